@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/controls/ActnList.h"
 #include "platform/graphics/Bitmap.h"
 #include "ui/editors/vlEdit.h"
 #include "ui/editors/vlFilterControlUtils.h"
@@ -366,6 +367,10 @@ protected:
     void DoExit() override;
     void GetEditSizeProperties(TvlEditSizeProperties& AMeasureParams) const override;
     TvlEditStateColorKind GetEditStateColorKind() const override;
+    // A linked action's Checked shows in the box too, unless a state set
+    // while loading must win or (with defaults checked) the box is checked.
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
+    TControlActionLinkClass GetActionLinkClass() const override;
     bool IsClickEnabledDuringLoading() const override { return DataBinding()->IsDataAware(); }
     bool IsNativeBackground() const override;
     void InitializeViewData(TvlCustomEditViewData* AViewData) override;
@@ -378,6 +383,21 @@ private:
     bool FInLoaded = false;
     bool FStateAssignedWhileLoading = false;
     TvlCheckBoxState FLoadingState = cbsUnchecked;
+};
+
+// Carries an action's Checked to the box while the box shows it (not
+// grayed and the same state), without clicks or change events.
+class TvlCheckBoxActionLink : public TWinControlActionLink {
+public:
+    explicit TvlCheckBoxActionLink(TvlCustomCheckBox* AClient) : TWinControlActionLink(AClient), FClient(AClient) {}
+    String ClassName() const override { return String::fromLatin1("TvlCheckBoxActionLink"); }
+
+protected:
+    bool IsCheckedLinked() const override;
+    void SetChecked(bool Value) override;
+
+private:
+    TvlCustomCheckBox* FClient;
 };
 
 class TvlCheckBox : public TvlCustomCheckBox {

@@ -483,6 +483,36 @@ void TvlCustomCheckBox::SetCheckedFromAction(bool Value)
     LockClick(false);
 }
 
+void TvlCustomCheckBox::ActionChange(TObject* Sender, bool CheckDefaults)
+{
+    TvlCustomEdit::ActionChange(Sender, CheckDefaults);
+    auto* action = dynamic_cast<TCustomAction*>(Sender);
+    if (action == nullptr)
+        return;
+    const bool loading = ComponentState().Contains(csLoading) || FInLoaded;
+    if ((!loading || !FStateAssignedWhileLoading) && (!CheckDefaults || !Checked()))
+        SetCheckedFromAction(action->Checked());
+}
+
+TControlActionLinkClass TvlCustomCheckBox::GetActionLinkClass() const
+{
+    return [](TControl* AClient) {
+        return std::make_unique<TvlCheckBoxActionLink>(static_cast<TvlCustomCheckBox*>(AClient));
+    };
+}
+
+bool TvlCheckBoxActionLink::IsCheckedLinked() const
+{
+    return TWinControlActionLink::IsCheckedLinked() && FClient->State() != cbsGrayed &&
+           FClient->Checked() == customAction()->Checked();
+}
+
+void TvlCheckBoxActionLink::SetChecked(bool Value)
+{
+    if (IsCheckedLinked())
+        FClient->SetCheckedFromAction(Value);
+}
+
 bool TvlCustomCheckBox::RefreshContainer(const TPoint& P, TvlMouseButton Button, TShiftState Shift, bool IsMouseEvent)
 {
     ViewInfo()->PrevMarkState = ViewInfo()->MarkState;

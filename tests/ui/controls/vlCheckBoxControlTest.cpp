@@ -243,3 +243,46 @@ TEST_F(CheckBoxControl, ReadOnlyOrVetoedEditingKeepsTheState)
 }
 
 }  // namespace
+
+TEST_F(CheckBoxControl, LinkedActionCarriesCheckedWhileTheBoxFollowsIt)
+{
+    TAction action(Form.get());
+    action.SetCaption(String::fromLatin1("&Linked"));
+    action.SetChecked(true);
+    TvlCheckBox* box = make();
+    box->SetAction(&action);
+    EXPECT_TRUE(box->Checked());
+    EXPECT_EQ(box->Caption(), String::fromLatin1("&Linked"));
+    EXPECT_TRUE(box->ActionLink() != nullptr && box->ActionLink()->ClassName() == String::fromLatin1("TvlCheckBoxActionLink"));
+
+    // The action's changes reach the box without clicks or change events.
+    action.SetChecked(false);
+    EXPECT_FALSE(box->Checked());
+    action.SetChecked(true);
+    EXPECT_TRUE(box->Checked());
+    EXPECT_TRUE(Events.empty());
+
+    // A grayed box went its own way: the action leaves it alone.
+    box->Properties()->SetAllowGrayed(true);
+    box->SetState(cbsGrayed);
+    action.SetChecked(false);
+    EXPECT_EQ(box->State(), cbsGrayed);
+}
+
+TEST_F(CheckBoxControl, ActionLinkedWhileLoadingKeepsTheStreamedState)
+{
+    TAction action(Form.get());
+    action.SetChecked(true);
+    auto load = [this, &action](bool AStreamState) {
+        auto* box = TvlCustomEdit::Create<TLoadedBox>(Form.get());
+        box->SetParent(Form.get());
+        box->Loading();
+        if (AStreamState)
+            box->SetState(cbsUnchecked);
+        box->SetAction(&action);  // defaults are checked while loading
+        box->Loaded();
+        return box->Checked();
+    };
+    EXPECT_FALSE(load(true)) << "the streamed state wins";
+    EXPECT_TRUE(load(false)) << "without one the box takes the action's state";
+}
