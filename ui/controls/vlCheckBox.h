@@ -415,6 +415,9 @@ class TvlEditRepositoryCheckBoxItem : public TvlEditRepositoryItem {
 public:
     explicit TvlEditRepositoryCheckBoxItem(TComponent* AOwner) : TvlEditRepositoryItem(AOwner) { RecreateProperties(); }
     String ClassName() const override { return String::fromLatin1("TvlEditRepositoryCheckBoxItem"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+    void SetProperties(const TvlCheckBoxProperties* Value) { TvlEditRepositoryItem::SetProperties(Value); }
     TvlCheckBoxProperties* Properties() const
     {
         return static_cast<TvlCheckBoxProperties*>(TvlEditRepositoryItem::Properties());

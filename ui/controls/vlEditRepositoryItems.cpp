@@ -6,6 +6,9 @@
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/controls/vlButtonEdit.h"
+#include "ui/controls/vlCheckBox.h"
+#include "ui/controls/vlCurrencyEdit.h"
+#include "ui/controls/vlRadioGroup.h"
 
 // ------------------------------------------------------------ items
 
@@ -58,6 +61,56 @@ const TClassInfo& TvlEditRepositoryButtonItem::StaticClassInfo()
     using I = TvlEditRepositoryButtonItem;
     static const TClassInfo info =
         TClassInfoBuilder<I>("TvlEditRepositoryButtonItem", &TvlEditRepositoryItem::StaticClassInfo())
+            .Object("Properties", &I::Properties, &I::SetProperties)
+            .Build();
+    return info;
+}
+
+TvlEditRepositoryCurrencyItem::TvlEditRepositoryCurrencyItem(TComponent* AOwner) : TvlEditRepositoryItem(AOwner)
+{
+    RecreateProperties();
+}
+
+TvlCurrencyEditProperties* TvlEditRepositoryCurrencyItem::Properties() const
+{
+    return static_cast<TvlCurrencyEditProperties*>(TvlEditRepositoryItem::Properties());
+}
+
+void TvlEditRepositoryCurrencyItem::SetProperties(const TvlCurrencyEditProperties* Value)
+{
+    TvlEditRepositoryItem::SetProperties(Value);
+}
+
+std::unique_ptr<TvlCustomEditProperties> TvlEditRepositoryCurrencyItem::CreatePropertiesOfItem()
+{
+    return std::make_unique<TvlCurrencyEditProperties>(this);
+}
+
+const TClassInfo& TvlEditRepositoryCurrencyItem::StaticClassInfo()
+{
+    using I = TvlEditRepositoryCurrencyItem;
+    static const TClassInfo info =
+        TClassInfoBuilder<I>("TvlEditRepositoryCurrencyItem", &TvlEditRepositoryItem::StaticClassInfo())
+            .Object("Properties", &I::Properties, &I::SetProperties)
+            .Build();
+    return info;
+}
+
+const TClassInfo& TvlEditRepositoryCheckBoxItem::StaticClassInfo()
+{
+    using I = TvlEditRepositoryCheckBoxItem;
+    static const TClassInfo info =
+        TClassInfoBuilder<I>("TvlEditRepositoryCheckBoxItem", &TvlEditRepositoryItem::StaticClassInfo())
+            .Object("Properties", &I::Properties, &I::SetProperties)
+            .Build();
+    return info;
+}
+
+const TClassInfo& TvlEditRepositoryRadioGroupItem::StaticClassInfo()
+{
+    using I = TvlEditRepositoryRadioGroupItem;
+    static const TClassInfo info =
+        TClassInfoBuilder<I>("TvlEditRepositoryRadioGroupItem", &TvlEditRepositoryItem::StaticClassInfo())
             .Object("Properties", &I::Properties, &I::SetProperties)
             .Build();
     return info;
@@ -182,9 +235,16 @@ void TvlEditRegisteredRepositoryItems::Clear()
 
 namespace {
 
+// One default item the unit made, and the value type it serves (none for
+// the default entry).
+struct TOwnDefaultItem {
+    TvlValueTypeClass ValueType = nullptr;
+    TvlEditRepositoryItem* Item = nullptr;
+};
+
 struct TRepositoryItemsUnit {
     std::unique_ptr<TvlEditDataRegisteredRepositoryItems> Registry;
-    TvlEditRepositoryItem* TextItem = nullptr;  // made by the start-up
+    std::vector<TOwnDefaultItem> DefaultItems;  // made by the start-up
     bool Finalized = false;
 };
 
@@ -198,6 +258,27 @@ template <class T>
 void registerItemClass()
 {
     RegisterClass(&T::StaticClassInfo(), [](TComponent* AOwner) -> TComponent* { return new T(AOwner); });
+}
+
+template <class T>
+void registerDefaultItem(TvlValueTypeClass AValueType)
+{
+    TvlEditRepositoryItem* item = GetDefaultEditRepository()->NewItem(
+        [](TComponent* AOwner) -> TvlEditRepositoryItem* { return new T(AOwner); });
+    if (AValueType == nullptr)
+        GetEditDataRegisteredRepositoryItems()->RegisterDefaultItem(-1, item);
+    else
+        GetEditDataRegisteredRepositoryItems()->RegisterItem(AValueType, -1, item);
+    repositoryItemsUnit().DefaultItems.push_back({AValueType, item});
+}
+
+// Whether the registry still holds the item (it forgets freed ones).
+bool stillRegistered(const TvlEditDataRegisteredRepositoryItems* ARegistry, const TOwnDefaultItem& AEntry)
+{
+    if (ARegistry == nullptr)
+        return false;
+    return AEntry.ValueType == nullptr ? ARegistry->GetDefaultItem() == AEntry.Item
+                                       : ARegistry->GetItem(AEntry.ValueType) == AEntry.Item;
 }
 
 }  // namespace
@@ -218,30 +299,42 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             repositoryItemsUnit().Finalized = false;
             registerItemClass<TvlEditRepositoryTextItem>();
             registerItemClass<TvlEditRepositoryButtonItem>();
-            // The other value types' defaults (check box, currency and date
-            // items) come with their editors.
-            TvlEditRepositoryItem* text = GetDefaultEditRepository()->NewItem(
-                [](TComponent* AOwner) -> TvlEditRepositoryItem* { return new TvlEditRepositoryTextItem(AOwner); });
-            GetEditDataRegisteredRepositoryItems()->RegisterDefaultItem(-1, text);
-            repositoryItemsUnit().TextItem = text;
+            registerItemClass<TvlEditRepositoryCheckBoxItem>();
+            registerItemClass<TvlEditRepositoryCurrencyItem>();
+            registerItemClass<TvlEditRepositoryRadioGroupItem>();
+            // The date items of the date-time types come with the date editor.
+            registerDefaultItem<TvlEditRepositoryTextItem>(nullptr);
+            registerDefaultItem<TvlEditRepositoryCheckBoxItem>(TvlBooleanValueType::Instance());
+            registerDefaultItem<TvlEditRepositoryCurrencyItem>(TvlCurrencyValueType::Instance());
+            registerDefaultItem<TvlEditRepositoryCurrencyItem>(TvlFMTBcdValueType::Instance());
         },
         [] {
             TRepositoryItemsUnit& unit = repositoryItemsUnit();
-            // The registry hears of a freed item: it still holds ours only
-            // when ours still lives.
-            TvlEditRepositoryItem* text =
-                unit.Registry && unit.Registry->GetDefaultItem() == unit.TextItem ? unit.TextItem : nullptr;
-            unit.TextItem = nullptr;
+            // Only items that still live are freed: the registry hears of a
+            // freed item and forgets it.
+            std::vector<TvlEditRepositoryItem*> alive;
+            for (const TOwnDefaultItem& entry : unit.DefaultItems)
+                if (stillRegistered(unit.Registry.get(), entry))
+                    alive.push_back(entry.Item);
             if (unit.Registry)
-                unit.Registry->UnregisterDefaultItem(-1);
+                for (const TOwnDefaultItem& entry : unit.DefaultItems) {
+                    if (entry.ValueType == nullptr)
+                        unit.Registry->UnregisterDefaultItem(-1);
+                    else
+                        unit.Registry->UnregisterItem(entry.ValueType, -1);
+                }
+            unit.DefaultItems.clear();
             unit.Registry.reset();
             // Freed with the unit, so a start-up after it does not leave
-            // one more item behind in the default repository.
-            if (text != nullptr) {
-                text->MoveToRepository(nullptr);
-                delete text;
+            // more items behind in the default repository.
+            for (TvlEditRepositoryItem* item : alive) {
+                item->MoveToRepository(nullptr);
+                delete item;
             }
             unit.Finalized = true;
+            UnRegisterClass(&TvlEditRepositoryRadioGroupItem::StaticClassInfo());
+            UnRegisterClass(&TvlEditRepositoryCurrencyItem::StaticClassInfo());
+            UnRegisterClass(&TvlEditRepositoryCheckBoxItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryButtonItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryTextItem::StaticClassInfo());
         });

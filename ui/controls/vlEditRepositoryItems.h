@@ -12,6 +12,7 @@
 
 class TStartupList;
 class TvlButtonEditProperties;
+class TvlCurrencyEditProperties;
 
 // A repository item holding text editor properties.
 class TvlEditRepositoryTextItem : public TvlEditRepositoryItem {
@@ -38,6 +39,21 @@ public:
 
     TvlButtonEditProperties* Properties() const;
     void SetProperties(const TvlButtonEditProperties* Value);
+
+protected:
+    std::unique_ptr<TvlCustomEditProperties> CreatePropertiesOfItem() override;
+};
+
+// A repository item holding currency editor properties.
+class TvlEditRepositoryCurrencyItem : public TvlEditRepositoryItem {
+public:
+    explicit TvlEditRepositoryCurrencyItem(TComponent* AOwner);
+    String ClassName() const override { return String::fromLatin1("TvlEditRepositoryCurrencyItem"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    TvlCurrencyEditProperties* Properties() const;
+    void SetProperties(const TvlCurrencyEditProperties* Value);
 
 protected:
     std::unique_ptr<TvlCustomEditProperties> CreatePropertiesOfItem() override;
@@ -121,6 +137,7 @@ public:
 // The program's registry: made on first use, freed by the unit's end.
 TvlEditDataRegisteredRepositoryItems* GetEditDataRegisteredRepositoryItems();
 
-// Registers the item classes for streaming and the default text item; the
-// end unregisters it and frees the registry.
+// Registers the item classes for streaming and the default items (text for
+// any type, check box for Boolean, currency for currency and FMTBcd
+// values); the end unregisters them, frees them and the registry.
 void AddvlEditRepositoryItemsUnit(TStartupList& AList);

@@ -216,6 +216,9 @@ public:
         RecreateProperties();
     }
     String ClassName() const override { return String::fromLatin1("TvlEditRepositoryRadioGroupItem"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+    void SetProperties(const TvlRadioGroupProperties* Value) { TvlEditRepositoryItem::SetProperties(Value); }
     TvlRadioGroupProperties* Properties() const
     {
         return static_cast<TvlRadioGroupProperties*>(TvlEditRepositoryItem::Properties());

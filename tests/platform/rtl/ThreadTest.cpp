@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <algorithm>
@@ -357,7 +358,9 @@ TEST(Thread, PrioritySetBeforeStartAppliesBeforeExecute)
         thread.Start();
         thread.WaitFor();
         EXPECT_EQ(thread.Priority(), c.priority);
-        EXPECT_EQ(seen.load(), std::max(base, c.nice));
+        // Only a privileged process may go below the niceness it runs at
+        // (the suite may itself run under nice).
+        EXPECT_EQ(seen.load(), geteuid() == 0 ? c.nice : std::max(base, c.nice));
     }
 }
 

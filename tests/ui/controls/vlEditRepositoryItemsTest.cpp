@@ -51,7 +51,7 @@ TEST(vlEditRepositoryItems, HighestVersionWinsAndFreedItemsFallBack)
     EXPECT_EQ(registry.GetDefaultItem(), nullptr);
 }
 
-TEST(vlEditRepositoryItems, TheUnitRegistersTheDefaultTextItem)
+TEST(vlEditRepositoryItems, TheUnitRegistersTheDefaultItemsByValueType)
 {
     {
         TStartupList units;
@@ -66,10 +66,39 @@ TEST(vlEditRepositoryItems, TheUnitRegistersTheDefaultTextItem)
         EXPECT_EQ(item->Repository(), GetDefaultEditRepository());
         EXPECT_EQ(registry->GetItem(TvlIntegerValueType::Instance()), item);
         EXPECT_NE(GetClass(QStringLiteral("TvlEditRepositoryButtonItem")), nullptr);
+
+        // Each value type's default editor; currency and FMTBcd get items of
+        // their own.
+        struct Case {
+            TvlValueTypeClass Type;
+            const char* Item;
+            const char* Properties;
+        };
+        const Case cases[] = {
+            {TvlBooleanValueType::Instance(), "TvlEditRepositoryCheckBoxItem", "TvlCheckBoxProperties"},
+            {TvlCurrencyValueType::Instance(), "TvlEditRepositoryCurrencyItem", "TvlCurrencyEditProperties"},
+            {TvlFMTBcdValueType::Instance(), "TvlEditRepositoryCurrencyItem", "TvlCurrencyEditProperties"},
+            {TvlWideStringValueType::Instance(), "TvlEditRepositoryTextItem", "TvlTextEditProperties"},
+        };
+        for (const Case& c : cases) {
+            TvlEditRepositoryItem* typed = registry->GetItem(c.Type);
+            ASSERT_NE(typed, nullptr) << c.Item;
+            EXPECT_EQ(typed->ClassName(), QString::fromLatin1(c.Item));
+            EXPECT_EQ(typed->Properties()->ClassName(), QString::fromLatin1(c.Properties));
+            EXPECT_EQ(typed->Repository(), GetDefaultEditRepository());
+            EXPECT_NE(GetClass(QString::fromLatin1(c.Item)), nullptr);
+        }
+        EXPECT_NE(registry->GetItem(TvlCurrencyValueType::Instance()), registry->GetItem(TvlFMTBcdValueType::Instance()));
+
+        // A freed default item falls back to the text item; the end of the
+        // unit frees the rest without touching the freed one.
+        delete registry->GetItem(TvlBooleanValueType::Instance());
+        EXPECT_EQ(registry->GetItem(TvlBooleanValueType::Instance()), item);
         units.Finalize();
     }
     EXPECT_EQ(GetEditDataRegisteredRepositoryItems(), nullptr);
     EXPECT_EQ(GetClass(QStringLiteral("TvlEditRepositoryTextItem")), nullptr);
+    EXPECT_EQ(GetClass(QStringLiteral("TvlEditRepositoryCheckBoxItem")), nullptr);
 }
 
 }  // namespace
