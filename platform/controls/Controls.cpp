@@ -1524,6 +1524,9 @@ bool TWinControl::ToolkitEvent(QWidget* W, QEvent* E, const std::function<bool(Q
                 }
             }
             send(msg, mouseKeys(m->buttons(), m->modifiers()), toControl(m->position()), msg);
+            // A window's mouse message is its own: the toolkit's default
+            // handling ignores the event, which would hand it on to the parent.
+            E->accept();
             if (msg == WM_RBUTTONUP && guard)
                 ContextPopup(PointFromLParam(toControl(m->position())));
             return true;

@@ -3,6 +3,7 @@
 #include "ui/controls/vlButtonGroup.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/controls/Messages.h"
 #include "ui/editors/vlEditPaintUtils.h"
@@ -300,6 +301,57 @@ void TvlButtonGroupViewData::LayoutButtons(TvlButtonGroupViewInfo* AViewInfo) co
     }
 }
 
+TSize TvlButtonGroupViewData::MeasureContentCore(TvlCanvas* ACanvas, const Variant& AEditValue,
+                                                const TvlEditMeasureParams& AMeasureParams) const
+{
+    (void)AEditValue;
+    ACanvas->SetFont(Style()->GetVisibleFont());
+    const TSize margins = ContentSizeCorrection();
+    const TvlButtonGroupItems* items = Properties()->Items();
+    const int count = items->Count();
+    const int columns = std::max(1, Properties()->GetColumnCount());
+    const int rows = std::max(1, Properties()->GetRowCount());
+    TvlButtonGroupMetrics m;
+    GetButtonMetrics(true, m);
+    const int textHeight = ACanvas->TextHeight(QStringLiteral("Zg")) + margins.cy;
+    if (AMeasureParams.MaxWidth < 0) {
+        if (count == 0)
+            return TSize{0, textHeight};
+        int widest = 0;
+        for (int i = 0; i < count; ++i)
+            widest = std::max(widest, ACanvas->TextWidth(RemoveAccelChars(items->Items(i)->Caption())));
+        const int width =
+            (widest + m.ColumnExtra + m.GlyphSize.cx) * columns + (columns - 1) * m.ColumnSpacing + m.TotalExtra;
+        return TSize{width, rows * std::max(m.GlyphSize.cy, textHeight)};
+    }
+    if (count == 0)
+        return TSize{AMeasureParams.MaxWidth, textHeight};
+    const int captionWidth = std::max(
+        1, (AMeasureParams.MaxWidth - EditContentParams.Offsets.Left - EditContentParams.Offsets.Right +
+            m.MeasuringWidthCorrection - (columns - 1) * m.ColumnSpacing) / columns -
+               m.GlyphSize.cx - m.TextGap);
+    int rowHeight = textHeight;
+    if (Properties()->WordWrap()) {
+        // Measured as the auto-height layout draws them: wrapped, top-aligned.
+        const int flags = (0x6A1 & ~vltfVCenter) | vltfTop;
+        for (int i = 0; i < count; ++i) {
+            const String caption = items->Items(i)->Caption();
+            if (caption.isEmpty())
+                continue;
+            TRect r = Rect(0, 0, captionWidth, INT_MAX / 2);
+            ACanvas->TextExtentInRect(caption, r, flags);
+            rowHeight = std::max(rowHeight, r.Height() + margins.cy);
+        }
+    }
+    int height = rowHeight * rows;
+    if (!IsInplace) {
+        TRect e;
+        GetClientExtent(e);
+        height += e.Top + e.Bottom;
+    }
+    return TSize{AMeasureParams.MaxWidth, height};
+}
+
 void TvlButtonGroupViewData::CalculateButtonStates(TvlButtonGroupViewInfo* AViewInfo, const TPoint& AMousePos,
                                                    TvlMouseButton AButton, TShiftState AShift) const
 {
@@ -355,6 +407,57 @@ void TvlCustomButtonGroup::freeButton(int AIndex)
 void TvlCustomButtonGroup::InitButton(TWinControl* AButton)
 {
     AButton->SetParent(this);
+    AButton->OnMouseDown = TMouseEvent(this, &TvlCustomButtonGroup::buttonMouseDown);
+    AButton->OnMouseMove = TMouseMoveEvent(this, &TvlCustomButtonGroup::buttonMouseMove);
+    AButton->OnMouseUp = TMouseEvent(this, &TvlCustomButtonGroup::buttonMouseUp);
+    AButton->OnDragOver = TDragOverEvent(this, &TvlCustomButtonGroup::buttonDragOver);
+    AButton->OnDragDrop = TDragDropEvent(this, &TvlCustomButtonGroup::buttonDragDrop);
+}
+
+void TvlCustomButtonGroup::buttonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    const auto* button = static_cast<const TControl*>(Sender);
+    // The press belongs to the button: the group must not take the focus.
+    const bool saved = FInnerControlMouseDown;
+    FInnerControlMouseDown = true;
+    try {
+        MouseDown(Button, Shift, X + button->Left(), Y + button->Top());
+    } catch (...) {
+        FInnerControlMouseDown = saved;
+        throw;
+    }
+    FInnerControlMouseDown = saved;
+}
+
+void TvlCustomButtonGroup::buttonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y)
+{
+    const auto* button = static_cast<const TControl*>(Sender);
+    MouseMove(Shift, X + button->Left(), Y + button->Top());
+}
+
+void TvlCustomButtonGroup::buttonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    const auto* button = static_cast<const TControl*>(Sender);
+    MouseUp(Button, Shift, X + button->Left(), Y + button->Top());
+}
+
+void TvlCustomButtonGroup::buttonDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State,
+                                          bool& Accept)
+{
+    const auto* button = static_cast<const TControl*>(Sender);
+    DragOver(Source, X + button->Left(), Y + button->Top(), State, Accept);
+}
+
+void TvlCustomButtonGroup::buttonDragDrop(TObject* Sender, TObject* Source, int X, int Y)
+{
+    const auto* button = static_cast<const TControl*>(Sender);
+    DragDrop(Source, X + button->Left(), Y + button->Top());
+}
+
+void TvlCustomButtonGroup::CursorChanged()
+{
+    TvlCustomGroupBox::CursorChanged();
+    UpdateButtons();
 }
 
 void TvlCustomButtonGroup::SetButtonCount(int ACount)

@@ -146,6 +146,13 @@ public:
     void LayoutButtons(TvlButtonGroupViewInfo* AViewInfo) const;
     void CalculateButtonStates(TvlButtonGroupViewInfo* AViewInfo, const TPoint& AMousePos, TvlMouseButton AButton,
                                TShiftState AShift) const;
+
+protected:
+    // Without a width: the widest caption with its glyph per column, one
+    // text line per row. With a width: that width, rows as tall as the
+    // wrapped captions need.
+    TSize MeasureContentCore(TvlCanvas* ACanvas, const Variant& AEditValue,
+                             const TvlEditMeasureParams& AMeasureParams) const override;
 };
 
 class TvlCustomButtonGroup : public TvlCustomGroupBox {
@@ -185,6 +192,16 @@ protected:
     std::vector<TWinControl*> FButtons;
     bool FUpdatingButtons = false;
 
+    // The buttons' cursor follows the group's.
+    void CursorChanged() override;
+
 private:
     void freeButton(int AIndex);
+    // A button's mouse and drag events reach the group in its coordinates,
+    // so the group's handlers see every press inside it.
+    void buttonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void buttonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void buttonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void buttonDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    void buttonDragDrop(TObject* Sender, TObject* Source, int X, int Y);
 };

@@ -11,6 +11,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
@@ -866,3 +869,35 @@ TEST_F(ControlsTest, ADockDragFindsTheSiteThatTakesTheClientAndAFormFloatsWhereN
     EXPECT_EQ(docked.Width(), 60);
     EXPECT_EQ(docked.Height(), 50);
 }
+
+namespace {
+
+// A window's mouse messages are its own: its parent never sees them, even
+// when the child leaves them to the default handling.
+TEST_F(ControlsTest, ChildMouseMessagesDoNotReachTheParent)
+{
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(10, 10, 200, 100);
+    auto* child = new TPanel(form.get());
+    child->SetParent(panel);
+    child->SetBounds(20, 20, 50, 30);
+    std::vector<std::string> seen;
+    auto record = [&seen](const char* AWho) {
+        return TMouseEvent::FromFunction([&seen, AWho](TObject*, TMouseButton, TShiftState, int, int) { seen.push_back(AWho); });
+    };
+    panel->OnMouseDown = record("panel down");
+    panel->OnMouseUp = record("panel up");
+    child->OnMouseDown = record("child down");
+    child->OnMouseUp = record("child up");
+    form->Show();
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), button, button, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(child->Widget(), &press);
+        QApplication::sendEvent(child->Widget(), &release);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"child down", "child up", "child down", "child up"}));
+}
+
+}  // namespace

@@ -59,6 +59,50 @@ TEST(ButtonGroupLayout, RowsShareTheHeightAndCentreTheRemainder)
     }
 }
 
+TEST(ButtonGroupLayout, ContentSizeFollowsCaptionsColumnsAndWrapping)
+{
+    TvlCustomRadioGroupProperties p(nullptr);
+    TvlEditStyle style(nullptr, csNormal, nullptr, true);
+    TFont font;
+    style.SetFont(&font);
+    TvlCanvas* canvas = GetScreenCanvas();
+    auto measure = [&](int AMaxWidth) {
+        auto data = p.CreateViewData(&style, true);
+        TvlEditMeasureParams params;
+        params.MaxWidth = AMaxWidth;
+        return data->MeasureContentCore(canvas, Variant(), params);
+    };
+    canvas->SetFont(&font);
+    const int zg = canvas->TextHeight(QStringLiteral("Zg"));
+    const TSize empty = measure(-1);
+    EXPECT_EQ(empty.cx, 0);
+    EXPECT_GE(empty.cy, zg);
+    EXPECT_EQ(measure(90), (TSize{90, empty.cy}));
+
+    for (const char* c : {"A", "&Bbbbbb", "C", "D"})
+        p.Items()->Add()->SetCaption(String::fromLatin1(c));
+    auto data = p.CreateViewData(&style, true);
+    auto info = p.CreateViewInfo();
+    data->Calculate(canvas, Rect(0, 0, 80, 80), TPoint{-1, -1}, cxmbNone, {}, info.get(), false);
+    const TSize glyph = static_cast<TvlButtonGroupViewInfo*>(info.get())->GlyphSize;
+    canvas->SetFont(&font);
+    const int widest = canvas->TextWidth(QStringLiteral("Bbbbbb"));  // the accelerator mark takes no room
+    const TSize one = measure(-1);
+    p.SetColumns(2);
+    const TSize two = measure(-1);
+    EXPECT_EQ(two.cx - one.cx, widest + 7 + glyph.cx);
+    EXPECT_EQ(one.cy, 2 * two.cy);
+
+    // A given width is kept; wrapped captions make the rows taller.
+    p.Items()->Items(1)->SetCaption(String::fromLatin1("a caption long enough to wrap"));
+    const TSize single = measure(120);
+    p.SetWordWrap(true);
+    const TSize wrapped = measure(120);
+    EXPECT_EQ(single.cx, 120);
+    EXPECT_EQ(wrapped.cx, 120);
+    EXPECT_GT(wrapped.cy, single.cy);
+}
+
 TEST(RadioGroupProperties, ValuesMapToItemsByExactComparison)
 {
     TvlCustomRadioGroupProperties p(nullptr);
@@ -161,6 +205,31 @@ TEST_F(RadioGroupControl, OneButtonPerItemKeptInStep)
     // The buttons stand where the view info put them.
     const auto* vi = static_cast<TvlButtonGroupViewInfo*>(group->EditViewInfo());
     EXPECT_EQ(group->Buttons(2)->BoundsRect(), vi->GroupButton(2)->Bounds);
+}
+
+TEST_F(RadioGroupControl, ButtonsPassMouseAndCursorOnToTheGroup)
+{
+    TvlRadioGroup* group = make({"A", "B"});
+    std::vector<TPoint> downs;
+    std::vector<TPoint> ups;
+    group->OnMouseDown = TMouseEvent::FromFunction(
+        [&](TObject* Sender, TMouseButton, TShiftState, int X, int Y) {
+            EXPECT_EQ(Sender, group);
+            downs.push_back(TPoint{X, Y});
+        });
+    group->OnMouseUp =
+        TMouseEvent::FromFunction([&](TObject*, TMouseButton, TShiftState, int X, int Y) { ups.push_back(TPoint{X, Y}); });
+    clickButton(group, 1);
+    const TControl* button = group->Buttons(1);
+    const TPoint expected{button->Left() + 5, button->Top() + 5};
+    EXPECT_EQ(downs, std::vector<TPoint>{expected});
+    EXPECT_EQ(ups, std::vector<TPoint>{expected});
+    EXPECT_EQ(group->ItemIndex(), 1) << "the button still acts on its press";
+    EXPECT_TRUE(group->RadioButton(1)->Focused()) << "the group does not take the focus from the button";
+
+    group->SetCursor(crHandPoint);
+    for (int i = 0; i < group->ButtonCount(); ++i)
+        EXPECT_EQ(group->Buttons(i)->Cursor(), crHandPoint);
 }
 
 TEST_F(RadioGroupControl, ItemIndexAndEditValueMoveTogether)
