@@ -195,3 +195,53 @@ TEST_F(GroupBoxControl, AcceleratorFocusesTheFirstChild)
 }
 
 }  // namespace
+
+namespace {
+
+// Side captions stand on end: the left one reads upwards, the right one
+// downwards, each inside its caption rectangle.
+TEST_F(GroupBoxControl, SideCaptionsAreDrawnRotated)
+{
+    TvlCustomGroupBox* box = make("Wiiiiiii");
+    box->SetBounds(10, 10, 185, 150);
+    box->Style()->SetTextColor(clBlack);
+    box->Style()->SetColor(clWhite);
+    struct Case {
+        TvlCaptionAlignment Alignment;
+        bool WideLetterAtBottom;
+    };
+    for (const Case c : {Case{alLeftTop, true}, Case{alRightTop, false}}) {
+        SCOPED_TRACE(int(c.Alignment));
+        box->SetAlignment(c.Alignment);
+        QApplication::processEvents();
+        const QImage img = render(box);
+        const TRect caption = static_cast<TvlGroupBoxViewInfo*>(box->EditViewInfo())->CaptionRect;
+        // Rows of the caption rectangle that carry ink.
+        std::vector<bool> inked(size_t(img.height()), false);
+        int minX = img.width(), maxX = -1, minY = img.height(), maxY = -1;
+        for (int y = caption.Top; y < caption.Bottom; ++y)
+            for (int x = caption.Left; x < caption.Right; ++x)
+                if (qGray(img.pixel(x, y)) < 96) {
+                    inked[size_t(y)] = true;
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+        ASSERT_GE(maxY, 0) << "no caption drawn";
+        EXPECT_GT(maxY - minY, 2 * (maxX - minX)) << "the text runs along the side";
+        // The W is the longest unbroken run of inked rows; the thin letters
+        // leave gaps between them.
+        int bestStart = 0, bestLength = 0;
+        for (int y = minY; y <= maxY;) {
+            int end = y;
+            while (end <= maxY && inked[size_t(end)])
+                ++end;
+            if (end - y > bestLength)
+                bestStart = y, bestLength = end - y;
+            y = std::max(end, y + 1);
+        }
+        const bool atBottom = bestStart + bestLength / 2 > (minY + maxY) / 2;
+        EXPECT_EQ(atBottom, c.WideLetterAtBottom);
+    }
+}
+
+}  // namespace
