@@ -9,6 +9,7 @@
 
 #include "platform/controls/ActnList.h"
 #include "platform/graphics/Bitmap.h"
+#include "ui/controls/vlEditRepositoryItems.h"
 #include "ui/editors/vlEdit.h"
 #include "ui/editors/vlFilterControlUtils.h"
 #include "ui/editors/vlTextEdit.h"
@@ -410,25 +411,7 @@ protected:
     std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
 };
 
-// A repository item whose shared properties are a check box's.
-class TvlEditRepositoryCheckBoxItem : public TvlEditRepositoryItem {
-public:
-    explicit TvlEditRepositoryCheckBoxItem(TComponent* AOwner) : TvlEditRepositoryItem(AOwner) { RecreateProperties(); }
-    String ClassName() const override { return String::fromLatin1("TvlEditRepositoryCheckBoxItem"); }
-    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
-    static const TClassInfo& StaticClassInfo();
-    void SetProperties(const TvlCheckBoxProperties* Value) { TvlEditRepositoryItem::SetProperties(Value); }
-    TvlCheckBoxProperties* Properties() const
-    {
-        return static_cast<TvlCheckBoxProperties*>(TvlEditRepositoryItem::Properties());
-    }
-
-protected:
-    std::unique_ptr<TvlCustomEditProperties> CreatePropertiesOfItem() override
-    {
-        return std::make_unique<TvlCheckBoxProperties>(this);
-    }
-};
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryCheckBoxItem, TvlCheckBoxProperties);
 
 // The state of an edit value in these properties.
 TvlCheckBoxState EditValueToCheckState(const TvlCustomCheckBoxProperties* AProperties, const Variant& AEditValue);

@@ -6,58 +6,57 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/rtl/TypInfo.h"
+#include "ui/controls/vlButtonEdit.h"
+#include "ui/controls/vlCurrencyEdit.h"
 #include "ui/data/vlDataStorage.h"
 #include "ui/editors/vlEdit.h"
 #include "ui/editors/vlTextEdit.h"
 
 class TStartupList;
-class TvlButtonEditProperties;
-class TvlCurrencyEditProperties;
 
-// A repository item holding text editor properties.
-class TvlEditRepositoryTextItem : public TvlEditRepositoryItem {
+// What every item class shares: a properties object of one class, made
+// with the item and replaced by a copy on assignment.
+template <class TProperties>
+class TvlEditRepositoryItemOf : public TvlEditRepositoryItem {
 public:
-    explicit TvlEditRepositoryTextItem(TComponent* AOwner);
-    String ClassName() const override { return String::fromLatin1("TvlEditRepositoryTextItem"); }
-    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
-    static const TClassInfo& StaticClassInfo();
+    explicit TvlEditRepositoryItemOf(TComponent* AOwner) : TvlEditRepositoryItem(AOwner) { RecreateProperties(); }
+    TProperties* Properties() const { return static_cast<TProperties*>(TvlEditRepositoryItem::Properties()); }
+    void SetProperties(const TProperties* Value) { TvlEditRepositoryItem::SetProperties(Value); }
 
-    TvlTextEditProperties* Properties() const;
-    void SetProperties(const TvlTextEditProperties* Value) { TvlEditRepositoryItem::SetProperties(Value); }
+    // The property table of an item class: its Properties.
+    template <class TItem>
+    static TClassInfo MakeClassInfo(const char* AClassName)
+    {
+        return TClassInfoBuilder<TItem>(AClassName, &TvlEditRepositoryItem::StaticClassInfo())
+            .Object("Properties", &TItem::Properties, &TItem::SetProperties)
+            .Build();
+    }
 
 protected:
-    std::unique_ptr<TvlCustomEditProperties> CreatePropertiesOfItem() override;
+    std::unique_ptr<TvlCustomEditProperties> CreatePropertiesOfItem() override
+    {
+        return std::make_unique<TProperties>(this);
+    }
 };
 
-// A repository item holding button editor properties.
-class TvlEditRepositoryButtonItem : public TvlEditRepositoryItem {
-public:
-    explicit TvlEditRepositoryButtonItem(TComponent* AOwner);
-    String ClassName() const override { return String::fromLatin1("TvlEditRepositoryButtonItem"); }
-    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
-    static const TClassInfo& StaticClassInfo();
+// Declares an item class of the editor kinds: its name and property table.
+#define VL_EDIT_REPOSITORY_ITEM_CLASS(TItem, TProperties)                                      \
+    class TItem : public TvlEditRepositoryItemOf<TProperties> {                               \
+    public:                                                                                   \
+        using TvlEditRepositoryItemOf::TvlEditRepositoryItemOf;                               \
+        String ClassName() const override { return String::fromLatin1(#TItem); }              \
+        const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }           \
+        static const TClassInfo& StaticClassInfo()                                            \
+        {                                                                                     \
+            static const TClassInfo info = MakeClassInfo<TItem>(#TItem);                      \
+            return info;                                                                      \
+        }                                                                                     \
+    }
 
-    TvlButtonEditProperties* Properties() const;
-    void SetProperties(const TvlButtonEditProperties* Value);
-
-protected:
-    std::unique_ptr<TvlCustomEditProperties> CreatePropertiesOfItem() override;
-};
-
-// A repository item holding currency editor properties.
-class TvlEditRepositoryCurrencyItem : public TvlEditRepositoryItem {
-public:
-    explicit TvlEditRepositoryCurrencyItem(TComponent* AOwner);
-    String ClassName() const override { return String::fromLatin1("TvlEditRepositoryCurrencyItem"); }
-    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
-    static const TClassInfo& StaticClassInfo();
-
-    TvlCurrencyEditProperties* Properties() const;
-    void SetProperties(const TvlCurrencyEditProperties* Value);
-
-protected:
-    std::unique_ptr<TvlCustomEditProperties> CreatePropertiesOfItem() override;
-};
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryTextItem, TvlTextEditProperties);
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryButtonItem, TvlButtonEditProperties);
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryCurrencyItem, TvlCurrencyEditProperties);
 
 // One registered item: a data type (0 for the default entries), a version.
 struct TvlEditRegisteredRepositoryItemsData {

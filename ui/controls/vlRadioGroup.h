@@ -3,6 +3,7 @@
 // in a grid cell.
 #pragma once
 #include "ui/controls/vlButtonGroup.h"
+#include "ui/controls/vlEditRepositoryItems.h"
 #include "ui/controls/vlRadioButton.h"
 
 class TvlRadioGroupItem : public TvlButtonGroupItem {
@@ -208,28 +209,7 @@ protected:
     std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
 };
 
-// A repository item whose shared properties are a radio group's.
-class TvlEditRepositoryRadioGroupItem : public TvlEditRepositoryItem {
-public:
-    explicit TvlEditRepositoryRadioGroupItem(TComponent* AOwner) : TvlEditRepositoryItem(AOwner)
-    {
-        RecreateProperties();
-    }
-    String ClassName() const override { return String::fromLatin1("TvlEditRepositoryRadioGroupItem"); }
-    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
-    static const TClassInfo& StaticClassInfo();
-    void SetProperties(const TvlRadioGroupProperties* Value) { TvlEditRepositoryItem::SetProperties(Value); }
-    TvlRadioGroupProperties* Properties() const
-    {
-        return static_cast<TvlRadioGroupProperties*>(TvlEditRepositoryItem::Properties());
-    }
-
-protected:
-    std::unique_ptr<TvlCustomEditProperties> CreatePropertiesOfItem() override
-    {
-        return std::make_unique<TvlRadioGroupProperties>(this);
-    }
-};
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryRadioGroupItem, TvlRadioGroupProperties);
 
 // Filter rows on a radio group column: the items' captions in a fixed list.
 class TvlFilterRadioGroupHelper : public TvlCustomFilterEditHelper {
