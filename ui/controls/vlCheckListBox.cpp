@@ -8,7 +8,28 @@
 #include "ui/foundation/vlGraphics.h"
 #include "ui/foundation/vxCore.h"
 
+namespace {
+const char* const checkStateNames[] = {"cbsUnchecked", "cbsChecked", "cbsGrayed"};
+const TEnumInfo checkStateInfo{"TvlCheckBoxState", checkStateNames};
+const char* const valueFormatNames[] = {"cvfCaptions", "cvfIndices", "cvfInteger", "cvfStatesString", "cvfCustom"};
+const TEnumInfo valueFormatInfo{"TvlCheckStatesValueFormat", valueFormatNames};
+const char* const imageLayoutNames[] = {"ilBeforeChecks", "ilAfterChecks"};
+const TEnumInfo imageLayoutInfo{"TvlCheckListBoxImageLayout", imageLayoutNames};
+}  // namespace
+
 // ---- items -------------------------------------------------------------------------------
+
+const TClassInfo& TvlCheckListBoxItem::StaticClassInfo()
+{
+    using C = TvlCheckListBoxItem;
+    static const TClassInfo info = TClassInfoBuilder<C>("TvlCheckListBoxItem", &TvlCaptionItem::StaticClassInfo())
+                                       .Bool("Enabled", &C::Enabled, &C::SetEnabled, true)
+                                       .Int("ImageIndex", &C::ImageIndex, &C::SetImageIndex, -1)
+                                       .Enum("State", checkStateInfo, &C::State, &C::SetState, cbsUnchecked)
+                                       .Str("Text", &C::Text, &C::SetText)
+                                       .Build();
+    return info;
+}
 
 void TvlCheckListBoxItem::Assign(const TPersistent* Source)
 {
@@ -646,6 +667,23 @@ TvlCustomCheckListBox::TvlCustomCheckListBox(TComponent* AOwner)
 }
 
 TvlCustomCheckListBox::~TvlCustomCheckListBox() = default;
+
+const TClassInfo& TvlCheckListBox::StaticClassInfo()
+{
+    using C = TvlCheckListBox;
+    static const TClassInfo info =
+        TClassInfoBuilder<C>("TvlCheckListBox", &TvlListBoxContainer::StaticClassInfo())
+            .Bool("AllowDblClickToggle", &C::AllowDblClickToggle, &C::SetAllowDblClickToggle, true)
+            .Bool("AllowGrayed", &C::AllowGrayed, &C::SetAllowGrayed, false)
+            .Enum("EditValueFormat", valueFormatInfo, &C::EditValueFormat, &C::SetEditValueFormat, cvfInteger)
+            .Int("GlyphCount", &C::GlyphCount, &C::SetGlyphCount, 6)
+            .Enum("ImageLayout", imageLayoutInfo, &C::ImageLayout, &C::SetImageLayout, ilBeforeChecks)
+            .Collection("Items", &C::Items, &C::SetItems)
+            .Bool("ShowChecks", &C::ShowChecks, &C::SetShowChecks, true)
+            .Bool("Sorted", &C::Sorted, &C::SetSorted, false)
+            .Build();
+    return info;
+}
 
 TvlInnerCheckListBoxClass TvlCustomCheckListBox::GetInnerCheckListBoxClass() const
 {

@@ -27,6 +27,8 @@ class TvlCheckListBoxItem : public TvlCaptionItem {
 public:
     explicit TvlCheckListBoxItem(TCollection* Collection) : TvlCaptionItem(Collection) {}
     String ClassName() const override { return String::fromLatin1("TvlCheckListBoxItem"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     void Assign(const TPersistent* Source) override;
 
     bool Enabled() const { return FEnabled; }
@@ -215,6 +217,8 @@ public:
     void SetShowChecks(bool Value);
     bool Sorted() const;
     void SetSorted(bool Value);
+    int GlyphCount() const { return InnerCheckListBox()->GlyphCount(); }
+    void SetGlyphCount(int Value) { InnerCheckListBox()->SetGlyphCount(Value); }
     TBiDiMode BiDiMode() const { return FBiDiMode; }
     void SetBiDiMode(TBiDiMode Value);
     bool StatesAreSource() const { return FStatesAreSource; }
@@ -273,4 +277,6 @@ class TvlCheckListBox : public TvlCustomCheckListBox {
 public:
     using TvlCustomCheckListBox::TvlCustomCheckListBox;
     String ClassName() const override { return String::fromLatin1("TvlCheckListBox"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
 };

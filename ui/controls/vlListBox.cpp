@@ -43,6 +43,22 @@ TvlListBoxContainer::TvlListBoxContainer(TComponent* AOwner) : TvlContainer(AOwn
     FDataBinding->OnUpdateRequest = TvlDataBindingEvent::FromFunction([this] { UpdateData(); });
 }
 
+const TClassInfo& TvlListBoxContainer::StaticClassInfo()
+{
+    using C = TvlListBoxContainer;
+    static const TClassInfo info =
+        TClassInfoBuilder<C>("TvlListBoxContainer", &TvlContainer::StaticClassInfo())
+            .Bool("AutoComplete", &C::AutoComplete, &C::SetAutoComplete, true)
+            .Int("AutoCompleteDelay", &C::AutoCompleteDelay, &C::SetAutoCompleteDelay, 500u)
+            .Int("Columns", &C::Columns, &C::SetColumns, 0)
+            .Bool("IntegralHeight", &C::IntegralHeight, &C::SetIntegralHeight, false)
+            .Bool("ReadOnly", &C::ReadOnly, &C::SetReadOnly, false)
+            .Int("ScrollWidth", &C::ScrollWidth, &C::SetScrollWidth, 0)
+            .Int("TabWidth", &C::TabWidth, &C::SetTabWidth, 0)
+            .Build();
+    return info;
+}
+
 TvlListBoxContainer::~TvlListBoxContainer()
 {
     // The inner list first, then the binding it asks.
@@ -265,6 +281,26 @@ bool TvlInnerListBox::UpdateAction(TBasicAction* Action)
 }
 
 // ---- the list box ----------------------------------------------------------------------
+
+namespace {
+const char* const listBoxStyleNames[] = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable", "lbVirtual",
+                                         "lbVirtualOwnerDraw"};
+}  // namespace
+
+const TEnumInfo TListBoxStyleInfo{"TListBoxStyle", listBoxStyleNames};
+
+const TClassInfo& TvlListBox::StaticClassInfo()
+{
+    using C = TvlListBox;
+    static const TClassInfo info = TClassInfoBuilder<C>("TvlListBox", &TvlListBoxContainer::StaticClassInfo())
+                                       .Bool("ExtendedSelect", &C::ExtendedSelect, &C::SetExtendedSelect, true)
+                                       .Int("ItemHeight", &C::ItemHeight, &C::SetItemHeight, 16)
+                                       .Enum("ListStyle", TListBoxStyleInfo, &C::ListStyle, &C::SetListStyle, lbStandard)
+                                       .Bool("MultiSelect", &C::MultiSelect, &C::SetMultiSelect, false)
+                                       .Bool("Sorted", &C::Sorted, &C::SetSorted, false)
+                                       .Build();
+    return info;
+}
 
 TvlListBox::TvlListBox(TComponent* AOwner) : TvlListBoxContainer(AOwner)
 {

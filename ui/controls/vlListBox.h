@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/rtl/TypInfo.h"
 #include "ui/data/vlDataUtils.h"
 #include "ui/foundation/vlContainer.h"
 
@@ -34,6 +35,9 @@ public:
     explicit TvlListBoxContainer(TComponent* AOwner);
     ~TvlListBoxContainer() override;
     String ClassName() const override { return String::fromLatin1("TvlListBoxContainer"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    // The list settings both list boxes publish.
+    static const TClassInfo& StaticClassInfo();
 
     TvlCustomDataBinding* DataBinding() const { return FDataBinding.get(); }
     TvlCustomInnerListBox* InnerList() const { return FInnerList; }
@@ -124,10 +128,14 @@ protected:
 
 using TvlInnerListBoxClass = std::function<TvlInnerListBox*(TvlListBox* AListBox)>;
 
+extern const TEnumInfo TListBoxStyleInfo;
+
 class TvlListBox : public TvlListBoxContainer {
 public:
     explicit TvlListBox(TComponent* AOwner);
     String ClassName() const override { return String::fromLatin1("TvlListBox"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
 
     TvlInnerListBox* InnerListBox() const { return static_cast<TvlInnerListBox*>(InnerList()); }
     TStrings* Items() const { return InnerList()->Items(); }

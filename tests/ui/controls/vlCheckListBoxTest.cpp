@@ -274,3 +274,22 @@ TEST_F(CheckListBox, RowsPaintTheCheckedMarkAndTheSelection)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CheckListBox, PublishedSettingsReachTheListThroughThePropertyTables)
+{
+    TvlCheckListBox* box = make(2);
+    SetOrdProp(box, QStringLiteral("EditValueFormat"), cvfIndices);
+    SetOrdProp(box, QStringLiteral("AllowGrayed"), 1);
+    SetOrdProp(box, QStringLiteral("ReadOnly"), 1);
+    EXPECT_EQ(box->EditValueFormat(), cvfIndices);
+    EXPECT_TRUE(box->AllowGrayed());
+    EXPECT_TRUE(box->ReadOnly());
+    SetOrdProp(box->Items()->Items(1), QStringLiteral("State"), cbsGrayed);
+    EXPECT_EQ(VarToStr(box->EditValue()), QStringLiteral("1"));
+    EXPECT_EQ(GetOrdProp(box->Items()->Items(1), QStringLiteral("State")), cbsGrayed);
+    EXPECT_EQ(GetEnumProp(box, QStringLiteral("ImageLayout")), QStringLiteral("ilBeforeChecks"));
+}
+
+}  // namespace
