@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+#include "tests/harness/Mutation.h"
 #include "tests/ui/foundation/ContainerUnitFixture.h"
 #include "ui/controls/vlCheckListBox.h"
 #include "ui/controls/vlExtEditConsts.h"
@@ -290,6 +291,29 @@ TEST_F(CheckListBox, PublishedSettingsReachTheListThroughThePropertyTables)
     EXPECT_EQ(VarToStr(box->EditValue()), QStringLiteral("1"));
     EXPECT_EQ(GetOrdProp(box->Items()->Items(1), QStringLiteral("State")), cbsGrayed);
     EXPECT_EQ(GetEnumProp(box, QStringLiteral("ImageLayout")), QStringLiteral("ilBeforeChecks"));
+}
+
+}  // namespace
+
+namespace {
+
+// Values from outside (a binding, a stored form) go through the list's
+// reader: a mutant never raises, and the states it gives rebuild into a
+// value that gives the same states again.
+TEST_F(CheckListBox, MutatedValuesSetStatesCleanly)
+{
+    TvlCheckListBox* box = make(5);
+    const std::vector<QByteArray> seeds{"6:Item 1;6:Item 0", "1;0,3", "21012", "19"};
+    const TvlCheckStatesValueFormat formats[] = {cvfCaptions, cvfIndices, cvfStatesString, cvfInteger};
+    vorlane::test::ForEachMutation(seeds, 53, 300, [&](const QByteArray& mutant) {
+        for (const TvlCheckStatesValueFormat format : formats) {
+            box->SetEditValueFormat(format);
+            ASSERT_NO_THROW(box->SetEditValue(Variant(String::fromUtf8(mutant))));
+            const std::vector<TvlCheckBoxState> read = states(box);
+            box->SetEditValue(box->EditValue());
+            ASSERT_EQ(states(box), read);
+        }
+    });
 }
 
 }  // namespace
