@@ -214,6 +214,9 @@ protected:
     void TruncateTail();
     void MoveOneLeft();
     void MoveOneRight();
+    // Backspace or Delete: the key itself, or straight to the inner edit.
+    bool removeKey(bool ABackspace);
+    void sendRemoveKey(bool ABackspace);
     // The regular-expression check of a text, on an automaton built for it.
     bool isAcceptedText(TvlRegExpr& AAutomaton, const String& AText) const;
 
@@ -269,7 +272,10 @@ protected:
     // A selection or caret at 0 with the forced prefix before it starts
     // after the prefix instead: the prefix is never typed over or removed.
     void skipForcedPrefix();
-    void removeSelectionAndRefit(bool ABackspace);
+    // Backspace or Delete over a selection, the forced prefix kept; False
+    // without a selection.
+    bool removeSelection(bool ABackspace);
+    void refitOrTruncate();
     // Puts the split of the text, and the automaton, at APosition.
     void placeHead(const String& AText, int APosition);
 

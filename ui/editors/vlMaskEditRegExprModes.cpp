@@ -244,43 +244,33 @@ bool TvlMaskEditRegExprMode::KeyChar(QChar& AChar)
     return result;
 }
 
-bool TvlMaskEditRegExprMode::KeyBackspace()
+void TvlMaskEditRegExprMode::sendRemoveKey(bool ABackspace)
+{
+    if (ABackspace)
+        SendChar(kBackspace);
+    else
+        SendKeyDown(VK_DELETE, TShiftState{});
+}
+
+bool TvlMaskEditRegExprMode::removeKey(bool ABackspace)
 {
     Resync();
     bool result = true;
     if (SelLength() > 0) {
         CutSelection();
         if (!TailFits()) {
-            SendChar(kBackspace);
+            sendRemoveKey(ABackspace);
             TruncateTail();
             result = false;
         }
-    } else if (!FHeadText.isEmpty()) {
+    } else if (ABackspace && !FHeadText.isEmpty()) {
         stepBack();
         // The inner edit removes this character whether the rest fits or
         // is cut: the split follows it in both cases.
         FHeadText.chop(1);
         if (!TailFits())
             TruncateTail();
-    }
-    FSelectedText.clear();
-    if (!result)
-        MaskBeep();
-    return result;
-}
-
-bool TvlMaskEditRegExprMode::KeyDelete()
-{
-    Resync();
-    bool result = true;
-    if (SelLength() > 0) {
-        CutSelection();
-        if (!TailFits()) {
-            SendKeyDown(VK_DELETE, TShiftState{});
-            TruncateTail();
-            result = false;
-        }
-    } else if (!FTailText.isEmpty()) {
+    } else if (!ABackspace && !FTailText.isEmpty()) {
         FTailText.remove(0, 1);
         if (!TailFits()) {
             // Cut behind the character the inner edit is about to delete.
@@ -295,6 +285,10 @@ bool TvlMaskEditRegExprMode::KeyDelete()
         MaskBeep();
     return result;
 }
+
+bool TvlMaskEditRegExprMode::KeyBackspace() { return removeKey(true); }
+
+bool TvlMaskEditRegExprMode::KeyDelete() { return removeKey(false); }
 
 bool TvlMaskEditRegExprMode::KeyLeft()
 {
@@ -586,18 +580,28 @@ void TvlMaskEditRegExprExMode::RefitTail()
     InternalSetSelStart(int(FHeadText.size()));
 }
 
-void TvlMaskEditRegExprExMode::removeSelectionAndRefit(bool ABackspace)
+void TvlMaskEditRegExprExMode::refitOrTruncate()
 {
-    CutSelection();
-    if (ABackspace)
-        SendChar(kBackspace);
-    else
-        SendKeyDown(VK_DELETE, TShiftState{});
-    FSelectedText.clear();
     if (TailFits())
         RefitTail();
     else
         TruncateTail();
+}
+
+bool TvlMaskEditRegExprExMode::removeSelection(bool ABackspace)
+{
+    if (SelLength() == 0)
+        return false;
+    skipForcedPrefix();
+    if (SelLength() == 0) {
+        MaskBeep();  // only the forced prefix was selected
+        return true;
+    }
+    CutSelection();
+    sendRemoveKey(ABackspace);
+    FSelectedText.clear();
+    refitOrTruncate();
+    return true;
 }
 
 bool TvlMaskEditRegExprExMode::KeyChar(QChar& AChar)
@@ -620,10 +624,7 @@ bool TvlMaskEditRegExprExMode::KeyChar(QChar& AChar)
         for (const QChar f : forced)
             SendChar(f);
         const TInsertionOff off(expr);
-        if (TailFits())
-            RefitTail();
-        else
-            TruncateTail();
+        refitOrTruncate();
     } else {
         if (selected)
             RestoreSelection();
@@ -640,14 +641,8 @@ bool TvlMaskEditRegExprExMode::KeyBackspace()
     ExResync();
     if (!isCompiled())
         return false;
-    if (SelLength() > 0) {
-        skipForcedPrefix();
-        if (SelLength() > 0)
-            removeSelectionAndRefit(true);
-        else
-            MaskBeep();  // only the forced prefix was selected
+    if (removeSelection(true))
         return false;
-    }
     if (FHeadText.isEmpty())
         return false;
     TvlRegExpr& expr = automaton();
@@ -665,10 +660,7 @@ bool TvlMaskEditRegExprExMode::KeyBackspace()
         SendChar(kBackspace);
     FHeadText.chop(count);
     refeedHead();
-    if (TailFits())
-        RefitTail();
-    else
-        TruncateTail();
+    refitOrTruncate();
     return false;
 }
 
@@ -677,14 +669,8 @@ bool TvlMaskEditRegExprExMode::KeyDelete()
     ExResync();
     if (!isCompiled())
         return false;
-    if (SelLength() > 0) {
-        skipForcedPrefix();
-        if (SelLength() > 0)
-            removeSelectionAndRefit(false);
-        else
-            MaskBeep();
+    if (removeSelection(false))
         return false;
-    }
     if (FTailText.isEmpty())
         return false;
     if (SelStart() == 0 && !FBlankForcedText.isEmpty()) {
@@ -705,10 +691,7 @@ bool TvlMaskEditRegExprExMode::KeyDelete()
     for (int i = 0; i < count; ++i)
         SendKeyDown(VK_DELETE, TShiftState{});
     FTailText.remove(0, count);
-    if (TailFits())
-        RefitTail();
-    else
-        TruncateTail();
+    refitOrTruncate();
     return false;
 }
 
