@@ -7,6 +7,7 @@
 
 #include "TextEditFixture.h"
 #include "ui/editors/vlEditConsts.h"
+#include "ui/editors/vlFormats.h"
 #include "ui/editors/vlMaskEdit.h"
 
 namespace {
@@ -657,4 +658,37 @@ TEST_F(TRegExprFixture, KindsMakeTheirModes)
     EXPECT_EQ(Shown(edit), S("a"));
     Type(Line(edit), QStringLiteral("ab"));
     EXPECT_EQ(Shown(edit), S("aa"));
+}
+
+TEST_F(TRegExprFixture, TheDateMasksTakeATypedDate)
+{
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings = DefaultFormatSettings();
+    FormatSettings.ShortDateFormat = S("dd/MM/yyyy");
+    FormatSettings.LongTimeFormat = S("HH:MM:SS");
+    FormatSettings.DateSeparator = QLatin1Char('/');
+    FormatSettings.TimeSeparator = QLatin1Char(':');
+    const TvlFormatController controller;
+    const struct {
+        String Mask;
+        const char* Typed;
+        const char* Shown;
+    } cases[] = {
+        {controller.DateRegExprMask(), "14/02/2024", "14/02/2024"},
+        {controller.DateTimeRegExprMask(), "14/02/2024 10:30:00", "14/02/2024 10:30:00"},
+        {controller.DateRegExprMask(), "today+15", "today+15"},
+    };
+    for (const auto& c : cases) {
+        auto* edit = MakeExprEdit(emkRegExprEx, "a");
+        edit->Properties()->SetEditMask(c.Mask);
+        Type(Line(edit), S(c.Typed));
+        EXPECT_EQ(Shown(edit), S(c.Shown)) << c.Typed;
+        EXPECT_TRUE(edit->ValidateEdit(false)) << c.Typed;
+        // Back to the start by Backspace, piece by piece.
+        for (int i = 0; i < 40 && !Shown(edit).isEmpty(); ++i)
+            Key(Line(edit), Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8)));
+        EXPECT_EQ(Shown(edit), edit->MaskMode()->GetBlankText()) << c.Typed;
+        delete edit;
+    }
+    FormatSettings = saved;
 }
