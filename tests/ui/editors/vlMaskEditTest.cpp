@@ -3,6 +3,7 @@
 // forms and validation.
 #include <QClipboard>
 #include <QLineEdit>
+#include <random>
 #include <tuple>
 
 #include "TextEditFixture.h"
@@ -677,6 +678,7 @@ TEST_F(TRegExprFixture, TheDateMasksTakeATypedDate)
         {controller.DateRegExprMask(), "14/02/2024", "14/02/2024"},
         {controller.DateTimeRegExprMask(), "14/02/2024 10:30:00", "14/02/2024 10:30:00"},
         {controller.DateRegExprMask(), "today+15", "today+15"},
+        {controller.DateRegExprMask(), "14022024", "14/02/2024"},
     };
     for (const auto& c : cases) {
         auto* edit = MakeExprEdit(emkRegExprEx, "a");
@@ -691,4 +693,38 @@ TEST_F(TRegExprFixture, TheDateMasksTakeATypedDate)
         delete edit;
     }
     FormatSettings = saved;
+}
+
+TEST_F(TRegExprFixture, RandomKeysNeverLeaveATextTheMaskRefuses)
+{
+    // Whatever keys come, the text stays a beginning of what the mask
+    // accepts; in the plain mode the split also stays on the text.
+    const char* const masks[] = {"\\d+-\\d+", "ID-\\d{2,4}", "(ab|ac)+x?", "\\d\\d-\\d\\d-\\d\\d", "[a-c]*(--)?[a-c]+"};
+    const char* const keys[] = {"a", "b", "c", "x", "1", "2", "-", "I", "D", "<B>", "<D>", "<L>", "<R>", "<H>",
+                                "<E>", "<S>", "<A>", "<F>"};
+    std::mt19937 random(51);
+    for (const TvlEditMaskKind kind : {emkRegExpr, emkRegExprEx}) {
+        for (const char* mask : masks) {
+            TvlMaskEdit* edit = MakeExprEdit(kind, mask);
+            TvlRegExpr check;
+            check.IgnoreCase = true;
+            {
+                TMemoryStream stream;
+                const QByteArray bytes = QByteArray(mask);
+                stream.WriteBuffer(bytes.constData(), bytes.size());
+                check.BuildFromStream(&stream);
+            }
+            std::string script;
+            for (int step = 0; step < 150; ++step) {
+                const char* key = keys[random() % std::size(keys)];
+                script += key;
+                Run(edit, key);
+                check.Restart();
+                String accepted;
+                check.StepText(Shown(edit), accepted);
+                ASSERT_EQ(accepted, Shown(edit)) << mask << " " << script;
+            }
+            delete edit;
+        }
+    }
 }
