@@ -1,6 +1,7 @@
 // The masked editor: its settings, the standard mode's key scripts over a
 // phone mask and a mask without literals in the value, pastes, display
-// forms and validation.
+// forms and validation; the expression modes' key scripts, forced
+// characters and prefixes, the date masks, and random keys.
 #include <QClipboard>
 #include <QLineEdit>
 #include <random>
