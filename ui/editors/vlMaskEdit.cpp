@@ -121,8 +121,13 @@ TvlMaskEditModeClass TvlCustomMaskEditProperties::GetModeClass(TvlEditMaskKind A
             return std::make_unique<TvlMaskEditStandardMode>(AEdit, AProperties);
         };
     case emkRegExpr:
+        return [](TvlCustomMaskEdit* AEdit, TvlCustomMaskEditProperties* AProperties) {
+            return std::make_unique<TvlMaskEditRegExprMode>(AEdit, AProperties);
+        };
     case emkRegExprEx:
-        break;
+        return [](TvlCustomMaskEdit* AEdit, TvlCustomMaskEditProperties* AProperties) {
+            return std::make_unique<TvlMaskEditRegExprExMode>(AEdit, AProperties);
+        };
     }
     return nullptr;
 }

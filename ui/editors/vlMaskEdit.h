@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ui/editors/vlFilterControlUtils.h"
+#include "ui/editors/vlRegExpr.h"
 #include "ui/editors/vlStandardMask.h"
 #include "ui/editors/vlTextEdit.h"
 
@@ -157,6 +158,136 @@ private:
     int FPasteStart = 0;
 };
 
+// The expression masks: the text left of the caret has been fed through
+// the automaton, so only texts the expression accepts, or their beginnings,
+// can be typed. Characters are typed in, not overwritten.
+class TvlMaskEditRegExprMode : public TvlMaskEditCustomMode {
+public:
+    TvlMaskEditRegExprMode(TvlCustomMaskEdit* AEdit, TvlCustomMaskEditProperties* AProperties);
+    ~TvlMaskEditRegExprMode() override;
+    String ClassName() const override { return String::fromLatin1("TvlMaskEditRegExprMode"); }
+
+    TvlEditMaskKind ModeKind() const override { return emkRegExpr; }
+    void FinishPaste() override {}
+    void CompileMask(const String& AMask) override;
+    String GetBlankText() const override { return String(); }
+    String FormatText(const String& AText, bool ATextHasLiterals) const override;
+    void AllSelected() override;
+    bool IsCaretAtStart() const override;
+    bool IsCaretAtEnd() const override;
+    bool IsTextComplete(const String& AText) const override;
+    void CaretMoved() override { FResyncNeeded = true; }
+    void BeginPaste() override {}
+    bool KeyBackspace() override;
+    bool KeyDelete() override;
+    bool KeyEnd() override;
+    bool KeyHome() override;
+    bool KeyLeft() override;
+    bool KeyRight() override;
+    bool KeyChar(QChar& AChar) override;
+    void TextAssigned(const String& AText) override;
+    void SyncEditValue() override;
+    void ApplyPendingEditValue() override {}
+    String StripText(const String& AText, bool) const override { return AText; }
+
+    virtual void CutSelection();
+    virtual void RestoreSelection();
+
+    const TvlRegExpr& Automaton() const { return *FAutomaton; }
+    const String& HeadText() const { return FHeadText; }
+    const String& TailText() const { return FTailText; }
+
+protected:
+    // The compiled expression, with the case setting the properties have now.
+    TvlRegExpr& automaton() const;
+    bool isCompiled() const;
+    // A newly built automaton from the stored mask, for checks that must
+    // not disturb the editor's one; nullptr when the mask does not build.
+    std::unique_ptr<TvlRegExpr> freshAutomaton() const;
+    // One character forward, or ACount back, without automatic insertion.
+    bool feed(QChar AChar) const;
+    void stepBack(int ACount = 1) const;
+    // The automaton from the start to the state after HeadText.
+    void refeedHead() const;
+    void Resync();
+    bool TailFits() const;
+    void TruncateTail();
+    void MoveOneLeft();
+    void MoveOneRight();
+    // Backspace or Delete: the key itself, or straight to the inner edit.
+    bool removeKey(bool ABackspace);
+    void sendRemoveKey(bool ABackspace);
+    // The regular-expression check of a text, on an automaton built for it.
+    bool isAcceptedText(TvlRegExpr& AAutomaton, const String& AText) const;
+
+    std::unique_ptr<TvlRegExpr> FAutomaton;
+    String FHeadText;
+    String FTailText;
+    String FSelectedText;
+    bool FSelectionFromTail = false;
+    // Set where the caret moved without the mode, and where the automaton
+    // was used for something else than the editor's text.
+    mutable bool FResyncNeeded = false;
+};
+
+// The expression mask that types the characters the expression leaves no
+// choice about by itself, and keeps the caret off the inside of such a
+// group: a typed character and the forced ones after it move, and go, as one.
+class TvlMaskEditRegExprExMode : public TvlMaskEditRegExprMode {
+public:
+    TvlMaskEditRegExprExMode(TvlCustomMaskEdit* AEdit, TvlCustomMaskEditProperties* AProperties);
+    String ClassName() const override { return String::fromLatin1("TvlMaskEditRegExprExMode"); }
+
+    TvlEditMaskKind ModeKind() const override { return emkRegExprEx; }
+    void FinishPaste() override {}
+    void CompileMask(const String& AMask) override;
+    String GetBlankText() const override;
+    String FormatText(const String& AText, bool ATextHasLiterals) const override;
+    void AllSelected() override;
+    bool IsTextComplete(const String& AText) const override;
+    void BeginPaste() override;
+    bool KeyBackspace() override;
+    bool KeyDelete() override;
+    bool KeyEnd() override;
+    bool KeyHome() override;
+    bool KeyLeft() override;
+    bool KeyRight() override;
+    bool KeyChar(QChar& AChar) override;
+    void TextAssigned(const String& AText) override;
+    void ApplyPendingEditValue() override;
+
+    const String& ForcedText() const { return FForcedText; }
+    int ForcedBackCount() const { return FForcedBackCount; }
+
+protected:
+    void ExResync();
+    void RefitTail();
+    // The places where the caret may stand: 0 and the end of every typed
+    // character with the forced ones after it, as far as the text is
+    // accepted.
+    std::vector<int> groupBoundaries(const String& AText) const;
+    // The forced characters at the very start of the expression (what the
+    // last compile collected).
+    const String& forcedPrefix() const { return FBlankForcedText; }
+    // A selection or caret at 0 with the forced prefix before it starts
+    // after the prefix instead: the prefix is never typed over or removed.
+    void skipForcedPrefix();
+    // Backspace or Delete over a selection, the forced prefix kept; False
+    // without a selection.
+    bool removeSelection(bool ABackspace);
+    void refitOrTruncate();
+    // Puts the split of the text, and the automaton, at APosition.
+    void placeHead(const String& AText, int APosition);
+
+    mutable String FForcedText;
+    mutable int FForcedBackCount = 0;
+    String FBlankForcedText;
+
+private:
+    void autoInsert(QChar AChar) const { FForcedText += AChar; }
+    void autoRemove() const { ++FForcedBackCount; }
+};
+
 // ---- properties -------------------------------------------------------------------
 
 class TvlCustomMaskEditProperties : public TvlCustomTextEditProperties {
@@ -194,8 +325,7 @@ public:
     // switch clears the stored mask and writes a new one back).
     void SetStoredEditMask(const TvlEditMask& Value) { FEditMask = Value; }
 
-    // The mode class of a kind: the regular-expression kinds have none
-    // until their modes exist, and then get the standard one.
+    // The mode class of a kind.
     virtual TvlMaskEditModeClass GetModeClass(TvlEditMaskKind AKind) const;
     std::unique_ptr<TvlMaskEditCustomMode> CreateMode(TvlCustomMaskEdit* AEdit, TvlEditMaskKind AKind);
 

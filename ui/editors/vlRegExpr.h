@@ -168,6 +168,9 @@ public:
 
     bool AutoComplete() const { return FAutoComplete; }
     void SetAutoComplete(bool AValue);
+    // Switches automatic insertion without inserting anything now: for a
+    // caller that turns it off around steps of its own and back after.
+    void SetAutoCompleteQuiet(bool AValue) { FAutoComplete = AValue; }
 
     bool IgnoreCase = false;
     TDelegate<void()> OnAutoRemove;

@@ -1,11 +1,15 @@
 // The masked editor: its settings, the standard mode's key scripts over a
 // phone mask and a mask without literals in the value, pastes, display
-// forms and validation.
+// forms and validation; the expression modes' key scripts, forced
+// characters and prefixes, the date masks, and random keys.
 #include <QClipboard>
 #include <QLineEdit>
+#include <random>
+#include <tuple>
 
 #include "TextEditFixture.h"
 #include "ui/editors/vlEditConsts.h"
+#include "ui/editors/vlFormats.h"
 #include "ui/editors/vlMaskEdit.h"
 
 namespace {
@@ -417,4 +421,311 @@ TEST_F(TMaskEditFixture, AClickLeavesTheCaretAsABlock)
     Mouse(Line(edit), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
     EXPECT_LT(edit->SelStart(), 14);
     EXPECT_EQ(edit->SelLength(), 1);
+}
+
+// ---- expression masks ------------------------------------------------------------
+
+namespace {
+
+struct TRegExprFixture : TMaskEditFixture {
+    TvlMaskEdit* MakeExprEdit(TvlEditMaskKind AKind, const char* AMask)
+    {
+        auto* edit = TvlCustomEdit::Create<TvlMaskEdit>(Form.get());
+        edit->Properties()->BeginUpdate();
+        edit->Properties()->SetMaskKind(AKind);
+        edit->Properties()->SetEditMask(S(AMask));
+        edit->Properties()->EndUpdate();
+        edit->Properties()->SetBeepOnError(true);
+        edit->SetParent(Form.get());
+        edit->SetBounds(10, 40, 120, 21);
+        edit->HandleNeeded();
+        edit->SetFocus();
+        QApplication::processEvents();
+        return edit;
+    }
+
+    // A key script: plain characters are typed; "<" starts a key name:
+    // <B> Backspace, <D> Delete, <L> Left, <R> Right, <H> Home, <E> End,
+    // <A> select all, <F> select the first two, <S> Shift+Left. After every step of a plain
+    // expression mode, its split must match the editor's text and caret.
+    void Run(TvlMaskEdit* AEdit, const char* AScript)
+    {
+        QLineEdit* line = Line(AEdit);
+        const String script = S(AScript);
+        for (int i = 0; i < int(script.size()); ++i) {
+            if (script[i] != QLatin1Char('<') || i + 2 >= int(script.size())) {
+                Type(line, QString(script[i]));
+            } else {
+                const char name = char(script[i + 1].unicode());
+                i += 2;
+                switch (name) {
+                case 'B': Key(line, Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8))); break;
+                case 'D': Key(line, Qt::Key_Delete); break;
+                case 'L': Key(line, Qt::Key_Left); break;
+                case 'R': Key(line, Qt::Key_Right); break;
+                case 'H': Key(line, Qt::Key_Home); break;
+                case 'E': Key(line, Qt::Key_End); break;
+                case 'S': Key(line, Qt::Key_Left, Qt::ShiftModifier); break;
+                case 'A': AEdit->SelectAll(); break;
+                case 'F': AEdit->SetSelection(0, 2); break;
+                default: ADD_FAILURE() << "unknown key " << name;
+                }
+            }
+            const auto* mode = dynamic_cast<const TvlMaskEditRegExprMode*>(AEdit->MaskMode());
+            if (mode != nullptr && mode->ModeKind() == emkRegExpr && AEdit->SelLength() == 0) {
+                EXPECT_EQ(mode->HeadText() + mode->TailText(), Shown(AEdit)) << AScript << " step " << i;
+                EXPECT_EQ(int(mode->HeadText().size()), AEdit->SelStart()) << AScript << " step " << i;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(TRegExprFixture, KeyScriptsOfThePlainExpressionMode)
+{
+    struct TCase {
+        const char* Mask;
+        const char* Script;
+        const char* Shown;
+        int Caret;
+        int Beeps;
+    };
+    const TCase cases[] = {
+        {"\\d+", "1a2", "12", 2, 1},  // the letter is refused with a beep
+        {"\\d+-\\d+", "12-34", "12-34", 5, 0},
+        {"\\d+-\\d+", "12-34<H><R>x", "12-34", 1, 1},
+        {"\\d+-\\d+", "12-34<H><R><R>5", "125-34", 3, 0},  // typing inserts
+        // a character that the rest cannot follow cuts the rest off
+        {"[a-z]+|\\d+-\\d+", "12-34<H>a", "a", 1, 0},
+        {"[a-z]+|\\d+-\\d+", "12-34<A>ab", "ab", 2, 0},
+        {"[a-z]+|\\d+-\\d+", "12-34<F>a", "a", 1, 1},  // over a selection: typed by the mode
+        // Delete and Backspace keep a rest that still fits ...
+        {"\\d+-\\d+", "12-34<L><L><L><D>", "1234", 2, 0},
+        {"\\d+-\\d+", "12-34<L><L><B>", "1234", 2, 0},
+        // ... and cut one that does not, the split following the text
+        {"\\d-x|\\d", "1-x<L><B>", "1", 1, 0},
+        {"\\d-x|\\d", "1-x<L><B>-x", "1-x", 3, 0},
+        {"\\d-x|\\d", "1-x<H><R><D>", "1", 1, 0},
+        {"\\d-x|\\d", "1-x<S><B>", "1-", 2, 0},
+        {"\\d-x|\\d", "1-x<L><S><B>", "1", 1, 1},
+        {"(ab)+", "abab<H><E>a", "ababa", 5, 0},
+    };
+    for (const TCase& c : cases) {
+        TvlMaskEdit* edit = MakeExprEdit(emkRegExpr, c.Mask);
+        Beeps = 0;
+        Run(edit, c.Script);
+        EXPECT_EQ(Shown(edit), S(c.Shown)) << c.Mask << " " << c.Script;
+        EXPECT_EQ(edit->SelStart(), c.Caret) << c.Mask << " " << c.Script;
+        EXPECT_EQ(Beeps, c.Beeps) << c.Mask << " " << c.Script;
+        delete edit;
+    }
+}
+
+TEST_F(TRegExprFixture, TypingAfterBackspaceIsAsAFreshStart)
+{
+    // Backspace whose rest is cut: the mode's split follows the text, so
+    // typing on gives what typing the same into a fresh editor gives.
+    auto state = [this](const char* AScript) {
+        TvlMaskEdit* edit = MakeExprEdit(emkRegExpr, "\\d-x|\\d-y\\d");
+        Run(edit, AScript);
+        const auto* mode = static_cast<const TvlMaskEditRegExprMode*>(edit->MaskMode());
+        const auto result = std::make_tuple(Shown(edit), mode->HeadText(), mode->Automaton().AtFinal());
+        delete edit;
+        return result;
+    };
+    const auto edited = state("1-x<L><B>-y5");
+    EXPECT_EQ(edited, state("1-y5"));
+    EXPECT_EQ(std::get<0>(edited), S("1-y5"));
+    EXPECT_TRUE(std::get<2>(edited));
+}
+
+TEST_F(TRegExprFixture, CompletenessAndFormatting)
+{
+    TvlMaskEditProperties p(nullptr);
+    p.SetMaskKind(emkRegExpr);
+    p.SetEditMask(S("\\d\\d-\\d\\d"));
+    auto valid = [&p](const char* AText) {
+        Variant value(S(AText));
+        String errorText;
+        bool error = false;
+        p.ValidateDisplayValue(value, errorText, error, nullptr);
+        return !error;
+    };
+    EXPECT_TRUE(valid(""));  // an empty text is always complete
+    EXPECT_TRUE(valid("12-34"));
+    EXPECT_FALSE(valid("12-3"));
+    EXPECT_FALSE(valid("12-345"));
+    EXPECT_FALSE(valid("1a"));
+    p.SetIgnoreMaskBlank(true);
+    EXPECT_TRUE(valid("12-3"));  // an accepted beginning will do
+    EXPECT_FALSE(valid("1a"));
+    // Shown values keep the accepted characters in order and drop the rest.
+    Variant shown;
+    p.PrepareDisplayValue(Variant(S("1x2-34")), shown, false);
+    EXPECT_EQ(VarToStr(shown), S("12-34"));
+    p.PrepareDisplayValue(Variant(S("12-34")), shown, true);
+    EXPECT_EQ(VarToStr(shown), S("12-34"));
+}
+
+TEST_F(TRegExprFixture, ASyntaxErrorListsEveryError)
+{
+    TvlMaskEditProperties p(nullptr);
+    p.SetMaskKind(emkRegExprEx);
+    p.SetEditMask(S("\\d+"));
+    try {
+        p.SetEditMask(S("{2}a"));
+        FAIL() << "no error";
+    } catch (const EvlMaskEditError& e) {
+        EXPECT_EQ(e.Message(), S("Regular expression errors:\r\n"
+                                 "Line1, Char1: Incorrect parameter quantifier\r\n"
+                                 "Line1, Char2: Illegal integer value\r\n"
+                                 "Line1, Char3: Illegal '}'"));
+    }
+    EXPECT_EQ(p.GetEditMask(), S("\\d+"));  // the old mask stays
+}
+
+TEST_F(TRegExprFixture, AForcedPrefixIsTheBlankTextAndStays)
+{
+    TvlMaskEdit* edit = MakeExprEdit(emkRegExprEx, "ID-\\d+");
+    EXPECT_EQ(edit->MaskMode()->GetBlankText(), S("ID-"));
+    EXPECT_EQ(edit->ActiveProperties()->EmptyText(), S("ID-"));
+    EXPECT_EQ(Shown(edit), S("ID-"));
+    EXPECT_TRUE(edit->MaskMode()->IsTextComplete(S("ID-")));
+    struct TStep {
+        const char* Script;
+        const char* Shown;
+        int Caret;
+        int Beeps;
+    };
+    const TStep steps[] = {
+        {"<E>42", "ID-42", 5, 0},
+        {"<B><B>", "ID-", 3, 0},
+        {"<B>", "ID-", 3, 1},  // Backspace into the prefix beeps
+        {"7<A>9", "ID-9", 4, 1},  // select all plus typing keeps it
+        {"<A><D>", "ID-", 3, 1},
+        {"5<H><D>", "ID-5", 0, 2},  // nor does Delete at its start take it
+        {"<H>8", "ID-85", 4, 2},  // typing at 0 types after it
+        {"<H><R>", "ID-85", 3, 2},  // the caret never stands inside it
+        {"<L>", "ID-85", 0, 2},
+    };
+    for (const TStep& s : steps) {
+        Run(edit, s.Script);
+        EXPECT_EQ(Shown(edit), S(s.Shown)) << s.Script;
+        EXPECT_EQ(edit->SelStart(), s.Caret) << s.Script;
+        EXPECT_EQ(Beeps, s.Beeps) << s.Script;
+    }
+    // Without an editor the prefix is the value that waits for one.
+    TvlMaskEditProperties p(nullptr);
+    p.SetMaskKind(emkRegExprEx);
+    p.SetEditMask(S("ID-\\d+"));
+    Variant shown;
+    p.PrepareDisplayValue(Variant(), shown, true);
+    EXPECT_EQ(VarToStr(shown), S("ID-"));
+}
+
+TEST_F(TRegExprFixture, ForcedCharactersComeAndGoWithTheirCharacter)
+{
+    TvlMaskEdit* edit = MakeExprEdit(emkRegExprEx, "\\d\\d-\\d\\d");
+    struct TStep {
+        const char* Script;
+        const char* Shown;
+        int Caret;
+    };
+    const TStep steps[] = {
+        {"12", "12-", 3},  // the dash is typed by itself
+        {"34", "12-34", 5},
+        {"<L><L>", "12-34", 3},
+        {"<L>", "12-34", 1},  // over "2-" at once
+        {"<R>", "12-34", 3},
+        {"<B>", "1", 1},  // "2-" goes, and "34" can no longer follow
+        {"5", "15-", 3},
+        {"<B>", "1", 1},
+    };
+    for (const TStep& s : steps) {
+        Run(edit, s.Script);
+        EXPECT_EQ(Shown(edit), S(s.Shown)) << s.Script;
+        EXPECT_EQ(edit->SelStart(), s.Caret) << s.Script;
+    }
+}
+
+TEST_F(TRegExprFixture, KindsMakeTheirModes)
+{
+    TvlMaskEdit* edit = MakeExprEdit(emkRegExpr, "a+");
+    EXPECT_EQ(edit->MaskMode()->ClassName(), S("TvlMaskEditRegExprMode"));
+    edit->Properties()->SetMaskKind(emkRegExprEx);
+    EXPECT_EQ(edit->MaskMode()->ClassName(), S("TvlMaskEditRegExprExMode"));
+    EXPECT_EQ(edit->Properties()->GetEditMask(), S("a+"));  // between expression kinds the mask stays
+    // "a+" leaves no choice about its first character.
+    EXPECT_EQ(Shown(edit), S("a"));
+    Type(Line(edit), QStringLiteral("ab"));
+    EXPECT_EQ(Shown(edit), S("aa"));
+}
+
+TEST_F(TRegExprFixture, TheDateMasksTakeATypedDate)
+{
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings = DefaultFormatSettings();
+    FormatSettings.ShortDateFormat = S("dd/MM/yyyy");
+    FormatSettings.LongTimeFormat = S("HH:MM:SS");
+    FormatSettings.DateSeparator = QLatin1Char('/');
+    FormatSettings.TimeSeparator = QLatin1Char(':');
+    const TvlFormatController controller;
+    const struct {
+        String Mask;
+        const char* Typed;
+        const char* Shown;
+    } cases[] = {
+        {controller.DateRegExprMask(), "14/02/2024", "14/02/2024"},
+        {controller.DateTimeRegExprMask(), "14/02/2024 10:30:00", "14/02/2024 10:30:00"},
+        {controller.DateRegExprMask(), "today+15", "today+15"},
+        {controller.DateRegExprMask(), "14022024", "14/02/2024"},
+    };
+    for (const auto& c : cases) {
+        auto* edit = MakeExprEdit(emkRegExprEx, "a");
+        edit->Properties()->SetEditMask(c.Mask);
+        Type(Line(edit), S(c.Typed));
+        EXPECT_EQ(Shown(edit), S(c.Shown)) << c.Typed;
+        EXPECT_TRUE(edit->ValidateEdit(false)) << c.Typed;
+        // Back to the start by Backspace, piece by piece.
+        for (int i = 0; i < 40 && !Shown(edit).isEmpty(); ++i)
+            Key(Line(edit), Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8)));
+        EXPECT_EQ(Shown(edit), edit->MaskMode()->GetBlankText()) << c.Typed;
+        delete edit;
+    }
+    FormatSettings = saved;
+}
+
+TEST_F(TRegExprFixture, RandomKeysNeverLeaveATextTheMaskRefuses)
+{
+    // Whatever keys come, the text stays a beginning of what the mask
+    // accepts; in the plain mode the split also stays on the text.
+    const char* const masks[] = {"\\d+-\\d+", "ID-\\d{2,4}", "(ab|ac)+x?", "\\d\\d-\\d\\d-\\d\\d", "[a-c]*(--)?[a-c]+"};
+    const char* const keys[] = {"a", "b", "c", "x", "1", "2", "-", "I", "D", "<B>", "<D>", "<L>", "<R>", "<H>",
+                                "<E>", "<S>", "<A>", "<F>"};
+    std::mt19937 random(51);
+    for (const TvlEditMaskKind kind : {emkRegExpr, emkRegExprEx}) {
+        for (const char* mask : masks) {
+            TvlMaskEdit* edit = MakeExprEdit(kind, mask);
+            TvlRegExpr check;
+            check.IgnoreCase = true;
+            {
+                TMemoryStream stream;
+                const QByteArray bytes = QByteArray(mask);
+                stream.WriteBuffer(bytes.constData(), bytes.size());
+                check.BuildFromStream(&stream);
+            }
+            std::string script;
+            for (int step = 0; step < 150; ++step) {
+                const char* key = keys[random() % std::size(keys)];
+                script += key;
+                Run(edit, key);
+                check.Restart();
+                String accepted;
+                check.StepText(Shown(edit), accepted);
+                ASSERT_EQ(accepted, Shown(edit)) << mask << " " << script;
+            }
+            delete edit;
+        }
+    }
 }
