@@ -456,6 +456,15 @@ void FillSolidRect(HDC DC, const TRect& R, TColor Color)
     ::FillRect(DC, R, &brush);
 }
 
+std::unique_ptr<TBitmap> CreateWorkBitmap(int W, int H, TColor Colour)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetSize(W, H);
+    FillSolidRect(bitmap->Canvas()->Handle(), TRect{0, 0, W, H}, Colour);
+    return bitmap;
+}
+
 void CopyBitmap(const TBitmap* Source, TBitmap* Destination)
 {
     if (Source == nullptr || Destination == nullptr)
