@@ -399,6 +399,14 @@ TSkinControl* makeComBox(TControl* Owner, int Variant)
     return skinner.release();
 }
 
+// Mode 1: a single bar, no border.
+TSkinControl* makeScrollbar(TControl* Owner, int Variant)
+{
+    auto skinner = std::make_unique<TSkinScrollbar>(Owner);
+    skinner->Mode = Variant == 1 ? 1 : 0;
+    return skinner.release();
+}
+
 struct TSkinnerClass {
     const char* Name;
     TSkinControl* (*Create)(TControl* Owner, int Variant);
@@ -429,6 +437,8 @@ constexpr TSkinnerClass skinnerClasses[] = {
     {"TSkinTab", &make<TSkinTab>},
     {"TSkinTabBtn", &make<TSkinTabBtn>},
     {"TSkinTabSheet", &make<TSkinTabSheet>},
+    {"TSkinScrollbar", &makeScrollbar},
+    {"TSkinCheckList", &make<TSkinCheckList>},
 };
 
 }  // namespace
