@@ -155,6 +155,7 @@ void TSkinControl::attach(TSknForm* AFormSkinner, TSkinData* ASkinData, bool ASe
         FormSkinner->AddSkinner(this);
     if (SetColor) {
         SavedColor = control->Color();
+        SavedParentColor = control->ParentColor();
         control->SetColor(ButtonFace());
     }
     if (Flag2)
@@ -257,7 +258,19 @@ void TSkinControl::Unskin()
     if (!Enabled)
         return;
     Enabled = false;
-    if (State != 6 && SetColor && Control != nullptr && !ownerGoing())
+    if (State != 6 && !ownerGoing())
+        restoreColor();
+}
+
+void TSkinControl::restoreColor()
+{
+    if (!SetColor || Control == nullptr)
+        return;
+    // A control that followed its parent's colour follows it again (the
+    // parent may have worn the skin's colour when it was saved).
+    if (SavedParentColor)
+        Control->SetParentColor(true);
+    else
         Control->SetColor(SavedColor);
 }
 

@@ -119,6 +119,7 @@ public:
     TControl* RepaintTarget = nullptr;
     bool SetColor = false;
     TColor SavedColor = clNone;
+    bool SavedParentColor = false;  // the control followed its parent's colour
     bool Hooked = false;
     int State = 0;
     TSknForm* FormSkinner = nullptr;
@@ -139,6 +140,8 @@ protected:
     void hookWindowProc(TControl* Target);
     // Gives the WindowProc back while the control still lives.
     void unhookWindowProc();
+    // The control's own colour (or its parent's) back after SetColor.
+    void restoreColor();
 
 private:
     bool ownerGoing() const;

@@ -213,8 +213,8 @@ void TSkinBox::AfterMessage(TMessage&) {}
 
 void TSkinBox::Unskin()
 {
-    if (SetColor && Control != nullptr && State != 6 && !Owner()->ComponentState().Contains(csDestroying))
-        Control->SetColor(SavedColor);
+    if (State != 6 && !Owner()->ComponentState().Contains(csDestroying))
+        restoreColor();
     Enabled = false;
     State = 2;
 }
