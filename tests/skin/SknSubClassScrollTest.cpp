@@ -46,6 +46,16 @@ protected:
             m->Lines()->Add(QStringLiteral("line %1").arg(i));
         return m;
     }
+    // The test skin on M, its bar at the top.
+    TSkinScrollbar* skinnedFromTheTop(TMemo* M)
+    {
+        loadSkin(scrollSkin(17));
+        show();
+        vbar(M)->setValue(0);
+        auto* s = skin<TSkinScrollbar>(M);
+        M->Repaint();
+        return s;
+    }
     static QScrollBar* vbar(TWinControl* C) { return static_cast<QAbstractScrollArea*>(C->Widget())->verticalScrollBar(); }
     static SCROLLBARINFO info(TWinControl* C)
     {
@@ -74,12 +84,8 @@ protected:
 
 TEST_F(ScrollSkinners, MemoBarAtTheBarGeometryAndItsEnd)
 {
-    loadSkin(scrollSkin(17));
     TMemo* m = memo(200);
-    show();
-    vbar(m)->setValue(0);
-    auto* s = skin<TSkinScrollbar>(m);
-    m->Repaint();
+    auto* s = skinnedFromTheTop(m);
     const int a = GetSystemMetrics(SM_CXHSCROLL);
     ASSERT_TRUE(s->VertBar->BarVisible);
     EXPECT_FALSE(s->HorzBar->BarVisible);
@@ -103,12 +109,8 @@ TEST_F(ScrollSkinners, MemoBarAtTheBarGeometryAndItsEnd)
 
 TEST_F(ScrollSkinners, GripHotArrowAndAClampedPressedDrag)
 {
-    loadSkin(scrollSkin(17));
     TMemo* m = memo(30);
-    show();
-    vbar(m)->setValue(0);
-    auto* s = skin<TSkinScrollbar>(m);
-    m->Repaint();
+    auto* s = skinnedFromTheTop(m);
     QScrollBar* bar = vbar(m);
     const SCROLLBARINFO start = info(m);
     const int mid = (start.xyThumbTop + start.xyThumbBottom) / 2;
@@ -142,12 +144,8 @@ TEST_F(ScrollSkinners, GripHotArrowAndAClampedPressedDrag)
 
 TEST_F(ScrollSkinners, ArrowPressedWhileHeldAndDisabledBar)
 {
-    loadSkin(scrollSkin(17));
     TMemo* m = memo(200);
-    show();
-    vbar(m)->setValue(0);
-    auto* s = skin<TSkinScrollbar>(m);
-    m->Repaint();
+    auto* s = skinnedFromTheTop(m);
     const int length = info(m).rcScrollBar.Height();
     mouse(vbar(m), QEvent::MouseButtonPress, length - 4, true);
     EXPECT_EQ(colourAt(barShot(s), 8, length - 3), arrowFrame(14));
@@ -241,4 +239,30 @@ TEST_F(ScrollSkinners, BorderRingsCornerAndGivingBack)
     l->Unskin();
     QApplication::processEvents();
     EXPECT_EQ(grab(list), plainList);
+}
+
+TEST_F(ScrollSkinners, AWindowKnownByItsHandle)
+{
+    loadSkin(scrollSkin(17));
+    auto* list = control<TListBox>(10, 10, 120, 120);
+    for (int i = 0; i < 40; ++i)
+        list->Items()->Add(QStringLiteral("item %1").arg(i));
+    show();
+    const QImage plain = grab(list);
+    auto* s = std::make_unique<TSkinScrollbarH>(list).release();  // the control owns it
+    s->HookWindow(list->Handle(), data.get(), formSkinner.get(), nullptr);
+    EXPECT_EQ(s->Control, nullptr);
+    ASSERT_TRUE(s->VertBar->BarVisible);
+    EXPECT_FALSE(s->HorzBar->BarVisible);
+    list->Repaint();
+    QApplication::processEvents();
+    const TRect v = s->VertBar->BarClientRect;
+    EXPECT_EQ(colourAt(grab(list), v.Left + 8, v.Top + 3), arrowFrame(9));
+    // The bar's own notifications light its parts.
+    list->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(colourAt(grab(list), v.Left + 8, v.Bottom - 3), arrowFrame(16));
+    s->Unskin();
+    QApplication::processEvents();
+    EXPECT_EQ(grab(list), plain);
 }
