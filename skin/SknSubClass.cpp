@@ -155,6 +155,7 @@ void TSkinControl::attach(TSknForm* AFormSkinner, TSkinData* ASkinData, bool ASe
         FormSkinner->AddSkinner(this);
     if (SetColor) {
         SavedColor = control->Color();
+        SavedParentColor = control->ParentColor();
         control->SetColor(ButtonFace());
     }
     if (Flag2)
@@ -257,7 +258,19 @@ void TSkinControl::Unskin()
     if (!Enabled)
         return;
     Enabled = false;
-    if (State != 6 && SetColor && Control != nullptr && !ownerGoing())
+    if (State != 6 && !ownerGoing())
+        restoreColor();
+}
+
+void TSkinControl::restoreColor()
+{
+    if (!SetColor || Control == nullptr)
+        return;
+    // A control that followed its parent's colour follows it again (the
+    // parent may have worn the skin's colour when it was saved).
+    if (SavedParentColor)
+        Control->SetParentColor(true);
+    else
         Control->SetColor(SavedColor);
 }
 
@@ -399,6 +412,14 @@ TSkinControl* makeComBox(TControl* Owner, int Variant)
     return skinner.release();
 }
 
+// Mode 1: a single bar, no border.
+TSkinControl* makeScrollbar(TControl* Owner, int Variant)
+{
+    auto skinner = std::make_unique<TSkinScrollbar>(Owner);
+    skinner->Mode = Variant == 1 ? 1 : 0;
+    return skinner.release();
+}
+
 struct TSkinnerClass {
     const char* Name;
     TSkinControl* (*Create)(TControl* Owner, int Variant);
@@ -429,6 +450,8 @@ constexpr TSkinnerClass skinnerClasses[] = {
     {"TSkinTab", &make<TSkinTab>},
     {"TSkinTabBtn", &make<TSkinTabBtn>},
     {"TSkinTabSheet", &make<TSkinTabSheet>},
+    {"TSkinScrollbar", &makeScrollbar},
+    {"TSkinCheckList", &make<TSkinCheckList>},
 };
 
 }  // namespace
@@ -454,6 +477,15 @@ void FillSolidRect(HDC DC, const TRect& R, TColor Color)
 {
     const TDCBrush brush{ColorToRGB(Color), dbsSolid};
     ::FillRect(DC, R, &brush);
+}
+
+std::unique_ptr<TBitmap> CreateWorkBitmap(int W, int H, TColor Colour)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetSize(W, H);
+    FillSolidRect(bitmap->Canvas()->Handle(), TRect{0, 0, W, H}, Colour);
+    return bitmap;
 }
 
 void CopyBitmap(const TBitmap* Source, TBitmap* Destination)

@@ -119,6 +119,7 @@ public:
     TControl* RepaintTarget = nullptr;
     bool SetColor = false;
     TColor SavedColor = clNone;
+    bool SavedParentColor = false;  // the control followed its parent's colour
     bool Hooked = false;
     int State = 0;
     TSknForm* FormSkinner = nullptr;
@@ -139,6 +140,8 @@ protected:
     void hookWindowProc(TControl* Target);
     // Gives the WindowProc back while the control still lives.
     void unhookWindowProc();
+    // The control's own colour (or its parent's) back after SetColor.
+    void restoreColor();
 
 private:
     bool ownerGoing() const;
@@ -152,6 +155,8 @@ TSkinControl* CreateSkinControl(const String& SkinnerClass, TControl* Owner, int
 // ---- shared routines ----------------------------------------------------------
 
 void FillSolidRect(HDC DC, const TRect& R, TColor Color);
+// A 24-bit work bitmap of W x H filled with Colour.
+std::unique_ptr<TBitmap> CreateWorkBitmap(int W, int H, TColor Colour);
 // The object exists and has a picture.
 bool HasSkinImage(const TDataSkinObject* Object);
 // Source's size and pixels copied into Destination.
@@ -625,4 +630,112 @@ public:
     String ClassName() const override { return String::fromLatin1("TSkinTabSheet"); }
     bool BeforeMessage(TMessage& Message) override;
     void PaintControl(HDC DC, const TRect& R) override;
+};
+
+// ---- scroll bars and the check list ---------------------------------------------
+
+class TControlScrollBar;
+
+// Paints one scroll bar of a control from the skin and follows its parts:
+// it takes the bar's WindowProc (as a skinner takes a control's), paints
+// the track (HorzScroll / VertScroll), the arrows and grips (the 23-frame
+// Scrollbar strip) and the thumb, and keeps the part under the pointer
+// (HotPart, a SB_ code) and whether a press is being tracked. The bar
+// itself scrolls the control; its notifications reach the skinner.
+class TWScrollbar : public TObject {
+public:
+    TWScrollbar();
+    ~TWScrollbar() override;
+    String ClassName() const override { return String::fromLatin1("TWScrollbar"); }
+    // Kind 0 horizontal, 1 vertical.
+    void AttachToControl(TSkinControl* ASkinner, TWinControl* AControl, int AKind);
+    void AttachToWindow(TSkinControl* ASkinner, HWND Window, int AKind);
+    // Reads the bar's geometry; shows the skinned bar over a visible one.
+    void UpdatePosition(HWND Window);
+    void HideBar();
+    // Gives the bar its own look back.
+    void Release();
+    // The part at P (bar coordinates).
+    int HitTest(TPoint P) const;
+    void DragThumb();
+    void Invalidate();
+    // The bar's messages while hooked.
+    void WndProc(TMessage& Message);
+    void Paint(HDC DC);
+
+    TSkinControl* Skinner = nullptr;
+    HWND TargetWindow = nullptr;
+    TWinControl* TargetControl = nullptr;
+    int Kind = 0;
+    int ArrowSize = 0;
+    int HotPart = -1;
+    bool Tracking = false;
+    int BarLength = 0;
+    int ThumbStart = 0, ThumbEnd = 0;
+    TPoint ScreenOrigin;
+    TPoint DragStartCursor;   // bar coordinates of the press
+    int DragThumbStart = 0;
+    TRect BarClientRect;
+    bool BarVisible = false;
+    bool Enabled = true;
+
+private:
+    TControlScrollBar* bar() const;
+    void hook();
+    HWND FBar = nullptr;          // the bar hooked now
+    TWndMethod FOldWindowProc;
+    TPoint FCursor;               // bar coordinates of the last move
+};
+
+// Controls with scroll bars (memos, list boxes and the like): both bars
+// from the skin, a two-ring border (ButtonShadow outside, ButtonFace
+// inside) unless the control has none or Mode 1, the corner between the
+// bars in the face colour, and a FixedColor property in the face colour
+// while skinned.
+class TSkinScrollbar : public TSkinControl {
+public:
+    explicit TSkinScrollbar(TComponent* AOwner);
+    ~TSkinScrollbar() override;
+    String ClassName() const override { return String::fromLatin1("TSkinScrollbar"); }
+    void HookControl(TSknForm* FormSkinner, TSkinData* SkinData, bool SetColor, TCanvas* Canvas) override;
+    virtual void HookScrollControl(TControl* AControl, TSkinData* ASkinData, TSknForm* AFormSkinner, TCanvas* ACanvas);
+    bool BeforeMessage(TMessage& Message) override;
+    void AfterMessage(TMessage& Message) override;
+    void PaintControl(HDC DC, const TRect& R) override;
+    void SkinChanged() override;
+    void Unskin() override;
+    void UpdateBars();
+    void PaintBorder(HDC DC);
+    std::unique_ptr<TWScrollbar> HorzBar;
+    std::unique_ptr<TWScrollbar> VertBar;
+    bool DrawBorder = false;
+
+protected:
+    void releaseBars();
+};
+
+// A window known only by its handle: both bars and the corner.
+class TSkinScrollbarH : public TSkinControl {
+public:
+    explicit TSkinScrollbarH(TComponent* AOwner);
+    ~TSkinScrollbarH() override;
+    String ClassName() const override { return String::fromLatin1("TSkinScrollbarH"); }
+    void HookWindow(HWND Window, TSkinData* ASkinData, TSknForm* AFormSkinner, TCanvas* ACanvas);
+    void AfterMessage(TMessage& Message) override;
+    void PaintControl(HDC DC, const TRect& R) override;
+    void Unskin() override;
+    void UpdateBars();
+    std::unique_ptr<TWScrollbar> HorzBar;
+    std::unique_ptr<TWScrollbar> VertBar;
+};
+
+// Check list boxes: the scroll-bar skinner that also draws every item, the
+// check glyph from the skin's CheckButton strip beside the text.
+class TSkinCheckList : public TSkinScrollbar {
+public:
+    explicit TSkinCheckList(TComponent* AOwner);
+    String ClassName() const override { return String::fromLatin1("TSkinCheckList"); }
+    bool BeforeMessage(TMessage& Message) override;
+    void DrawItem(TMessage& Message);
+    void DrawCheckItem(HDC DC, int Index, UINT ItemState, const TRect& R);
 };

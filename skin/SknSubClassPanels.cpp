@@ -14,19 +14,8 @@
 
 void PaintChildControls(TControl* Control, HDC DC)
 {
-    auto* win = dynamic_cast<TWinControl*>(Control);
-    if (win == nullptr || DC == nullptr)
-        return;
-    for (int i = 0; i < win->ControlCount(); ++i) {
-        TControl* c = win->Controls(i);
-        if (dynamic_cast<TWinControl*>(c) != nullptr || !c->Visible() || !RectVisible(DC, c->BoundsRect()))
-            continue;
-        const int saved = SaveDC(DC);
-        MoveWindowOrg(DC, c->Left(), c->Top());
-        IntersectClipRect(DC, 0, 0, c->Width(), c->Height());
-        c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC));
-        RestoreDC(DC, saved);
-    }
+    if (auto* win = dynamic_cast<TWinControl*>(Control); win != nullptr && DC != nullptr)
+        win->PaintControls(DC);
 }
 
 namespace {
@@ -224,8 +213,8 @@ void TSkinBox::AfterMessage(TMessage&) {}
 
 void TSkinBox::Unskin()
 {
-    if (SetColor && Control != nullptr && State != 6 && !Owner()->ComponentState().Contains(csDestroying))
-        Control->SetColor(SavedColor);
+    if (State != 6 && !Owner()->ComponentState().Contains(csDestroying))
+        restoreColor();
     Enabled = false;
     State = 2;
 }

@@ -18,16 +18,6 @@ TColor skinColour(const TSkinData* Data, int Slot, TColor Default)
     return Data != nullptr ? Data->Colors[size_t(Slot)].Color : Default;
 }
 
-// A work bitmap of W x H filled with Colour.
-std::unique_ptr<TBitmap> workBitmap(int W, int H, TColor Colour)
-{
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetPixelFormat(pf24bit);
-    bitmap->SetSize(W, H);
-    FillSolidRect(bitmap->Canvas()->Handle(), TRect{0, 0, W, H}, Colour);
-    return bitmap;
-}
-
 // Frame Index of Object composed over R of Work, its key colour see-through.
 void composeTransparent(TBitmap* Work, const TRect& R, const TDataSkinObject* Object, bool Tile, int FrameCount,
                         int FrameIndex)
@@ -226,7 +216,7 @@ void TSkinUpDown::PaintControl(HDC DC, const TRect& R)
     }
     if (r.Width() < 1 || r.Height() < 1)
         return;
-    const std::unique_ptr<TBitmap> work = workBitmap(r.Width(), r.Height(), ButtonFace());
+    const std::unique_ptr<TBitmap> work = CreateWorkBitmap(r.Width(), r.Height(), ButtonFace());
     WindowEnabled = self->Enabled();
     const TPoint cursor = self->ScreenToClient(Mouse->CursorPos());
     const auto [firstFrame, secondFrame] = ButtonFrames(cursor, r);
@@ -362,7 +352,7 @@ void TSkinProgress::PaintControl(HDC DC, const TRect& R)
     if (w < 1 || h < 1)
         return;
     const TDataSkinObject* progress = SkinData->Progress.get();
-    const std::unique_ptr<TBitmap> work = workBitmap(w, h, ButtonFace());
+    const std::unique_ptr<TBitmap> work = CreateWorkBitmap(w, h, ButtonFace());
     composeTransparent(work.get(), TRect{0, 0, w, h}, progress, progress->Tile != 0, 2, 1);
     const int filled = FilledLength(w, int(bar->Perform(PBM_GETPOS)), int(bar->Perform(PBM_GETRANGE, 1)),
                                     int(bar->Perform(PBM_GETRANGE, 0)));
@@ -383,7 +373,7 @@ void TSkinProgress::PaintChunks(HDC DC, const TRect& R)
     const int w = vertical ? R.Height() : R.Width(), h = vertical ? R.Width() : R.Height();
     if (w < 1 || h < 1)
         return;
-    const std::unique_ptr<TBitmap> work = workBitmap(w, h, ButtonFace());
+    const std::unique_ptr<TBitmap> work = CreateWorkBitmap(w, h, ButtonFace());
     composeTransparent(work.get(), TRect{0, 0, w, h}, SkinData->Progress.get(), false, 1, 1);
     // The chunks use the range as the continuous bar does.
     const int filled = FilledLength(w, int(bar->Perform(PBM_GETPOS)), int(bar->Perform(PBM_GETRANGE, 1)),
@@ -400,7 +390,7 @@ void TSkinProgress::PaintChunks(HDC DC, const TRect& R)
             for (int i = 0, x = chunk->LeftWidth + 2; i <= filled / std::max(1, cw); ++i, x += cw)
                 DrawTransparentBitmap(target, TRect{x, top, x + cw, top + ch}, image, SkinKeyColor);
         } else if (h > 4) {
-            const std::unique_ptr<TBitmap> stretched = workBitmap(filled, h - 4, ButtonFace());
+            const std::unique_ptr<TBitmap> stretched = CreateWorkBitmap(filled, h - 4, ButtonFace());
             DrawSkinImageH(stretched->Canvas()->Handle(), TRect{0, 0, filled, h - 4}, image, chunk->Margins(), false, 1,
                            1);
             DrawTransparentBitmap(target, TRect{2, 2, 2 + filled, h - 2}, stretched.get(), SkinKeyColor);

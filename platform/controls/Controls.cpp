@@ -600,7 +600,8 @@ protected:
     bool eventFilter(QObject* Obj, QEvent* E) override
     {
         auto* w = qobject_cast<QWidget*>(Obj);
-        if (w == nullptr || w == FRoot || Bypass)
+        // Parts with an input of their own (our scroll bars) drive themselves.
+        if (w == nullptr || w == FRoot || Bypass || w->property("vorlaneOwnInput").toBool())
             return false;
         switch (E->type()) {
         case QEvent::ChildAdded:

@@ -116,6 +116,7 @@ enum : UINT { ODS_SELECTED = 0x0001, ODS_GRAYED = 0x0002, ODS_DISABLED = 0x0004,
 enum : UINT { ODT_BUTTON = 4 };
 struct DRAWITEMSTRUCT {
     UINT CtlType = ODT_BUTTON;
+    int itemID = 0;  // a list's item; -1 for the focus row of an empty list
     UINT itemState = 0;
     HDC hDC = nullptr;
     TRect rcItem;
@@ -465,6 +466,9 @@ public:
     // does (background, then the control and its graphic children; windowed
     // children not). A standard widget's own look is not drawn.
     void PaintTo(QImage& Buffer);
+    // Paints the graphic children on DC (client coordinates), as the
+    // control's paint does after the control itself.
+    void PaintControls(HDC DC);
 
     // Desktop files dropped on the control arrive as WM_DROPFILES.
     void SetAcceptFiles(bool Value);
@@ -519,7 +523,6 @@ protected:
     // Paints the control itself (the standard ones call the toolkit), then
     // its graphic children.
     virtual void PaintWindow(HDC DC);
-    void PaintControls(HDC DC);
     virtual void EraseBackground(HDC DC);
     // Places the widgets of the windowed children again (after the client
     // area moved inside the widget).

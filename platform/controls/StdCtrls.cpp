@@ -1,4 +1,5 @@
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/ScrollBars.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -215,6 +216,7 @@ TStrings* TMemo::Lines() const { return FLines.get(); }
 std::unique_ptr<QWidget> TMemo::CreateWidget(QWidget* ParentWidget)
 {
     auto w = std::make_unique<TToolkitWidget<QPlainTextEdit>>(this, ParentWidget);
+    InstallControlScrollBars(this, w.get());
     QObject::connect(w.get(), &QPlainTextEdit::textChanged, [this] { notify(this, CN_COMMAND, EN_CHANGE); });
     // A new widget holds nothing yet.
     FShownCount = 0;
@@ -878,6 +880,7 @@ TRect TListBox::ItemRect(int Index) const
 std::unique_ptr<QWidget> TListBox::CreateWidget(QWidget* ParentWidget)
 {
     auto w = std::make_unique<TToolkitWidget<QListWidget>>(this, ParentWidget);
+    InstallControlScrollBars(this, w.get());
     QObject::connect(w.get(), &QListWidget::currentRowChanged, [this] { notify(this, CN_COMMAND, LBN_SELCHANGE); });
     return w;
 }

@@ -135,3 +135,52 @@ TEST_F(EditSkinners, ComboEdgeAndFlatStyles)
     EXPECT_EQ(f->ButtonRect, (TRect{145 - 2 - 8, 2, 145 - 2, 10}));
     EXPECT_EQ(colourAt(shot, 145 - 5, 5), comboFrame(1));
 }
+
+namespace {
+
+// A picker of another library: the class map names it a date-time picker.
+class TTestDatePicker : public TEdit {
+public:
+    using TEdit::TEdit;
+    String ClassName() const override { return String::fromLatin1("TTestDatePicker"); }
+};
+
+}  // namespace
+
+TEST_F(EditSkinners, DateTimePickerNamedInTheClassMap)
+{
+    loadSkin(editSkin(0, false));
+    TStringList map;
+    map.Add(QStringLiteral("TTestDatePicker=datetimepicker"));
+    data->SetSkin3rd(&map);
+    auto* picker = control<TTestDatePicker>(10, 10, 120, 21);
+    show();
+    formSkinner->AttachForm(form.get(), data.get());
+    formSkinner->SkinChildControls();
+    QApplication::processEvents();
+    auto* s = dynamic_cast<TSkinDateTime*>(formSkinner->FindControlSkinner(picker));
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->Arrow, nullptr);
+    const int b = GetSystemMetrics(SM_CXHSCROLL);
+    EXPECT_EQ(s->Arrow->Left(), 120 - b - 4);
+    picker->Repaint();
+    auto at = [&](int x, int y) {
+        QApplication::processEvents();
+        return colourAt(grab(picker), x, y);
+    };
+    // The flat border and the arrow from the combo button strip.
+    EXPECT_EQ(at(0, 10), shadow);
+    EXPECT_EQ(at(120 - 4 - b / 2, 8), comboFrame(1));
+    s->Arrow->Perform(CM_MOUSEENTER);
+    EXPECT_EQ(at(120 - 4 - b / 2, 8), comboFrame(4));
+    s->Arrow->Perform(CM_MOUSELEAVE);
+    EXPECT_EQ(at(120 - 4 - b / 2, 8), comboFrame(1));
+    // Resized: the arrow keeps to the right edge.
+    picker->SetWidth(160);
+    EXPECT_EQ(s->Arrow->Left(), 160 - b - 4);
+    // Unskinned: the arrow goes.
+    const int children = picker->ControlCount();
+    s->Unskin();
+    EXPECT_EQ(s->Arrow, nullptr);
+    EXPECT_EQ(picker->ControlCount(), children - 1);
+}

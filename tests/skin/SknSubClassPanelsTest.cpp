@@ -163,6 +163,16 @@ TEST_F(PanelSkinners, PanelWearsTheFaceColourWhileSkinned)
     other->SetColor(RGB(4, 5, 6));
     skin<TSkinBox>(other, false);
     EXPECT_EQ(other->Color(), RGB(4, 5, 6));
+    // A panel that follows the form's colour, skinned after the form took
+    // the skin's: unskinned, it follows the form's own colour again.
+    auto* inner = control<TPanel>(120, 10, 100, 50);
+    inner->SetParentColor(true);
+    auto* formBox = skin<TSkinBox>(form.get(), true);
+    auto* innerBox = skin<TSkinBox>(inner, true);
+    innerBox->Unskin();
+    formBox->Unskin();
+    EXPECT_TRUE(inner->ParentColor());
+    EXPECT_EQ(inner->Color(), RGB(250, 120, 0));
 }
 
 TEST_F(PanelSkinners, RawBoxAndSizerFillWithTheFace)

@@ -1087,6 +1087,58 @@ TEST_F(MainWindow, DialogControlsAreSkinnedAndKeepWorking)
     settle();
 }
 
+// The memos of the main and about windows get skinned scroll bars; once
+// the skin is switched off a dialog looks pixel for pixel as one that was
+// never skinned.
+TEST_F(MainWindow, MemosAreSkinnedAndTheSkinOffLooksNeverSkinned)
+{
+    ASSERT_NE(SkinManager(), nullptr);
+    const auto waitFor = [&](TCustomForm* form, bool skinned) {
+        QElapsedTimer clock;
+        clock.start();
+        TSknForm* skinner = nullptr;
+        const auto done = [&] {
+            skinner = SkinManager() != nullptr ? SkinManager()->FindSkinner(form) : nullptr;
+            return skinned == (skinner != nullptr && skinner->State() == 1);
+        };
+        while (clock.elapsed() < 5000 && !done())
+            settle();
+        settle();
+        return skinner;
+    };
+    const auto kind = [](TSknForm* skinner, TControl* c) {
+        TSkinControl* s = skinner != nullptr ? skinner->FindControlSkinner(c) : nullptr;
+        return s != nullptr ? s->ClassName() : QStringLiteral("-");
+    };
+    const auto shot = [](TCustomForm* form) { return form->Widget()->grab().toImage(); };
+    main->Show();
+    EXPECT_EQ(kind(waitFor(main, true), main->mmoLog), QStringLiteral("TSkinScrollbar"));
+    // Each dialog skinned, then the skin off; the same dialog made afresh
+    // (the old one gone: the names are unique) is never skinned.
+    auto about = std::make_unique<TfrmAbout>(main);
+    about->Show();
+    EXPECT_EQ(kind(waitFor(about.get(), true), about->Memo1), QStringLiteral("TSkinScrollbar"));
+    auto options = std::make_unique<TfrmOption>(main, main->FFEncoder->Decoder());
+    options->Show();
+    ASSERT_NE(waitFor(options.get(), true), nullptr);
+    main->SkinData1->SetActive(false);
+    waitFor(about.get(), false);
+    waitFor(options.get(), false);
+    const QImage aboutOff = shot(about.get()), optionsOff = shot(options.get());
+    about.reset();
+    options.reset();
+    settle();
+    about = std::make_unique<TfrmAbout>(main);
+    about->Show();
+    EXPECT_EQ(waitFor(about.get(), false), nullptr);
+    EXPECT_EQ(shot(about.get()), aboutOff);
+    options = std::make_unique<TfrmOption>(main, main->FFEncoder->Decoder());
+    options->Show();
+    settle();
+    const QImage fresh = shot(options.get());
+    EXPECT_EQ(fresh, optionsOff);
+}
+
 // Under an X server without a window manager, with real pointer input
 // (the xvfb test of this folder; skipped elsewhere): each skinned window is
 // moved by its caption and closed by its close button, and the main window
