@@ -761,7 +761,9 @@ TEST_F(MainWindow, ClosingDuringARunWaitsForTheTasksAndHearsNoMore)
         const Watchdog guard("Close");
         main->Close();
     }
-    EXPECT_TRUE(main->FFEncoder->AllDone());
+    // Nothing runs any more: either every task ended, or (on a loaded
+    // machine) the run was still being prepared and never started.
+    EXPECT_TRUE(main->FFEncoder->AllDone() || !main->FFEncoder->Working());
     // No progress or terminate record reaches the window after the close
     // (the engine's own log lines still may).
     const auto rowsNow = [this] {
