@@ -6,6 +6,7 @@
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/controls/vlButtonEdit.h"
+#include "ui/controls/vlSpinEdit.h"
 
 // ------------------------------------------------------------ items
 
@@ -58,6 +59,36 @@ const TClassInfo& TvlEditRepositoryButtonItem::StaticClassInfo()
     using I = TvlEditRepositoryButtonItem;
     static const TClassInfo info =
         TClassInfoBuilder<I>("TvlEditRepositoryButtonItem", &TvlEditRepositoryItem::StaticClassInfo())
+            .Object("Properties", &I::Properties, &I::SetProperties)
+            .Build();
+    return info;
+}
+
+TvlEditRepositorySpinItem::TvlEditRepositorySpinItem(TComponent* AOwner) : TvlEditRepositoryItem(AOwner)
+{
+    RecreateProperties();
+}
+
+TvlSpinEditProperties* TvlEditRepositorySpinItem::Properties() const
+{
+    return static_cast<TvlSpinEditProperties*>(TvlEditRepositoryItem::Properties());
+}
+
+void TvlEditRepositorySpinItem::SetProperties(const TvlSpinEditProperties* Value)
+{
+    TvlEditRepositoryItem::SetProperties(Value);
+}
+
+std::unique_ptr<TvlCustomEditProperties> TvlEditRepositorySpinItem::CreatePropertiesOfItem()
+{
+    return std::make_unique<TvlSpinEditProperties>(this);
+}
+
+const TClassInfo& TvlEditRepositorySpinItem::StaticClassInfo()
+{
+    using I = TvlEditRepositorySpinItem;
+    static const TClassInfo info =
+        TClassInfoBuilder<I>("TvlEditRepositorySpinItem", &TvlEditRepositoryItem::StaticClassInfo())
             .Object("Properties", &I::Properties, &I::SetProperties)
             .Build();
     return info;
@@ -218,6 +249,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             repositoryItemsUnit().Finalized = false;
             registerItemClass<TvlEditRepositoryTextItem>();
             registerItemClass<TvlEditRepositoryButtonItem>();
+            registerItemClass<TvlEditRepositorySpinItem>();
             // The other value types' defaults (check box, currency and date
             // items) come with their editors.
             TvlEditRepositoryItem* text = GetDefaultEditRepository()->NewItem(
@@ -242,6 +274,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
                 delete text;
             }
             unit.Finalized = true;
+            UnRegisterClass(&TvlEditRepositorySpinItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryButtonItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryTextItem::StaticClassInfo());
         });

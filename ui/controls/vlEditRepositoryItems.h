@@ -12,6 +12,7 @@
 
 class TStartupList;
 class TvlButtonEditProperties;
+class TvlSpinEditProperties;
 
 // A repository item holding text editor properties.
 class TvlEditRepositoryTextItem : public TvlEditRepositoryItem {
@@ -38,6 +39,21 @@ public:
 
     TvlButtonEditProperties* Properties() const;
     void SetProperties(const TvlButtonEditProperties* Value);
+
+protected:
+    std::unique_ptr<TvlCustomEditProperties> CreatePropertiesOfItem() override;
+};
+
+// A repository item holding spin editor properties.
+class TvlEditRepositorySpinItem : public TvlEditRepositoryItem {
+public:
+    explicit TvlEditRepositorySpinItem(TComponent* AOwner);
+    String ClassName() const override { return String::fromLatin1("TvlEditRepositorySpinItem"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    TvlSpinEditProperties* Properties() const;
+    void SetProperties(const TvlSpinEditProperties* Value);
 
 protected:
     std::unique_ptr<TvlCustomEditProperties> CreatePropertiesOfItem() override;

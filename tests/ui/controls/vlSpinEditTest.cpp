@@ -13,6 +13,8 @@
 #include "platform/rtl/Startup.h"
 #include "tests/harness/Mutation.h"
 #include "tests/ui/editors/EditControlFixture.h"
+#include "ui/controls/vlEditRepositoryItems.h"
+#include "ui/controls/vlProgressBarFilter.h"
 #include "ui/controls/vlSpinEdit.h"
 #include "ui/editors/vlEditPaintUtils.h"
 
@@ -474,6 +476,41 @@ TEST_F(TSpinEditTest, RegistersTheEditorAndItsFilterHelper)
     auto* props = static_cast<TvlSpinEditProperties*>(edit->ActiveProperties());
     EXPECT_TRUE(props->CanEdit());
     EXPECT_EQ(props->Buttons()->Count(), 2);  // the helper keeps the buttons
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TSpinEditTest, AProgressBarColumnFiltersThroughASpinEditorLimitedToTheBarsRange)
+{
+    TvlProgressBarProperties bar(nullptr);
+    bar.SetMin(20);
+    bar.SetMax(80);
+    const TvlFilterProgressBarHelper* helper = TvlFilterProgressBarHelper::Instance();
+    EXPECT_TRUE(helper->KeepsEditButtons());
+    auto edit = helper->GetFilterEdit(&bar);
+    auto* spin = dynamic_cast<TvlSpinEdit*>(edit.get());
+    ASSERT_NE(spin, nullptr);
+    const TvlCustomSpinEditProperties* p = spin->ActiveProperties();
+    EXPECT_EQ(p->MinValue(), 20.0);
+    EXPECT_EQ(p->MaxValue(), 80.0);
+    EXPECT_EQ(p->Buttons()->Count(), 2);
+    EXPECT_TRUE(p->CanEdit());
+}
+
+TEST_F(TSpinEditTest, AnEditorOnASpinRepositoryItemStepsByTheItemsSettings)
+{
+    TvlEditRepositorySpinItem item(nullptr);
+    ASSERT_NE(dynamic_cast<TvlSpinEditProperties*>(item.Properties()), nullptr);
+    item.Properties()->SetValueType(vtInt);
+    item.Properties()->SetIncrement(5);
+    TvlSpinEdit* edit = Make(vtInt);
+    edit->SetRepositoryItem(&item);
+    edit->SetValue(Variant(int64_t{1}));
+    EXPECT_TRUE(edit->DoStep(sbkForward));
+    EXPECT_EQ(edit->Value().AsInt64(), 6);
+    edit->SetRepositoryItem(nullptr);
 }
 
 }  // namespace
