@@ -364,49 +364,80 @@ TEST_F(TSpinEditTest, TheEditorLaysOutItsButtonsBesideTheText)
     EXPECT_EQ(edit->ButtonVisibleIndexAt(TPoint{infos[sbkForward]->Bounds.Left + 1, 5}), int(sbkForward));
 }
 
+// A 60 x 30 cell of the properties drawn in place on a magenta sentinel.
+QImage paintCell(const TvlSpinEditProperties& AProperties, TvlEditButtonStyle AStyle, bool AEnabled,
+                 std::unique_ptr<TvlCustomEditViewInfo>& AInfo)
+{
+    QImage image(60, 30, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    TDeviceContext dc(&image);
+    TCanvas canvas;
+    canvas.SetHandle(&dc);
+    TvlCanvas vc(&canvas);
+    TvlEditStyle style(nullptr, csNormal, nullptr, true);
+    style.SetButtonStyle(AStyle);
+    auto data = AProperties.CreateViewData(&style, true);
+    data->Enabled = AEnabled;
+    AInfo = AProperties.CreateViewInfo();
+    data->Calculate(&vc, Rect(0, 0, 60, 30), TPoint{-1, -1}, cxmbNone, {}, AInfo.get(), false);
+    AInfo->Paint(&vc);
+    canvas.SetHandle(nullptr);
+    return image;
+}
+
+QRgb rgb(TColor C)
+{
+    const uint32_t c = uint32_t(ColorToRGB(C));
+    return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
 // A disabled button's arrow is embossed: wherever the highlight shows, the
 // shadow arrow lies one pixel up and to the left.
 TEST_F(TSpinEditTest, ADisabledArrowShowsTheHighlightOnePixelBelowAndRightOfTheShadow)
 {
     TvlSpinEditProperties p(nullptr);
     p.SpinButtons()->SetPosition(sbpHorzRight);
-    QImage image(60, 30, QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    {
-        TDeviceContext dc(&image);
-        TCanvas canvas;
-        canvas.SetHandle(&dc);
-        TvlCanvas vc(&canvas);
-        TvlEditStyle style(nullptr, csNormal, nullptr, true);
-        style.SetButtonStyle(btsSimple);
-        auto data = p.CreateViewData(&style, true);
-        data->Enabled = false;
-        auto info = p.CreateViewInfo();
-        data->Calculate(&vc, Rect(0, 0, 60, 30), TPoint{-1, -1}, cxmbNone, {}, info.get(), false);
-        info->Paint(&vc);
-        canvas.SetHandle(nullptr);
-        const TRect b = info->ButtonsInfo[sbkForward]->Bounds;
-        const auto rgb = [](TColor C) {
-            const uint32_t c = uint32_t(ColorToRGB(C));
-            return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-        };
-        int highlights = 0, shadows = 0;
-        for (int y = b.Top + 2; y < b.Bottom - 2; ++y)
-            for (int x = b.Left + 2; x < b.Right - 2; ++x) {
-                const QRgb c = image.pixel(x, y);
-                if (c == rgb(clBtnShadow))
-                    ++shadows;
-                if (c == rgb(clBtnHighlight)) {
-                    ++highlights;
-                    EXPECT_EQ(image.pixel(x - 1, y - 1), rgb(clBtnShadow)) << x << "," << y;
-                }
+    std::unique_ptr<TvlCustomEditViewInfo> info;
+    const QImage image = paintCell(p, btsSimple, false, info);
+    const TRect b = info->ButtonsInfo[sbkForward]->Bounds;
+    int highlights = 0, shadows = 0;
+    for (int y = b.Top + 2; y < b.Bottom - 2; ++y)
+        for (int x = b.Left + 2; x < b.Right - 2; ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (c == rgb(clBtnShadow))
+                ++shadows;
+            if (c == rgb(clBtnHighlight)) {
+                ++highlights;
+                EXPECT_EQ(image.pixel(x - 1, y - 1), rgb(clBtnShadow)) << x << "," << y;
             }
-        // A right arrow of height A has A * A pixels (1 + 3 + ... + 2A - 1).
-        const int a = static_cast<TvlSpinEditViewInfo*>(info.get())->ArrowSize;
-        EXPECT_GT(a, 1);
-        EXPECT_EQ(shadows, a * a);
-        EXPECT_GT(highlights, 0);
-    }
+        }
+    // A right arrow of height A has A * A pixels (1 + 3 + ... + 2A - 1).
+    const int a = static_cast<TvlSpinEditViewInfo*>(info.get())->ArrowSize;
+    EXPECT_GT(a, 1);
+    EXPECT_EQ(shadows, a * a);
+    EXPECT_GT(highlights, 0);
+}
+
+// In the hot-flat look the sides where two buttons meet are drawn in the
+// background, the outer ones in the shadow: side by side on the right, the
+// backward button's left side and the forward button's top.
+TEST_F(TSpinEditTest, HotFlatButtonsJoinTheirNeighboursByTheBorderTable)
+{
+    TvlSpinEditProperties p(nullptr);
+    p.SpinButtons()->SetPosition(sbpHorzRight);
+    std::unique_ptr<TvlCustomEditViewInfo> info;
+    const QImage image = paintCell(p, btsHotFlat, true, info);
+    const TRect back = info->ButtonsInfo[sbkBackward]->Bounds;
+    const TRect forth = info->ButtonsInfo[sbkForward]->Bounds;
+    const int midY = (back.Top + back.Bottom) / 2;
+    EXPECT_EQ(image.pixel(back.Left, midY), rgb(clBtnFace));
+    EXPECT_EQ(image.pixel(back.Right - 1, midY), rgb(clBtnShadow));
+    EXPECT_EQ(image.pixel(back.Left + 2, back.Top), rgb(clBtnShadow));
+    const int midX = (forth.Left + forth.Right) / 2;
+    EXPECT_EQ(image.pixel(midX, forth.Top), rgb(clBtnFace));
+    EXPECT_EQ(image.pixel(midX, forth.Bottom - 1), rgb(clBtnShadow));
+    EXPECT_EQ(image.pixel(forth.Left, midY), rgb(clBtnShadow));
+    EXPECT_EQ(image.pixel(forth.Right - 1, midY), rgb(clBtnShadow));
 }
 
 TEST_F(TSpinEditTest, ZeroIncrementsSurviveStreaming)
