@@ -15,6 +15,7 @@
 #include "ui/controls/vlPCPainters.h"
 #include "ui/controls/vlProgressBar.h"
 #include "ui/controls/vlRadioGroup.h"
+#include "ui/controls/vlSpinEdit.h"
 #include "ui/data/vlDataStorage.h"
 #include "ui/data/vlFilter.h"
 #include "ui/editors/vlDateUtils.h"
@@ -71,6 +72,7 @@ void AddProgramUnits(TStartupList& Units)
     AddvlNavigatorUnit(Units);
     AddvlFilterControlUtilsUnit(Units);
     AddvlMaskEditUnit(Units);
+    AddvlSpinEditUnit(Units);
     AddvlProgressBarUnit(Units);
     AddvlButtonEditUnit(Units);
     AddvlEditRepositoryItemsUnit(Units);

@@ -9,6 +9,8 @@
 #include "ui/controls/vlCheckBox.h"
 #include "ui/controls/vlCurrencyEdit.h"
 #include "ui/controls/vlRadioGroup.h"
+#include "ui/controls/vlSpinEdit.h"
+
 
 // ------------------------------------------------------------ registry
 
@@ -196,6 +198,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             registerItemClass<TvlEditRepositoryCheckBoxItem>();
             registerItemClass<TvlEditRepositoryCurrencyItem>();
             registerItemClass<TvlEditRepositoryRadioGroupItem>();
+            registerItemClass<TvlEditRepositorySpinItem>();
             // The date items of the date-time types come with the date editor.
             registerDefaultItem<TvlEditRepositoryTextItem>(nullptr);
             registerDefaultItem<TvlEditRepositoryCheckBoxItem>(TvlBooleanValueType::Instance());
@@ -226,6 +229,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
                 delete item;
             }
             unit.Finalized = true;
+            UnRegisterClass(&TvlEditRepositorySpinItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryRadioGroupItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryCurrencyItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryCheckBoxItem::StaticClassInfo());

@@ -2,6 +2,7 @@
 // value checks and the unit's registration. Layout and painting are in
 // vlProgressBarViewInfo.cpp.
 #include "ui/controls/vlProgressBar.h"
+#include "ui/controls/vlProgressBarFilter.h"
 
 #include <cfenv>
 #include <cmath>
@@ -599,7 +600,7 @@ void RegisterProgressBarProperties()
 const TClassInfo& TvlFilterProgressBarHelper::HelperClass() const
 {
     static const TClassInfo info{String::fromLatin1("TvlFilterProgressBarHelper"),
-                                 &TvlCustomFilterEditHelper::StaticClassInfo(), {}};
+                                 &TvlFilterSpinEditHelper::StaticClassInfo(), {}};
     return info;
 }
 
@@ -607,6 +608,21 @@ const TvlFilterProgressBarHelper* TvlFilterProgressBarHelper::Instance()
 {
     static const TvlFilterProgressBarHelper instance;
     return &instance;
+}
+
+void TvlFilterProgressBarHelper::InitializeProperties(TvlCustomEditProperties* AProperties,
+                                                      const TvlCustomEditProperties* ASource, bool AKeepButtons) const
+{
+    TvlFilterSpinEditHelper::InitializeProperties(AProperties, ASource, AKeepButtons);
+    auto* spin = dynamic_cast<TvlCustomSpinEditProperties*>(AProperties);
+    const auto* bar = dynamic_cast<const TvlCustomProgressBarProperties*>(ASource);
+    if (spin == nullptr || bar == nullptr)
+        return;
+    // The bar has no buttons to copy: the spin editor gets its up and down ones.
+    spin->Buttons()->Add();
+    spin->Buttons()->Add();
+    spin->SetMinValue(bar->Min());
+    spin->SetMaxValue(bar->Max());
 }
 
 bool IsNullOrEmptyValue(const Variant& Value) { return VarIsNull(Value) || VarIsEmpty(Value); }

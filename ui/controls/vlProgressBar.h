@@ -425,12 +425,9 @@ protected:
 // Enters the progress bar's properties in the edit-properties registry (once).
 void RegisterProgressBarProperties();
 
-// The progress bar's filter edit helper.
-class TvlFilterProgressBarHelper : public TvlCustomFilterEditHelper {
-public:
-    const TClassInfo& HelperClass() const override;
-    static const TvlFilterProgressBarHelper* Instance();
-};
+// The filter edit helper (vlProgressBarFilter.h): it stands on the spin
+// editor's, whose text-editor headers the program's form must not meet.
+class TvlFilterProgressBarHelper;
 
 // Null or Empty.
 bool IsNullOrEmptyValue(const Variant& Value);
