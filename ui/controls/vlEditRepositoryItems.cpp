@@ -6,6 +6,8 @@
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/controls/vlButtonEdit.h"
+#include "ui/controls/vlHyperLinkEdit.h"
+#include "ui/controls/vlImage.h"
 
 // ------------------------------------------------------------ items
 
@@ -58,6 +60,60 @@ const TClassInfo& TvlEditRepositoryButtonItem::StaticClassInfo()
     using I = TvlEditRepositoryButtonItem;
     static const TClassInfo info =
         TClassInfoBuilder<I>("TvlEditRepositoryButtonItem", &TvlEditRepositoryItem::StaticClassInfo())
+            .Object("Properties", &I::Properties, &I::SetProperties)
+            .Build();
+    return info;
+}
+
+TvlEditRepositoryImageItem::TvlEditRepositoryImageItem(TComponent* AOwner) : TvlEditRepositoryItem(AOwner)
+{
+    RecreateProperties();
+}
+
+TvlImageProperties* TvlEditRepositoryImageItem::Properties() const
+{
+    return static_cast<TvlImageProperties*>(TvlEditRepositoryItem::Properties());
+}
+
+void TvlEditRepositoryImageItem::SetProperties(const TvlImageProperties* Value) { TvlEditRepositoryItem::SetProperties(Value); }
+
+std::unique_ptr<TvlCustomEditProperties> TvlEditRepositoryImageItem::CreatePropertiesOfItem()
+{
+    return std::make_unique<TvlImageProperties>(this);
+}
+
+const TClassInfo& TvlEditRepositoryImageItem::StaticClassInfo()
+{
+    using I = TvlEditRepositoryImageItem;
+    static const TClassInfo info =
+        TClassInfoBuilder<I>("TvlEditRepositoryImageItem", &TvlEditRepositoryItem::StaticClassInfo())
+            .Object("Properties", &I::Properties, &I::SetProperties)
+            .Build();
+    return info;
+}
+
+TvlEditRepositoryHyperLinkItem::TvlEditRepositoryHyperLinkItem(TComponent* AOwner) : TvlEditRepositoryItem(AOwner)
+{
+    RecreateProperties();
+}
+
+TvlHyperLinkEditProperties* TvlEditRepositoryHyperLinkItem::Properties() const
+{
+    return static_cast<TvlHyperLinkEditProperties*>(TvlEditRepositoryItem::Properties());
+}
+
+void TvlEditRepositoryHyperLinkItem::SetProperties(const TvlHyperLinkEditProperties* Value) { TvlEditRepositoryItem::SetProperties(Value); }
+
+std::unique_ptr<TvlCustomEditProperties> TvlEditRepositoryHyperLinkItem::CreatePropertiesOfItem()
+{
+    return std::make_unique<TvlHyperLinkEditProperties>(this);
+}
+
+const TClassInfo& TvlEditRepositoryHyperLinkItem::StaticClassInfo()
+{
+    using I = TvlEditRepositoryHyperLinkItem;
+    static const TClassInfo info =
+        TClassInfoBuilder<I>("TvlEditRepositoryHyperLinkItem", &TvlEditRepositoryItem::StaticClassInfo())
             .Object("Properties", &I::Properties, &I::SetProperties)
             .Build();
     return info;
@@ -218,6 +274,8 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             repositoryItemsUnit().Finalized = false;
             registerItemClass<TvlEditRepositoryTextItem>();
             registerItemClass<TvlEditRepositoryButtonItem>();
+            registerItemClass<TvlEditRepositoryImageItem>();
+            registerItemClass<TvlEditRepositoryHyperLinkItem>();
             // The other value types' defaults (check box, currency and date
             // items) come with their editors.
             TvlEditRepositoryItem* text = GetDefaultEditRepository()->NewItem(
@@ -242,6 +300,8 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
                 delete text;
             }
             unit.Finalized = true;
+            UnRegisterClass(&TvlEditRepositoryHyperLinkItem::StaticClassInfo());
+            UnRegisterClass(&TvlEditRepositoryImageItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryButtonItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryTextItem::StaticClassInfo());
         });

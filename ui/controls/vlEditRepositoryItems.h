@@ -12,6 +12,8 @@
 
 class TStartupList;
 class TvlButtonEditProperties;
+class TvlImageProperties;
+class TvlHyperLinkEditProperties;
 
 // A repository item holding text editor properties.
 class TvlEditRepositoryTextItem : public TvlEditRepositoryItem {
@@ -38,6 +40,36 @@ public:
 
     TvlButtonEditProperties* Properties() const;
     void SetProperties(const TvlButtonEditProperties* Value);
+
+protected:
+    std::unique_ptr<TvlCustomEditProperties> CreatePropertiesOfItem() override;
+};
+
+// A repository item holding image editor properties.
+class TvlEditRepositoryImageItem : public TvlEditRepositoryItem {
+public:
+    explicit TvlEditRepositoryImageItem(TComponent* AOwner);
+    String ClassName() const override { return String::fromLatin1("TvlEditRepositoryImageItem"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    TvlImageProperties* Properties() const;
+    void SetProperties(const TvlImageProperties* Value);
+
+protected:
+    std::unique_ptr<TvlCustomEditProperties> CreatePropertiesOfItem() override;
+};
+
+// A repository item holding hyperlink editor properties.
+class TvlEditRepositoryHyperLinkItem : public TvlEditRepositoryItem {
+public:
+    explicit TvlEditRepositoryHyperLinkItem(TComponent* AOwner);
+    String ClassName() const override { return String::fromLatin1("TvlEditRepositoryHyperLinkItem"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    TvlHyperLinkEditProperties* Properties() const;
+    void SetProperties(const TvlHyperLinkEditProperties* Value);
 
 protected:
     std::unique_ptr<TvlCustomEditProperties> CreatePropertiesOfItem() override;
