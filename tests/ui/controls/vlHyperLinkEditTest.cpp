@@ -208,3 +208,37 @@ TEST_F(HyperLinkEdit, RegistersTheEditorAndItsFilterHelper)
     EXPECT_EQ(TvlFilterHyperLinkEditHelper::Instance()->FilterEditClass(),
               &TvlHyperLinkEditProperties::StaticClassInfo());
 }
+
+TEST_F(HyperLinkEdit, ClicksStartTheLinkAsSingleClickSays)
+{
+    struct TClicked : TvlHyperLinkEdit {
+        using TvlHyperLinkEdit::TvlHyperLinkEdit;
+        using TvlCustomHyperLinkEdit::MouseDown;
+        using TvlCustomHyperLinkEdit::MouseUp;
+    };
+    auto* edit = new TClicked(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(10, 10, 160, 21);
+    edit->LinkOpener = [this](const String& ALink) { Opened.push_back(ALink); };
+    edit->HandleNeeded();
+    QApplication::processEvents();
+    edit->SetEditValue(Variant(QStringLiteral("example.org")));
+    const TPoint inside = CenterPoint(edit->EditViewInfo()->ClientRect);
+
+    // Without SingleClick only a double click opens.
+    edit->MouseUp(mbLeft, TShiftState{}, inside.X, inside.Y);
+    EXPECT_TRUE(Opened.empty());
+    edit->MouseDown(mbLeft, TShiftState{ssLeft, ssDouble}, inside.X, inside.Y);
+    ASSERT_EQ(Opened.size(), 1u);
+    EXPECT_EQ(Opened[0], QStringLiteral("http://example.org"));
+
+    // With it a click opens, unless the click ended a selection.
+    Opened.clear();
+    edit->Properties()->SetSingleClick(true);
+    edit->MouseUp(mbLeft, TShiftState{}, inside.X, inside.Y);
+    EXPECT_EQ(Opened.size(), 1u);
+    edit->SetSelStart(0);
+    edit->SetSelLength(3);
+    edit->MouseUp(mbLeft, TShiftState{}, inside.X, inside.Y);
+    EXPECT_EQ(Opened.size(), 1u);
+}

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include "platform/controls/Clipbrd.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/rtl/StringList.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/PngImage.h"
@@ -128,7 +132,14 @@ TEST(ImagePictureValue, MutantsOfEveryFormatNeverBreakTheReaders)
         for (TGraphicClass c : RegisteredGraphicClasses()) {
             TPicture p;
             LoadPictureFromValue(&p, c, blob(mutant));
-            loaded += IsPictureEmpty(&p) ? 0 : 1;
+            if (IsPictureEmpty(&p))
+                continue;
+            ++loaded;
+            // What reads saves into a value that reads again, at the same size.
+            TPicture again;
+            LoadPictureFromValue(&again, GraphicClassOf(p.Graphic()), Variant(SavePictureToValue(&p)));
+            ASSERT_EQ(again.Width(), p.Width());
+            ASSERT_EQ(again.Height(), p.Height());
         }
     });
     EXPECT_GT(loaded, 0);  // mutants that stay readable still read
@@ -388,4 +399,69 @@ TEST_F(ImageControl, RegistersTheEditorAndItsRepositoryItem)
     TvlEditRepositoryImageItem item(nullptr);
     item.Properties()->SetCaption(QStringLiteral("x"));
     EXPECT_EQ(item.Properties()->ClassName(), QStringLiteral("TvlImageProperties"));
+}
+
+namespace {
+
+// Hands out the file names it was given and records the filters shown.
+class PictureDialogs : public IDialogService {
+public:
+    bool ExecuteOpen(TOpenDialog& Dialog) override
+    {
+        Filters.push_back(Dialog.Filter());
+        FocusedDuring = Image != nullptr && Image->InternalFocused();
+        if (OpenName.isEmpty())
+            return false;
+        Dialog.Files()->Add(OpenName);
+        return true;
+    }
+    bool ExecuteSave(TOpenDialog& Dialog) override
+    {
+        Filters.push_back(Dialog.Filter());
+        DefaultExt = Dialog.DefaultExt();
+        Dialog.SetFileName(SaveName);
+        return !SaveName.isEmpty();
+    }
+    bool BrowseForFolder(const String&, String&) override { return false; }
+    int MessageBox(const String&, const String&, UINT) override { return IDCANCEL; }
+    TModalResult MessageDlg(const String&, TMsgDlgType, TMsgDlgButtons) override { return mrCancel; }
+    String OpenName, SaveName, DefaultExt;
+    std::vector<String> Filters;
+    TvlImage* Image = nullptr;
+    bool FocusedDuring = false;
+};
+
+}  // namespace
+
+TEST_F(ImageControl, SaveAndLoadGoThroughTheDialogsAndReportTheOutcome)
+{
+    PictureDialogs dialogs;
+    App->SetDialogService(&dialogs);
+    TvlImage* image = make();
+    dialogs.Image = image;
+    std::vector<int> reasons;
+    image->Properties()->OnPopupClose =
+        TvlEditPopupCloseEvent::FromFunction([&](TObject*, int AReason) { reasons.push_back(AReason); });
+    setPicture(image, 12, 7, 0xFF336699);
+    const String file = QDir::temp().filePath(QStringLiteral("vorlane-image-%1.bmp").arg(QCoreApplication::applicationPid()));
+    dialogs.SaveName = file;
+    image->ExecuteMenuCommand(5);
+    EXPECT_EQ(dialogs.DefaultExt, QStringLiteral("bmp"));
+    EXPECT_EQ(dialogs.Filters.back(), QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+
+    image->ExecuteMenuCommand(3);  // delete
+    EXPECT_TRUE(IsPictureEmpty(image->Picture()));
+    image->ExecuteMenuCommand(4);  // load, cancelled
+    EXPECT_EQ(reasons, std::vector<int>{3});
+    EXPECT_TRUE(IsPictureEmpty(image->Picture()));
+    image->Properties()->SetCustomFilter(QStringLiteral("Mine|*.bmp"));
+    dialogs.OpenName = file;
+    image->ExecuteMenuCommand(4);
+    EXPECT_EQ(reasons, (std::vector<int>{3, 4}));
+    EXPECT_EQ(dialogs.Filters.back(), QStringLiteral("Mine|*.bmp"));
+    EXPECT_EQ(image->Picture()->Width(), 12);
+    EXPECT_TRUE(dialogs.FocusedDuring);  // the editor counts as focused while its dialog is open
+    EXPECT_FALSE(image->InternalFocused());
+    QFile::remove(file);
+    App->SetDialogService(nullptr);
 }
