@@ -596,11 +596,6 @@ void TvlCustomImage::Initialize()
         ViewInfo()->SetPicture(FPicture.get());
 }
 
-void TvlCustomImage::InitializeViewData(TvlCustomEditViewData* AViewData)
-{
-    TvlCustomEdit::InitializeViewData(AViewData);
-}
-
 void TvlCustomImage::SetTransparent(bool Value)
 {
     FTransparent = Value;

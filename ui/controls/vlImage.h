@@ -296,7 +296,6 @@ protected:
     void InitScrollBarsParameters() override;
     void Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) override;
     void UpdateScrollBars() override;
-    void InitializeViewData(TvlCustomEditViewData* AViewData) override;
 
 private:
     void pictureChanged(TObject* Sender);
