@@ -9,6 +9,8 @@
 #include "ui/controls/vlCurrencyEdit.h"
 #include "ui/controls/vlEditRepositoryItems.h"
 #include "ui/controls/vlExtEditConsts.h"
+#include "ui/controls/vlHyperLinkEdit.h"
+#include "ui/controls/vlImage.h"
 #include "ui/controls/vlNavigator.h"
 #include "ui/controls/vlPC.h"
 #include "ui/controls/vlPCConsts.h"
@@ -79,6 +81,8 @@ void AddProgramUnits(TStartupList& Units)
     AddvlCurrencyEditUnit(Units);
     AddvlCheckBoxUnit(Units);
     AddvlRadioGroupUnit(Units);
+    AddvlImageUnit(Units);
+    AddvlHyperLinkEditUnit(Units);
     AddvlGridStrsUnit(Units);
     AddvlGridCommonUnit(Units);
     AddvlGridCustomViewUnit(Units);

@@ -39,6 +39,27 @@ bool TOpenDialog::Execute()
     return ok;
 }
 
+bool IDialogService::ExecuteSave(TOpenDialog& Dialog)
+{
+    QStringList filters;
+    for (const auto& entry : TOpenDialog::ParseFilter(Dialog.Filter()))
+        filters.push_back(entry.Name + QStringLiteral(" (") + entry.Patterns.join(QChar(' ')) + QChar(')'));
+    QFileDialog dialog(nullptr, Dialog.Title(), Dialog.InitialDir());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(Dialog.DefaultExt());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    Dialog.SetFileName(dialog.selectedFiles().front());
+    Dialog.SetFilterIndex(int(filters.indexOf(dialog.selectedNameFilter())) + 1);
+    return true;
+}
+
+bool TSaveDialog::Execute()
+{
+    return Application != nullptr && Application->DialogService()->ExecuteSave(*this);
+}
+
 bool SelectDirectory(const String& Caption, String& Directory)
 {
     return Application != nullptr && Application->DialogService()->BrowseForFolder(Caption, Directory);

@@ -56,6 +56,9 @@ public:
     virtual ~IDialogService() = default;
     // Fills the dialog's Files and FileName (and FilterIndex) on success.
     virtual bool ExecuteOpen(TOpenDialog& Dialog) = 0;
+    // The same for a file to write (FileName and FilterIndex); the built-in
+    // service asks the toolkit, a service that offers none answers false.
+    virtual bool ExecuteSave(TOpenDialog& Dialog);
     virtual bool BrowseForFolder(const String& Caption, String& Folder) = 0;
     // Returns IDOK, IDCANCEL, IDYES...
     virtual int MessageBox(const String& Text, const String& Caption, UINT Flags) = 0;
@@ -104,6 +107,14 @@ private:
     int FFilterIndex = 1;
     TOpenOptions FOptions{ofHideReadOnly, ofEnableSizing};
     std::unique_ptr<TStringList> FFiles;
+};
+
+// The dialog that chooses a file to write (through ExecuteSave).
+class TSaveDialog : public TOpenDialog {
+public:
+    using TOpenDialog::TOpenDialog;
+    String ClassName() const override { return String::fromLatin1("TSaveDialog"); }
+    bool Execute();
 };
 
 // The folder browser; false when the user cancelled.

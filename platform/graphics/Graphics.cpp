@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -715,7 +716,7 @@ void TGraphic::SaveToFile(const String& FileName) const
 
 namespace {
 
-enum class Kind { None, Bmp, Png, Jpeg };
+enum class Kind { None, Bmp, Png, Jpeg, Ico };
 
 struct TFileFormat {
     String Extension;
@@ -747,6 +748,7 @@ std::unique_ptr<TGraphic> make(Kind k)
     case Kind::Bmp: return std::make_unique<TBitmap>();
     case Kind::Png: return std::make_unique<TPngImage>();
     case Kind::Jpeg: return std::make_unique<TJPEGImage>();
+    case Kind::Ico: return std::make_unique<TIcon>();
     default: return nullptr;
     }
 }
@@ -758,6 +760,8 @@ Kind kindOfExtension(const String& ext)
         return Kind::Bmp;
     if (e == QLatin1String("png"))
         return Kind::Png;
+    if (e == QLatin1String("ico"))
+        return Kind::Ico;
     if (e == QLatin1String("jpg") || e == QLatin1String("jpeg") || e == QLatin1String("jpe") ||
         e == QLatin1String("jfif"))
         return Kind::Jpeg;
@@ -876,6 +880,8 @@ void TPicture::LoadFromStream(TStream* Stream)
         k = Kind::Png;
     else if (got >= 3 && sig[0] == 0xFF && sig[1] == 0xD8 && sig[2] == 0xFF)
         k = Kind::Jpeg;
+    else if (got >= 4 && sig[0] == 0 && sig[1] == 0 && sig[2] == 1 && sig[3] == 0)
+        k = Kind::Ico;
     std::unique_ptr<TGraphic> g = make(k);
     if (g == nullptr)
         throw EInvalidGraphic(LoadResString(GraphicsConsts::SInvalidImage));
@@ -892,8 +898,8 @@ void TPicture::SaveToStream(TStream* Stream) const
 String TPicture::GraphicFilter()
 {
     return QStringLiteral(
-        "All (*.bmp;*.png;*.jpg;*.jpeg;*.jpe;*.jfif)|*.bmp;*.png;*.jpg;*.jpeg;*.jpe;*.jfif|"
-        "Bitmaps (*.bmp)|*.bmp|Portable Network Graphics (*.png)|*.png|"
+        "All (*.bmp;*.ico;*.png;*.jpg;*.jpeg;*.jpe;*.jfif)|*.bmp;*.ico;*.png;*.jpg;*.jpeg;*.jpe;*.jfif|"
+        "Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|Portable Network Graphics (*.png)|*.png|"
         "JPEG Image File (*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif");
 }
 
@@ -942,23 +948,238 @@ void TIcon::SetHeight(int)
     throw EInvalidGraphicOperation(LoadResString(GraphicsConsts::SChangeIconSize));
 }
 
+namespace {
+
+VORLANE_RESOURCESTRING(SInvalidIcon, "Icon image is not valid");
+
+[[noreturn]] void invalidIcon()
+{
+    throw EInvalidGraphic(LoadResString(SInvalidIcon));
+}
+
+uint32_t icoLE16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t icoLE32(const uint8_t* p) { return icoLE16(p) | icoLE16(p + 2) << 16; }
+
+void icoPut16(QByteArray& a, uint32_t v)
+{
+    a.append(char(v & 0xFF));
+    a.append(char(v >> 8 & 0xFF));
+}
+void icoPut32(QByteArray& a, uint32_t v)
+{
+    icoPut16(a, v & 0xFFFF);
+    icoPut16(a, v >> 16);
+}
+
+constexpr int64_t icoMaxSide = 1024;  // larger "icons" are damage, not pictures
+
+// One device-independent bitmap entry: the colour rows (bottom-up), then
+// the one-bit mask of the see-through pixels. Every row is checked to lie
+// inside the entry before it is read.
+QImage readIconDib(const uint8_t* p, int64_t size)
+{
+    if (size < 40)
+        invalidIcon();
+    const int64_t headerSize = icoLE32(p);
+    const int64_t width = int32_t(icoLE32(p + 4));
+    const int64_t doubleHeight = int32_t(icoLE32(p + 8));
+    const uint32_t bits = icoLE16(p + 14);
+    const uint32_t compression = icoLE32(p + 16);
+    uint32_t colours = icoLE32(p + 32);
+    if (headerSize < 40 || headerSize > size || width <= 0 || width > icoMaxSide || doubleHeight <= 0 ||
+        doubleHeight / 2 <= 0 || doubleHeight / 2 > icoMaxSide || compression != 0)
+        invalidIcon();
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        invalidIcon();
+    if (bits > 8)
+        colours = 0;
+    else if (colours == 0 || colours > (1u << bits))
+        colours = 1u << bits;
+    const int64_t height = doubleHeight / 2;
+    const int64_t stride = (width * bits + 31) / 32 * 4;
+    const int64_t maskStride = (width + 31) / 32 * 4;
+    const int64_t paletteAt = headerSize;
+    const int64_t pixelsAt = paletteAt + int64_t(colours) * 4;
+    const int64_t maskAt = pixelsAt + stride * height;
+    // A 32-bit entry may leave out its mask (the alpha says it all).
+    const bool hasMask = maskAt + maskStride * height <= size;
+    if (maskAt > size || (bits != 32 && !hasMask))
+        invalidIcon();
+    QImage image(int(width), int(height), QImage::Format_ARGB32);
+    if (image.isNull())
+        invalidIcon();
+    bool anyAlpha = false;
+    for (int64_t y = 0; y < height; ++y) {
+        const uint8_t* row = p + pixelsAt + (height - 1 - y) * stride;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        for (int64_t x = 0; x < width; ++x) {
+            QRgb c = 0;
+            if (bits == 32) {
+                const uint8_t* q = row + x * 4;
+                c = qRgba(q[2], q[1], q[0], q[3]);
+                anyAlpha = anyAlpha || q[3] != 0;
+            } else if (bits == 24) {
+                const uint8_t* q = row + x * 3;
+                c = qRgb(q[2], q[1], q[0]);
+            } else {
+                const int64_t bit = x * bits;
+                const uint32_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                if (index < colours) {
+                    const uint8_t* q = p + paletteAt + index * 4;
+                    c = qRgb(q[2], q[1], q[0]);
+                } else {
+                    c = qRgb(0, 0, 0);
+                }
+            }
+            out[x] = c;
+        }
+    }
+    // Old 32-bit entries without alpha, and all others, take the mask.
+    if (hasMask && (bits != 32 || !anyAlpha))
+        for (int64_t y = 0; y < height; ++y) {
+            const uint8_t* row = p + maskAt + (height - 1 - y) * maskStride;
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+            for (int64_t x = 0; x < width; ++x) {
+                const bool clear = (row[x / 8] >> (7 - x % 8)) & 1;
+                out[x] = clear ? 0u : (out[x] | 0xFF000000u);
+            }
+        }
+    return image;
+}
+
+QByteArray iconDib(const QImage& image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const int maskStride = (w + 31) / 32 * 4;
+    QByteArray dib;
+    icoPut32(dib, 40);
+    icoPut32(dib, uint32_t(w));
+    icoPut32(dib, uint32_t(h * 2));
+    icoPut16(dib, 1);
+    icoPut16(dib, 32);
+    icoPut32(dib, 0);
+    icoPut32(dib, uint32_t((w * 4 + maskStride) * h));
+    for (int i = 0; i < 4; ++i)
+        icoPut32(dib, 0);
+    for (int y = h - 1; y >= 0; --y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            dib.append(char(qBlue(in[x])));
+            dib.append(char(qGreen(in[x])));
+            dib.append(char(qRed(in[x])));
+            dib.append(char(qAlpha(in[x])));
+        }
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QByteArray row(maskStride, '\0');
+        for (int x = 0; x < w; ++x)
+            if (qAlpha(in[x]) == 0)
+                row[x / 8] = char(uint8_t(row[x / 8]) | (0x80 >> (x % 8)));
+        dib.append(row);
+    }
+    return dib;
+}
+
+}  // namespace
+
+// An icon file: a directory of entries, each a device-independent bitmap
+// with its mask or a PNG. The directory's offsets and sizes are checked
+// against the bytes present before anything is read; a damaged file
+// leaves the icon as it was.
 void TIcon::LoadFromStream(TStream* Stream)
 {
-    TPngImage png;
-    png.LoadFromStream(Stream);
-    FImages.clear();
-    if (!png.Empty())
-        FImages.push_back(png.ToImage().convertToFormat(QImage::Format_ARGB32));
+    const int64_t start = Stream->Position();
+    const int64_t available = Stream->Size() - start;
+    uint8_t head[6];
+    if (Stream->Read(head, 6) != 6 || icoLE16(head) != 0 || icoLE16(head + 2) != 1 || icoLE16(head + 4) == 0)
+        invalidIcon();
+    const int64_t count = icoLE16(head + 4);
+    const int64_t directorySize = 6 + 16 * count;
+    if (directorySize > available)
+        invalidIcon();
+    QByteArray directory(qsizetype(16 * count), Qt::Uninitialized);
+    Stream->ReadBuffer(directory.data(), 16 * count);
+    const auto* dir = reinterpret_cast<const uint8_t*>(directory.constData());
+    int64_t end = directorySize;
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t bytes = icoLE32(dir + i * 16 + 8);
+        const int64_t offset = icoLE32(dir + i * 16 + 12);
+        if (bytes <= 0 || offset < directorySize || offset + bytes > available)
+            invalidIcon();
+        end = std::max(end, offset + bytes);
+    }
+    QByteArray file(qsizetype(end), Qt::Uninitialized);
+    Stream->SetPosition(start);
+    Stream->ReadBuffer(file.data(), end);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.constData());
+
+    TIcon loaded;
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t size = icoLE32(dir + i * 16 + 8);
+        const int64_t offset = icoLE32(dir + i * 16 + 12);
+        static const uint8_t pngSignature[4] = {0x89, 'P', 'N', 'G'};
+        if (size >= 8 && std::memcmp(bytes + offset, pngSignature, 4) == 0) {
+            TMemoryStream entry;
+            entry.WriteBuffer(bytes + offset, size);
+            entry.SetPosition(0);
+            TPngImage png;
+            try {
+                png.LoadFromStream(&entry);
+            } catch (const EInvalidGraphic&) {
+                invalidIcon();
+            }
+            if (png.Width() > icoMaxSide || png.Height() > icoMaxSide)
+                invalidIcon();
+            loaded.AddImage(png.ToImage());
+        } else {
+            loaded.AddImage(readIconDib(bytes + offset, size));
+        }
+    }
+    FImages = std::move(loaded.FImages);
+    Stream->SetPosition(start + end);
     Changed();
 }
 
+// Every size, smallest first: bitmaps with an alpha channel and a mask
+// below 256 pixels, PNG from 256 pixels on (as icon files hold them).
 void TIcon::SaveToStream(TStream* Stream) const
 {
     if (FImages.empty())
         return;
-    TPngImage png;
-    png.SetImage(FImages.back());
-    png.SaveToStream(Stream);
+    std::vector<QByteArray> entries;
+    for (const QImage& image : FImages) {
+        if (image.width() >= 256 || image.height() >= 256) {
+            TPngImage png;
+            png.SetImage(image);
+            TMemoryStream s;
+            png.SaveToStream(&s);
+            entries.emplace_back(static_cast<const char*>(s.Memory()), qsizetype(s.Size()));
+        } else {
+            entries.push_back(iconDib(image));
+        }
+    }
+    QByteArray file;
+    icoPut16(file, 0);
+    icoPut16(file, 1);
+    icoPut16(file, uint32_t(FImages.size()));
+    uint32_t offset = uint32_t(6 + 16 * FImages.size());
+    for (size_t i = 0; i < FImages.size(); ++i) {
+        const QImage& image = FImages[i];
+        file.append(char(image.width() >= 256 ? 0 : image.width()));
+        file.append(char(image.height() >= 256 ? 0 : image.height()));
+        file.append(char(0));
+        file.append(char(0));
+        icoPut16(file, 1);
+        icoPut16(file, 32);
+        icoPut32(file, uint32_t(entries[i].size()));
+        icoPut32(file, offset);
+        offset += uint32_t(entries[i].size());
+    }
+    for (const QByteArray& e : entries)
+        file.append(e);
+    Stream->WriteBuffer(file.constData(), file.size());
 }
 
 void TIcon::Draw(TCanvas* ACanvas, const TRect& Rect) const

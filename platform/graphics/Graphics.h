@@ -416,7 +416,7 @@ private:
 };
 
 // A window or program icon: one picture in several sizes (typically 16 and
-// 32 pixels square). Streams hold a PNG of the largest size.
+// 32 pixels square). Streams hold an icon file (.ico) with every size.
 class TIcon : public TGraphic {
 public:
     TIcon() = default;
@@ -454,8 +454,8 @@ private:
     std::vector<QImage> FImages;  // ARGB32, smallest first
 };
 
-// Holds one graphic of any registered format: Windows bitmaps (.bmp), PNG
-// (.png) and JPEG (.jpg, .jpeg, .jpe, .jfif).
+// Holds one graphic of any registered format: Windows bitmaps (.bmp), icons
+// (.ico), PNG (.png) and JPEG (.jpg, .jpeg, .jpe, .jfif).
 class TPicture : public TPersistent {
 public:
     TPicture();

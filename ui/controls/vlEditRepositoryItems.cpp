@@ -8,9 +8,10 @@
 #include "ui/controls/vlButtonEdit.h"
 #include "ui/controls/vlCheckBox.h"
 #include "ui/controls/vlCurrencyEdit.h"
+#include "ui/controls/vlHyperLinkEdit.h"
+#include "ui/controls/vlImage.h"
 #include "ui/controls/vlRadioGroup.h"
 #include "ui/controls/vlSpinEdit.h"
-
 
 // ------------------------------------------------------------ registry
 
@@ -199,6 +200,8 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             registerItemClass<TvlEditRepositoryCurrencyItem>();
             registerItemClass<TvlEditRepositoryRadioGroupItem>();
             registerItemClass<TvlEditRepositorySpinItem>();
+            registerItemClass<TvlEditRepositoryImageItem>();
+            registerItemClass<TvlEditRepositoryHyperLinkItem>();
             // The date items of the date-time types come with the date editor.
             registerDefaultItem<TvlEditRepositoryTextItem>(nullptr);
             registerDefaultItem<TvlEditRepositoryCheckBoxItem>(TvlBooleanValueType::Instance());
@@ -229,6 +232,8 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
                 delete item;
             }
             unit.Finalized = true;
+            UnRegisterClass(&TvlEditRepositoryHyperLinkItem::StaticClassInfo());
+            UnRegisterClass(&TvlEditRepositoryImageItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositorySpinItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryRadioGroupItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryCurrencyItem::StaticClassInfo());

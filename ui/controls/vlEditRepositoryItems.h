@@ -9,6 +9,8 @@
 #include "platform/rtl/TypInfo.h"
 #include "ui/controls/vlButtonEdit.h"
 #include "ui/controls/vlCurrencyEdit.h"
+#include "ui/controls/vlHyperLinkEdit.h"
+#include "ui/controls/vlImage.h"
 #include "ui/controls/vlSpinEdit.h"
 #include "ui/data/vlDataStorage.h"
 #include "ui/editors/vlEdit.h"
@@ -58,8 +60,9 @@ protected:
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryTextItem, TvlTextEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryButtonItem, TvlButtonEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryCurrencyItem, TvlCurrencyEditProperties);
-
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositorySpinItem, TvlSpinEditProperties);
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryImageItem, TvlImageProperties);
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryHyperLinkItem, TvlHyperLinkEditProperties);
 
 // One registered item: a data type (0 for the default entries), a version.
 struct TvlEditRegisteredRepositoryItemsData {

@@ -445,7 +445,7 @@ TEST(GraphicsTest, PngChunkLongerThanTheStreamIsRefused)
 }  // namespace
 
 // An icon keeps one picture per size and draws the size nearest to the target.
-TEST(GraphicsTest, IconPicksTheNearestSizeAndStreamsItsLargest)
+TEST(GraphicsTest, IconPicksTheNearestSizeAndStreamsEverySize)
 {
     TIcon icon;
     int changes = 0;
@@ -478,8 +478,11 @@ TEST(GraphicsTest, IconPicksTheNearestSizeAndStreamsItsLargest)
     stream.SetPosition(0);
     TIcon read;
     read.LoadFromStream(&stream);
-    EXPECT_EQ(read.ImageCount(), 1);
+    ASSERT_EQ(read.ImageCount(), 2);
     EXPECT_EQ(read.Width(), 32);
+    EXPECT_EQ(read.ImageAt(0).pixel(3, 3), 0xFFFF0000u);
+    EXPECT_EQ(read.ImageAt(1).pixel(31, 0), 0xFF0000FFu);
+    EXPECT_EQ(stream.Position(), stream.Size());
     TIcon copy;
     copy.Assign(&icon);
     EXPECT_EQ(copy.ImageCount(), 2);

@@ -1,0 +1,244 @@
+// Tests of the hyperlink editor: the prefix rules, what starting a link
+// opens (only web and mail addresses), the start key, the handlers that
+// take over, and the settings' streaming and registration.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "platform/rtl/Startup.h"
+#include "tests/ui/editors/EditControlFixture.h"
+#include "ui/controls/vlEditRepositoryItems.h"
+#include "ui/controls/vlHyperLinkEdit.h"
+
+TEST(HyperLinkProperties, PrefixIsAddedOnlyToTextsWithoutAScheme)
+{
+    TvlHyperLinkEditProperties p(nullptr);
+    EXPECT_EQ(p.Prefix(), QStringLiteral("http://"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"docs", "http://docs"},
+        {"  docs  ", "http://docs"},
+        {"http://x", "http://x"},
+        {"https://x", "https://x"},
+        {"HTTP://x", "HTTP://x"},
+        {"mailto:a@b", "mailto:a@b"},
+        {"localhost:8080/a", "localhost:8080/a"},
+        {"www.example.org", "http://www.example.org"},
+        {"   ", ""},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(p.AddPrefixTo(String::fromUtf8(text)), String::fromUtf8(expected)) << text;
+    p.SetPrefix(String());
+    EXPECT_EQ(p.AddPrefixTo(QStringLiteral(" docs ")), QStringLiteral("docs"));
+
+    // AutoComplete is UsePrefix seen as a switch.
+    p.SetUsePrefix(upOnlyOnExecute);
+    EXPECT_TRUE(p.AutoComplete());
+    p.SetAutoComplete(false);
+    EXPECT_EQ(p.UsePrefix(), upNever);
+    p.SetAutoComplete(true);
+    EXPECT_EQ(p.UsePrefix(), upAlways);
+    EXPECT_FALSE(IsStoredProp(&p, QStringLiteral("AutoComplete")));
+    EXPECT_FALSE(IsStoredProp(&p, QStringLiteral("Prefix")));
+    p.SetPrefix(QStringLiteral("https://"));
+    EXPECT_TRUE(IsStoredProp(&p, QStringLiteral("Prefix")));
+    EXPECT_FALSE(p.AutoSelect());
+    EXPECT_EQ(p.StartKey(), TShortCut(16397));
+    EXPECT_EQ(p.GetSupportedOperations() & vlesoAlwaysHotTrack, 0u);
+    p.SetSingleClick(true);
+    EXPECT_NE(p.GetSupportedOperations() & vlesoAlwaysHotTrack, 0u);
+}
+
+TEST(HyperLinkProperties, OnlyWebAndMailAddressesAreOpenable)
+{
+    for (const char* link : {"http://docs", "https://example.org/a?b=c", "mailto:a@b"})
+        EXPECT_TRUE(IsOpenableHyperLink(String::fromUtf8(link))) << link;
+    for (const char* link : {"docs", "/etc/passwd", "file:///etc/passwd", "http:///etc/passwd", "javascript:x",
+                             "C:\\Windows\\notepad.exe", "ftp://example.org", "mailto:", ""})
+        EXPECT_FALSE(IsOpenableHyperLink(String::fromUtf8(link))) << link;
+}
+
+namespace {
+
+struct HyperLinkEdit : TEditControlFixture {
+    HyperLinkEdit()
+    {
+        AddvlFilterControlUtilsUnit(More);
+        AddvlHyperLinkEditUnit(More);
+        More.Initialize();
+    }
+    ~HyperLinkEdit() override { More.Finalize(); }
+    TvlHyperLinkEdit* make()
+    {
+        auto* edit = new TvlHyperLinkEdit(Form.get());
+        edit->SetParent(Form.get());
+        edit->SetBounds(10, 10, 160, 21);
+        edit->LinkOpener = [this](const String& ALink) { Opened.push_back(ALink); };
+        edit->HandleNeeded();
+        QApplication::processEvents();
+        return edit;
+    }
+    void start(TvlHyperLinkEdit* AEdit, const char* AText)
+    {
+        AEdit->SetEditValue(Variant(String::fromUtf8(AText)));
+        uint16_t key = 13;
+        AEdit->KeyDown(key, TShiftState{ssCtrl});
+        EXPECT_EQ(key, 0);  // consumed
+    }
+    std::vector<String> Opened;
+    TStartupList More;
+};
+
+}  // namespace
+
+TEST_F(HyperLinkEdit, StartKeyOpensThePrefixedLinkThroughTheOpener)
+{
+    TvlHyperLinkEdit* edit = make();
+    struct TCase {
+        TvlHyperLinkEditUsePrefix UsePrefix;
+        const char* Text;
+        const char* Opened;  // nullptr: nothing opened
+    };
+    const TCase cases[] = {
+        {upAlways, "docs", "http://docs"},
+        {upOnlyOnExecute, "docs", "http://docs"},
+        {upAlways, "https://x", "https://x"},
+        {upAlways, "HTTP://x", "HTTP://x"},
+        {upAlways, "mailto:a@b", "mailto:a@b"},
+        {upAlways, "   ", nullptr},
+        {upAlways, "/usr/bin/xterm", nullptr},
+        {upAlways, "file:///etc/passwd", nullptr},
+        {upNever, "docs", nullptr},  // no scheme: a local name, never started
+        {upNever, "https://x", "https://x"},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Text);
+        Opened.clear();
+        edit->Properties()->SetUsePrefix(t.UsePrefix);
+        start(edit, t.Text);
+        if (t.Opened == nullptr) {
+            EXPECT_TRUE(Opened.empty());
+        } else {
+            ASSERT_EQ(Opened.size(), 1u);
+            EXPECT_EQ(Opened[0], String::fromUtf8(t.Opened));
+        }
+    }
+    // Another key goes on to the editor.
+    Opened.clear();
+    uint16_t key = 13;
+    edit->KeyDown(key, TShiftState{});
+    EXPECT_TRUE(Opened.empty());
+}
+
+TEST_F(HyperLinkEdit, ValidationStoresThePrefixOnlyWithUpAlways)
+{
+    TvlHyperLinkEdit* edit = make();
+    for (const auto& [usePrefix, stored] : {std::pair{upAlways, "http://docs"}, std::pair{upOnlyOnExecute, "docs"},
+                                            std::pair{upNever, "docs"}}) {
+        edit->Properties()->SetUsePrefix(usePrefix);
+        Variant value(QStringLiteral("docs"));
+        String error;
+        bool failed = false;
+        edit->Properties()->ValidateDisplayValue(value, error, failed, edit);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(VarToStr(value), String::fromUtf8(stored));
+    }
+}
+
+TEST_F(HyperLinkEdit, OnStartClickTakesOverFromOpening)
+{
+    TvlHyperLinkEdit* edit = make();
+    int clicks = 0;
+    edit->Properties()->OnStartClick = TNotifyEvent::FromFunction([&](TObject* Sender) {
+        EXPECT_EQ(Sender, edit);
+        ++clicks;
+    });
+    start(edit, "docs");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(Opened.empty());
+
+    // A repository item's handler runs too, and also keeps the link shut.
+    edit->Properties()->OnStartClick = TNotifyEvent();
+    TvlEditRepositoryHyperLinkItem item(nullptr);
+    item.Properties()->OnStartClick = TNotifyEvent::FromFunction([&](TObject*) { clicks += 10; });
+    edit->SetRepositoryItem(&item);
+    start(edit, "docs");
+    EXPECT_EQ(clicks, 11);
+    EXPECT_TRUE(Opened.empty());
+    edit->SetRepositoryItem(nullptr);
+}
+
+TEST_F(HyperLinkEdit, LinkColourAndUnderlineReachTheStyleAndCells)
+{
+    TvlHyperLinkEdit* edit = make();
+    TvlHyperLinkStyle style(edit, csNormal, nullptr, false);
+    EXPECT_TRUE(style.GetTextStyle().Contains(fsUnderline));
+    EXPECT_EQ(style.GetTextColor(), TColor(clBlue));
+    edit->Properties()->SetLinkColor(clRed);
+    EXPECT_EQ(style.GetTextColor(), TColor(clRed));
+    TvlHyperLinkStyle orphan(nullptr, csNormal, nullptr, false);
+    EXPECT_EQ(orphan.GetTextColor(), TColor(clBlue));
+
+    // A grid cell (no editor) draws underlined in the link colour, in the
+    // text colour while selected.
+    TvlHyperLinkEditProperties p(nullptr);
+    p.SetLinkColor(clGreen);
+    auto info = p.CreateViewInfo();
+    auto* vi = static_cast<TvlHyperLinkEditViewInfo*>(info.get());
+    TBitmap b;
+    b.SetSize(4, 4);
+    TvlCanvas canvas(b.Canvas());
+    vi->TextColor = clBlack;
+    vi->PrepareCanvasFont(&canvas);
+    EXPECT_TRUE(b.Canvas()->Font()->Style().Contains(fsUnderline));
+    EXPECT_EQ(b.Canvas()->Font()->Color(), TColor(clGreen));
+    vi->IsSelected = true;
+    vi->PrepareCanvasFont(&canvas);
+    EXPECT_EQ(b.Canvas()->Font()->Color(), TColor(clBlack));
+    TColor background = clDefault, text = clDefault;
+    vi->GetColorSettingsByPainter(background, text);
+    EXPECT_EQ(text, TColor(clGreen));
+}
+
+TEST_F(HyperLinkEdit, RegistersTheEditorAndItsFilterHelper)
+{
+    EXPECT_EQ(FindEditPropertiesClass(QStringLiteral("TvlHyperLinkEditProperties")),
+              &TvlHyperLinkEditProperties::StaticClassInfo());
+    EXPECT_EQ(GetFilterEditsController()->FindHelper(&TvlHyperLinkEditProperties::StaticClassInfo()),
+              TvlFilterHyperLinkEditHelper::Instance());
+    EXPECT_EQ(TvlFilterHyperLinkEditHelper::Instance()->FilterEditClass(),
+              &TvlHyperLinkEditProperties::StaticClassInfo());
+}
+
+TEST_F(HyperLinkEdit, ClicksStartTheLinkAsSingleClickSays)
+{
+    struct TClicked : TvlHyperLinkEdit {
+        using TvlHyperLinkEdit::TvlHyperLinkEdit;
+        using TvlCustomHyperLinkEdit::MouseDown;
+        using TvlCustomHyperLinkEdit::MouseUp;
+    };
+    auto* edit = new TClicked(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(10, 10, 160, 21);
+    edit->LinkOpener = [this](const String& ALink) { Opened.push_back(ALink); };
+    edit->HandleNeeded();
+    QApplication::processEvents();
+    edit->SetEditValue(Variant(QStringLiteral("example.org")));
+    const TPoint inside = CenterPoint(edit->EditViewInfo()->ClientRect);
+
+    // Without SingleClick only a double click opens.
+    edit->MouseUp(mbLeft, TShiftState{}, inside.X, inside.Y);
+    EXPECT_TRUE(Opened.empty());
+    edit->MouseDown(mbLeft, TShiftState{ssLeft, ssDouble}, inside.X, inside.Y);
+    ASSERT_EQ(Opened.size(), 1u);
+    EXPECT_EQ(Opened[0], QStringLiteral("http://example.org"));
+
+    // With it a click opens, unless the click ended a selection.
+    Opened.clear();
+    edit->Properties()->SetSingleClick(true);
+    edit->MouseUp(mbLeft, TShiftState{}, inside.X, inside.Y);
+    EXPECT_EQ(Opened.size(), 1u);
+    edit->SetSelStart(0);
+    edit->SetSelLength(3);
+    edit->MouseUp(mbLeft, TShiftState{}, inside.X, inside.Y);
+    EXPECT_EQ(Opened.size(), 1u);
+}
