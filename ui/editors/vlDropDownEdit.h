@@ -3,7 +3,8 @@
 // the chosen value), the combo box whose popup lists its items, and the
 // popup editor that shows any control of the form in its popup.
 #pragma once
-#include "ui/editors/vlTextEdit.h"
+#include "ui/editors/vlEditPopupWindow.h"
+#include "ui/editors/vlMaskEdit.h"
 
 class TvlCustomDropDownEdit;
 class TvlCustomComboBox;
@@ -14,7 +15,7 @@ enum : UINT { VLM_DROPDOWNSYNCHRONIZELOOKUP = 0x8097 };
 
 // ---- drop-down editor properties --------------------------------------------------
 
-class TvlCustomDropDownEditProperties : public TvlCustomTextEditProperties {
+class TvlCustomDropDownEditProperties : public TvlCustomMaskEditProperties {
 public:
     explicit TvlCustomDropDownEditProperties(TPersistent* AOwner);
     String ClassName() const override { return String::fromLatin1("TvlCustomDropDownEditProperties"); }

@@ -9,7 +9,7 @@
 // ------------------------------------------------------------ drop-down properties
 
 TvlCustomDropDownEditProperties::TvlCustomDropDownEditProperties(TPersistent* AOwner)
-    : TvlCustomTextEditProperties(AOwner)
+    : TvlCustomMaskEditProperties(AOwner)
 {
     Buttons()->Add()->SetKind(bkDown);
     FGlyphButtonIndex = GetDropDownButtonIndex();
@@ -24,7 +24,7 @@ void TvlCustomDropDownEditProperties::Assign(const TPersistent* Source)
 {
     const auto* source = dynamic_cast<const TvlCustomDropDownEditProperties*>(Source);
     if (source == nullptr) {
-        TvlCustomTextEditProperties::Assign(Source);
+        TvlCustomMaskEditProperties::Assign(Source);
         return;
     }
     BeginUpdate();
@@ -32,7 +32,7 @@ void TvlCustomDropDownEditProperties::Assign(const TPersistent* Source)
         TvlCustomEditProperties* P;
         ~TEnd() { P->EndUpdate(); }
     } end{this};
-    TvlCustomTextEditProperties::Assign(Source);
+    TvlCustomMaskEditProperties::Assign(Source);
     FGlyphButtonIndex = source->FGlyphButtonIndex;
     FImmediateDropDown = source->FImmediateDropDown;
     FImmediatePopup = source->FImmediatePopup;
@@ -119,7 +119,7 @@ void TvlCustomDropDownEditProperties::DoChanged()
     SyncGlyphButtonKind();
     // The kind change above is reported by this very notification.
     EndUpdate(false);
-    TvlCustomTextEditProperties::DoChanged();
+    TvlCustomMaskEditProperties::DoChanged();
 }
 
 TAlignment TvlCustomDropDownEditProperties::PopupAlignment() const
@@ -183,7 +183,7 @@ const TClassInfo* TvlCustomDropDownEditProperties::ClassInfo() const { return &S
 const TClassInfo& TvlCustomDropDownEditProperties::StaticClassInfo()
 {
     static const TClassInfo info = TClassInfoBuilder<TvlCustomDropDownEditProperties>(
-                                       "TvlCustomDropDownEditProperties", &TvlCustomTextEditProperties::StaticClassInfo())
+                                       "TvlCustomDropDownEditProperties", &TvlCustomMaskEditProperties::StaticClassInfo())
                                        .Build();
     return info;
 }
@@ -365,7 +365,7 @@ const TClassInfo& TvlComboBoxProperties::StaticClassInfo()
             .Stored([](const P& p) { return p.IsReadOnlyStored(); })
             .Bool("Revertable", &P::Revertable, &P::SetRevertable, false)
             .Bool("Sorted", &P::Sorted, &P::SetSorted, false)
-            .Bool("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter, false)
+            .Bool("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter, true)
             .Build();
     return info;
 }
