@@ -585,3 +585,54 @@ bool SnapComboListToRows(const std::vector<int>& ARowHeights, const TvlComboList
     ANew.Width = std::max(ANew.Width, minWidth);
     return true;
 }
+
+// ------------------------------------------------------------ classes the settings name
+
+TvlEditPopupWindowClass TvlCustomDropDownEditProperties::GetPopupWindowClass() const
+{
+    return [](TWinControl* AOwnerControl, IvlEditPopupWindowOwner* AEdit) {
+        return std::make_unique<TvlCustomEditPopupWindow>(AOwnerControl, AEdit);
+    };
+}
+
+TvlCustomEditClass TvlCustomDropDownEditProperties::GetContainerClass() const
+{
+    return [](TComponent* AOwner, bool AIsInplace) -> TvlCustomEdit* {
+        return TvlCustomEdit::CreateInplace<TvlCustomDropDownEdit>(AOwner, AIsInplace);
+    };
+}
+
+TvlEditPopupWindowClass TvlCustomComboBoxProperties::GetPopupWindowClass() const
+{
+    return [](TWinControl* AOwnerControl, IvlEditPopupWindowOwner* AEdit) -> std::unique_ptr<TvlCustomEditPopupWindow> {
+        return std::make_unique<TvlComboBoxPopupWindow>(AOwnerControl, AEdit);
+    };
+}
+
+TvlCustomEditClass TvlCustomComboBoxProperties::GetContainerClass() const
+{
+    return [](TComponent* AOwner, bool AIsInplace) -> TvlCustomEdit* {
+        return TvlCustomEdit::CreateInplace<TvlComboBox>(AOwner, AIsInplace);
+    };
+}
+
+TvlTextEditLookupDataClass TvlCustomComboBoxProperties::GetLookupDataClass() const
+{
+    return [](IvlTextEditLookupDataOwner* AOwner) -> std::unique_ptr<TvlCustomTextEditLookupData> {
+        return std::make_unique<TvlComboBoxLookupData>(AOwner);
+    };
+}
+
+TvlEditPopupWindowClass TvlCustomPopupEditProperties::GetPopupWindowClass() const
+{
+    return [](TWinControl* AOwnerControl, IvlEditPopupWindowOwner* AEdit) -> std::unique_ptr<TvlCustomEditPopupWindow> {
+        return std::make_unique<TvlPopupEditPopupWindow>(AOwnerControl, AEdit);
+    };
+}
+
+TvlCustomEditClass TvlCustomPopupEditProperties::GetContainerClass() const
+{
+    return [](TComponent* AOwner, bool AIsInplace) -> TvlCustomEdit* {
+        return TvlCustomEdit::CreateInplace<TvlPopupEdit>(AOwner, AIsInplace);
+    };
+}
