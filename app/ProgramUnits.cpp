@@ -24,6 +24,7 @@
 #include "ui/editors/vlEditConsts.h"
 #include "ui/editors/vlEditPaintUtils.h"
 #include "ui/editors/vlLibraryStrs.h"
+#include "ui/editors/vlDropDownEdit.h"
 #include "ui/editors/vlMaskEdit.h"
 #include "ui/foundation/vlGeometry.h"
 #include "ui/grid/vlGridCommon.h"
@@ -71,6 +72,7 @@ void AddProgramUnits(TStartupList& Units)
     AddvlNavigatorUnit(Units);
     AddvlFilterControlUtilsUnit(Units);
     AddvlMaskEditUnit(Units);
+    AddvlDropDownEditUnit(Units);
     AddvlProgressBarUnit(Units);
     AddvlButtonEditUnit(Units);
     AddvlEditRepositoryItemsUnit(Units);

@@ -640,3 +640,28 @@ protected:
     TvlPopupEdit(TComponent* AOwner, bool AIsInplace, TDeferInitialize);
     std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
 };
+
+// ---- filter helpers --------------------------------------------------------------------
+
+// A filter value editor of the drop-down family keeps its buttons.
+class TvlFilterDropDownEditHelper : public TvlFilterMaskEditHelper {
+public:
+    const TClassInfo& HelperClass() const override;
+    static const TClassInfo& StaticClassInfo();
+    bool KeepsEditButtons() const override { return true; }
+};
+
+class TvlFilterComboBoxHelper : public TvlFilterDropDownEditHelper {
+public:
+    const TClassInfo& HelperClass() const override;
+    static const TClassInfo& StaticClassInfo();
+    static const TvlFilterComboBoxHelper* Instance();
+    TvlClass FilterEditClass() const override;
+    // The mask editor's set-up, then a plain edit list of eight rows
+    // without glyph, immediate drop-down or cycling.
+    void InitializeProperties(TvlCustomEditProperties* AProperties, const TvlCustomEditProperties* ASource,
+                              bool AKeepButtons) const override;
+};
+
+// Registers the combo box's filter helper at start-up.
+void AddvlDropDownEditUnit(TStartupList& AList);

@@ -1,6 +1,7 @@
 // The combo box: its popup lists the items, sized by rows and the widest
 // item; the list box, the lookup data and the editor.
 #include "platform/graphics/SysMetrics.h"
+#include "platform/rtl/Startup.h"
 #include "ui/editors/vlDropDownEdit.h"
 #include "ui/editors/vlTextEditScopes.h"
 
@@ -332,4 +333,61 @@ TvlComboBox::TvlComboBox(TComponent* AOwner, bool AIsInplace, TDeferInitialize)
 std::unique_ptr<TvlCustomEditProperties> TvlComboBox::CreateProperties()
 {
     return std::make_unique<TvlComboBoxProperties>(this);
+}
+
+// ------------------------------------------------------------ filter helpers
+
+const TClassInfo& TvlFilterDropDownEditHelper::StaticClassInfo()
+{
+    static const TClassInfo info{String::fromLatin1("TvlFilterDropDownEditHelper"),
+                                 &TvlFilterMaskEditHelper::StaticClassInfo(), {}};
+    return info;
+}
+
+const TClassInfo& TvlFilterDropDownEditHelper::HelperClass() const { return StaticClassInfo(); }
+
+const TClassInfo& TvlFilterComboBoxHelper::StaticClassInfo()
+{
+    static const TClassInfo info{String::fromLatin1("TvlFilterComboBoxHelper"),
+                                 &TvlFilterDropDownEditHelper::StaticClassInfo(), {}};
+    return info;
+}
+
+const TClassInfo& TvlFilterComboBoxHelper::HelperClass() const { return StaticClassInfo(); }
+
+const TvlFilterComboBoxHelper* TvlFilterComboBoxHelper::Instance()
+{
+    static const TvlFilterComboBoxHelper instance;
+    return &instance;
+}
+
+TvlClass TvlFilterComboBoxHelper::FilterEditClass() const { return &TvlComboBoxProperties::StaticClassInfo(); }
+
+void TvlFilterComboBoxHelper::InitializeProperties(TvlCustomEditProperties* AProperties,
+                                                   const TvlCustomEditProperties* ASource, bool AKeepButtons) const
+{
+    TvlFilterDropDownEditHelper::InitializeProperties(AProperties, ASource, AKeepButtons);
+    auto* combo = dynamic_cast<TvlCustomComboBoxProperties*>(AProperties);
+    if (combo == nullptr)
+        return;
+    combo->SetButtonGlyph(nullptr);
+    combo->SetDropDownRows(8);
+    combo->SetDropDownListStyle(lsEditList);
+    combo->SetImmediateDropDown(false);
+    combo->SetPopupAlignment(taLeftJustify);
+    combo->SetRevertable(false);
+}
+
+void AddvlDropDownEditUnit(TStartupList& AList)
+{
+    AList.Add(
+        QStringLiteral("vlDropDownEdit"),
+        [] {
+            GetFilterEditsController()->Register(&TvlComboBoxProperties::StaticClassInfo(),
+                                                 TvlFilterComboBoxHelper::Instance());
+        },
+        [] {
+            GetFilterEditsController()->Unregister(&TvlComboBoxProperties::StaticClassInfo(),
+                                                   TvlFilterComboBoxHelper::Instance());
+        });
 }

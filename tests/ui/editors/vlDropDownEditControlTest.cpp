@@ -230,17 +230,24 @@ struct TPopupEditFixture : TDropDownFixture {
         panel->SetVisible(false);
         return panel;
     }
+    // A popup editor on the form, open with a hidden panel in its popup.
+    TvlPopupEdit* OpenWithPanel(TPanel*& APanel)
+    {
+        APanel = MakePanel();
+        TvlPopupEdit* edit = MakePopupEdit(Form.get());
+        edit->Properties()->SetPopupControl(APanel);
+        edit->SetDroppedDown(true);
+        QApplication::processEvents();
+        return edit;
+    }
 };
 
 }  // namespace
 
 TEST_F(TPopupEditFixture, HostedPanelComesBackHiddenWithItsGeometry)
 {
-    TPanel* panel = MakePanel();
-    TvlPopupEdit* edit = MakePopupEdit(Form.get());
-    edit->Properties()->SetPopupControl(panel);
-    edit->SetDroppedDown(true);
-    QApplication::processEvents();
+    TPanel* panel = nullptr;
+    TvlPopupEdit* edit = OpenWithPanel(panel);
     ASSERT_TRUE(edit->DroppedDown());
     EXPECT_EQ(panel->Parent(), edit->PopupWindow());
     EXPECT_TRUE(panel->Visible());
@@ -263,11 +270,8 @@ TEST_F(TPopupEditFixture, HostedPanelComesBackHiddenWithItsGeometry)
 
 TEST_F(TPopupEditFixture, FirstCloseReasonWins)
 {
-    TPanel* panel = MakePanel();
-    TvlPopupEdit* edit = MakePopupEdit(Form.get());
-    edit->Properties()->SetPopupControl(panel);
-    edit->SetDroppedDown(true);
-    QApplication::processEvents();
+    TPanel* panel = nullptr;
+    TvlPopupEdit* edit = OpenWithPanel(panel);
     ASSERT_TRUE(edit->DroppedDown());
     // A control in the popup accepts; before the close message runs, the
     // focus leaves the editor.
@@ -315,4 +319,32 @@ TEST_F(TPopupEditFixture, CircularHostRaisesAndStaysClosed)
     edit->SetDroppedDown(true);
     QApplication::processEvents();
     EXPECT_FALSE(edit->DroppedDown());
+}
+
+TEST_F(TDropDownFixture, ComboFilterHelperSetsUpAPlainList)
+{
+    TStartupList units;
+    AddvlDropDownEditUnit(units);
+    units.Initialize();
+    const TvlCustomFilterEditHelper* helper =
+        GetFilterEditsController()->FindHelper(&TvlComboBoxProperties::StaticClassInfo());
+    EXPECT_EQ(helper, TvlFilterComboBoxHelper::Instance());
+    EXPECT_TRUE(helper->KeepsEditButtons());
+    TvlComboBoxProperties source(nullptr), target(nullptr);
+    source.SetDropDownListStyle(lsFixedList);
+    source.SetDropDownRows(3);
+    source.SetRevertable(true);
+    target.Assign(&source);
+    target.SetImmediateDropDown(true);
+    target.SetPopupAlignment(taRightJustify);
+    helper->InitializeProperties(&target, &source, true);
+    EXPECT_EQ(target.DropDownListStyle(), lsEditList);
+    EXPECT_EQ(target.DropDownRows(), 8);
+    EXPECT_FALSE(target.Revertable());
+    EXPECT_FALSE(target.ImmediateDropDown());
+    EXPECT_EQ(target.PopupAlignment(), taLeftJustify);
+    EXPECT_EQ(target.Buttons()->Count(), 1);
+    units.Finalize();
+    EXPECT_NE(GetFilterEditsController()->FindHelper(&TvlComboBoxProperties::StaticClassInfo()),
+              TvlFilterComboBoxHelper::Instance());
 }
