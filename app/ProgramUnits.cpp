@@ -27,6 +27,7 @@
 #include "ui/editors/vlEditConsts.h"
 #include "ui/editors/vlEditPaintUtils.h"
 #include "ui/editors/vlLibraryStrs.h"
+#include "ui/editors/vlDropDownEdit.h"
 #include "ui/editors/vlMaskEdit.h"
 #include "ui/foundation/vlGeometry.h"
 #include "ui/grid/vlGridCommon.h"
@@ -75,6 +76,7 @@ void AddProgramUnits(TStartupList& Units)
     AddvlFilterControlUtilsUnit(Units);
     AddvlMaskEditUnit(Units);
     AddvlSpinEditUnit(Units);
+    AddvlDropDownEditUnit(Units);
     AddvlProgressBarUnit(Units);
     AddvlButtonEditUnit(Units);
     AddvlEditRepositoryItemsUnit(Units);

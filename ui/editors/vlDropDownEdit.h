@@ -3,10 +3,17 @@
 // the chosen value), the combo box whose popup lists its items, and the
 // popup editor that shows any control of the form in its popup.
 #pragma once
-#include "ui/editors/vlTextEdit.h"
+#include "platform/controls/Forms.h"
+#include "ui/editors/vlEditPopupWindow.h"
+#include "ui/editors/vlMaskEdit.h"
 
 class TvlCustomDropDownEdit;
 class TvlCustomComboBox;
+class TStartupList;
+
+// Makes the popup window of a drop-down editor.
+using TvlEditPopupWindowClass = std::function<std::unique_ptr<TvlCustomEditPopupWindow>(
+    TWinControl* AOwnerControl, IvlEditPopupWindowOwner* AEdit)>;
 
 // The private message a drop-down editor posts itself to synchronise its
 // lookup list with pasted text.
@@ -14,7 +21,7 @@ enum : UINT { VLM_DROPDOWNSYNCHRONIZELOOKUP = 0x8097 };
 
 // ---- drop-down editor properties --------------------------------------------------
 
-class TvlCustomDropDownEditProperties : public TvlCustomTextEditProperties {
+class TvlCustomDropDownEditProperties : public TvlCustomMaskEditProperties {
 public:
     explicit TvlCustomDropDownEditProperties(TPersistent* AOwner);
     String ClassName() const override { return String::fromLatin1("TvlCustomDropDownEditProperties"); }
@@ -72,9 +79,11 @@ public:
     virtual bool PostValueAfterClose() const { return false; }
     virtual bool PopupCanFitToWorkArea() const { return true; }
     virtual bool PopupCapturesFocus() const { return false; }
+    virtual TvlEditPopupWindowClass GetPopupWindowClass() const;
 
     // Overrides.
     void DoChanged() override;
+    TvlCustomEditClass GetContainerClass() const override;
     bool HasLookupListInPopup() const override { return true; }
     std::unique_ptr<TvlCustomEditViewData> CreateViewData(TvlCustomEditStyle* AStyle, bool AIsInplace,
                                                           bool APreviewMode = false) const override;
@@ -188,8 +197,12 @@ public:
     // Overrides.
     int GetDropDownPageRowCount() const override { return FDropDownRows; }
     TvlEditEditingStyle GetEditingStyle() const override;
+    // A combo box keeps its items even under a mask.
     bool HasLookupData() const override { return true; }
     bool DropDownOnClick() const override { return FDropDownListStyle == lsFixedList; }
+    TvlEditPopupWindowClass GetPopupWindowClass() const override;
+    TvlCustomEditClass GetContainerClass() const override;
+    TvlTextEditLookupDataClass GetLookupDataClass() const override;
     std::unique_ptr<TvlCustomEditViewInfo> CreateViewInfo() const override;
     std::unique_ptr<TvlCustomEditViewData> CreateViewData(TvlCustomEditStyle* AStyle, bool AIsInplace,
                                                           bool APreviewMode = false) const override;
@@ -266,6 +279,8 @@ public:
     void FreeNotification(TComponent* AComponent) override;
     bool HasLookupListInPopup() const override { return false; }
     bool PopupCapturesFocus() const override { return true; }
+    TvlEditPopupWindowClass GetPopupWindowClass() const override;
+    TvlCustomEditClass GetContainerClass() const override;
 
 protected:
     std::unique_ptr<TvlCustomEditProperties> NewInstance(TPersistent* AOwner) const override;
@@ -299,3 +314,354 @@ struct TvlComboListSize {
 // unlimited. False: nothing changes (the requested size is the current).
 bool SnapComboListToRows(const std::vector<int>& ARowHeights, const TvlComboListSize& ACurrent,
                          TvlComboListSize& ANew, int AMaxWidth, int AMaxHeight, int AScrollWidth);
+
+// ---- the drop-down editor ----------------------------------------------------------
+
+// The look of the controls inside an editor's popup: it follows the editor's
+// style (kind, native style, skin name).
+class TvlEditPopupControlLookAndFeel : public TvlLookAndFeel {
+public:
+    explicit TvlEditPopupControlLookAndFeel(TvlCustomDropDownEdit* AEdit);
+    String ClassName() const override { return String::fromLatin1("TvlEditPopupControlLookAndFeel"); }
+    TvlCustomDropDownEdit* Edit() const { return FEdit; }
+    // Takes the editor's values; each difference is reported as a change.
+    void EditStyleChanged();
+
+private:
+    TvlCustomDropDownEdit* FEdit;
+};
+
+// The masked editor with a drop-down button and a popup window: opening,
+// closing with a reason (the first one wins), the popup events and posting
+// the chosen value.
+class TvlCustomDropDownEdit : public TvlCustomMaskEdit, public IvlEditPopupWindowOwner {
+public:
+    explicit TvlCustomDropDownEdit(TComponent* AOwner, bool AIsInplace = false);
+    ~TvlCustomDropDownEdit() override;
+    String ClassName() const override { return String::fromLatin1("TvlCustomDropDownEdit"); }
+    void Initialize() override;
+
+    TvlCustomDropDownEditProperties* Properties() const
+    {
+        return static_cast<TvlCustomDropDownEditProperties*>(TvlCustomEdit::Properties());
+    }
+    TvlCustomDropDownEditProperties* ActiveProperties() const
+    {
+        return static_cast<TvlCustomDropDownEditProperties*>(TvlCustomEdit::ActiveProperties());
+    }
+
+    bool DroppedDown() const { return HasPopupWindow(); }
+    // False closes (reason 0); True opens unless a show is pending already.
+    void SetDroppedDown(bool Value);
+    TvlCustomEditPopupWindow* PopupWindow() const { return FPopupWindow.get(); }
+    TvlEditPopupControlLookAndFeel* PopupControlsLookAndFeel() const { return FPopupControlsLookAndFeel.get(); }
+    int CloseUpReason() const { return FCloseUpReason; }
+    void SetCloseUpReason(int Value) { FCloseUpReason = Value; }
+    bool PopupSizeChanged() const { return FPopupSizeChanged; }
+    bool IgnoreNextListMouseMove() const { return FIgnoreNextListMouseMove; }
+    void SetIgnoreNextListMouseMove(bool Value) { FIgnoreNextListMouseMove = Value; }
+    bool HotAndPopup() const { return FHotAndPopup; }
+    // The popup is shown.
+    bool HasPopupWindow() const;
+    // The container is focused or the popup is open.
+    bool Focused() const;
+
+    // Introduced.
+    virtual bool CanDropDown() const { return true; }
+    // Only while the popup is shown; the first reason wins.
+    virtual void CloseUp(int AReason);
+    virtual void DropDown();
+    virtual TWinControl* GetPopupFocusedControl() const;
+
+    // IvlEditPopupWindowOwner
+    TRect GetPopupOwnerScreenBounds() const override;
+    TSize GetPopupWindowClientPreferredSize() const override { return TSize{0, 0}; }
+    TvlPopupHorzAlignment GetPopupHorzAlignment() const override;
+    bool PopupCanFitToWorkArea() const override { return ActiveProperties()->PopupCanFitToWorkArea(); }
+    TvlLookAndFeelKind GetPopupLookAndFeelKind() const override;
+    void PopupCloseUp(int AReason) override { CloseUp(AReason); }
+    void DoFinalizePopup() override;
+    void PositionPopupWindowChildren(const TRect& AClientRect) override;
+    // After the user resized a sizeable popup.
+    void StorePopupSize() override;
+
+    void Activate(TvlCustomEditData*& AEditData) override;
+    void ActivateByKey(QChar AKey, TvlCustomEditData*& AEditData) override;
+    void ActivateByMouse(TShiftState AShift, int AX, int AY, TvlCustomEditData*& AEditData) override;
+    bool Deactivate() override;
+    bool WantTabKey() const override;
+    bool IsClickKey(uint16_t Key, TShiftState Shift) const override;
+    void PasteFromClipboard() override;
+
+protected:
+    TvlCustomDropDownEdit(TComponent* AOwner, bool AIsInplace, TDeferInitialize);
+
+    virtual void CreatePopupWindow();
+    virtual void DoCloseUp();
+    virtual void DoInitPopup();
+    virtual void DoPopup();
+    virtual bool DoCloseQuery();
+    virtual void InitializeLookupData();
+    virtual void InitializePopupWindow();
+    virtual void PopupControlsLookAndFeelChanged(TvlLookAndFeel* Sender, TvlLookAndFeelValues AChangedValues)
+    {
+        (void)Sender;
+        (void)AChangedValues;
+    }
+    virtual void SetupPopupWindow();
+    virtual void PopupWindowClosed(TObject* Sender);
+    virtual void PopupWindowCloseQuery(TObject* Sender, bool& CanClose);
+    virtual void PopupWindowClosing(TObject* Sender) { (void)Sender; }
+    virtual void PopupWindowShowing(TObject* Sender) { (void)Sender; }
+    virtual void PopupWindowShowed(TObject* Sender);
+    // The lookup list follows pasted text (the posted synchronisation).
+    virtual void SynchronizeLookupData();
+    // A show message for the popup waits in the queue.
+    bool IsShowPending() const;
+    // The keyboard focus lies in the open popup.
+    bool IsFocusInPopup() const;
+
+    // Overrides.
+    std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
+    TvlEditDataClass GetEditDataClass() const override;
+    TvlContainerStyleValues GetNotPublishedStyleValues() const override;
+    std::unique_ptr<TvlCustomEditViewData> CreateViewData() override;
+    void ContainerStyleChanged(TObject* Sender) override;
+    bool RefreshContainer(const TPoint& P, TvlMouseButton Button, TShiftState Shift, bool IsMouseEvent) override;
+    void DoButtonDown(int AButtonVisibleIndex) override;
+    void DoEditKeyDown(uint16_t& Key, TShiftState Shift) override;
+    void DoEditKeyPress(QChar& Key) override;
+    void TabKeyPressed(TShiftState Shift) override;
+    void PropertiesChanged(TObject* Sender) override;
+    bool CanSendActivationKey(QChar Key) const override;
+    void InitializeEditData() override;
+    bool CanNavigateLookupItems(bool AForWheel) const override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DoExit() override;
+    void DoFocusChanged() override;
+    void Dispatch(TMessage& Message) override;
+
+private:
+    void killShowMessage();
+    void postPopupKeyChar(QChar Key);
+    void popupControlsLookAndFeelChanged(TvlLookAndFeel* Sender, TvlLookAndFeelValues AChangedValues)
+    {
+        PopupControlsLookAndFeelChanged(Sender, AChangedValues);
+    }
+    TvlCustomDropDownEditData* dropDownEditData() const;
+
+    bool FActivatingByMouse = false;
+    bool FHotAndPopup = false;
+    std::unique_ptr<TvlEditPopupControlLookAndFeel> FPopupControlsLookAndFeel;
+    bool FInitPopupDone = false;
+    bool FIgnoreNextListMouseMove = false;
+    bool FPopupSizeChanged = false;
+    bool FLookAndFeelCreated = false;
+    int FCloseUpReason = vlpcrOther;
+    std::unique_ptr<TvlCustomEditPopupWindow> FPopupWindow;
+};
+
+// ---- the combo box -------------------------------------------------------------------
+
+// The popup of a combo box: sized by the rows of its list.
+class TvlComboBoxPopupWindow : public TvlCustomEditPopupWindow {
+public:
+    using TvlCustomEditPopupWindow::TvlCustomEditPopupWindow;
+    String ClassName() const override { return String::fromLatin1("TvlComboBoxPopupWindow"); }
+    void CalculateSize() override;
+};
+
+class TvlCustomComboBoxListBox : public TvlCustomEditListBox {
+public:
+    explicit TvlCustomComboBoxListBox(TComponent* AOwner);
+    String ClassName() const override { return String::fromLatin1("TvlCustomComboBoxListBox"); }
+    TvlCustomComboBox* Combo() const;
+    const TvlCustomComboBoxProperties* ComboProperties() const;
+
+    // The sum of the first ARowCount rows' heights.
+    int GetHeight(int ARowCount) const override;
+    bool DoDrawItem(int AIndex, const TRect& R, TOwnerDrawState AState) override;
+    String GetItemText(int AIndex) const override;
+    using TvlCustomEditListBox::GetItemHeight;
+    // The height of one row (-1: the rows' common height).
+    virtual int GetItemHeight(int AIndex) const
+    {
+        (void)AIndex;
+        return TvlCustomEditListBox::GetItemHeight();
+    }
+
+protected:
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+};
+
+class TvlComboBoxListBox : public TvlCustomComboBoxListBox {
+public:
+    using TvlCustomComboBoxListBox::TvlCustomComboBoxListBox;
+    String ClassName() const override { return String::fromLatin1("TvlComboBoxListBox"); }
+    // ItemHeight when positive, else the font's; OnMeasureItem may change a row's.
+    int GetItemHeight(int AIndex) const override;
+
+protected:
+    // A left click on an item chooses it and closes with reason 4.
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+};
+
+class TvlComboBoxLookupData : public TvlCustomTextEditLookupData {
+public:
+    using TvlCustomTextEditLookupData::TvlCustomTextEditLookupData;
+    String ClassName() const override { return String::fromLatin1("TvlComboBoxLookupData"); }
+    // The list's client size: the first DropDownRows rows, the widest item
+    // + 4, and the scroll bars the limits need.
+    TSize GetListPreferredSizeWithin(int AMaxHeight, int AMaxWidth) const;
+    void InitializeList(TWinControl* AParent) override;
+    using TvlCustomTextEditLookupData::GetItemCount;
+
+protected:
+    std::function<TvlCustomEditListBox*(TComponent* AOwner)> GetListBoxClass() const override;
+};
+
+class TvlCustomComboBox : public TvlCustomDropDownEdit {
+public:
+    explicit TvlCustomComboBox(TComponent* AOwner, bool AIsInplace = false);
+    String ClassName() const override { return String::fromLatin1("TvlCustomComboBox"); }
+    void Initialize() override;
+    TvlCustomComboBoxProperties* Properties() const
+    {
+        return static_cast<TvlCustomComboBoxProperties*>(TvlCustomEdit::Properties());
+    }
+    TvlCustomComboBoxProperties* ActiveProperties() const
+    {
+        return static_cast<TvlCustomComboBoxProperties*>(TvlCustomEdit::ActiveProperties());
+    }
+    TvlComboBoxLookupData* ComboLookupData() const { return static_cast<TvlComboBoxLookupData*>(LookupData()); }
+    TvlComboBoxListBox* ListBox() const;
+
+    // An empty combo box does not open.
+    bool CanDropDown() const override;
+    TSize GetPopupWindowClientPreferredSize() const override;
+    bool CanResizePopupClient(TSize& AClientSize) const override;
+    void Activate(TvlCustomEditData*& AEditData) override;
+    void DblClick() override;
+    bool CanSpellCheck() const override;
+
+protected:
+    TvlCustomComboBox(TComponent* AOwner, bool AIsInplace, TDeferInitialize);
+    std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
+    void ChangeHandler(TObject* Sender) override;
+    void PopupWindowShowed(TObject* Sender) override;
+    void SetupPopupWindow() override;
+    void InitializePopupWindow() override;
+};
+
+class TvlComboBox : public TvlCustomComboBox {
+public:
+    explicit TvlComboBox(TComponent* AOwner, bool AIsInplace = false);
+    String ClassName() const override { return String::fromLatin1("TvlComboBox"); }
+    TvlComboBoxProperties* Properties() const
+    {
+        return static_cast<TvlComboBoxProperties*>(TvlCustomEdit::Properties());
+    }
+
+protected:
+    TvlComboBox(TComponent* AOwner, bool AIsInplace, TDeferInitialize);
+    std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
+};
+
+// ---- the popup editor ------------------------------------------------------------------
+
+class TvlPopupEditPopupWindow : public TvlCustomEditPopupWindow {
+public:
+    TvlPopupEditPopupWindow(TWinControl* AOwnerControl, IvlEditPopupWindowOwner* AEdit);
+    String ClassName() const override { return String::fromLatin1("TvlPopupEditPopupWindow"); }
+
+protected:
+    std::unique_ptr<TvlCustomEditPopupWindowViewInfo> CreateEditViewInfo() const override
+    {
+        return std::make_unique<TvlPopupEditPopupWindowViewInfo>();
+    }
+};
+
+class TvlCustomPopupEdit : public TvlCustomDropDownEdit {
+public:
+    explicit TvlCustomPopupEdit(TComponent* AOwner, bool AIsInplace = false);
+    ~TvlCustomPopupEdit() override;
+    String ClassName() const override { return String::fromLatin1("TvlCustomPopupEdit"); }
+    TvlCustomPopupEditProperties* ActiveProperties() const
+    {
+        return static_cast<TvlCustomPopupEditProperties*>(TvlCustomEdit::ActiveProperties());
+    }
+    TvlCustomPopupEditProperties* Properties() const
+    {
+        return static_cast<TvlCustomPopupEditProperties*>(TvlCustomEdit::Properties());
+    }
+
+    // Sets the close reason and closes the popup after the current message
+    // (a control inside the popup may call it).
+    virtual void CloseWithReason(int AReason);
+    bool CanDropDown() const override;
+    TSize GetPopupWindowClientPreferredSize() const override;
+    void PositionPopupWindowChildren(const TRect& AClientRect) override;
+    TWinControl* GetPopupFocusedControl() const override;
+
+protected:
+    TvlCustomPopupEdit(TComponent* AOwner, bool AIsInplace, TDeferInitialize);
+    std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
+    virtual void RestorePopupControl();
+    virtual void SavePopupControlData();
+    // Raises "Circular referencing is not allowed" for a control that holds
+    // the editor, or is the popup.
+    void DoInitPopup() override;
+    void SetupPopupWindow() override;
+    void PopupWindowClosed(TObject* Sender) override;
+
+private:
+    // The hosted control's place before it went into the popup.
+    TAlign FPrevPopupControlAlign = alNone;
+    TRect FPrevPopupControlBounds;
+    TWinControl* FPrevPopupControlParent = nullptr;
+    bool FPrevPopupControlVisible = false;
+    TFormBorderStyle FPrevFormBorderStyle = bsSizeable;
+    // The control while it is in the popup: set up again while open (its
+    // properties changed), the popup must not become its saved home.
+    TControl* FHostedControl = nullptr;
+};
+
+class TvlPopupEdit : public TvlCustomPopupEdit {
+public:
+    explicit TvlPopupEdit(TComponent* AOwner, bool AIsInplace = false);
+    String ClassName() const override { return String::fromLatin1("TvlPopupEdit"); }
+    TvlPopupEditProperties* Properties() const
+    {
+        return static_cast<TvlPopupEditProperties*>(TvlCustomEdit::Properties());
+    }
+
+protected:
+    TvlPopupEdit(TComponent* AOwner, bool AIsInplace, TDeferInitialize);
+    std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
+};
+
+// ---- filter helpers --------------------------------------------------------------------
+
+// A filter value editor of the drop-down family keeps its buttons.
+class TvlFilterDropDownEditHelper : public TvlFilterMaskEditHelper {
+public:
+    const TClassInfo& HelperClass() const override;
+    static const TClassInfo& StaticClassInfo();
+    bool KeepsEditButtons() const override { return true; }
+};
+
+class TvlFilterComboBoxHelper : public TvlFilterDropDownEditHelper {
+public:
+    const TClassInfo& HelperClass() const override;
+    static const TClassInfo& StaticClassInfo();
+    static const TvlFilterComboBoxHelper* Instance();
+    TvlClass FilterEditClass() const override;
+    // The mask editor's set-up, then a plain edit list of eight rows
+    // without glyph, immediate drop-down or cycling.
+    void InitializeProperties(TvlCustomEditProperties* AProperties, const TvlCustomEditProperties* ASource,
+                              bool AKeepButtons) const override;
+};
+
+// Registers the combo box's filter helper at start-up.
+void AddvlDropDownEditUnit(TStartupList& AList);

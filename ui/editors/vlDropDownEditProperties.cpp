@@ -9,7 +9,7 @@
 // ------------------------------------------------------------ drop-down properties
 
 TvlCustomDropDownEditProperties::TvlCustomDropDownEditProperties(TPersistent* AOwner)
-    : TvlCustomTextEditProperties(AOwner)
+    : TvlCustomMaskEditProperties(AOwner)
 {
     Buttons()->Add()->SetKind(bkDown);
     FGlyphButtonIndex = GetDropDownButtonIndex();
@@ -24,7 +24,7 @@ void TvlCustomDropDownEditProperties::Assign(const TPersistent* Source)
 {
     const auto* source = dynamic_cast<const TvlCustomDropDownEditProperties*>(Source);
     if (source == nullptr) {
-        TvlCustomTextEditProperties::Assign(Source);
+        TvlCustomMaskEditProperties::Assign(Source);
         return;
     }
     BeginUpdate();
@@ -32,7 +32,7 @@ void TvlCustomDropDownEditProperties::Assign(const TPersistent* Source)
         TvlCustomEditProperties* P;
         ~TEnd() { P->EndUpdate(); }
     } end{this};
-    TvlCustomTextEditProperties::Assign(Source);
+    TvlCustomMaskEditProperties::Assign(Source);
     FGlyphButtonIndex = source->FGlyphButtonIndex;
     FImmediateDropDown = source->FImmediateDropDown;
     FImmediatePopup = source->FImmediatePopup;
@@ -119,7 +119,7 @@ void TvlCustomDropDownEditProperties::DoChanged()
     SyncGlyphButtonKind();
     // The kind change above is reported by this very notification.
     EndUpdate(false);
-    TvlCustomTextEditProperties::DoChanged();
+    TvlCustomMaskEditProperties::DoChanged();
 }
 
 TAlignment TvlCustomDropDownEditProperties::PopupAlignment() const
@@ -183,7 +183,7 @@ const TClassInfo* TvlCustomDropDownEditProperties::ClassInfo() const { return &S
 const TClassInfo& TvlCustomDropDownEditProperties::StaticClassInfo()
 {
     static const TClassInfo info = TClassInfoBuilder<TvlCustomDropDownEditProperties>(
-                                       "TvlCustomDropDownEditProperties", &TvlCustomTextEditProperties::StaticClassInfo())
+                                       "TvlCustomDropDownEditProperties", &TvlCustomMaskEditProperties::StaticClassInfo())
                                        .Build();
     return info;
 }
@@ -365,7 +365,7 @@ const TClassInfo& TvlComboBoxProperties::StaticClassInfo()
             .Stored([](const P& p) { return p.IsReadOnlyStored(); })
             .Bool("Revertable", &P::Revertable, &P::SetRevertable, false)
             .Bool("Sorted", &P::Sorted, &P::SetSorted, false)
-            .Bool("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter, false)
+            .Bool("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter, true)
             .Build();
     return info;
 }
@@ -584,4 +584,55 @@ bool SnapComboListToRows(const std::vector<int>& ARowHeights, const TvlComboList
     const int minWidth = (vertBar ? barWidth : 0) + (horzBar ? barWidth : 0);
     ANew.Width = std::max(ANew.Width, minWidth);
     return true;
+}
+
+// ------------------------------------------------------------ classes the settings name
+
+TvlEditPopupWindowClass TvlCustomDropDownEditProperties::GetPopupWindowClass() const
+{
+    return [](TWinControl* AOwnerControl, IvlEditPopupWindowOwner* AEdit) {
+        return std::make_unique<TvlCustomEditPopupWindow>(AOwnerControl, AEdit);
+    };
+}
+
+TvlCustomEditClass TvlCustomDropDownEditProperties::GetContainerClass() const
+{
+    return [](TComponent* AOwner, bool AIsInplace) -> TvlCustomEdit* {
+        return TvlCustomEdit::CreateInplace<TvlCustomDropDownEdit>(AOwner, AIsInplace);
+    };
+}
+
+TvlEditPopupWindowClass TvlCustomComboBoxProperties::GetPopupWindowClass() const
+{
+    return [](TWinControl* AOwnerControl, IvlEditPopupWindowOwner* AEdit) -> std::unique_ptr<TvlCustomEditPopupWindow> {
+        return std::make_unique<TvlComboBoxPopupWindow>(AOwnerControl, AEdit);
+    };
+}
+
+TvlCustomEditClass TvlCustomComboBoxProperties::GetContainerClass() const
+{
+    return [](TComponent* AOwner, bool AIsInplace) -> TvlCustomEdit* {
+        return TvlCustomEdit::CreateInplace<TvlComboBox>(AOwner, AIsInplace);
+    };
+}
+
+TvlTextEditLookupDataClass TvlCustomComboBoxProperties::GetLookupDataClass() const
+{
+    return [](IvlTextEditLookupDataOwner* AOwner) -> std::unique_ptr<TvlCustomTextEditLookupData> {
+        return std::make_unique<TvlComboBoxLookupData>(AOwner);
+    };
+}
+
+TvlEditPopupWindowClass TvlCustomPopupEditProperties::GetPopupWindowClass() const
+{
+    return [](TWinControl* AOwnerControl, IvlEditPopupWindowOwner* AEdit) -> std::unique_ptr<TvlCustomEditPopupWindow> {
+        return std::make_unique<TvlPopupEditPopupWindow>(AOwnerControl, AEdit);
+    };
+}
+
+TvlCustomEditClass TvlCustomPopupEditProperties::GetContainerClass() const
+{
+    return [](TComponent* AOwner, bool AIsInplace) -> TvlCustomEdit* {
+        return TvlCustomEdit::CreateInplace<TvlPopupEdit>(AOwner, AIsInplace);
+    };
 }

@@ -656,5 +656,9 @@ void TvlCustomEditPopupWindow::Dispatch(TMessage& Message)
             SendCharToFocusedControl(QChar(char16_t(Message.WParam)));
         return;
     }
+    if (Message.Msg == VLM_POPUPWINDOW) {
+        PopupWithFocus(FPendingFocusedControl);
+        return;
+    }
     TvlCustomPopupWindow::Dispatch(Message);
 }

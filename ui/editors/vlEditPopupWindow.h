@@ -150,6 +150,8 @@ public:
     bool ViewInfoCalculating() const { return FViewInfoCalculating; }
     void SetViewInfoCalculating(bool Value) { FViewInfoCalculating = Value; }
     bool Sizing() const { return FSizing; }
+    // The control the posted show message focuses (nullptr: the popup's choice).
+    void SetPendingFocusedControl(TWinControl* Value) { FPendingFocusedControl = Value; }
 
     // The size a resize may give: AWidth and AHeight are adjusted; false
     // keeps the current size.
@@ -198,6 +200,7 @@ private:
     int FPopupHeight = 0;
     int FPopupWidth = 0;
     bool FViewInfoCalculating = false;
+    TWinControl* FPendingFocusedControl = nullptr;
     // One resize at a time, by this window.
     bool FSizing = false;
     int FSizingX = 0;

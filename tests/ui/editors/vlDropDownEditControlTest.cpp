@@ -1,0 +1,350 @@
+// The drop-down editor, the combo box and the popup editor as controls:
+// the close reasons, the posted show message, the combo's popup sized by
+// its rows, and the popup editor giving its hosted control back.
+#include <QApplication>
+
+#include "TextEditFixture.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Forms.h"
+#include "platform/graphics/SysMetrics.h"
+#include "ui/editors/vlDropDownEdit.h"
+
+namespace {
+
+struct TDropDownFixture : TTextEditFixture {
+    // The editors close their popups as the form goes, reporting here.
+    ~TDropDownFixture() override { Form.reset(); }
+    TvlComboBox* MakeCombo(const QStringList& AItems, int AWidth = 120)
+    {
+        auto* combo = TvlCustomEdit::Create<TvlComboBox>(Form.get());
+        for (const QString& item : AItems)
+            combo->Properties()->Items()->Add(item);
+        combo->Properties()->OnPopupClose = TvlEditPopupCloseEvent(this, &TDropDownFixture::closed);
+        combo->SetParent(Form.get());
+        combo->SetBounds(10, 40, AWidth, 21);
+        combo->HandleNeeded();
+        // The offscreen screen activates every window it shows, even one
+        // that takes no focus, and the activation then going back to the
+        // form would close the list as if the application had been left.
+        combo->PopupWindow()->LockDeactivate(true);
+        combo->SetFocus();
+        QApplication::processEvents();
+        return combo;
+    }
+    static QWidget* Inner(TvlCustomDropDownEdit* AEdit) { return AEdit->InnerEdit()->GetControl()->Widget(); }
+    // Opens with F4 and lets the posted show message run.
+    static void Open(TvlCustomDropDownEdit* AEdit)
+    {
+        Key(Inner(AEdit), Qt::Key_F4);
+        QApplication::processEvents();
+    }
+    static QStringList Numbered(int ACount)
+    {
+        QStringList items;
+        for (int i = 0; i < ACount; ++i)
+            items << QStringLiteral("Item %1").arg(i);
+        return items;
+    }
+    void closed(TObject*, int AReason) { Reasons.push_back(AReason); }
+    void initPopup(TObject*) { ++Inits; }
+    void finalizePopup(TObject*) { ++Finals; }
+
+    std::vector<int> Reasons;
+    int Inits = 0;
+    int Finals = 0;
+};
+
+}  // namespace
+
+TEST_F(TDropDownFixture, KeysCloseWithTheirReasons)
+{
+    TvlComboBox* combo = MakeCombo(Fruit());
+    combo->Properties()->SetPostPopupValueOnTab(true);
+    struct TCase {
+        int Key;
+        bool ReadOnly;
+        int Reason;
+    } cases[] = {
+        {Qt::Key_F4, false, vlpcrCloseKey},
+        {Qt::Key_Escape, false, vlpcrCancel},
+        {Qt::Key_Return, false, vlpcrAccept},
+        {Qt::Key_Return, true, vlpcrCancel},  // editing not allowed
+        {Qt::Key_Tab, false, vlpcrTab},
+    };
+    for (const TCase& c : cases) {
+        combo->Properties()->SetReadOnly(c.ReadOnly);
+        combo->SetFocus();
+        Open(combo);
+        ASSERT_TRUE(combo->DroppedDown()) << c.Key;
+        Reasons.clear();
+        Key(Inner(combo), c.Key);
+        QApplication::processEvents();
+        EXPECT_FALSE(combo->DroppedDown()) << c.Key;
+        EXPECT_EQ(Reasons, std::vector<int>{c.Reason}) << c.Key;
+    }
+    // Alt+Down opens and Alt+Up closes as a close key.
+    combo->Properties()->SetReadOnly(false);
+    combo->SetFocus();
+    Key(Inner(combo), Qt::Key_Down, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->DroppedDown());
+    Reasons.clear();
+    Key(Inner(combo), Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(Reasons, std::vector<int>{vlpcrCloseKey});
+}
+
+TEST_F(TDropDownFixture, EnterTakesTheHighlightedItemAndEscapeKeepsTheValue)
+{
+    TvlComboBox* combo = MakeCombo(Fruit());
+    combo->SetItemIndex(0);
+    for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        Open(combo);
+        ASSERT_TRUE(combo->DroppedDown());
+        // Down moves the highlight in the open list.
+        Key(Inner(combo), Qt::Key_Down);
+        Key(Inner(combo), key);
+        QApplication::processEvents();
+        EXPECT_EQ(combo->ItemIndex(), key == Qt::Key_Escape ? 0 : 1) << key;
+        EXPECT_EQ(combo->Text(), key == Qt::Key_Escape ? S("Apple") : S("apricot"));
+    }
+}
+
+TEST_F(TDropDownFixture, DroppedDownTwicePostsOneShow)
+{
+    TvlComboBox* combo = MakeCombo(Fruit());
+    combo->Properties()->OnInitPopup = TNotifyEvent(this, &TDropDownFixture::initPopup);
+    combo->SetDroppedDown(true);
+    combo->SetDroppedDown(true);
+    int posted = 0;
+    TMessage found;
+    while (PeekPostedMessage(combo->PopupWindow()->ReceiverHandle(), VLM_POPUPWINDOW, VLM_POPUPWINDOW, &found, true))
+        ++posted;
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(Inits, 1);
+    EXPECT_FALSE(combo->DroppedDown());
+    // Closing with no popup shown reports nothing.
+    combo->SetDroppedDown(false);
+    EXPECT_TRUE(Reasons.empty());
+}
+
+TEST_F(TDropDownFixture, ComboPopupIsSizedByItsRows)
+{
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    struct TCase {
+        int Count;
+        int Rows;
+        bool ScrollBar;
+    } cases[] = {{20, 8, true}, {3, 3, false}, {8, 8, false}};
+    for (const TCase& c : cases) {
+        TvlComboBox* combo = MakeCombo(Numbered(c.Count));
+        Open(combo);
+        ASSERT_TRUE(combo->DroppedDown()) << c.Count;
+        TvlComboBoxListBox* list = combo->ListBox();
+        ASSERT_NE(list, nullptr);
+        const int row = list->GetItemHeight(0);
+        ASSERT_GT(row, 0);
+        int widest = 0;
+        for (int i = 0; i < c.Count; ++i)
+            widest = std::max(widest, list->GetItemWidth(i));
+        const TSize preferred = combo->GetPopupWindowClientPreferredSize();
+        EXPECT_EQ(preferred.cy, c.Rows * row) << c.Count;
+        EXPECT_EQ(preferred.cx, widest + 4 + (c.ScrollBar ? bar : 0)) << c.Count;
+        // The list fills the client area, exactly the rows high.
+        EXPECT_EQ(list->Height(), c.Rows * row) << c.Count;
+        combo->SetDroppedDown(false);
+        delete combo;
+    }
+}
+
+TEST_F(TDropDownFixture, ComboPopupWidthFollowsAutoWidth)
+{
+    const QStringList items{QStringLiteral("A rather long item that is wider than the editor"), QStringLiteral("B")};
+    TvlComboBox* combo = MakeCombo(items, 60);
+    Open(combo);
+    ASSERT_TRUE(combo->DroppedDown());
+    EXPECT_GT(combo->PopupWindow()->Width(), 60);
+    combo->SetDroppedDown(false);
+    combo->Properties()->SetDropDownAutoWidth(false);
+    Open(combo);
+    ASSERT_TRUE(combo->DroppedDown());
+    EXPECT_EQ(combo->PopupWindow()->Width(), 60);
+}
+
+TEST_F(TDropDownFixture, EmptyComboDoesNotOpen)
+{
+    TvlComboBox* combo = MakeCombo({});
+    combo->Properties()->OnInitPopup = TNotifyEvent(this, &TDropDownFixture::initPopup);
+    combo->Properties()->OnFinalizePopup = TNotifyEvent(this, &TDropDownFixture::finalizePopup);
+    Open(combo);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_FALSE(combo->PopupWindow()->Visible());
+    // The drop-down was finalised at once.
+    EXPECT_EQ(Inits, 1);
+    EXPECT_EQ(Finals, 1);
+}
+
+TEST_F(TDropDownFixture, RevertableCyclesAndOneRowStillPages)
+{
+    TvlComboBox* combo = MakeCombo(Fruit());
+    combo->SetItemIndex(2);
+    combo->DblClick();
+    EXPECT_EQ(combo->ItemIndex(), 2);  // not Revertable
+    combo->Properties()->SetRevertable(true);
+    combo->DblClick();
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    EXPECT_EQ(combo->Text(), S("Apple"));
+    combo->DblClick();
+    EXPECT_EQ(combo->ItemIndex(), 1);
+
+    combo->Properties()->SetDropDownRows(1);
+    combo->SetItemIndex(0);
+    Key(Inner(combo), Qt::Key_PageDown);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    Key(Inner(combo), Qt::Key_PageUp);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+}
+
+// ---- the popup editor --------------------------------------------------------------
+
+namespace {
+
+struct TPopupEditFixture : TDropDownFixture {
+    TvlPopupEdit* MakePopupEdit(TWinControl* AParent)
+    {
+        auto* edit = TvlCustomEdit::Create<TvlPopupEdit>(Form.get());
+        edit->Properties()->OnPopupClose = TvlEditPopupCloseEvent(this, &TDropDownFixture::closed);
+        edit->SetParent(AParent);
+        edit->SetBounds(10, 10, 120, 21);
+        edit->HandleNeeded();
+        edit->PopupWindow()->LockDeactivate(true);
+        edit->SetFocus();
+        QApplication::processEvents();
+        return edit;
+    }
+    TPanel* MakePanel()
+    {
+        auto* panel = new TPanel(Form.get());
+        panel->SetParent(Form.get());
+        panel->SetBounds(200, 100, 150, 90);
+        panel->SetAlign(alNone);
+        panel->SetVisible(false);
+        return panel;
+    }
+    // A popup editor on the form, open with a hidden panel in its popup.
+    TvlPopupEdit* OpenWithPanel(TPanel*& APanel)
+    {
+        APanel = MakePanel();
+        TvlPopupEdit* edit = MakePopupEdit(Form.get());
+        edit->Properties()->SetPopupControl(APanel);
+        edit->SetDroppedDown(true);
+        QApplication::processEvents();
+        return edit;
+    }
+};
+
+}  // namespace
+
+TEST_F(TPopupEditFixture, HostedPanelComesBackHiddenWithItsGeometry)
+{
+    TPanel* panel = nullptr;
+    TvlPopupEdit* edit = OpenWithPanel(panel);
+    ASSERT_TRUE(edit->DroppedDown());
+    EXPECT_EQ(panel->Parent(), edit->PopupWindow());
+    EXPECT_TRUE(panel->Visible());
+    EXPECT_EQ(panel->Align(), alClient);
+
+    // A change of the settings while open sets the popup up again: the
+    // control's home stays the form.
+    edit->Properties()->SetPopupClientEdge(true);
+    ASSERT_TRUE(edit->DroppedDown());
+    EXPECT_EQ(panel->Parent(), edit->PopupWindow());
+
+    edit->CloseUp(vlpcrAccept);
+    EXPECT_FALSE(edit->DroppedDown());
+    EXPECT_EQ(panel->Parent(), Form.get());
+    EXPECT_FALSE(panel->Visible());
+    EXPECT_EQ(panel->Align(), alNone);
+    EXPECT_EQ(panel->BoundsRect(), Bounds(200, 100, 150, 90));
+    EXPECT_EQ(Reasons, std::vector<int>{vlpcrAccept});
+}
+
+TEST_F(TPopupEditFixture, FirstCloseReasonWins)
+{
+    TPanel* panel = nullptr;
+    TvlPopupEdit* edit = OpenWithPanel(panel);
+    ASSERT_TRUE(edit->DroppedDown());
+    // A control in the popup accepts; before the close message runs, the
+    // focus leaves the editor.
+    edit->CloseWithReason(vlpcrAccept);
+    edit->CloseUp(vlpcrOther);
+    QApplication::processEvents();
+    EXPECT_FALSE(edit->DroppedDown());
+    EXPECT_EQ(Reasons, std::vector<int>{vlpcrAccept});
+}
+
+TEST_F(TPopupEditFixture, HostedFormRegainsItsFrame)
+{
+    auto* form = new TForm(Form.get());
+    form->SetBounds(0, 0, 160, 120);
+    ASSERT_EQ(form->BorderStyle(), bsSizeable);
+    TvlPopupEdit* edit = MakePopupEdit(Form.get());
+    edit->Properties()->SetPopupControl(form);
+    edit->SetDroppedDown(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->DroppedDown());
+    EXPECT_EQ(form->BorderStyle(), bsNone);
+    edit->SetDroppedDown(false);
+    EXPECT_EQ(form->BorderStyle(), bsSizeable);
+    EXPECT_EQ(form->Parent(), nullptr);
+    EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(TPopupEditFixture, CircularHostRaisesAndStaysClosed)
+{
+    TPanel* panel = MakePanel();
+    panel->SetVisible(true);
+    TvlPopupEdit* edit = MakePopupEdit(panel);
+    edit->Properties()->SetPopupControl(panel);
+    try {
+        edit->SetDroppedDown(true);
+        FAIL() << "no error";
+    } catch (const EvlEditError& e) {
+        EXPECT_EQ(e.Message(), S("Circular referencing is not allowed"));
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(edit->DroppedDown());
+    EXPECT_EQ(panel->Parent(), Form.get());
+    // Without a control the popup editor does not open at all.
+    edit->Properties()->SetPopupControl(nullptr);
+    edit->SetDroppedDown(true);
+    QApplication::processEvents();
+    EXPECT_FALSE(edit->DroppedDown());
+}
+
+TEST_F(TDropDownFixture, ComboFilterHelperSetsUpAPlainList)
+{
+    TStartupList units;
+    AddvlDropDownEditUnit(units);
+    units.Initialize();
+    const TvlCustomFilterEditHelper* helper =
+        GetFilterEditsController()->FindHelper(&TvlComboBoxProperties::StaticClassInfo());
+    EXPECT_EQ(helper, TvlFilterComboBoxHelper::Instance());
+    EXPECT_TRUE(helper->KeepsEditButtons());
+    TvlComboBoxProperties source(nullptr), target(nullptr);
+    source.SetDropDownListStyle(lsFixedList);
+    source.SetDropDownRows(3);
+    source.SetRevertable(true);
+    target.Assign(&source);
+    target.SetImmediateDropDown(true);
+    target.SetPopupAlignment(taRightJustify);
+    helper->InitializeProperties(&target, &source, true);
+    EXPECT_EQ(target.DropDownListStyle(), lsEditList);
+    EXPECT_EQ(target.DropDownRows(), 8);
+    EXPECT_FALSE(target.Revertable());
+    EXPECT_FALSE(target.ImmediateDropDown());
+    EXPECT_EQ(target.PopupAlignment(), taLeftJustify);
+    EXPECT_EQ(target.Buttons()->Count(), 1);
+    units.Finalize();
+    EXPECT_NE(GetFilterEditsController()->FindHelper(&TvlComboBoxProperties::StaticClassInfo()),
+              TvlFilterComboBoxHelper::Instance());
+}
