@@ -1,36 +1,7 @@
-// The record view's controller as its layout sees it, the record view's
-// layout object and its painter.
+// The record view's layout object and its painter.
 #include "ui/grid/vlGridCustomTableViewInfo.h"
 
 #include "ui/grid/vlGrid.h"
-
-// ---- controllers ------------------------------------------------------------------------------
-
-TvlCustomGridTableController::TvlCustomGridTableController(TvlCustomGridView* AGridView)
-    : TvlCustomGridController(AGridView)
-{
-    recreateEditingController();
-}
-
-TvlCustomGridTableController::~TvlCustomGridTableController() = default;
-
-TvlCustomGridTableView* TvlCustomGridTableController::GridView() const
-{
-    return static_cast<TvlCustomGridTableView*>(TvlCustomGridController::GridView());
-}
-
-void TvlCustomGridTableController::SetFocusedRecord(TvlCustomGridRecord* ARecord)
-{
-    if (ARecord != nullptr)
-        ARecord->SetFocused(true);
-}
-
-TvlGridEditingControllerClass TvlCustomGridTableController::GetEditingControllerClass() const
-{
-    return &vlGridCreate<TvlGridEditingController, TvlGridEditingController, TvlCustomGridTableController*>;
-}
-
-void TvlCustomGridTableController::recreateEditingController() { FEditingController = GetEditingControllerClass()(this); }
 
 // ---- the view info ------------------------------------------------------------------------------
 

@@ -52,10 +52,10 @@ private:
 
 using TvlGridEditingControllerClass = TvlGridClass<TvlGridEditingController, TvlCustomGridTableController*>;
 
-// The controller of a record view, with what its layout objects ask of it:
-// the editing controller, the top record, the pressed cell, the
-// incremental search and the focus moves of a click. Navigation, keyboard
-// and selection grow it.
+// The controller of a record view: the focused record and item, the top
+// record and scrolling, navigation between records and cells, the key
+// table, the routing of presses and a single selection that follows the
+// focus. Its layout objects ask it for the top record and the pressed cell.
 class TvlCustomGridTableController : public TvlCustomGridController {
 public:
     explicit TvlCustomGridTableController(TvlCustomGridView* AGridView);
@@ -66,16 +66,117 @@ public:
     TvlCustomGridTableItem* EditingItem() const { return FEditingController->EditingItem(); }
     bool IsEditing() const { return FEditingController->IsEditing(); }
 
+    // ---- the top record
     int TopRecordIndex() const { return FTopRecordIndex; }
-    void SetTopRecordIndex(int Value) { FTopRecordIndex = Value; }
+    // Clamped to 0 .. the largest top index that still fills a page.
+    void SetTopRecordIndex(int Value);
+    virtual void CheckTopRecordIndex(int& Value);
+    virtual int GetMaxTopRecordIndex();
+    // The records one page shows from AFirstRecordIndex downward or upward;
+    // with unequal heights a temporary layout counts them.
+    virtual int GetPageRecordCount(int AFirstRecordIndex, bool ACalculateDown);
+    virtual bool IsRecordsScrollHorizontal() const { return false; }
+    virtual int GetScrollBarPos();
+    virtual int GetScrollBarRecordCount();
+    // Always clamped: the bar's range may be older than the records.
+    virtual void SetScrollBarPos(int Value);
+    virtual void ScrollPage(bool AForward);
+    virtual void ScrollRecords(bool AForward, int ACount);
+    virtual void ScrollPageDown() { SetTopRecordIndex(FTopRecordIndex + VisibleRecordCount()); }
+    virtual void ScrollPageUp() { SetTopRecordIndex(FTopRecordIndex - VisibleRecordCount()); }
+    virtual void MakeRecordVisible(TvlCustomGridRecord* ARecord);
+    void MakeFocusedRecordVisible() override { MakeRecordVisible(GetFocusedRecord()); }
+    virtual void MakeItemVisible(TvlCustomGridTableItem* AItem) { (void)AItem; }
+    void MakeFocusedItemVisible() { MakeItemVisible(FocusedItem()); }
+    bool IsDataFullyVisible() const override;
+    int VisibleRecordCount() const;
+
+    // ---- timed data scrolling
+    virtual bool CanScrollData(TvlDirection ADirection) { (void)ADirection; return false; }
+    virtual void ScrollData(TvlDirection ADirection) { (void)ADirection; }
+    virtual int GetScrollDataTimeInterval(TvlDirection ADirection) const { (void)ADirection; return 35; }
+    TvlDirection ScrollDirection() const { return FScrollDirection; }
+    void SetScrollDirection(TvlDirection Value);
+    TvlTimer* ScrollTimer() const { return FScrollTimer.get(); }
+    // One tick of the timed scrolling (the timer's handler).
+    void ScrollTimerTick(TObject* Sender);
+    virtual void CheckScrolling(const TPoint& P) { (void)P; }
+
+    // ---- focus
+    TvlCustomGridRecord* GetFocusedRecord() const;
     virtual void SetFocusedRecord(TvlCustomGridRecord* ARecord);
+    int FocusedRecordIndex() const;
+    void SetFocusedRecordIndex(int Value);
+    TvlCustomGridTableItem* FocusedItem() const;
+    void SetFocusedItem(TvlCustomGridTableItem* Value);
+    int FocusedItemIndex() const;
+    void FocusedRecordChanged(int APrevFocusedRecordIndex, int AFocusedRecordIndex) override;
+    virtual void FocusedItemChanged(TvlCustomGridTableItem* APrevFocusedItem);
+    virtual bool ShowsRecordAsFocused(TvlCustomGridRecord* ARecord) const { return ARecord == GetFocusedRecord(); }
+    void FocusChanged() override;
+    void RemoveFocus() override;
+    void DoCheckCoordinates() override { SetTopRecordIndex(FTopRecordIndex); }
+    void CancelMouseOperations() override;
+
+    // ---- navigation
+    virtual bool CanAppend(bool ACheckOptions) const;
+    virtual bool CanDelete(bool ACheckOptions) const;
+    virtual bool CanEdit() const;
+    virtual bool CanInsert(bool ACheckOptions) const;
+    virtual void CheckEdit();
+    bool GoToFirst(bool ASyncSelection = true);
+    bool GoToLast(bool AGoIntoDetail = false, bool ASyncSelection = true);
+    bool GoToNext(bool AGoIntoDetail = false, bool ASyncSelection = true);
+    bool GoToPrev(bool AGoIntoDetail = false, bool ASyncSelection = true);
+    bool IsStart() const;
+    bool IsFinish() const;
+    bool FocusNextRecord(int AFromIndex, bool AGoForward, bool AGoIntoDetail, bool AGoOutOfDetail, bool AFromEnd);
+    // The next focusable record from AFromIndex, -1 when none.
+    int FindNextRecord(int AFromIndex, bool AGoForward, bool AFromEnd, bool& ACycled) const;
+    virtual int FindNextItem(int AFromIndex, bool AGoForward, bool AGoOnCycle, TvlCustomGridRecord* ARecord,
+                             bool& ACycled) const;
+    bool FocusNextItem(int AFromIndex, bool AGoForward, bool AGoOnCycle, bool AGoToNextRecordOnCycle);
+    bool FocusNextCell(bool AGoForward);
+    bool FocusFirstItem() { return FocusNextItem(-1, true, true, false); }
+    virtual void FocusNextPage(bool ASyncSelection);
+    virtual void FocusPrevPage(bool ASyncSelection);
+    void FocusRecordAndSync(int AIndex, bool ASyncSelection);
+    virtual bool IsKeyForController(uint16_t AKey, TShiftState AShift) const;
+
+    // ---- selection
+    bool MultiSelect() const;
+    virtual bool CanProcessMultiSelect(bool ACheckFocused) const;
+    virtual void SelectOnlyFocusedRecord();
+    virtual void ClearSelection();
+    virtual void SelectAll();
+    void SyncSelection();
+    int SelectedRecordCount() const;
+    TvlCustomGridRecord* SelectedRecords(int AIndex) const;
+    void SetSelectionAnchor(int ARowIndex);
+    void InvalidateFocusedRecord();
+    void InvalidateSelection();
+
+    // ---- records
+    virtual void CreateNewRecord(bool AAtEnd);
+    virtual void DeleteSelection();
+
+    // ---- keys and the mouse
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void DoKeyDown(uint16_t& Key, TShiftState Shift) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool CanFocusOnClick(int X, int Y) const override;
+    bool MayFocus() const override;
+    // Set while the editing controller hands Enter on.
+    bool IsProcessingEnter = false;
+
     virtual bool IsIncSearching() const { return false; }
     virtual TvlCustomGridTableItem* IncSearchingItem() const { return nullptr; }
     virtual String IncSearchingText() const { return String(); }
     // The editor check runs after the next paint instead of now.
-    virtual void PostponeCheckEdit() {}
+    virtual void PostponeCheckEdit() { FEditorShowingPostponed = true; }
+    void AfterPaint() override;
     virtual void BeforeViewInfoCalculate() { FEditingController->BeforeViewInfoCalculate(); }
-    virtual void AfterViewInfoCalculate() { FEditingController->AfterViewInfoCalculate(); }
+    virtual void AfterViewInfoCalculate();
 
     // The data cell a press went to, until its release or its destruction.
     TvlGridTableDataCellViewInfo* PressedCellViewInfo() const { return FPressedCellViewInfo; }
@@ -90,11 +191,25 @@ protected:
     // A descendant whose getter names another class calls it from its
     // constructor.
     void recreateEditingController();
+    // Sets the top record without a check: for a layout that scrolled
+    // itself.
+    void StoreTopRecordIndex(int Value) { FTopRecordIndex = Value; }
+    // Stores a checked top record and scrolls the layout to it.
+    virtual void InternalSetTopRecordIndex(int Value);
+    // The delete prompt; true lets the deletion go on.
+    virtual bool ConfirmDelete(bool AMany);
 
 private:
+    int recordCount() const;
     std::unique_ptr<TvlGridEditingController> FEditingController;
     TvlGridTableDataCellViewInfo* FPressedCellViewInfo = nullptr;  // not owned
+    std::unique_ptr<TvlTimer> FScrollTimer;
+    TvlDirection FScrollDirection = dirNone;
     int FTopRecordIndex = 0;
+    bool FAllowAppend = true;
+    bool FCheckingTopRecordIndex = false;
+    bool FEditorShowingPostponed = false;
+    bool FRecordFocusingFocusesView = true;
 };
 
 // ---- record cells and data cells -----------------------------------------------------------

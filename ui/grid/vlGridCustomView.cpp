@@ -625,6 +625,14 @@ void TvlCustomGridView::SetFocused(bool Value)
     Control()->SetFocusedView(Value ? this : nullptr);
 }
 
+std::unique_ptr<TvlCustomGridViewInfo> TvlCustomGridView::CreateViewInfo()
+{
+    std::unique_ptr<TvlCustomGridViewInfo> result = GetViewInfoClass()(this);
+    result->IsInternalUseFlag = true;
+    result->AfterConstruction();
+    return result;
+}
+
 void TvlCustomGridView::FocusChanged(bool AFocused)
 {
     if (FController == nullptr)

@@ -12,6 +12,7 @@
 #include "ui/foundation/vlClasses.h"
 #include "ui/foundation/vlContainer.h"
 #include "ui/foundation/vlControls.h"
+#include "ui/foundation/vlDragAndDrop.h"
 #include "ui/foundation/vlGraphics.h"
 #include "ui/foundation/vlLookAndFeelPainters.h"
 #include "ui/grid/vlGridCommon.h"
@@ -315,29 +316,56 @@ public:
     using TvlGridViewHandler::TvlGridViewHandler;
     ~TvlCustomGridController() override;
     String ClassName() const override { return String::fromLatin1("TvlCustomGridController"); }
-    virtual void SetFocus() {}
-    virtual void RemoveFocus() {}
+    // The view got the focus; a detail tells its master when ANotifyMaster.
+    virtual void SetFocus(bool ANotifyMaster = false);
+    virtual void RemoveFocus();
+    virtual void DoSetFocus(bool ANotifyMaster);
+    // A detail view of this view got the focus.
+    virtual void DetailFocused(TvlCustomGridView* ADetail) { (void)ADetail; }
+    bool IsFocusing() const { return FFocusing; }
     // The grid control's focus changed: repaint what depends on it.
     virtual void FocusChanged() {}
     // Posts a control-focus change for the view.
     virtual void ControlFocusChanged();
-    virtual void VisibilityChanged(bool AVisible) { (void)AVisible; }
+    virtual void VisibilityChanged(bool AVisible);
     virtual void RefreshCustomizationForm() {}
     virtual void RefreshCustomizationFormItems() {}
     virtual void CancelMouseOperations() {}
-    virtual void SetCustomization(bool Value) { FCustomization = Value; }
+    // Switching on needs a view that is not a pattern of clones and a site
+    // with a window; switching off always works.
+    virtual void SetCustomization(bool Value);
     bool Customization() const { return FCustomization; }
+    virtual void CustomizationChanged();
+    virtual int GetCustomizationFormDefaultWidth() const { return 180; }
+    virtual int GetCustomizationFormDefaultHeight() const { return 300; }
+    virtual void CheckCustomizationFormBounds(TRect& R) { (void)R; }
+    // The bounds the view's stored layout gave the form (screen); empty
+    // when none were stored.
+    const TRect& CustomizationFormBounds() const { return FCustomizationFormBounds; }
+    void SetCustomizationFormBounds(const TRect& Value) { FCustomizationFormBounds = Value; }
+    // Where the form opens (screen): the stored bounds, else its default
+    // size with its bottom-right corner at the site's.
+    TRect GetCustomizationFormPlacement();
     // Focused-record handling after a focus move (focus, navigation and
     // editing grow it).
     virtual void MakeFocusedRecordVisible() {}
     virtual void FocusedRecordChanged(int APrevFocusedRecordIndex, int AFocusedRecordIndex) { (void)APrevFocusedRecordIndex; (void)AFocusedRecordIndex; }
 
     // ---- what the site hands on
-    virtual void WndProc(TMessage& Message) { (void)Message; }
+    // A system character a view accepts as its accelerator is eaten before
+    // the site sees it.
+    virtual void WndProc(TMessage& Message);
+    virtual bool ProcessDialogChar(uint16_t ACharCode);
+    virtual bool ProcessDetailDialogChar(TvlCustomGridView* ADetail, uint16_t ACharCode)
+    {
+        (void)ADetail; (void)ACharCode;
+        return false;
+    }
     virtual void BeforeKillFocus() {}
-    // Around a paint of the view by its painter.
-    virtual void BeforePaint() {}
-    virtual void AfterPaint() {}
+    // Around a paint of the view by its painter: a running drag-and-drop
+    // draws its marks there.
+    virtual void BeforePaint();
+    virtual void AfterPaint();
     virtual bool CanFocusOnClick(int X, int Y) const { (void)X; (void)Y; return true; }
     virtual bool MayFocus() const { return true; }
     virtual void DoEnter() {}
@@ -348,6 +376,7 @@ public:
     // A child of the view (an in-place editor) has the focus.
     virtual bool HasFocusedControls() const { return false; }
     virtual void InitScrollBarsParameters() {}
+    virtual bool IsDataFullyVisible() const { return true; }
     virtual void Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos)
     {
         (void)AScrollBarKind; (void)AScrollCode; (void)AScrollPos;
@@ -355,7 +384,11 @@ public:
     virtual void BeginDragAndDrop() {}
     virtual void DragAndDrop(const TPoint& P, bool& Accepted) { (void)P; (void)Accepted; }
     virtual void EndDragAndDrop(bool Accepted) { (void)Accepted; }
-    virtual bool StartDragAndDrop(const TPoint& P) { (void)P; return false; }
+    // A press at P starts the drag-and-drop its hit test names, if any.
+    virtual bool StartDragAndDrop(const TPoint& P);
+    // The site's internal drag-and-drop object while one exists.
+    TvlCustomGridDragAndDropObject* DragAndDropObject() const;
+    bool IsDragging() const;
     virtual void BeforeStartDrag() {}
     virtual bool CanDrag(int X, int Y) const { (void)X; (void)Y; return true; }
     virtual void DragDrop(TObject* Source, int X, int Y) { (void)Source; (void)X; (void)Y; }
@@ -368,7 +401,8 @@ public:
     virtual TPoint GetDragImagesSize() const { return TPoint{0, 0}; }
     virtual bool HasDragImages() const { return false; }
     virtual void StartDrag(TDragObject*& DragObject) { (void)DragObject; }
-    virtual void KeyDown(uint16_t& Key, TShiftState Shift) { (void)Key; (void)Shift; }
+    virtual void KeyDown(uint16_t& Key, TShiftState Shift) { DoKeyDown(Key, Shift); }
+    virtual void DoKeyDown(uint16_t& Key, TShiftState Shift) { (void)Key; (void)Shift; }
     virtual void KeyPress(QChar& Key) { (void)Key; }
     virtual void KeyUp(uint16_t& Key, TShiftState Shift) { (void)Key; (void)Shift; }
     // The press goes to the cell under the pointer; moves and releases go
@@ -380,6 +414,8 @@ public:
     virtual void MouseLeave() { HideHint(); }
     // False only for a hit test of another view.
     virtual bool CanHandleHitTest(const TvlCustomGridHitTest* AHitTest) const;
+    // The last press was a double click.
+    bool IsDblClick() const { return FIsDblClick; }
 
     // The site's scroll bars, recomputed even while the grid is locked.
     void UpdateScrollBars(bool AForced);
@@ -397,10 +433,16 @@ public:
     const TRect& HintTextArea() const { return FHintTextArea; }
     const String& HintText() const { return FHintText; }
 
-private:
+protected:
     std::unique_ptr<TvlCustomGridHitTest> hitTestAt(int X, int Y) const;
+    bool IsCheckingCoordinates() const { return FCheckingCoordinates; }
+
+private:
     bool FCustomization = false;
+    TRect FCustomizationFormBounds;
     bool FCheckingCoordinates = false;
+    bool FIsDblClick = false;
+    bool FFocusing = false;
     TRect FHintArea;
     TRect FHintTextArea;
     String FHintText;
@@ -1019,8 +1061,11 @@ public:
     bool IsDesigning() const override;
     bool MayFocus() const;
     bool IsParked() const { return Left() == TvlCustomGridViewInfo::ParkedSiteLeft; }
+    // The next internal drag-and-drop object is made of this class.
+    void SetGridDragAndDropObjectClass(TvlGridDragAndDropObjectClass Value) { FGridDragAndDropObjectClass = Value; }
 
 protected:
+    std::unique_ptr<TvlDragAndDropObject> CreateDragAndDropObject() override;
     void Paint() override;
     void BeforeMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     TCursor GetCurrentCursor(int X, int Y) const override;
@@ -1065,9 +1110,39 @@ protected:
 
 private:
     TvlCustomGridViewInfo* FViewInfo;  // not owned: it owns the site
+    TvlGridDragAndDropObjectClass FGridDragAndDropObjectClass = nullptr;
     std::unique_ptr<TvlTimer> FSizeChangeTimer;
     int FLastClientWidth = 0;
     int FLastClientHeight = 0;
+};
+
+// One internal drag-and-drop operation of a view, run by its site with the
+// mouse captured.
+class TvlCustomGridDragAndDropObject : public TvlDragAndDropObject {
+public:
+    explicit TvlCustomGridDragAndDropObject(TvlCustomGridView* AGridView);
+    String ClassName() const override { return String::fromLatin1("TvlCustomGridDragAndDropObject"); }
+    TvlCustomGridView* GridView() const { return FGridView; }
+    TvlCustomGridController* Controller() const;
+    TvlCustomGridViewInfo* ViewInfo() const;
+    TvlGridSite* Site() const { return static_cast<TvlGridSite*>(Control()); }
+    const TPoint& SourcePoint() const { return FSourcePoint; }
+
+    void AfterPaint() { DoAfterPaint(); }
+    void BeforePaint() { DoBeforePaint(); }
+    // Around a step of timed scrolling that moved the content.
+    virtual void AfterScrolling() {}
+    virtual void BeforeScrolling() {}
+    // Takes the press point; descendants take their source from the hit test.
+    virtual void Init(const TPoint& P, const TvlCustomGridHitTest* AHitTest);
+
+protected:
+    virtual void DoAfterPaint() {}
+    virtual void DoBeforePaint() {}
+
+private:
+    TvlCustomGridView* FGridView;
+    TPoint FSourcePoint;
 };
 
 // ---- options and styles ----------------------------------------------------------------------
@@ -1233,6 +1308,9 @@ public:
     TvlCustomGridViewData* ViewData() const { return FViewData.get(); }
     TvlCustomGridViewInfo* ViewInfo() const { return FViewInfo.get(); }
     TvlCustomGridViewInfoCache* ViewInfoCache() const { return FViewInfoCache.get(); }
+    // A layout of the view's class besides its own, for measuring; the
+    // caller runs its BeforeDestruction before freeing it.
+    std::unique_ptr<TvlCustomGridViewInfo> CreateViewInfo();
     TvlCustomGridBackgroundBitmaps* BackgroundBitmaps() const { return FBackgroundBitmaps.get(); }
     TvlCustomGridOptionsBehavior* OptionsBehavior() const { return FOptionsBehavior.get(); }
     TvlCustomGridOptionsData* OptionsData() const { return FOptionsData.get(); }

@@ -39,6 +39,7 @@ std::unique_ptr<TvlCustomGridHitTest> TvlCustomGridController::hitTestAt(int X, 
 
 void TvlCustomGridController::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    FIsDblClick = Shift.Contains(ssDouble);
     std::unique_ptr<TvlCustomGridHitTest> hitTest = hitTestAt(X, Y);
     if (hitTest != nullptr && hitTest->CellViewInfo() != nullptr)
         hitTest->CellViewInfo()->MouseDown(hitTest.get(), Button, Shift);
@@ -528,6 +529,13 @@ void TvlGridSite::EndDragAndDrop(bool Accepted)
     if (TvlCustomGridController* controller = Controller())
         controller->EndDragAndDrop(Accepted);
     TvlControl::EndDragAndDrop(Accepted);
+}
+
+std::unique_ptr<TvlDragAndDropObject> TvlGridSite::CreateDragAndDropObject()
+{
+    if (FGridDragAndDropObjectClass != nullptr)
+        return FGridDragAndDropObjectClass(GridView());
+    return TvlControl::CreateDragAndDropObject();
 }
 
 bool TvlGridSite::StartDragAndDrop(const TPoint& P)
