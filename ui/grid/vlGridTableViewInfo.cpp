@@ -751,14 +751,20 @@ void TvlGridFooterCellViewInfo::GetText(String& S)
         S = Footer()->SummarySource()->FooterText(FSummaryItem);
     } catch (const Exception& E) {
         S.clear();
-        if (!FErrorReported) {
-            FErrorReported = true;
+        std::vector<const TvlDataSummaryItem*>& reported = TableViewInfo()->ReportedFooterErrors;
+        if (std::find(reported.begin(), reported.end(), FSummaryItem) == reported.end()) {
+            reported.push_back(FSummaryItem);
             const String message = E.Message();
             QMetaObject::invokeMethod(
                 qApp,
                 [message]() {
-                    if (Application != nullptr)
-                        Application->ShowException(Exception(message));
+                    if (Application == nullptr)
+                        return;
+                    try {
+                        throw Exception(message);
+                    } catch (...) {
+                        Application->HandleException(nullptr);
+                    }
                 },
                 Qt::QueuedConnection);
         }

@@ -353,7 +353,6 @@ public:
 
 private:
     TvlDataSummaryItem* FSummaryItem;  // not owned
-    bool FErrorReported = false;
 };
 
 class TvlGridFooterCellPainter : public TvlGridColumnHeaderPainter {
@@ -929,6 +928,8 @@ public:
     // Where the footer cells' summaries come from; the data controller's
     // footer summary until a test or a later source sets another.
     IvlGridFooterSummarySource* FooterSummarySource = nullptr;
+    // Footer summaries whose failing text was handed on already: once each.
+    std::vector<const TvlDataSummaryItem*> ReportedFooterErrors;
 
 private:
     int FColumnsWidthCache = 0;

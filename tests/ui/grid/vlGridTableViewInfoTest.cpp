@@ -404,4 +404,59 @@ TEST_F(TableJobList, ScrollingOneRowByPixelsEqualsAFreshRender)
     EXPECT_EQ(scrolled, fresh);
 }
 
+// Two footer summaries of the File column; the second one's text fails.
+struct FakeSummaries : IvlGridFooterSummarySource {
+    explicit FakeSummaries(TvlGridColumn* AColumn) : column(AColumn) {}
+    int Count() const override { return 2; }
+    TvlDataSummaryItem* Items(int AIndex) const override { return AIndex == 0 ? &first : &second; }
+    TvlGridColumn* ColumnOf(TvlDataSummaryItem*) const override { return column; }
+    bool IsFooterItem(TvlDataSummaryItem*) const override { return true; }
+    String FooterText(TvlDataSummaryItem* AItem) const override
+    {
+        ++calls;
+        if (AItem == &second)
+            throw Exception(QStringLiteral("bad format"));
+        return QStringLiteral("3 jobs");
+    }
+    TvlGridColumn* column;
+    mutable TvlDataSummaryItem first{nullptr}, second{nullptr};
+    mutable int calls = 0;
+};
+
+TEST_F(TableJobList, FooterCellsPerSummaryAndAFailingTextStaysEmpty)
+{
+    FakeSummaries source(f.columns[JobListFixture::colFile]);
+    int errors = 0;
+    App->OnException = TExceptionEvent::FromFunction([&](TObject*, const Exception& E) {
+        ++errors;
+        EXPECT_EQ(E.Message(), QStringLiteral("bad format"));
+    });
+    f.view->OptionsView()->SetFooter(true);
+    addJobs(2);
+    info()->FooterSummarySource = &source;
+    f.grid->LayoutChanged();
+    TvlGridFooterViewInfo* footer = info()->FooterLayout();
+    ASSERT_EQ(footer->Count(), 1);  // one summary per column without multi-summaries
+    EXPECT_EQ(footer->RowCount(), 1);
+    EXPECT_EQ(footer->Items(0)->Text, QStringLiteral("3 jobs"));
+    TRect client;
+    info()->ClientBounds(client);
+    EXPECT_EQ(footer->Bounds.Top, client.Bottom);
+
+    f.view->OptionsView()->SetFooterMultiSummaries(true);
+    f.grid->LayoutChanged();
+    ASSERT_EQ(footer->Count(), 2);
+    EXPECT_EQ(footer->RowCount(), 2);
+    EXPECT_EQ(footer->Items(1)->Text, String());
+    EXPECT_EQ(footer->Items(1)->Bounds.Top - footer->Items(0)->Bounds.Top, footer->RowHeight());
+    EXPECT_EQ(errors, 0);  // not inside layout
+    QApplication::processEvents();
+    EXPECT_EQ(errors, 1);
+    // A click under a column without a summary still finds that column.
+    const TRect size = header()->Items(2)->Bounds;
+    EXPECT_EQ(footer->ColumnAt(TPoint{(size.Left + size.Right) / 2, footer->Bounds.Bottom - 3}),
+              header()->Items(2)->Column());
+    info()->FooterSummarySource = nullptr;
+}
+
 }  // namespace
