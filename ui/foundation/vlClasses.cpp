@@ -302,6 +302,18 @@ void TvlAutoWidthObject::Calculate()
             NA -= item->AutoWidth;
             NW -= item->Width;
         }
+    // With no width left to go by, the free items share the rest equally
+    // instead of each falling back to its minimum.
+    if (NW == 0) {
+        std::vector<TvlAutoWidthItem*> free;
+        for (auto& item : FItems)
+            if (!item->Fixed)
+                free.push_back(item.get());
+        const int n = int(free.size());
+        for (int i = 0; i < n; ++i)
+            free[size_t(i)]->AutoWidth = std::max(free[size_t(i)]->MinWidth, MulDiv(i + 1, NA, n) - MulDiv(i, NA, n));
+        return;
+    }
     bool assignAll = false;
     bool dropped = false;
     // When every width left is 0, MulDiv's answer for a zero divisor (-1)

@@ -175,6 +175,11 @@ public:
     // The editor check runs after the next paint instead of now.
     virtual void PostponeCheckEdit() { FEditorShowingPostponed = true; }
     void AfterPaint() override;
+    // The horizontal scroll position of the rows, in pixels.
+    virtual int LeftPos() const { return 0; }
+    // The row height changed: the grid-mode record buffer is resized after
+    // the next completed layout.
+    virtual void RequestGridModeBufferRefresh() {}
     virtual void BeforeViewInfoCalculate() { FEditingController->BeforeViewInfoCalculate(); }
     virtual void AfterViewInfoCalculate();
 

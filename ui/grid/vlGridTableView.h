@@ -649,6 +649,7 @@ public:
     String ClassName() const override { return String::fromLatin1("TvlGridDataRow"); }
     bool GetHasCells() const override { return true; }
     bool SupportsCellMultiSelect() const override { return true; }
+    TvlCustomGridRecordViewInfoClass GetViewInfoClass() const override;
 };
 
 // The place to type a new record; not part of the row index.
@@ -819,6 +820,9 @@ protected:
     TDataControllerClass GetDataControllerClass() const override;
     TBackgroundBitmapsClass GetBackgroundBitmapsClass() const override;
     TViewDataClass GetViewDataClass() const override;
+    TViewInfoClass GetViewInfoClass() const override;
+    TPainterClass GetPainterClass() const override;
+    TViewInfoCacheClass GetViewInfoCacheClass() const override;
     TOptionsClass GetOptionsBehaviorClass() const override;
     TOptionsClass GetOptionsDataClass() const override;
     TOptionsClass GetOptionsSelectionClass() const override;

@@ -100,8 +100,9 @@ TEST(vlAutoWidthObject, SharesTable)
         {"minimum first", 100, {{10, 40, false, 40}, {20, 0, false, 24}, {30, 0, false, 36}}},
         {"share equals minimum", 100, {{10, 17, false, 17}, {20, 0, false, 33}, {30, 0, false, 50}}},
         {"all fixed", 7, {{10, 0, true, 10}, {20, 0, true, 20}}},
-        // No width to share by: MulDiv's -1 for a zero divisor, no crash.
-        {"all zero", 100, {{0, 0, false, 0}, {0, 0, false, 0}}},
+        // No width to share by: the free items share the width equally.
+        {"all zero", 100, {{0, 0, false, 50}, {0, 0, false, 50}}},
+        {"all zero beside a fixed one", 100, {{30, 0, true, 30}, {0, 0, false, 35}, {0, 0, false, 35}}},
     };
     for (const Case& c : cases) {
         TvlAutoWidthObject o(int(c.items.size()));
