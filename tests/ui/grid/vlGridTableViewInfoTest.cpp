@@ -392,10 +392,9 @@ TEST_F(TableJobList, ScrollingOneRowByPixelsEqualsAFreshRender)
     QApplication::processEvents();
     ASSERT_TRUE(f.view->Painter()->ClassName() == QStringLiteral("TvlGridTablePainter"));
     auto* controller = static_cast<TvlCustomGridTableController*>(f.view->Controller());
-    info()->FirstRecordIndex = -1;
+    // The controller scrolls the layout, which moves the window's pixels.
     controller->SetTopRecordIndex(1);
-    info()->Offset(1, 0, 0);
-    static_cast<TvlGridTablePainter*>(f.view->Painter())->Offset(-24, 0, 0);
+    ASSERT_EQ(controller->TopRecordIndex(), 1);
     QApplication::processEvents();
     const QImage scrolled = site()->Widget()->grab().toImage();
     f.grid->LayoutChanged();
