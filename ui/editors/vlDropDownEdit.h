@@ -362,7 +362,7 @@ public:
     void SetIgnoreNextListMouseMove(bool Value) { FIgnoreNextListMouseMove = Value; }
     bool HotAndPopup() const { return FHotAndPopup; }
     // The popup is shown.
-    bool HasPopupWindow() const;
+    bool HasPopupWindow() const override;
     // The container is focused or the popup is open.
     bool Focused() const;
 
