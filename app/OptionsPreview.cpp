@@ -4,6 +4,7 @@
 
 #include "app/OptionsU.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/FlagScope.h"
 
 namespace {
 
@@ -15,18 +16,6 @@ int64_t roundEven(double value)
 {
     return int64_t(std::nearbyint(value));
 }
-
-// The flag is cleared however the work ends.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "platform/controls/Messages.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/rtl/FlagScope.h"
 #include "platform/rtl/Startup.h"
 #include "ui/editors/vlEditConsts.h"
 #include "ui/foundation/vxCore.h"
@@ -770,18 +771,6 @@ void TvlCustomImage::DeletePicture()
 }
 
 namespace {
-
-// Raises a flag for the life of a dialog and lowers it on every way out.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& AFlag) : FFlag(AFlag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 String filterOf(const TvlCustomImageProperties* AProperties, TGraphicClass AClass)
 {

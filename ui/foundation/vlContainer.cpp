@@ -21,6 +21,7 @@ const TEnumInfo TvlBorderInfo{"TvlBorder", borderNames};
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/SysMetrics.h"
+#include "platform/rtl/FlagScope.h"
 #include "ui/foundation/vxOffice11.h"
 
 TvlLookAndFeelPainterClass GetLookAndFeelSkinPainter(const TvlLookAndFeel* ALookAndFeel)
@@ -42,19 +43,6 @@ bool sameFont(const TFont* A, const TFont* B)
            && A->Color() == B->Color() && A->Pitch() == B->Pitch() && A->Charset() == B->Charset()
            && A->Quality() == B->Quality() && A->Orientation() == B->Orientation();
 }
-
-// Sets a flag for the duration of a scope (also when it is left by an exception).
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& AFlag) : FFlag(AFlag), FOld(AFlag) { FFlag = true; }
-    ~TFlagScope() { FFlag = FOld; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 class TCountScope {
 public:

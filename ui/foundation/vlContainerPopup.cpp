@@ -14,6 +14,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FlagScope.h"
 #include "platform/rtl/Startup.h"
 #include "ui/foundation/vlContainer.h"
 
@@ -64,18 +65,6 @@ bool isActiveForm(const TvlCustomPopupWindow* APopup)
     const QWidget* w = windowOf(APopup);
     return w != nullptr && QApplication::activeWindow() == w;
 }
-
-// Raises a counter or flag for a scope, lowering it also on exceptions.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& AFlag) : FFlag(AFlag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 class TTransitionScope {
 public:
