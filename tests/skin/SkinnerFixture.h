@@ -63,11 +63,16 @@ protected:
         formSkinner.reset();
         form.reset();
         data.reset();
+        earlierSkins.clear();
         FreeSkinManager();
         app.reset();
     }
     void loadSkin(const QByteArray& SkinFile)
     {
+        // Controls skinned with an earlier skin still read it when they
+        // repaint, so it lives until the test ends.
+        if (data != nullptr)
+            earlierSkins.push_back(std::move(data));
         data = std::make_unique<TSkinData>(nullptr);
         data->Loading();
         ASSERT_TRUE(data->LoadSkin(SkinFile));
@@ -100,6 +105,7 @@ protected:
     QImage grabForm() { return grab(form.get()); }
 
     std::unique_ptr<TApplication> app;
+    std::vector<std::unique_ptr<TSkinData>> earlierSkins;
     std::unique_ptr<TSkinData> data;
     std::unique_ptr<TForm> form;
     std::unique_ptr<TSknForm> formSkinner;
