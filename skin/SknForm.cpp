@@ -767,7 +767,8 @@ void TSknForm::Unskin(bool Repaint)
     if (FState != 4)
         UnskinMenus();
     FreeSkinners(true);
-    if (FState != 4 && FForm != nullptr)
+    // A form in its destructor has nothing left to repaint or tell its children.
+    if (FState != 4 && FForm != nullptr && !FForm->ComponentState().Contains(csDestroying))
         FForm->SetColor(FOldColor);
     const bool restoreFrame = FState != 4 && FForm != nullptr && FForm->CustomFrame()
                               && !FForm->ComponentState().Contains(csDestroying);

@@ -74,6 +74,13 @@ void TSknForm::FreeSkinners(bool Unskin)
         TSkinControl* skinner = FControlSkinners.back();
         FControlSkinners.pop_back();
         skinner->FormSkinner = nullptr;
+        if (skinner->ownerGoing()) {
+            // Its control frees it with itself, later; until then the control
+            // may still get messages, which it only hands on, with no skin.
+            skinner->SkinData = nullptr;
+            skinner->Enabled = false;
+            continue;
+        }
         const bool restore = Unskin && FState != 4 && skinner->State != 6;
         TControl* target = skinner->RepaintTarget != nullptr ? skinner->RepaintTarget : skinner->Control;
         if (restore)

@@ -128,6 +128,9 @@ public:
     bool Flag2 = false;
     std::unique_ptr<TBitmap> WorkBitmap;
 
+    // The control that owns this skinner is being destroyed (and frees it).
+    bool ownerGoing() const;
+
 protected:
     // The attachment; without HookProcedure the skinner only registers
     // with the form skinner (it paints nothing of its own).
@@ -142,9 +145,6 @@ protected:
     void unhookWindowProc();
     // The control's own colour (or its parent's) back after SetColor.
     void restoreColor();
-
-private:
-    bool ownerGoing() const;
 };
 
 // The skinner made for a control by the name of its class ("TSkinButton");

@@ -179,9 +179,12 @@ void TControl::WndProc(TMessage& Message)
     // The application follows the pointer over controls for its hints.
     if (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= WM_MBUTTONDBLCLK && Application != nullptr)
         Application->HintMouseMessage(this, Message);
+    // Decided before dispatching: a form's CM_RELEASE frees it in Dispatch,
+    // and nothing of it may be read afterwards.
+    const bool dockSiteFollows = Message.Msg == WM_SETTEXT || Message.Msg == CM_VISIBLECHANGED;
     Dispatch(Message);
     // The site a client is docked in follows its caption and visibility.
-    if (FHostDockSite != nullptr && (Message.Msg == WM_SETTEXT || Message.Msg == CM_VISIBLECHANGED)) {
+    if (dockSiteFollows && FHostDockSite != nullptr) {
         TDockNotifyRec notify{Message.Msg, Message.WParam, Message.LParam};
         FHostDockSite->Perform(CM_DOCKNOTIFICATION, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&notify));
     }

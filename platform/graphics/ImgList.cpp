@@ -7,6 +7,9 @@ TImageList::TImageList(TComponent* AOwner) : TComponent(AOwner) {}
 
 TImageList::~TImageList()
 {
+    // Marked before our members go: the components told of our end (after
+    // this body) unregister their links, and must not reach the list.
+    Destroying();
     for (TChangeLink* link : FChangeLinks)
         link->SetSender(nullptr);
 }
@@ -31,6 +34,8 @@ void TImageList::RegisterChanges(TChangeLink* Value)
 
 void TImageList::UnRegisterChanges(TChangeLink* Value)
 {
+    if (ComponentState().Contains(csDestroying))
+        return;  // every link was let go already
     std::erase(FChangeLinks, Value);
     if (Value != nullptr && Value->Sender() == this)
         Value->SetSender(nullptr);

@@ -444,6 +444,7 @@ TEST_F(TableJobList, FooterCellsPerSummaryAndAFailingTextStaysEmpty)
 
     f.view->OptionsView()->SetFooterMultiSummaries(true);
     f.grid->LayoutChanged();
+    footer = info()->FooterLayout();  // a new layout builds new parts
     ASSERT_EQ(footer->Count(), 2);
     EXPECT_EQ(footer->RowCount(), 2);
     EXPECT_EQ(footer->Items(1)->Text, String());
