@@ -66,12 +66,10 @@ TGraphicClass TvlCustomBlobEditProperties::GetDefaultPictureGraphicClass()
 TGraphicClass TvlCustomBlobEditProperties::GetGraphicClass(TObject* AItem, int ARecordIndex,
                                                            bool APastingFromClipboard) const
 {
-    if (FPictureGraphicClass != nullptr)
-        return FPictureGraphicClass;
-    TGraphicClass result = APastingFromClipboard ? FindGraphicClass(QStringLiteral("TBitmap")) : nullptr;
-    if (OnGetGraphicClass)
-        OnGetGraphicClass(AItem, ARecordIndex, APastingFromClipboard, result);
-    return result;
+    return ChooseGraphicClass(FPictureGraphicClass, APastingFromClipboard, [&](TGraphicClass& AClass) {
+        if (OnGetGraphicClass)
+            OnGetGraphicClass(AItem, ARecordIndex, APastingFromClipboard, AClass);
+    });
 }
 
 void TvlCustomBlobEditProperties::ResolveBlobEditKind()

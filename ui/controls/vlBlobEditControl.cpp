@@ -258,12 +258,10 @@ TGraphicClass TvlCustomBlobEdit::GetGraphicClass(bool APastingFromClipboard) con
     if (IsInplace())
         return p->GetGraphicClass(EditData() != nullptr ? static_cast<TObject*>(EditData()) : nullptr, -1,
                                   APastingFromClipboard);
-    if (p->PictureGraphicClass() != nullptr)
-        return p->PictureGraphicClass();
-    TGraphicClass result = APastingFromClipboard ? FindGraphicClass(QStringLiteral("TBitmap")) : nullptr;
-    if (OnGetGraphicClass)
-        OnGetGraphicClass(const_cast<TvlCustomBlobEdit*>(this), APastingFromClipboard, result);
-    return result;
+    return ChooseGraphicClass(p->PictureGraphicClass(), APastingFromClipboard, [&](TGraphicClass& AClass) {
+        if (OnGetGraphicClass)
+            OnGetGraphicClass(const_cast<TvlCustomBlobEdit*>(this), APastingFromClipboard, AClass);
+    });
 }
 
 void TvlCustomBlobEdit::imageGetGraphicClass(TObject*, bool APastingFromClipboard, TGraphicClass& AGraphicClass)
@@ -510,26 +508,11 @@ void TvlCustomBlobEdit::SavePopupValue()
     SetInternalEditValue(memo != nullptr ? Variant(memo->Text()) : image->EditValue());
     SetModifiedAfterEnter(true);
     if (image != nullptr) {
-        LockEditValueChanging(true);
-        try {
-            if (Properties()->OnAssignPicture)
-                Properties()->OnAssignPicture(this, image->Picture());
-            if (RepositoryItem() != nullptr)
-                if (auto* p = dynamic_cast<TvlCustomBlobEditProperties*>(RepositoryItem()->Properties());
-                    p != nullptr && p->OnAssignPicture)
-                    p->OnAssignPicture(this, image->Picture());
-            const bool wasModified = EditModified();
-            const bool afterEnter = ModifiedAfterEnter();
-            SetEditModified(false);
-            DoEditing();
-            SetEditModified(wasModified);
-            if (afterEnter)
-                SetModifiedAfterEnter(true);
-        } catch (...) {
-            LockEditValueChanging(false);
-            throw;
-        }
-        LockEditValueChanging(false);
+        const auto* repository = RepositoryItem() != nullptr
+                                     ? dynamic_cast<const TvlCustomBlobEditProperties*>(RepositoryItem()->Properties())
+                                     : nullptr;
+        NotifyPictureAssigned(this, image->Picture(), Properties()->OnAssignPicture,
+                              repository != nullptr ? repository->OnAssignPicture : TvlImageAssignPictureEvent());
     }
     if (ActiveProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true))
         InternalPostEditValue(false);

@@ -352,6 +352,12 @@ TEST_F(BlobControl, PicturePopupMenuAndSavedPicture)
 
     // A cleared picture is saved by OK; the popup keeps its image between
     // openings and the kind switch to a memo replaces it.
+    int assigned = 0;
+    edit->Properties()->OnAssignPicture = TvlImageAssignPictureEvent::FromFunction([&](TObject* Sender, const TPicture* P) {
+        EXPECT_EQ(Sender, edit);
+        EXPECT_EQ(P, popupImage->Picture());
+        ++assigned;
+    });
     popupImage->DeletePicture();
     EXPECT_TRUE(popupImage->EditModified());
     ASSERT_NE(edit->OKButton(), nullptr);
@@ -359,6 +365,7 @@ TEST_F(BlobControl, PicturePopupMenuAndSavedPicture)
     QApplication::processEvents();
     EXPECT_FALSE(edit->DroppedDown());
     EXPECT_TRUE(VarToStr(edit->EditValue()).isEmpty());
+    EXPECT_EQ(assigned, 1);
 
     edit->Properties()->SetShowPicturePopup(false);
     open(edit);
