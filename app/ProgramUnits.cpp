@@ -9,6 +9,7 @@
 #include "ui/controls/vlCurrencyEdit.h"
 #include "ui/controls/vlEditRepositoryItems.h"
 #include "ui/controls/vlExtEditConsts.h"
+#include "ui/controls/vlBlobEdit.h"
 #include "ui/controls/vlHyperLinkEdit.h"
 #include "ui/controls/vlImage.h"
 #include "ui/controls/vlNavigator.h"
@@ -84,6 +85,7 @@ void AddProgramUnits(TStartupList& Units)
     AddvlCheckBoxUnit(Units);
     AddvlRadioGroupUnit(Units);
     AddvlImageUnit(Units);
+    AddvlBlobEditUnit(Units);
     AddvlHyperLinkEditUnit(Units);
     AddvlGridStrsUnit(Units);
     AddvlGridCommonUnit(Units);

@@ -201,6 +201,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             registerItemClass<TvlEditRepositoryRadioGroupItem>();
             registerItemClass<TvlEditRepositorySpinItem>();
             registerItemClass<TvlEditRepositoryImageItem>();
+            registerItemClass<TvlEditRepositoryBlobItem>();
             registerItemClass<TvlEditRepositoryHyperLinkItem>();
             // The date items of the date-time types come with the date editor.
             registerDefaultItem<TvlEditRepositoryTextItem>(nullptr);
@@ -233,6 +234,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             }
             unit.Finalized = true;
             UnRegisterClass(&TvlEditRepositoryHyperLinkItem::StaticClassInfo());
+            UnRegisterClass(&TvlEditRepositoryBlobItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryImageItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositorySpinItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryRadioGroupItem::StaticClassInfo());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rtl/TypInfo.h"
+#include "ui/controls/vlBlobEdit.h"
 #include "ui/controls/vlButtonEdit.h"
 #include "ui/controls/vlCurrencyEdit.h"
 #include "ui/controls/vlHyperLinkEdit.h"
@@ -62,6 +63,7 @@ VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryButtonItem, TvlButtonEditProperti
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryCurrencyItem, TvlCurrencyEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositorySpinItem, TvlSpinEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryImageItem, TvlImageProperties);
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryBlobItem, TvlBlobEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryHyperLinkItem, TvlHyperLinkEditProperties);
 
 // One registered item: a data type (0 for the default entries), a version.

@@ -372,6 +372,25 @@ void TvlCustomHyperLinkEdit::PropertiesChanged(TObject* Sender)
     ContainerStyleChanged(Style());
 }
 
+void TvlCustomHyperLinkEdit::UpdateInnerEditAppearance()
+{
+    TvlCustomTextEdit::UpdateInnerEditAppearance();
+    IvlInnerTextEdit* inner = InnerTextEdit();
+    const auto* info = dynamic_cast<const TvlHyperLinkEditViewInfo*>(ViewInfo());
+    if (inner == nullptr || info == nullptr)
+        return;
+    TFont* font = inner->GetControl()->Font();
+    TFontStyles style = font->Style();
+    style.Include(fsUnderline);
+    const TColor color = info->GetLinkColor();
+    if (font->Style() == style && font->Color() == color)
+        return;
+    LockInnerEditRepainting();
+    font->SetStyle(style);
+    font->SetColor(color);
+    UnlockInnerEditRepainting();
+}
+
 // ---- filter helper and unit ---------------------------------------------------------------
 
 const TClassInfo& TvlFilterHyperLinkEditHelper::HelperClass() const

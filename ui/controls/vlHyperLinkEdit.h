@@ -89,7 +89,8 @@ public:
 
 // The link colour and an underline as a style. The editor framework makes
 // every editor's styles as edit styles, so editors do not take this class
-// yet; it serves where a style of it is made.
+// yet; it serves where a style of it is made, and the standalone editor
+// gives its inner edit the same look itself.
 class TvlHyperLinkStyle : public TvlEditStyle {
 public:
     using TvlEditStyle::TvlEditStyle;
@@ -129,6 +130,8 @@ protected:
     std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
     TvlContainerStyleClass GetStyleClass() const override { return &vlCreateContainerStyle<TvlHyperLinkStyle>; }
     void PropertiesChanged(TObject* Sender) override;
+    // The inner edit shows the text as a link: underlined, in the link colour.
+    void UpdateInnerEditAppearance() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseEnter(TControl* AControl) override;

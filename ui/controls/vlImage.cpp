@@ -223,11 +223,19 @@ TGraphicClass TvlCustomImageProperties::GetDefaultGraphicClass()
 TGraphicClass TvlCustomImageProperties::GetGraphicClass(TObject* AItem, int ARecordIndex,
                                                         bool APastingFromClipboard) const
 {
-    if (FGraphicClass != nullptr)
-        return FGraphicClass;
+    return ChooseGraphicClass(FGraphicClass, APastingFromClipboard, [&](TGraphicClass& AClass) {
+        if (OnGetGraphicClass)
+            OnGetGraphicClass(AItem, ARecordIndex, APastingFromClipboard, AClass);
+    });
+}
+
+TGraphicClass ChooseGraphicClass(TGraphicClass AClass, bool APastingFromClipboard,
+                                 const std::function<void(TGraphicClass&)>& AChoose)
+{
+    if (AClass != nullptr)
+        return AClass;
     TGraphicClass result = APastingFromClipboard ? FindGraphicClass(QStringLiteral("TBitmap")) : nullptr;
-    if (OnGetGraphicClass)
-        OnGetGraphicClass(AItem, ARecordIndex, APastingFromClipboard, result);
+    AChoose(result);
     return result;
 }
 
@@ -287,27 +295,34 @@ void TvlCustomImageProperties::ValidateDisplayValue(Variant&, String&, bool&, Tv
     auto* edit = dynamic_cast<TvlCustomImage*>(AEdit);
     if (edit == nullptr)
         return;
-    edit->LockEditValueChanging(true);
+    const auto* repository = edit->RepositoryItem() != nullptr
+                                 ? dynamic_cast<const TvlCustomImageProperties*>(edit->RepositoryItem()->Properties())
+                                 : nullptr;
+    NotifyPictureAssigned(edit, edit->Picture(), edit->Properties()->OnAssignPicture,
+                          repository != nullptr ? repository->OnAssignPicture : TvlImageAssignPictureEvent());
+}
+
+void NotifyPictureAssigned(TvlCustomEdit* AEdit, const TPicture* APicture, const TvlImageAssignPictureEvent& AOwn,
+                           const TvlImageAssignPictureEvent& ARepository)
+{
+    AEdit->LockEditValueChanging(true);
     try {
-        if (edit->Properties()->OnAssignPicture)
-            edit->Properties()->OnAssignPicture(edit, edit->Picture());
-        if (edit->RepositoryItem() != nullptr) {
-            auto* p = dynamic_cast<TvlCustomImageProperties*>(edit->RepositoryItem()->Properties());
-            if (p != nullptr && p->OnAssignPicture)
-                p->OnAssignPicture(edit, edit->Picture());
-        }
-        const bool modified = edit->EditModified();
-        const bool afterEnter = edit->ModifiedAfterEnter();
-        edit->SetEditModified(false);
-        edit->DoEditing();
-        edit->SetEditModified(modified);
+        if (AOwn)
+            AOwn(AEdit, APicture);
+        if (ARepository)
+            ARepository(AEdit, APicture);
+        const bool modified = AEdit->EditModified();
+        const bool afterEnter = AEdit->ModifiedAfterEnter();
+        AEdit->SetEditModified(false);
+        AEdit->DoEditing();
+        AEdit->SetEditModified(modified);
         if (afterEnter)
-            edit->SetModifiedAfterEnter(true);
+            AEdit->SetModifiedAfterEnter(true);
     } catch (...) {
-        edit->LockEditValueChanging(false);
+        AEdit->LockEditValueChanging(false);
         throw;
     }
-    edit->LockEditValueChanging(false);
+    AEdit->LockEditValueChanging(false);
 }
 
 std::unique_ptr<TvlCustomEditViewInfo> TvlCustomImageProperties::CreateViewInfo() const
@@ -699,12 +714,10 @@ TGraphicClass TvlCustomImage::GetGraphicClass(bool APastingFromClipboard) const
     if (IsInplace())
         return p->GetGraphicClass(EditData() != nullptr ? static_cast<TObject*>(EditData()) : nullptr, -1,
                                   APastingFromClipboard);
-    if (p->GraphicClass() != nullptr)
-        return p->GraphicClass();
-    TGraphicClass result = APastingFromClipboard ? FindGraphicClass(QStringLiteral("TBitmap")) : nullptr;
-    if (OnGetGraphicClass)
-        OnGetGraphicClass(const_cast<TvlCustomImage*>(this), APastingFromClipboard, result);
-    return result;
+    return ChooseGraphicClass(p->GraphicClass(), APastingFromClipboard, [&](TGraphicClass& AClass) {
+        if (OnGetGraphicClass)
+            OnGetGraphicClass(const_cast<TvlCustomImage*>(this), APastingFromClipboard, AClass);
+    });
 }
 
 // ---- clipboard, commands ---------------------------------------------------------------

@@ -44,6 +44,11 @@ void LoadPictureFromValue(TPicture* APicture, TGraphicClass AGraphicClass, const
 // The graphic's own stream form; empty for an empty picture.
 AnsiString SavePictureToValue(const TPicture* APicture);
 
+// The class a picture editor reads and pastes with: AClass when set; else
+// TBitmap when pasting (nullptr otherwise), which AChoose may change.
+TGraphicClass ChooseGraphicClass(TGraphicClass AClass, bool APastingFromClipboard,
+                                 const std::function<void(TGraphicClass&)>& AChoose);
+
 // ---- settings ---------------------------------------------------------------------------
 
 enum TvlImageTransparency { gtDefault, gtOpaque, gtTransparent };
@@ -167,6 +172,12 @@ private:
     bool FShowFocusRect = true;
     bool FStretch = false;
 };
+
+// Tells the OnAssignPicture handlers (the editor's own settings', then its
+// repository item's) of the picture the editor takes, with its edit value
+// held, then asks DoEditing once more without it counting as a change.
+void NotifyPictureAssigned(TvlCustomEdit* AEdit, const TPicture* APicture, const TvlImageAssignPictureEvent& AOwn,
+                           const TvlImageAssignPictureEvent& ARepository);
 
 class TvlImageProperties : public TvlCustomImageProperties {
 public:

@@ -178,6 +178,16 @@ TEST_F(HyperLinkEdit, LinkColourAndUnderlineReachTheStyleAndCells)
     TvlHyperLinkStyle orphan(nullptr, csNormal, nullptr, false);
     EXPECT_EQ(orphan.GetTextColor(), TColor(clBlue));
 
+    // The standalone editor's inner edit shows the text as a link too, and
+    // follows a changed link colour.
+    const TFont* inner = edit->InnerEdit()->GetControl()->Font();
+    EXPECT_TRUE(inner->Style().Contains(fsUnderline));
+    EXPECT_EQ(inner->Color(), TColor(clRed));
+    edit->Properties()->SetLinkColor(clMaroon);
+    QApplication::processEvents();
+    EXPECT_EQ(inner->Color(), TColor(clMaroon));
+    EXPECT_TRUE(inner->Style().Contains(fsUnderline));
+
     // A grid cell (no editor) draws underlined in the link colour, in the
     // text colour while selected.
     TvlHyperLinkEditProperties p(nullptr);
