@@ -149,7 +149,69 @@ void TvlGridColumnHeaderViewInfo::GetBounds(TRect& R)
 
 TvlGridCellPainterClass TvlGridColumnHeaderViewInfo::GetPainterClass() { return painter<TvlGridColumnHeaderPainter>(); }
 
-bool TvlGridColumnHeaderViewInfo::UsesMouseStates() { return LookAndFeelPainter()->IsHeaderHotTrack(); }
+bool TvlGridColumnHeaderViewInfo::UsesMouseStates()
+{
+    if (LookAndFeelPainter()->IsHeaderHotTrack())
+        return true;
+    return std::any_of(FAreas.begin(), FAreas.end(), [](const auto& AArea) { return AArea->DependsOnHeaderState(); });
+}
+
+void TvlGridColumnHeaderViewInfo::StateChanged(TvlGridCellMouseState APrevState)
+{
+    // A filter button shown only under the mouse comes and goes with the
+    // header's state, and the caption gives it room.
+    if (!IsDestroying() && Calculated() &&
+        std::any_of(FAreas.begin(), FAreas.end(), [](const auto& AArea) { return AArea->DependsOnHeaderState(); }))
+        Recalculate();
+    TvlCustomGridViewCellViewInfo::StateChanged(APrevState);
+}
+
+namespace {
+template <class T>
+TvlGridCellViewInfoPtr<TvlGridColumnHeaderAreaViewInfo> createArea(TvlGridColumnHeaderViewInfo* AHeader)
+{
+    return vlGridCreateCell<T>(AHeader);
+}
+}  // namespace
+
+// Made here rather than in the constructor so that a descendant's choice
+// of areas (a footer cell has none) applies.
+void TvlGridColumnHeaderViewInfo::AfterConstruction()
+{
+    TvlCustomGridViewCellViewInfo::AfterConstruction();
+    EnumAreaClasses([this](TAreaClass AClass) { FAreas.push_back(AClass(this)); });
+}
+
+void TvlGridColumnHeaderViewInfo::EnumAreaClasses(const std::function<void(TAreaClass)>& AProc)
+{
+    if (ShowsSizingEdge())
+        AProc(&createArea<TvlGridColumnHeaderHorzSizingEdgeViewInfo>);
+    if (ShowsFilterButton())
+        AProc(&createArea<TvlGridColumnHeaderFilterButtonViewInfo>);
+    if (ShowsSortingMark())
+        AProc(&createArea<TvlGridColumnHeaderSortingMarkViewInfo>);
+    if (ShowsGlyph())
+        AProc(&createArea<TvlGridColumnHeaderGlyphViewInfo>);
+}
+
+bool TvlGridColumnHeaderViewInfo::ShowsFilterButton() { return FColumn->CanFilter(true); }
+
+bool TvlGridColumnHeaderViewInfo::ShowsSizingEdge()
+{
+    return FColumn->CanHorzSize() && FContainer->Kind() == TvlGridColumnContainerViewInfo::ckHeader;
+}
+
+bool TvlGridColumnHeaderViewInfo::ShowsSortingMark() { return FColumn->SortOrder() != soNone; }
+
+bool TvlGridColumnHeaderViewInfo::ShowsGlyph() { return FColumn->HeaderGlyph() != nullptr && !FColumn->HeaderGlyph()->Empty(); }
+
+bool TvlGridColumnHeaderViewInfo::HasAreaOnSide(TAlignment ASide)
+{
+    if (Text.isEmpty())
+        return false;
+    return std::any_of(FAreas.begin(), FAreas.end(),
+                       [ASide](const auto& AArea) { return AArea->TakesSpace() && AArea->GetAlignmentHorz() == ASide; });
+}
 
 bool TvlGridColumnHeaderViewInfo::CalculateMultiLine() { return FContainer->ItemsMultiLine(); }
 
@@ -176,6 +238,9 @@ void TvlGridColumnHeaderViewInfo::DoOffset(int DX, int DY)
 {
     TvlCustomGridViewCellViewInfo::DoOffset(DX, DY);
     OffsetRect(TextArea, DX, DY);
+    for (auto& area : FAreas)
+        if (area->Calculated())
+            area->Offset(DX, DY);
 }
 
 void TvlGridColumnHeaderViewInfo::SetWidth(int Value)
@@ -224,6 +289,12 @@ void TvlGridColumnHeaderViewInfo::Calculate(int ALeft, int ATop, int AWidth, int
 void TvlGridColumnHeaderViewInfo::CalculateTextArea()
 {
     TvlCustomGridViewCellViewInfo::GetTextAreaBounds(TextArea);
+    for (auto& area : FAreas)
+        area->Place(Bounds, TextArea);
+    if (HasAreaOnSide(taLeftJustify))
+        TextArea.Left += 2;
+    if (HasAreaOnSide(taRightJustify))
+        TextArea.Right -= 2;
 }
 
 void TvlGridColumnHeaderViewInfo::CheckWidth(int& AWidth)
@@ -284,7 +355,183 @@ void TvlGridColumnHeaderViewInfo::InitAutoWidthItem(TvlAutoWidthItem* AItem)
     AItem->Fixed = IsFixed();
 }
 
-int TvlGridColumnHeaderViewInfo::GetBestFitWidth() { return TvlCustomGridViewCellViewInfo::GetBestFitWidth() - FExtraLeft; }
+int TvlGridColumnHeaderViewInfo::GetBestFitWidth()
+{
+    CalculateParams();
+    int result = TvlCustomGridViewCellViewInfo::GetBestFitWidth() - FExtraLeft;
+    if (HasAreaOnSide(taLeftJustify))
+        result += 2;
+    if (HasAreaOnSide(taRightJustify))
+        result += 2;
+    for (auto& area : FAreas)
+        if (area->TakesSpace())
+            result += area->CalculateWidth();
+    return result;
+}
+
+// ---- column header areas ---------------------------------------------------------------------------------
+
+TvlGridColumnHeaderAreaViewInfo::TvlGridColumnHeaderAreaViewInfo(TvlGridColumnHeaderViewInfo* AColumnHeader)
+    : TvlCustomGridViewCellViewInfo(AColumnHeader->GridViewInfo()), FColumnHeader(AColumnHeader)
+{
+}
+
+TvlCanvas* TvlGridColumnHeaderAreaViewInfo::GetCanvas() { return GridViewInfo()->Canvas(); }
+
+void TvlGridColumnHeaderAreaViewInfo::Place(const TRect& AHeaderBounds, TRect& ATextArea)
+{
+    TRect r = UsesTextArea() ? ATextArea : AHeaderBounds;
+    TRect b = r;
+    const int w = GetWidth();
+    const int h = GetHeight();
+    if (w != 0) {
+        switch (GetAlignmentHorz()) {
+        case taLeftJustify:
+            b.Right = b.Left + w;
+            if (TakesSpace())
+                ATextArea.Left = b.Right;
+            break;
+        case taRightJustify:
+            b.Left = b.Right - w;
+            if (TakesSpace())
+                ATextArea.Right = b.Left;
+            break;
+        case taCenter: {
+            const TvlAlignmentVert own = GetAlignmentVert();
+            const TvlAlignmentVert caption = FColumnHeader->GetAlignmentVert();
+            const bool opposite = (own == vaTop && caption == vaBottom) || (own == vaBottom && caption == vaTop);
+            const int d = r.Width();
+            if (TakesSpace() && FColumnHeader->GetAlignmentHorz() == taCenter && !opposite) {
+                // Area and caption form one centred group, the area first.
+                const int t = FColumnHeader->TextWidthWithOffset();
+                if (w + t < d)
+                    b.Left += (d - w - t) / 2;
+                b.Right = b.Left + w;
+                ATextArea.Left = b.Right;
+                ATextArea.Right = std::min(ATextArea.Right, ATextArea.Left + t);
+            } else {
+                b.Left += (d - w) / 2;
+                b.Right = b.Left + w;
+            }
+            break;
+        }
+        }
+    }
+    if (h != 0) {
+        switch (GetAlignmentVert()) {
+        case vaTop:
+            b.Bottom = b.Top + h;
+            break;
+        case vaBottom:
+            b.Top = b.Bottom - h;
+            break;
+        case vaCenter:
+            b.Top += (r.Height() - h) / 2;
+            b.Bottom = b.Top + h;
+            break;
+        }
+    }
+    CalculateRect(b);
+}
+
+void TvlGridColumnHeaderHorzSizingEdgeViewInfo::Place(const TRect& AHeaderBounds, TRect& ATextArea)
+{
+    TvlGridColumnHeaderAreaViewInfo::Place(AHeaderBounds, ATextArea);
+    // It straddles the header's right edge.
+    Offset(CalculateWidth() / 2, 0);
+}
+
+bool TvlGridColumnHeaderHorzSizingEdgeViewInfo::MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift)
+{
+    if (AButton == mbLeft && AShift.Contains(ssDouble)) {
+        Column()->ApplyBestFit(true, true);
+        return true;
+    }
+    return TvlGridColumnHeaderAreaViewInfo::MouseDown(AHitTest, AButton, AShift);
+}
+
+int TvlGridColumnHeaderFilterButtonViewInfo::CalculateWidth()
+{
+    TPoint size;
+    LookAndFeelPainter()->FilterButtonSize(size);
+    return size.X;
+}
+
+int TvlGridColumnHeaderFilterButtonViewInfo::CalculateHeight()
+{
+    TPoint size;
+    LookAndFeelPainter()->FilterButtonSize(size);
+    return size.Y;
+}
+
+bool TvlGridColumnHeaderFilterButtonViewInfo::AlwaysShown()
+{
+    return GridView()->OptionsView()->ShowItemFilterButtons() == sfbAlways;
+}
+
+bool TvlGridColumnHeaderFilterButtonViewInfo::GetVisible()
+{
+    return AlwaysShown() || ColumnHeader()->State() != gcmsNormal || State() == gcmsPressed;
+}
+
+bool TvlGridColumnHeaderFilterButtonViewInfo::TakesSpace() { return ColumnHeader()->ReservesFilterButtonSpace() || GetVisible(); }
+
+TvlGridCellPainterClass TvlGridColumnHeaderFilterButtonViewInfo::GetPainterClass()
+{
+    return painter<TvlGridColumnHeaderFilterButtonPainter>();
+}
+
+// The filter popup opens under the whole header.
+void TvlGridColumnHeaderFilterButtonViewInfo::GetOwnerBounds(TRect& R)
+{
+    R = Bounds;
+    R.Left = ColumnHeader()->Bounds.Left;
+    R.Right = ColumnHeader()->Bounds.Right;
+}
+
+bool TvlGridColumnHeaderFilterButtonViewInfo::MouseMove(TvlCustomGridHitTest* AHitTest, TShiftState AShift)
+{
+    const bool result = TvlGridColumnHeaderAreaViewInfo::MouseMove(AHitTest, AShift);
+    if (State() == gcmsPressed)
+        ColumnHeader()->SetState(gcmsHot);
+    return result;
+}
+
+void TvlGridColumnHeaderFilterButtonViewInfo::StateChanged(TvlGridCellMouseState APrevState)
+{
+    if (!IsDestroying() && !GetVisible())
+        ColumnHeader()->RecalculateAndUpdate();
+    TvlGridColumnHeaderAreaViewInfo::StateChanged(APrevState);
+}
+
+int TvlGridColumnHeaderSortingMarkViewInfo::CalculateWidth()
+{
+    TPoint size;
+    LookAndFeelPainter()->SortingMarkAreaSize(size);
+    return size.X;
+}
+
+int TvlGridColumnHeaderSortingMarkViewInfo::CalculateHeight()
+{
+    TPoint size;
+    LookAndFeelPainter()->SortingMarkAreaSize(size);
+    return size.Y;
+}
+
+TvlGridCellPainterClass TvlGridColumnHeaderSortingMarkViewInfo::GetPainterClass()
+{
+    return painter<TvlGridColumnHeaderSortingMarkPainter>();
+}
+
+int TvlGridColumnHeaderGlyphViewInfo::CalculateWidth() { return Column()->HeaderGlyph()->Width(); }
+
+int TvlGridColumnHeaderGlyphViewInfo::CalculateHeight() { return Column()->HeaderGlyph()->Height(); }
+
+TAlignment TvlGridColumnHeaderGlyphViewInfo::GetAlignmentHorz() { return Column()->HeaderGlyphAlignmentHorz(); }
+
+TvlAlignmentVert TvlGridColumnHeaderGlyphViewInfo::GetAlignmentVert() { return Column()->HeaderGlyphAlignmentVert(); }
+
+TvlGridCellPainterClass TvlGridColumnHeaderGlyphViewInfo::GetPainterClass() { return painter<TvlGridColumnHeaderGlyphPainter>(); }
 
 // ---- column container ------------------------------------------------------------------------------
 
@@ -1891,6 +2138,15 @@ int TvlGridRowsViewInfo::DefaultRowHeight()
         result = GridViewInfo()->GetFontHeight(params.Font) + 4;
     }
     return AddGridLineToHeight(result);
+}
+
+int TvlGridRowsViewInfo::MinDataRowHeight(const TvlGridTableView* AView)
+{
+    if (AView == nullptr)
+        return 0;
+    auto* info = dynamic_cast<TvlGridTableViewInfo*>(AView->ViewInfo());
+    TvlGridRowsViewInfo* rows = info != nullptr ? info->RowsLayout() : nullptr;
+    return rows != nullptr && rows->Canvas() != nullptr ? rows->DefaultRowHeight() : 0;
 }
 
 int TvlGridRowsViewInfo::EffectiveRowHeight()

@@ -4,6 +4,7 @@
 // moving window pixels.
 #include <algorithm>
 
+#include "ui/foundation/vlGraphics.h"
 #include "ui/foundation/vlLookAndFeelPainters.h"
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridTableViewInfo.h"
@@ -188,6 +189,42 @@ void TvlGridColumnHeaderPainter::DrawContent()
         header->AlignmentVert, header->MultiLinePainting, header->ShowEndEllipsis(), header->Text, header->Params.Font,
         header->Params.TextColor, header->Params.Color, background, header->Column()->IsMostRight(),
         header->Container()->Kind() == TvlGridColumnContainerViewInfo::ckGroupByBox);
+    DrawAreas();
+}
+
+void TvlGridColumnHeaderPainter::DrawAreas()
+{
+    TvlGridColumnHeaderViewInfo* header = ViewInfo();
+    TClipGuard clip(Canvas());
+    for (int i = 0; i < header->AreaCount(); ++i)
+        header->Areas(i)->Paint(Canvas());
+}
+
+TvlGridColumnHeaderAreaViewInfo* TvlGridColumnHeaderAreaPainter::ViewInfo() const
+{
+    return static_cast<TvlGridColumnHeaderAreaViewInfo*>(TvlCustomGridCellPainter::ViewInfo());
+}
+
+void TvlGridColumnHeaderSortingMarkPainter::Paint()
+{
+    TvlGridColumnHeaderAreaViewInfo* area = ViewInfo();
+    area->LookAndFeelPainter()->DrawSortingMark(Canvas(), area->Bounds, area->Column()->SortOrder() == soAscending);
+}
+
+void TvlGridColumnHeaderFilterButtonPainter::Paint()
+{
+    TvlGridColumnHeaderAreaViewInfo* area = ViewInfo();
+    const TvlGridItemDataBinding* binding = area->Column()->DataBinding();
+    area->LookAndFeelPainter()->DrawFilterButton(Canvas(), area->Bounds, area->ButtonState(),
+                                                 binding != nullptr && binding->GetFiltered());
+}
+
+// The glyph over what the header drew, in its own transparent colour.
+void TvlGridColumnHeaderGlyphPainter::Paint()
+{
+    TvlGridColumnHeaderAreaViewInfo* area = ViewInfo();
+    DrawImage(Canvas()->Handle(), area->Bounds, area->Bounds, area->Column()->HeaderGlyph(), nullptr, -1, idmNormal, false,
+              nullptr, clNone, true);
 }
 
 void TvlGridColumnHeaderPainter::Paint()
