@@ -546,6 +546,21 @@ TEST_F(TableJobList, RendersHeaderAndGridLinesOncePerCell)
         }
 }
 
+TEST_F(TableJobList, AnEmptyJobListDrawsNoText)
+{
+    f.grid->LayoutChanged();
+    const QImage image = render();
+    TRect client;
+    info()->ClientBounds(client);
+    ASSERT_GT(client.Height(), 100);
+    const QRgb background = image.pixel(client.Left + 1, client.Top + 1);
+    int others = 0;
+    for (int y = client.Top; y < client.Bottom; ++y)
+        for (int x = client.Left; x < client.Right; ++x)
+            others += image.pixel(x, y) != background;
+    EXPECT_EQ(others, 0);
+}
+
 TEST_F(TableJobList, NoGridLinesWithGlNone)
 {
     addJobs(3);
