@@ -2095,7 +2095,130 @@ TvlGridCellPainterClass TvlGridDataRowViewInfo::GetPainterClass() { return paint
 
 // ---- rows area -----------------------------------------------------------------------------------------
 
-TvlGridRowsViewInfo::TvlGridRowsViewInfo(TvlCustomGridTableViewInfo* AGridViewInfo) : TvlCustomGridRecordsViewInfo(AGridViewInfo) {}
+// ---- new-item row and filter row ------------------------------------------------------------------------
+
+// Computed once: the row's cells never follow their heights.
+int TvlGridNewItemRowViewInfo::CalculateHeight()
+{
+    if (CachedHeight == 0)
+        CachedHeight = TvlGridDataRowViewInfo::CalculateHeight();
+    return CachedHeight;
+}
+
+// Cells lie under the whole headers, the first one's level indents too.
+int TvlGridNewItemRowViewInfo::CellLeftAt(int AIndex) { return Header()->Items(AIndex)->Bounds.Left + Header()->Items(AIndex)->ExtraLeft(); }
+
+int TvlGridNewItemRowViewInfo::CellWidthAt(int AIndex) { return Header()->Items(AIndex)->GetWidth(); }
+
+int TvlGridNewItemRowViewInfo::SeparatorSize() { return SpecialRowOptions()->SeparatorWidth(); }
+
+TColor TvlGridNewItemRowViewInfo::SeparatorColour() { return SpecialRowOptions()->GetSeparatorColor(); }
+
+TvlGridSpecialRowOptions* TvlGridNewItemRowViewInfo::SpecialRowOptions() { return TableView()->NewItemRow(); }
+
+bool TvlGridNewItemRowViewInfo::ShowsInfoText() { return GridRecord() == nullptr || !GridRecord()->Focused(); }
+
+int TvlGridNewItemRowViewInfo::InfoTextStyle() { return TvlGridTableViewStyles::vsNewItemRowInfoText; }
+
+void TvlGridNewItemRowViewInfo::InfoTextOf(String& S) { S = SpecialRowOptions()->InfoText(); }
+
+void TvlGridNewItemRowViewInfo::GetText(String& S)
+{
+    if (ShowsInfoText())
+        InfoTextOf(S);
+    else
+        S.clear();
+}
+
+// The info text is centred in the part of the row that is on screen.
+void TvlGridNewItemRowViewInfo::GetTextAreaBounds(TRect& R)
+{
+    TRect band;
+    TableViewInfo()->HorzScrollBand(band);
+    TRect background;
+    BitmapRect(background);
+    R.Left = band.Left;
+    R.Right = std::min(background.Right, band.Right);
+    R.Top = Bounds.Top;
+    R.Bottom = R.Top + DataAreaHeight();
+}
+
+void TvlGridNewItemRowViewInfo::GetViewParams(TvlViewParams& AParams)
+{
+    TableView()->Styles()->ResolveViewParams(InfoTextStyle(), GridRecord(), nullptr, AParams);
+}
+
+TvlGridCellPainterClass TvlGridNewItemRowViewInfo::GetPainterClass() { return painter<TvlGridNewItemRowPainter>(); }
+
+TvlGridSpecialRowOptions* TvlGridFilterRowViewInfo::SpecialRowOptions() { return TableView()->FilterRow(); }
+
+bool TvlGridFilterRowViewInfo::ShowsInfoText()
+{
+    const TvlDataFilterCriteria* filter = TableView()->DataController()->Filter();
+    return TvlGridNewItemRowViewInfo::ShowsInfoText() && (filter == nullptr || filter->IsEmpty());
+}
+
+int TvlGridFilterRowViewInfo::InfoTextStyle() { return TvlGridTableViewStyles::vsFilterRowInfoText; }
+
+// ---- rows area -----------------------------------------------------------------------------------------
+
+TvlGridRowsViewInfo::TvlGridRowsViewInfo(TvlCustomGridTableViewInfo* AGridViewInfo) : TvlCustomGridRecordsViewInfo(AGridViewInfo)
+{
+    auto* data = dynamic_cast<TvlGridViewData*>(TableView()->ViewData());
+    if (ShowsFilterRow() && data != nullptr && data->FilterRow() != nullptr)
+        FFilterRowLayout = vlGridCreateCell<TvlGridFilterRowViewInfo>(this, data->FilterRow());
+    if (ShowsNewItemRow() && data != nullptr && data->NewItemRecord() != nullptr)
+        FNewItemRowLayout = vlGridCreateCell<TvlGridNewItemRowViewInfo>(this, data->NewItemRecord());
+}
+
+TvlGridRowsViewInfo::~TvlGridRowsViewInfo()
+{
+    FNewItemRowLayout.reset();
+    FFilterRowLayout.reset();
+}
+
+bool TvlGridRowsViewInfo::ShowsFilterRow() { return TableView()->FilterRow()->Visible(); }
+
+bool TvlGridRowsViewInfo::ShowsNewItemRow() { return TableView()->NewItemRow()->Visible(); }
+
+void TvlGridRowsViewInfo::ComputeContentRect(TRect& R)
+{
+    TvlCustomGridRecordsViewInfo::ComputeContentRect(R);
+    if (FFilterRowLayout != nullptr)
+        R.Top += FFilterRowLayout->GetHeight();
+    if (FNewItemRowLayout != nullptr)
+        R.Top += FNewItemRowLayout->GetHeight();
+}
+
+std::unique_ptr<TvlCustomGridHitTest> TvlGridRowsViewInfo::HitTestAt(const TPoint& P)
+{
+    if (auto result = TvlCustomGridRecordsViewInfo::HitTestAt(P))
+        return result;
+    if (FFilterRowLayout != nullptr && FFilterRowLayout->Calculated())
+        if (auto result = FFilterRowLayout->GetHitTest(P))
+            return result;
+    if (FNewItemRowLayout != nullptr && FNewItemRowLayout->Calculated())
+        return FNewItemRowLayout->GetHitTest(P);
+    return nullptr;
+}
+
+TvlCustomGridRecordViewInfo* TvlGridRowsViewInfo::RowLayoutOf(TvlCustomGridRecord* ARecord)
+{
+    if (FFilterRowLayout != nullptr && FFilterRowLayout->GridRecord() == ARecord)
+        return FFilterRowLayout.get();
+    if (FNewItemRowLayout != nullptr && FNewItemRowLayout->GridRecord() == ARecord)
+        return FNewItemRowLayout.get();
+    return TvlCustomGridRecordsViewInfo::RowLayoutOf(ARecord);
+}
+
+void TvlGridRowsViewInfo::ShiftContent(int DX, int DY)
+{
+    TvlCustomGridRecordsViewInfo::ShiftContent(DX, DY);
+    if (FFilterRowLayout != nullptr && FFilterRowLayout->Calculated())
+        FFilterRowLayout->Offset(DX, 0);
+    if (FNewItemRowLayout != nullptr && FNewItemRowLayout->Calculated())
+        FNewItemRowLayout->Offset(DX, 0);
+}
 
 TvlGridTableViewInfo* TvlGridRowsViewInfo::TableViewInfo() const { return static_cast<TvlGridTableViewInfo*>(GridViewInfo()); }
 
@@ -2224,6 +2347,15 @@ void TvlGridRowsViewInfo::ComputeLayout()
 {
     ComputeRowHeights();
     TvlCustomGridRecordsViewInfo::ComputeLayout();
+    if (GridViewInfo()->CalculateDown) {
+        int top = Bounds.Top;
+        if (FFilterRowLayout != nullptr) {
+            FFilterRowLayout->CalculateAt(ContentBounds.Left, top);
+            top = FFilterRowLayout->Bounds.Bottom;
+        }
+        if (FNewItemRowLayout != nullptr)
+            FNewItemRowLayout->CalculateAt(ContentBounds.Left, top);
+    }
     CountVisibleRows();
     if (GridViewInfo()->CalculateDown && FirstRecordIndex() != -1)
         for (int i = 0; i < PartlyVisibleCount; ++i)
@@ -2469,7 +2601,14 @@ void TvlGridTableViewInfo::PartRect(TvlCustomGridPartViewInfo* APart, TRect& R)
 
 int TvlGridTableViewInfo::EdgePartsHeight(bool AAddScrollBarAndNavigator)
 {
-    return TvlCustomGridTableViewInfo::EdgePartsHeight(AAddScrollBarAndNavigator);
+    int result = TvlCustomGridTableViewInfo::EdgePartsHeight(AAddScrollBarAndNavigator);
+    if (TvlGridRowsViewInfo* rows = RowsLayout()) {
+        if (rows->FilterRowLayout() != nullptr)
+            result += rows->FilterRowLayout()->GetHeight();
+        if (rows->NewItemRowLayout() != nullptr)
+            result += rows->NewItemRowLayout()->GetHeight();
+    }
+    return result;
 }
 
 void TvlGridTableViewInfo::HorzScrollBand(TRect& R)

@@ -900,11 +900,62 @@ private:
     TvlGridCellViewInfoPtr<TvlGridDataRowCellsAreaViewInfo> FBandCell;
 };
 
+// The row on top of the data rows where a new record is typed in: its
+// cells lie under the whole headers; while it is not focused it shows its
+// info text instead.
+class TvlGridNewItemRowViewInfo : public TvlGridDataRowViewInfo {
+public:
+    using TvlGridDataRowViewInfo::TvlGridDataRowViewInfo;
+    String ClassName() const override { return String::fromLatin1("TvlGridNewItemRowViewInfo"); }
+    int CachedHeight = 0;
+
+    int CalculateHeight() override;
+    bool FollowsCellHeights() override { return false; }
+    int CellLeftAt(int AIndex) override;
+    int CellWidthAt(int AIndex) override;
+    int SeparatorSize() override;
+    TColor SeparatorColour() override;
+    bool NeedsClosingLine() override { return false; }
+    TAlignment GetAlignmentHorz() override { return taCenter; }
+    TvlAlignmentVert GetAlignmentVert() override { return vaCenter; }
+    void GetText(String& S) override;
+    void GetTextAreaBounds(TRect& R) override;
+    void GetViewParams(TvlViewParams& AParams) override;
+    TvlGridCellPainterClass GetPainterClass() override;
+
+    virtual void InfoTextOf(String& S);
+    virtual TvlGridSpecialRowOptions* SpecialRowOptions();
+    virtual bool ShowsInfoText();
+    // The table view style that draws the info text.
+    virtual int InfoTextStyle();
+};
+
+// The row of filter values on top of the data rows; its info text shows
+// only while nothing is filtered.
+class TvlGridFilterRowViewInfo : public TvlGridNewItemRowViewInfo {
+public:
+    using TvlGridNewItemRowViewInfo::TvlGridNewItemRowViewInfo;
+    String ClassName() const override { return String::fromLatin1("TvlGridFilterRowViewInfo"); }
+    TvlGridSpecialRowOptions* SpecialRowOptions() override;
+    bool ShowsInfoText() override;
+    int InfoTextStyle() override;
+};
+
 // The rows between header and footer, each placed below the previous one.
 class TvlGridRowsViewInfo : public TvlCustomGridRecordsViewInfo {
 public:
     explicit TvlGridRowsViewInfo(TvlCustomGridTableViewInfo* AGridViewInfo);
+    ~TvlGridRowsViewInfo() override;
     String ClassName() const override { return String::fromLatin1("TvlGridRowsViewInfo"); }
+    // Present while the view shows that row.
+    TvlGridFilterRowViewInfo* FilterRowLayout() const { return FFilterRowLayout.get(); }
+    TvlGridNewItemRowViewInfo* NewItemRowLayout() const { return FNewItemRowLayout.get(); }
+    virtual bool ShowsFilterRow();
+    virtual bool ShowsNewItemRow();
+    void ComputeContentRect(TRect& R) override;
+    std::unique_ptr<TvlCustomGridHitTest> HitTestAt(const TPoint& P) override;
+    TvlCustomGridRecordViewInfo* RowLayoutOf(TvlCustomGridRecord* ARecord) override;
+    void ShiftContent(int DX, int DY) override;
     int DataBandHeight = 0;
     int GroupRowHeightValue = 0;
     int SpaceLeft = 0;
@@ -951,6 +1002,10 @@ public:
     // The least fixed data row height of AView: the height its rows need
     // for their cells; 0 while the view has no rows layout.
     static int MinDataRowHeight(const TvlGridTableView* AView);
+
+private:
+    TvlGridCellViewInfoPtr<TvlGridFilterRowViewInfo> FFilterRowLayout;
+    TvlGridCellViewInfoPtr<TvlGridNewItemRowViewInfo> FNewItemRowLayout;
 };
 
 // ---- row painters --------------------------------------------------------------------------------
@@ -996,10 +1051,25 @@ public:
     virtual bool DrawsCells() { return true; }
 };
 
+// Also draws the filter row and the new-item row: the info text over a
+// plain background while shown, the separator as a raised bar.
+class TvlGridNewItemRowPainter : public TvlGridDataRowPainter {
+public:
+    using TvlGridDataRowPainter::TvlGridDataRowPainter;
+    String ClassName() const override { return String::fromLatin1("TvlGridNewItemRowPainter"); }
+    TvlGridNewItemRowViewInfo* ViewInfo() const;
+    void DrawBackground() override;
+    void DrawSeparator() override;
+    bool DrawsCells() override;
+    void Paint() override;
+};
+
 class TvlGridRowsPainter : public TvlCustomGridRecordsPainter {
 public:
     using TvlCustomGridRecordsPainter::TvlCustomGridRecordsPainter;
     String ClassName() const override { return String::fromLatin1("TvlGridRowsPainter"); }
+    // The filter row, then the new-item row, then the rows.
+    void MainPaint() override;
     static void DrawDataRowCells(TvlGridDataRowViewInfo* ARow, TvlCanvas* ACanvas);
 };
 

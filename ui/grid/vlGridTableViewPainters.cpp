@@ -130,6 +130,53 @@ void TvlGridDataRowPainter::Paint()
 
 void TvlGridDataRowPainter::DrawCells() { TvlGridRowsPainter::DrawDataRowCells(ViewInfo(), Canvas()); }
 
+TvlGridNewItemRowViewInfo* TvlGridNewItemRowPainter::ViewInfo() const
+{
+    return static_cast<TvlGridNewItemRowViewInfo*>(TvlGridDataRowPainter::ViewInfo());
+}
+
+bool TvlGridNewItemRowPainter::DrawsCells() { return ViewInfo()->Text.isEmpty(); }
+
+void TvlGridNewItemRowPainter::DrawBackground()
+{
+    TvlGridNewItemRowViewInfo* row = ViewInfo();
+    if (DrawsCells() || row->GetBackgroundBitmap() != nullptr) {
+        TvlGridDataRowPainter::DrawBackground();
+        return;
+    }
+    TRect r;
+    row->BitmapRect(r);
+    Canvas()->FillRectByColor(r, row->Params.Color);
+}
+
+// A raised bar in the separator colour.
+void TvlGridNewItemRowPainter::DrawSeparator()
+{
+    TvlGridNewItemRowViewInfo* row = ViewInfo();
+    TRect r;
+    row->SeparatorRect(r);
+    const TvlCustomLookAndFeelPainter* painter = row->LookAndFeelPainter();
+    painter->DrawHeader(Canvas(), r, r, TvlBorders(), vlBordersAll, vlbsNormal, taLeftJustify, vaTop, false, false,
+                        String(), row->Params.Font, painter->DefaultHeaderTextColor(), row->SeparatorColour());
+}
+
+void TvlGridNewItemRowPainter::Paint()
+{
+    TvlGridDataRowPainter::Paint();
+    if (!DrawsCells())
+        DrawText();
+}
+
+void TvlGridRowsPainter::MainPaint()
+{
+    auto* rows = static_cast<TvlGridRowsViewInfo*>(ViewInfo());
+    if (rows->FilterRowLayout() != nullptr && rows->FilterRowLayout()->Calculated())
+        rows->FilterRowLayout()->Paint(Canvas());
+    if (rows->NewItemRowLayout() != nullptr && rows->NewItemRowLayout()->Calculated())
+        rows->NewItemRowLayout()->Paint(Canvas());
+    TvlCustomGridRecordsPainter::MainPaint();
+}
+
 void TvlGridRowsPainter::DrawDataRowCells(TvlGridDataRowViewInfo* ARow, TvlCanvas* ACanvas)
 {
     for (int i = 0; i < ARow->Count(); ++i)

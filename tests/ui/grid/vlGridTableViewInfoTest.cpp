@@ -413,6 +413,58 @@ TEST_F(TableJobList, AssignColumnWidthsStoresTheAutomaticWidths)
     EXPECT_EQ(sum, 812);
 }
 
+// ---- special rows ----------------------------------------------------------------------------------------------
+
+TEST_F(TableJobList, SpecialRowsLieAboveTheDataRowsWithTheirInfoText)
+{
+    f.view->FilterRow()->SetVisible(true);
+    f.view->NewItemRow()->SetVisible(true);
+    addJobs(3);
+    TvlGridFilterRowViewInfo* filterRow = rows()->FilterRowLayout();
+    TvlGridNewItemRowViewInfo* newItemRow = rows()->NewItemRowLayout();
+    ASSERT_TRUE(filterRow != nullptr && newItemRow != nullptr);
+    const int separator = f.view->NewItemRow()->SeparatorWidth();
+    EXPECT_EQ(filterRow->Bounds.Top, header()->Bounds.Bottom);
+    EXPECT_EQ(filterRow->Bounds.Height(), 24 + separator);
+    EXPECT_EQ(newItemRow->Bounds.Top, filterRow->Bounds.Bottom);
+    EXPECT_EQ(rows()->ContentBounds.Top, newItemRow->Bounds.Bottom);
+    EXPECT_EQ(row(0)->Bounds.Top, newItemRow->Bounds.Bottom);
+    EXPECT_EQ(info()->EdgePartsHeight(false), header()->Height + 2 * (24 + separator));
+    // Cells under the whole headers.
+    EXPECT_EQ(newItemRow->ExistingCellAt(0)->Bounds.Left, header()->Items(0)->Bounds.Left);
+    EXPECT_EQ(newItemRow->Text, f.view->NewItemRow()->InfoText());
+    EXPECT_EQ(filterRow->Text, f.view->FilterRow()->InfoText());
+    EXPECT_FALSE(newItemRow->Text.isEmpty());
+
+    // The info text is drawn centred over a plain background; the raised
+    // separator bar lies under it.
+    const QImage image = render();
+    const TRect text = [&] {
+        TRect r;
+        newItemRow->GetTextAreaBounds(r);
+        return r;
+    }();
+    const QRgb background = image.pixel(text.Left + 2, text.Top + 2);
+    int left = text.Right, right = text.Left;
+    for (int y = text.Top; y < text.Bottom; ++y)
+        for (int x = text.Left; x < text.Right; ++x)
+            if (image.pixel(x, y) != background) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_LT(left, right);
+    EXPECT_LE(std::abs((left - text.Left) - (text.Right - 1 - right)), 8);
+    TRect bar;
+    newItemRow->SeparatorRect(bar);
+    EXPECT_EQ(bar.Height(), separator);
+    EXPECT_NE(image.pixel(bar.Left + 20, bar.Top + separator / 2), background);
+
+    // Focused, the new-item row shows its cells instead of its text.
+    newItemRow->GridRecord()->SetFocused(true);
+    f.grid->LayoutChanged();
+    EXPECT_TRUE(rows()->NewItemRowLayout()->Text.isEmpty());
+}
+
 // ---- column header areas ------------------------------------------------------------------------------------
 
 TEST_F(TableJobList, HeaderAreasPackFromTheRightEdgeInwards)
