@@ -697,6 +697,7 @@ TEST_F(TableJobList, FooterCellsPerSummaryAndAFailingTextStaysEmpty)
 
     f.view->OptionsView()->SetFooterMultiSummaries(true);
     f.grid->LayoutChanged();
+    footer = info()->FooterLayout();  // a new layout has new parts
     ASSERT_EQ(footer->Count(), 2);
     EXPECT_EQ(footer->RowCount(), 2);
     EXPECT_EQ(footer->Items(1)->Text, String());
@@ -704,6 +705,7 @@ TEST_F(TableJobList, FooterCellsPerSummaryAndAFailingTextStaysEmpty)
     EXPECT_EQ(errors, 0);  // not inside layout
     QApplication::processEvents();
     EXPECT_EQ(errors, 1);
+    footer = info()->FooterLayout();
     // A click under a column without a summary still finds that column.
     const TRect size = header()->Items(2)->Bounds;
     EXPECT_EQ(footer->ColumnAt(TPoint{(size.Left + size.Right) / 2, footer->Bounds.Bottom - 3}),
