@@ -1672,7 +1672,7 @@ bool TvlGridDataRowCellsAreaViewInfo::CalculateVisible()
 bool TvlGridDataRowCellsAreaViewInfo::KeepsBottomLine()
 {
     auto* row = static_cast<TvlGridDataRowViewInfo*>(OwnerRow());
-    return !row->ShowsPreview();
+    return !(row->ShowsPreview() && row->TableView()->Preview()->Place() != ppTop && row->PreviewHeight() != 0);
 }
 
 bool TvlGridDataRowCellsAreaViewInfo::RowIsTransparent() { return OwnerRow()->IsTransparent(); }
@@ -1889,10 +1889,13 @@ TvlGridDataRowViewInfo::TvlGridDataRowViewInfo(TvlCustomGridRecordsViewInfo* ARe
 {
     FCells.resize(size_t(Header()->Count()));
     FBandCell = vlGridCreateCell<TvlGridDataRowCellsAreaViewInfo>(this);
+    if (TableView()->Preview()->IsActive())
+        FPreviewCell = vlGridCreateCell<TvlGridPreviewCellViewInfo>(this, TableView()->Preview()->Column());
 }
 
 TvlGridDataRowViewInfo::~TvlGridDataRowViewInfo()
 {
+    FPreviewCell.reset();
     FBandCell.reset();
     FreeCells();
 }
@@ -1937,10 +1940,14 @@ int TvlGridDataRowViewInfo::CalculateHeight()
     } else {
         result = rows->RowHeightValue;
     }
-    return result + TvlCustomGridRowViewInfo::CalculateHeight();
+    return result + PreviewHeight() + TvlCustomGridRowViewInfo::CalculateHeight();
 }
 
-int TvlGridDataRowViewInfo::DataPartHeight() { return TvlCustomGridRowViewInfo::DataPartHeight(); }
+int TvlGridDataRowViewInfo::DataPartHeight() { return TvlCustomGridRowViewInfo::DataPartHeight() - PreviewHeight(); }
+
+bool TvlGridDataRowViewInfo::ShowsPreview() { return FPreviewCell != nullptr && TableView()->Preview()->IsActive(); }
+
+int TvlGridDataRowViewInfo::PreviewHeight() { return ShowsPreview() ? FPreviewCell->CalculateHeight() : 0; }
 
 bool TvlGridDataRowViewInfo::AllowsSizing() { return RowsViewInfo()->AllowsRowSizing(); }
 
@@ -1985,7 +1992,7 @@ int TvlGridDataRowViewInfo::ComputeCellHeight()
 {
     if (!FollowsCellHeights())
         return RowsViewInfo()->RowHeightValue;
-    return DataAreaHeight();
+    return DataAreaHeight() - PreviewHeight();
 }
 
 void TvlGridDataRowViewInfo::ComputeBandRect(TRect& R)
@@ -1994,6 +2001,12 @@ void TvlGridDataRowViewInfo::ComputeBandRect(TRect& R)
     R.Right = R.Left + BandWidth();
     R.Top = Bounds.Top;
     R.Bottom = R.Top + DataAreaHeight();
+    if (ShowsPreview()) {
+        if (TableView()->Preview()->Place() == ppTop)
+            R.Top += PreviewHeight();
+        else
+            R.Bottom -= PreviewHeight();
+    }
 }
 
 bool TvlGridDataRowViewInfo::IsCellShown(int AIndex) { return Header()->Items(AIndex)->Visible; }
@@ -2013,6 +2026,10 @@ void TvlGridDataRowViewInfo::Calculate(int ALeft, int ATop, int AWidth, int AHei
 {
     TvlCustomGridRowViewInfo::Calculate(ALeft, ATop, AWidth, AHeight);
     ComputeBandRect(BandRect);
+    if (ShowsPreview()) {
+        const int top = TableView()->Preview()->Place() == ppTop ? Bounds.Top : BandRect.Bottom;
+        FPreviewCell->Calculate(BandRect.Left, top, FPreviewCell->CalculateWidth(), PreviewHeight());
+    }
     CellBandHeight = ComputeCellHeight();
     for (int i = 0; i < Count(); ++i)
         if (IsCellShown(i))
@@ -2038,6 +2055,8 @@ void TvlGridDataRowViewInfo::DoOffset(int DX, int DY)
     }
     if (FBandCell->Calculated())
         FBandCell->Offset(DX, DY);
+    if (FPreviewCell != nullptr && FPreviewCell->Calculated())
+        FPreviewCell->Offset(DX, DY);
 }
 
 void TvlGridDataRowViewInfo::BeforeRecalculation()
@@ -2047,6 +2066,61 @@ void TvlGridDataRowViewInfo::BeforeRecalculation()
     for (auto& cell : FCells)
         if (cell != nullptr)
             cell->BeforeRecalculation();
+    if (FPreviewCell != nullptr)
+        FPreviewCell->BeforeRecalculation();
+}
+
+// ---- preview ---------------------------------------------------------------------------------------------
+
+int TvlGridPreviewCellViewInfo::CalculateHeight()
+{
+    auto* cache = dynamic_cast<TvlGridTableViewInfoCacheItem*>(OwnerRow()->CacheItem());
+    if (cache != nullptr && cache->IsPreviewHeightAssigned())
+        return cache->PreviewHeight();
+    const TvlGridPreview* preview = OwnerRow()->TableView()->Preview();
+    int result;
+    if (preview->AutoHeight()) {
+        result = TvlGridDataCellViewInfo::CalculateHeight();
+    } else {
+        CalculateParams();
+        result = preview->MaxLineCount() != 0 ? GridViewInfo()->GetFontHeight(Params.Font) * preview->MaxLineCount() + 4 : 0;
+    }
+    if (result != 0)
+        result = OwnerRow()->RowsViewInfo()->AddGridLineToHeight(result);
+    if (cache != nullptr)
+        cache->SetPreviewHeight(result);
+    return result;
+}
+
+int TvlGridPreviewCellViewInfo::CalculateWidth() { return OwnerRow()->BandWidth(); }
+
+bool TvlGridPreviewCellViewInfo::IsAutoHeight() { return OwnerRow()->TableView()->Preview()->AutoHeight(); }
+
+int TvlGridPreviewCellViewInfo::GetMaxLineCount() { return OwnerRow()->TableView()->Preview()->MaxLineCount(); }
+
+const TBitmap* TvlGridPreviewCellViewInfo::GetBackgroundBitmap()
+{
+    TvlCustomGridBackgroundBitmaps* bitmaps = OwnerRow()->TableView()->BackgroundBitmaps();
+    const TBitmap* bitmap = bitmaps != nullptr ? bitmaps->GetBitmap(8) : nullptr;
+    return bitmap != nullptr && !bitmap->Empty() ? bitmap : nullptr;
+}
+
+TvlBorders TvlGridPreviewCellViewInfo::GetBorders() { return OwnerRow()->CellLineSides(true, false); }
+
+// The preview's own indents stand in for the editor's content margins.
+void TvlGridPreviewCellViewInfo::GetEditContentOffset(TRect& R)
+{
+    const TvlGridPreview* preview = OwnerRow()->TableView()->Preview();
+    R = TRect{preview->LeftIndent() - 1, 1, preview->RightIndent() - 1, 1};
+}
+
+void TvlGridPreviewCellViewInfo::GetTextAreaBounds(TRect& R)
+{
+    const TvlGridPreview* preview = OwnerRow()->TableView()->Preview();
+    TvlGridDataCellViewInfo::GetTextAreaBounds(R);
+    InflateRect(R, 2, 0);
+    R.Left += preview->LeftIndent();
+    R.Right -= preview->RightIndent();
 }
 
 std::unique_ptr<TvlCustomGridHitTest> TvlGridDataRowViewInfo::GetHitTest(const TPoint& P)

@@ -783,6 +783,24 @@ private:
     bool FMerging = false;
 };
 
+// The preview section of a data row: one column's long text across the
+// row, above or below the cells.
+class TvlGridPreviewCellViewInfo : public TvlGridDataCellViewInfo {
+public:
+    using TvlGridDataCellViewInfo::TvlGridDataCellViewInfo;
+    String ClassName() const override { return String::fromLatin1("TvlGridPreviewCellViewInfo"); }
+    int CalculateHeight() override;
+    int CalculateWidth() override;
+    bool CalculateMultiLine() override { return true; }
+    bool IsAutoHeight() override;
+    int GetMaxLineCount() override;
+    const TBitmap* GetBackgroundBitmap() override;
+    TvlBorders GetBorders() override;
+    void GetEditContentOffset(TRect& R) override;
+    void GetTextAreaBounds(TRect& R) override;
+    bool MayCover() override { return false; }
+};
+
 // Stands for the empty cells of a row in a view without visible columns.
 class TvlGridDataRowCellsAreaViewInfo : public TvlGridCellViewInfo {
 public:
@@ -882,7 +900,10 @@ public:
     virtual int CellTopAt(int AIndex);
     virtual void ComputeBandRect(TRect& R);
     virtual int CellWidthAt(int AIndex);
-    virtual bool ShowsPreview() { return false; }
+    virtual bool ShowsPreview();
+    // 0 without a preview.
+    int PreviewHeight();
+    TvlGridPreviewCellViewInfo* PreviewCell() const { return FPreviewCell.get(); }
     virtual bool IsCellShown(int AIndex);
     virtual bool FollowsCellHeights();
     virtual TvlBorders CellLineSides(bool AIsRightCell, bool AFlag);
@@ -898,6 +919,7 @@ public:
 private:
     std::vector<TvlGridCellViewInfoPtr<TvlGridDataCellViewInfo>> FCells;
     TvlGridCellViewInfoPtr<TvlGridDataRowCellsAreaViewInfo> FBandCell;
+    TvlGridCellViewInfoPtr<TvlGridPreviewCellViewInfo> FPreviewCell;
 };
 
 // The row on top of the data rows where a new record is typed in: its
@@ -911,6 +933,7 @@ public:
 
     int CalculateHeight() override;
     bool FollowsCellHeights() override { return false; }
+    bool ShowsPreview() override { return false; }
     int CellLeftAt(int AIndex) override;
     int CellWidthAt(int AIndex) override;
     int SeparatorSize() override;

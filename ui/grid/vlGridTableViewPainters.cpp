@@ -128,7 +128,13 @@ void TvlGridDataRowPainter::Paint()
     TvlCustomGridRowPainter::Paint();
 }
 
-void TvlGridDataRowPainter::DrawCells() { TvlGridRowsPainter::DrawDataRowCells(ViewInfo(), Canvas()); }
+void TvlGridDataRowPainter::DrawCells()
+{
+    TvlGridDataRowViewInfo* row = ViewInfo();
+    TvlGridRowsPainter::DrawDataRowCells(row, Canvas());
+    if (row->ShowsPreview() && row->PreviewHeight() != 0)
+        row->PreviewCell()->Paint(Canvas());
+}
 
 TvlGridNewItemRowViewInfo* TvlGridNewItemRowPainter::ViewInfo() const
 {

@@ -465,6 +465,44 @@ TEST_F(TableJobList, SpecialRowsLieAboveTheDataRowsWithTheirInfoText)
     EXPECT_TRUE(rows()->NewItemRowLayout()->Text.isEmpty());
 }
 
+TEST_F(TableJobList, APreviewSectionAddsToTheRowAboveOrBelowTheCells)
+{
+    TvlGridPreview* preview = f.view->Preview();
+    preview->SetColumn(f.columns[JobListFixture::colFullPath]);
+    preview->SetAutoHeight(false);
+    preview->SetMaxLineCount(2);
+    preview->SetVisible(true);
+    addJobs(2);
+    ASSERT_TRUE(row(0)->ShowsPreview());
+    const int line = info()->GetFontHeight(row(0)->PreviewCell()->Params.Font);
+    const int height = 2 * line + 4 + 1;  // plus the horizontal grid line
+    EXPECT_EQ(row(0)->PreviewHeight(), height);
+    EXPECT_EQ(row(0)->Bounds.Height(), 24 + height);
+    EXPECT_EQ(row(1)->Bounds.Top, row(0)->Bounds.Bottom);
+    // Below the cells: the cells keep the row's top.
+    TvlGridPreviewCellViewInfo* cell = row(0)->PreviewCell();
+    EXPECT_EQ(row(0)->ExistingCellAt(0)->Bounds.Top, row(0)->Bounds.Top);
+    EXPECT_EQ(cell->Bounds.Top, row(0)->BandRect.Bottom);
+    EXPECT_EQ(cell->Bounds.Height(), height);
+    EXPECT_EQ(cell->Bounds.Width(), row(0)->BandWidth());
+    TRect text;
+    cell->GetTextAreaBounds(text);
+    EXPECT_EQ(text.Left, cell->ContentBounds().Left + preview->LeftIndent());
+    EXPECT_EQ(text.Right, cell->ContentBounds().Right - preview->RightIndent());
+
+    preview->SetPlace(ppTop);
+    f.grid->LayoutChanged();
+    cell = row(0)->PreviewCell();
+    EXPECT_EQ(cell->Bounds.Top, row(0)->Bounds.Top);
+    EXPECT_EQ(row(0)->ExistingCellAt(0)->Bounds.Top, row(0)->Bounds.Top + height);
+
+    // No lines and no automatic height: nothing added.
+    preview->SetMaxLineCount(0);
+    f.grid->LayoutChanged();
+    EXPECT_EQ(row(0)->PreviewHeight(), 0);
+    EXPECT_EQ(row(0)->Bounds.Height(), 24);
+}
+
 // ---- column header areas ------------------------------------------------------------------------------------
 
 TEST_F(TableJobList, HeaderAreasPackFromTheRightEdgeInwards)
