@@ -450,18 +450,11 @@ bool TvlGridColumnHeaderHorzSizingEdgeViewInfo::MouseDown(TvlCustomGridHitTest* 
     return TvlGridColumnHeaderAreaViewInfo::MouseDown(AHitTest, AButton, AShift);
 }
 
-int TvlGridColumnHeaderFilterButtonViewInfo::CalculateWidth()
+TPoint TvlGridColumnHeaderFilterButtonViewInfo::AreaSize()
 {
     TPoint size;
     LookAndFeelPainter()->FilterButtonSize(size);
-    return size.X;
-}
-
-int TvlGridColumnHeaderFilterButtonViewInfo::CalculateHeight()
-{
-    TPoint size;
-    LookAndFeelPainter()->FilterButtonSize(size);
-    return size.Y;
+    return size;
 }
 
 bool TvlGridColumnHeaderFilterButtonViewInfo::AlwaysShown()
@@ -504,18 +497,11 @@ void TvlGridColumnHeaderFilterButtonViewInfo::StateChanged(TvlGridCellMouseState
     TvlGridColumnHeaderAreaViewInfo::StateChanged(APrevState);
 }
 
-int TvlGridColumnHeaderSortingMarkViewInfo::CalculateWidth()
+TPoint TvlGridColumnHeaderSortingMarkViewInfo::AreaSize()
 {
     TPoint size;
     LookAndFeelPainter()->SortingMarkAreaSize(size);
-    return size.X;
-}
-
-int TvlGridColumnHeaderSortingMarkViewInfo::CalculateHeight()
-{
-    TPoint size;
-    LookAndFeelPainter()->SortingMarkAreaSize(size);
-    return size.Y;
+    return size;
 }
 
 TvlGridCellPainterClass TvlGridColumnHeaderSortingMarkViewInfo::GetPainterClass()
@@ -523,9 +509,7 @@ TvlGridCellPainterClass TvlGridColumnHeaderSortingMarkViewInfo::GetPainterClass(
     return painter<TvlGridColumnHeaderSortingMarkPainter>();
 }
 
-int TvlGridColumnHeaderGlyphViewInfo::CalculateWidth() { return Column()->HeaderGlyph()->Width(); }
-
-int TvlGridColumnHeaderGlyphViewInfo::CalculateHeight() { return Column()->HeaderGlyph()->Height(); }
+TPoint TvlGridColumnHeaderGlyphViewInfo::AreaSize() { return TPoint{Column()->HeaderGlyph()->Width(), Column()->HeaderGlyph()->Height()}; }
 
 TAlignment TvlGridColumnHeaderGlyphViewInfo::GetAlignmentHorz() { return Column()->HeaderGlyphAlignmentHorz(); }
 

@@ -160,7 +160,11 @@ public:
     // Placed inside the caption's rectangle (else inside the whole header).
     virtual bool UsesTextArea() { return true; }
     virtual void Place(const TRect& AHeaderBounds, TRect& ATextArea);
+    // Width and height; a height of 0 takes the whole height.
+    virtual TPoint AreaSize() = 0;
 
+    int CalculateWidth() override { return AreaSize().X; }
+    int CalculateHeight() override { return AreaSize().Y; }
     TvlAlignmentVert GetAlignmentVert() override { return vaCenter; }
     TvlCanvas* GetCanvas() override;
     int GetHeight() override { return CalculateHeight(); }
@@ -177,8 +181,7 @@ class TvlGridColumnHeaderHorzSizingEdgeViewInfo : public TvlGridColumnHeaderArea
 public:
     using TvlGridColumnHeaderAreaViewInfo::TvlGridColumnHeaderAreaViewInfo;
     String ClassName() const override { return String::fromLatin1("TvlGridColumnHeaderHorzSizingEdgeViewInfo"); }
-    int CalculateWidth() override { return 8; }
-    int CalculateHeight() override { return 0; }
+    TPoint AreaSize() override { return TPoint{8, 0}; }
     TAlignment GetAlignmentHorz() override { return taRightJustify; }
     bool TakesSpace() override { return false; }
     bool UsesTextArea() override { return false; }
@@ -192,8 +195,7 @@ class TvlGridColumnHeaderFilterButtonViewInfo : public TvlGridColumnHeaderAreaVi
 public:
     using TvlGridColumnHeaderAreaViewInfo::TvlGridColumnHeaderAreaViewInfo;
     String ClassName() const override { return String::fromLatin1("TvlGridColumnHeaderFilterButtonViewInfo"); }
-    int CalculateWidth() override;
-    int CalculateHeight() override;
+    TPoint AreaSize() override;
     TAlignment GetAlignmentHorz() override { return taRightJustify; }
     bool GetVisible() override;
     bool DependsOnHeaderState() override { return !AlwaysShown(); }
@@ -210,8 +212,7 @@ class TvlGridColumnHeaderSortingMarkViewInfo : public TvlGridColumnHeaderAreaVie
 public:
     using TvlGridColumnHeaderAreaViewInfo::TvlGridColumnHeaderAreaViewInfo;
     String ClassName() const override { return String::fromLatin1("TvlGridColumnHeaderSortingMarkViewInfo"); }
-    int CalculateWidth() override;
-    int CalculateHeight() override;
+    TPoint AreaSize() override;
     TAlignment GetAlignmentHorz() override { return taRightJustify; }
     TvlGridCellPainterClass GetPainterClass() override;
 };
@@ -220,8 +221,7 @@ class TvlGridColumnHeaderGlyphViewInfo : public TvlGridColumnHeaderAreaViewInfo 
 public:
     using TvlGridColumnHeaderAreaViewInfo::TvlGridColumnHeaderAreaViewInfo;
     String ClassName() const override { return String::fromLatin1("TvlGridColumnHeaderGlyphViewInfo"); }
-    int CalculateWidth() override;
-    int CalculateHeight() override;
+    TPoint AreaSize() override;
     TAlignment GetAlignmentHorz() override;
     TvlAlignmentVert GetAlignmentVert() override;
     TvlGridCellPainterClass GetPainterClass() override;
