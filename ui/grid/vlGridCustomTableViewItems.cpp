@@ -1094,7 +1094,11 @@ void TvlCustomGridTableItem::SetFocused(bool Value)
 
 // In-place editing comes with the editing controller: until it exists no
 // item is being edited.
-bool TvlCustomGridTableItem::Editing() const { return false; }
+bool TvlCustomGridTableItem::Editing() const
+{
+    auto* controller = FGridView != nullptr ? dynamic_cast<TvlCustomGridTableController*>(FGridView->Controller()) : nullptr;
+    return controller != nullptr && controller->EditingItem() == this;
+}
 
 void TvlCustomGridTableItem::SetEditing(bool) {}
 

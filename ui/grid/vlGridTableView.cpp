@@ -1,6 +1,7 @@
 // The table view: its classes, its special-row and preview objects, its
 // stored layout, its events and its registration as the "Table" view.
 #include "ui/grid/vlGridTableView.h"
+#include "ui/grid/vlGridTableViewInfo.h"
 
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/TypInfo.h"
@@ -375,8 +376,10 @@ void AddvlGridTableViewUnit(TStartupList& AList)
         [] {
             if (TvlGridRegisteredViews* views = GridRegisteredViews())
                 views->Register(&TvlGridTableView::StaticClassInfo(), String::fromLatin1("Table"));
+            TvlGridTableOptionsView::SetMinDataRowHeightHook(&TvlGridRowsViewInfo::MinDataRowHeight);
         },
         [] {
+            TvlGridTableOptionsView::SetMinDataRowHeightHook(nullptr);
             if (TvlGridRegisteredViews* views = GridRegisteredViews())
                 views->Unregister(&TvlGridTableView::StaticClassInfo());
         });

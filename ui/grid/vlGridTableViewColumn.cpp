@@ -2,6 +2,7 @@
 // styles, footer and summary alignments, header glyph, fixed widths, and
 // the rules that tie it to the preview and to grouping by the user.
 #include "ui/grid/vlGridTableView.h"
+#include "ui/grid/vlGridTableViewInfo.h"
 
 // ---- options -----------------------------------------------------------------------------------
 
@@ -259,11 +260,17 @@ void TvlGridColumn::ForceWidth(int Value)
     Changed(vckSize);
 }
 
+// With auto widths the header row holds the widths in effect; before the
+// header row was laid out the stored widths are the ones in effect.
 void TvlGridColumn::AssignColumnWidths()
 {
-    // With auto widths the header cells hold the widths in effect; they come
-    // with the table layout, and until then the stored widths are the ones
-    // in effect.
+    TvlGridTableView* view = GridView();
+    if (view == nullptr || !view->OptionsView()->ColumnAutoWidth())
+        return;
+    auto* info = dynamic_cast<TvlGridTableViewInfo*>(view->ViewInfo());
+    TvlGridHeaderViewInfo* header = info != nullptr ? info->HeaderLayout() : nullptr;
+    if (header != nullptr && header->Calculated())
+        header->StoreWidthsInColumns();
 }
 
 void TvlGridColumn::MakeFocused() { TvlCustomGridTableItem::MakeFocused(); }

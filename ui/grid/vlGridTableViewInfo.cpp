@@ -149,7 +149,69 @@ void TvlGridColumnHeaderViewInfo::GetBounds(TRect& R)
 
 TvlGridCellPainterClass TvlGridColumnHeaderViewInfo::GetPainterClass() { return painter<TvlGridColumnHeaderPainter>(); }
 
-bool TvlGridColumnHeaderViewInfo::UsesMouseStates() { return LookAndFeelPainter()->IsHeaderHotTrack(); }
+bool TvlGridColumnHeaderViewInfo::UsesMouseStates()
+{
+    if (LookAndFeelPainter()->IsHeaderHotTrack())
+        return true;
+    return std::any_of(FAreas.begin(), FAreas.end(), [](const auto& AArea) { return AArea->DependsOnHeaderState(); });
+}
+
+void TvlGridColumnHeaderViewInfo::StateChanged(TvlGridCellMouseState APrevState)
+{
+    // A filter button shown only under the mouse comes and goes with the
+    // header's state, and the caption gives it room.
+    if (!IsDestroying() && Calculated() &&
+        std::any_of(FAreas.begin(), FAreas.end(), [](const auto& AArea) { return AArea->DependsOnHeaderState(); }))
+        Recalculate();
+    TvlCustomGridViewCellViewInfo::StateChanged(APrevState);
+}
+
+namespace {
+template <class T>
+TvlGridCellViewInfoPtr<TvlGridColumnHeaderAreaViewInfo> createArea(TvlGridColumnHeaderViewInfo* AHeader)
+{
+    return vlGridCreateCell<T>(AHeader);
+}
+}  // namespace
+
+// Made here rather than in the constructor so that a descendant's choice
+// of areas (a footer cell has none) applies.
+void TvlGridColumnHeaderViewInfo::AfterConstruction()
+{
+    TvlCustomGridViewCellViewInfo::AfterConstruction();
+    EnumAreaClasses([this](TAreaClass AClass) { FAreas.push_back(AClass(this)); });
+}
+
+void TvlGridColumnHeaderViewInfo::EnumAreaClasses(const std::function<void(TAreaClass)>& AProc)
+{
+    if (ShowsSizingEdge())
+        AProc(&createArea<TvlGridColumnHeaderHorzSizingEdgeViewInfo>);
+    if (ShowsFilterButton())
+        AProc(&createArea<TvlGridColumnHeaderFilterButtonViewInfo>);
+    if (ShowsSortingMark())
+        AProc(&createArea<TvlGridColumnHeaderSortingMarkViewInfo>);
+    if (ShowsGlyph())
+        AProc(&createArea<TvlGridColumnHeaderGlyphViewInfo>);
+}
+
+bool TvlGridColumnHeaderViewInfo::ShowsFilterButton() { return FColumn->CanFilter(true); }
+
+bool TvlGridColumnHeaderViewInfo::ShowsSizingEdge()
+{
+    return FColumn->CanHorzSize() && FContainer->Kind() == TvlGridColumnContainerViewInfo::ckHeader;
+}
+
+bool TvlGridColumnHeaderViewInfo::ShowsSortingMark() { return FColumn->SortOrder() != soNone; }
+
+bool TvlGridColumnHeaderViewInfo::ShowsGlyph() { return FColumn->HeaderGlyph() != nullptr && !FColumn->HeaderGlyph()->Empty(); }
+
+bool TvlGridColumnHeaderViewInfo::HasAreaOnSide(TAlignment ASide)
+{
+    if (Text.isEmpty())
+        return false;
+    return std::any_of(FAreas.begin(), FAreas.end(),
+                       [ASide](const auto& AArea) { return AArea->TakesSpace() && AArea->GetAlignmentHorz() == ASide; });
+}
 
 bool TvlGridColumnHeaderViewInfo::CalculateMultiLine() { return FContainer->ItemsMultiLine(); }
 
@@ -176,6 +238,9 @@ void TvlGridColumnHeaderViewInfo::DoOffset(int DX, int DY)
 {
     TvlCustomGridViewCellViewInfo::DoOffset(DX, DY);
     OffsetRect(TextArea, DX, DY);
+    for (auto& area : FAreas)
+        if (area->Calculated())
+            area->Offset(DX, DY);
 }
 
 void TvlGridColumnHeaderViewInfo::SetWidth(int Value)
@@ -224,6 +289,12 @@ void TvlGridColumnHeaderViewInfo::Calculate(int ALeft, int ATop, int AWidth, int
 void TvlGridColumnHeaderViewInfo::CalculateTextArea()
 {
     TvlCustomGridViewCellViewInfo::GetTextAreaBounds(TextArea);
+    for (auto& area : FAreas)
+        area->Place(Bounds, TextArea);
+    if (HasAreaOnSide(taLeftJustify))
+        TextArea.Left += 2;
+    if (HasAreaOnSide(taRightJustify))
+        TextArea.Right -= 2;
 }
 
 void TvlGridColumnHeaderViewInfo::CheckWidth(int& AWidth)
@@ -284,7 +355,167 @@ void TvlGridColumnHeaderViewInfo::InitAutoWidthItem(TvlAutoWidthItem* AItem)
     AItem->Fixed = IsFixed();
 }
 
-int TvlGridColumnHeaderViewInfo::GetBestFitWidth() { return TvlCustomGridViewCellViewInfo::GetBestFitWidth() - FExtraLeft; }
+int TvlGridColumnHeaderViewInfo::GetBestFitWidth()
+{
+    CalculateParams();
+    int result = TvlCustomGridViewCellViewInfo::GetBestFitWidth() - FExtraLeft;
+    if (HasAreaOnSide(taLeftJustify))
+        result += 2;
+    if (HasAreaOnSide(taRightJustify))
+        result += 2;
+    for (auto& area : FAreas)
+        if (area->TakesSpace())
+            result += area->CalculateWidth();
+    return result;
+}
+
+// ---- column header areas ---------------------------------------------------------------------------------
+
+TvlGridColumnHeaderAreaViewInfo::TvlGridColumnHeaderAreaViewInfo(TvlGridColumnHeaderViewInfo* AColumnHeader)
+    : TvlCustomGridViewCellViewInfo(AColumnHeader->GridViewInfo()), FColumnHeader(AColumnHeader)
+{
+}
+
+TvlCanvas* TvlGridColumnHeaderAreaViewInfo::GetCanvas() { return GridViewInfo()->Canvas(); }
+
+void TvlGridColumnHeaderAreaViewInfo::Place(const TRect& AHeaderBounds, TRect& ATextArea)
+{
+    TRect r = UsesTextArea() ? ATextArea : AHeaderBounds;
+    TRect b = r;
+    const int w = GetWidth();
+    const int h = GetHeight();
+    if (w != 0) {
+        switch (GetAlignmentHorz()) {
+        case taLeftJustify:
+            b.Right = b.Left + w;
+            if (TakesSpace())
+                ATextArea.Left = b.Right;
+            break;
+        case taRightJustify:
+            b.Left = b.Right - w;
+            if (TakesSpace())
+                ATextArea.Right = b.Left;
+            break;
+        case taCenter: {
+            const TvlAlignmentVert own = GetAlignmentVert();
+            const TvlAlignmentVert caption = FColumnHeader->GetAlignmentVert();
+            const bool opposite = (own == vaTop && caption == vaBottom) || (own == vaBottom && caption == vaTop);
+            const int d = r.Width();
+            if (TakesSpace() && FColumnHeader->GetAlignmentHorz() == taCenter && !opposite) {
+                // Area and caption form one centred group, the area first.
+                const int t = FColumnHeader->TextWidthWithOffset();
+                if (w + t < d)
+                    b.Left += (d - w - t) / 2;
+                b.Right = b.Left + w;
+                ATextArea.Left = b.Right;
+                ATextArea.Right = std::min(ATextArea.Right, ATextArea.Left + t);
+            } else {
+                b.Left += (d - w) / 2;
+                b.Right = b.Left + w;
+            }
+            break;
+        }
+        }
+    }
+    if (h != 0) {
+        switch (GetAlignmentVert()) {
+        case vaTop:
+            b.Bottom = b.Top + h;
+            break;
+        case vaBottom:
+            b.Top = b.Bottom - h;
+            break;
+        case vaCenter:
+            b.Top += (r.Height() - h) / 2;
+            b.Bottom = b.Top + h;
+            break;
+        }
+    }
+    CalculateRect(b);
+}
+
+void TvlGridColumnHeaderHorzSizingEdgeViewInfo::Place(const TRect& AHeaderBounds, TRect& ATextArea)
+{
+    TvlGridColumnHeaderAreaViewInfo::Place(AHeaderBounds, ATextArea);
+    // It straddles the header's right edge.
+    Offset(CalculateWidth() / 2, 0);
+}
+
+bool TvlGridColumnHeaderHorzSizingEdgeViewInfo::MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift)
+{
+    if (AButton == mbLeft && AShift.Contains(ssDouble)) {
+        Column()->ApplyBestFit(true, true);
+        return true;
+    }
+    return TvlGridColumnHeaderAreaViewInfo::MouseDown(AHitTest, AButton, AShift);
+}
+
+TPoint TvlGridColumnHeaderFilterButtonViewInfo::AreaSize()
+{
+    TPoint size;
+    LookAndFeelPainter()->FilterButtonSize(size);
+    return size;
+}
+
+bool TvlGridColumnHeaderFilterButtonViewInfo::AlwaysShown()
+{
+    return GridView()->OptionsView()->ShowItemFilterButtons() == sfbAlways;
+}
+
+bool TvlGridColumnHeaderFilterButtonViewInfo::GetVisible()
+{
+    return AlwaysShown() || ColumnHeader()->State() != gcmsNormal || State() == gcmsPressed;
+}
+
+bool TvlGridColumnHeaderFilterButtonViewInfo::TakesSpace() { return ColumnHeader()->ReservesFilterButtonSpace() || GetVisible(); }
+
+TvlGridCellPainterClass TvlGridColumnHeaderFilterButtonViewInfo::GetPainterClass()
+{
+    return painter<TvlGridColumnHeaderFilterButtonPainter>();
+}
+
+// The filter popup opens under the whole header.
+void TvlGridColumnHeaderFilterButtonViewInfo::GetOwnerBounds(TRect& R)
+{
+    R = Bounds;
+    R.Left = ColumnHeader()->Bounds.Left;
+    R.Right = ColumnHeader()->Bounds.Right;
+}
+
+bool TvlGridColumnHeaderFilterButtonViewInfo::MouseMove(TvlCustomGridHitTest* AHitTest, TShiftState AShift)
+{
+    const bool result = TvlGridColumnHeaderAreaViewInfo::MouseMove(AHitTest, AShift);
+    if (State() == gcmsPressed)
+        ColumnHeader()->SetState(gcmsHot);
+    return result;
+}
+
+void TvlGridColumnHeaderFilterButtonViewInfo::StateChanged(TvlGridCellMouseState APrevState)
+{
+    if (!IsDestroying() && !GetVisible())
+        ColumnHeader()->RecalculateAndUpdate();
+    TvlGridColumnHeaderAreaViewInfo::StateChanged(APrevState);
+}
+
+TPoint TvlGridColumnHeaderSortingMarkViewInfo::AreaSize()
+{
+    TPoint size;
+    LookAndFeelPainter()->SortingMarkAreaSize(size);
+    return size;
+}
+
+TvlGridCellPainterClass TvlGridColumnHeaderSortingMarkViewInfo::GetPainterClass()
+{
+    return painter<TvlGridColumnHeaderSortingMarkPainter>();
+}
+
+TPoint TvlGridColumnHeaderGlyphViewInfo::AreaSize() { return TPoint{Column()->HeaderGlyph()->Width(), Column()->HeaderGlyph()->Height()}; }
+
+TAlignment TvlGridColumnHeaderGlyphViewInfo::GetAlignmentHorz() { return Column()->HeaderGlyphAlignmentHorz(); }
+
+TvlAlignmentVert TvlGridColumnHeaderGlyphViewInfo::GetAlignmentVert() { return Column()->HeaderGlyphAlignmentVert(); }
+
+TvlGridCellPainterClass TvlGridColumnHeaderGlyphViewInfo::GetPainterClass() { return painter<TvlGridColumnHeaderGlyphPainter>(); }
 
 // ---- column container ------------------------------------------------------------------------------
 
@@ -1425,7 +1656,7 @@ bool TvlGridDataRowCellsAreaViewInfo::CalculateVisible()
 bool TvlGridDataRowCellsAreaViewInfo::KeepsBottomLine()
 {
     auto* row = static_cast<TvlGridDataRowViewInfo*>(OwnerRow());
-    return !row->ShowsPreview();
+    return !(row->ShowsPreview() && row->TableView()->Preview()->Place() != ppTop && row->PreviewHeight() != 0);
 }
 
 bool TvlGridDataRowCellsAreaViewInfo::RowIsTransparent() { return OwnerRow()->IsTransparent(); }
@@ -1642,10 +1873,13 @@ TvlGridDataRowViewInfo::TvlGridDataRowViewInfo(TvlCustomGridRecordsViewInfo* ARe
 {
     FCells.resize(size_t(Header()->Count()));
     FBandCell = vlGridCreateCell<TvlGridDataRowCellsAreaViewInfo>(this);
+    if (TableView()->Preview()->IsActive())
+        FPreviewCell = vlGridCreateCell<TvlGridPreviewCellViewInfo>(this, TableView()->Preview()->Column());
 }
 
 TvlGridDataRowViewInfo::~TvlGridDataRowViewInfo()
 {
+    FPreviewCell.reset();
     FBandCell.reset();
     FreeCells();
 }
@@ -1690,10 +1924,14 @@ int TvlGridDataRowViewInfo::CalculateHeight()
     } else {
         result = rows->RowHeightValue;
     }
-    return result + TvlCustomGridRowViewInfo::CalculateHeight();
+    return result + PreviewHeight() + TvlCustomGridRowViewInfo::CalculateHeight();
 }
 
-int TvlGridDataRowViewInfo::DataPartHeight() { return TvlCustomGridRowViewInfo::DataPartHeight(); }
+int TvlGridDataRowViewInfo::DataPartHeight() { return TvlCustomGridRowViewInfo::DataPartHeight() - PreviewHeight(); }
+
+bool TvlGridDataRowViewInfo::ShowsPreview() { return FPreviewCell != nullptr && TableView()->Preview()->IsActive(); }
+
+int TvlGridDataRowViewInfo::PreviewHeight() { return ShowsPreview() ? FPreviewCell->CalculateHeight() : 0; }
 
 bool TvlGridDataRowViewInfo::AllowsSizing() { return RowsViewInfo()->AllowsRowSizing(); }
 
@@ -1738,7 +1976,7 @@ int TvlGridDataRowViewInfo::ComputeCellHeight()
 {
     if (!FollowsCellHeights())
         return RowsViewInfo()->RowHeightValue;
-    return DataAreaHeight();
+    return DataAreaHeight() - PreviewHeight();
 }
 
 void TvlGridDataRowViewInfo::ComputeBandRect(TRect& R)
@@ -1747,6 +1985,12 @@ void TvlGridDataRowViewInfo::ComputeBandRect(TRect& R)
     R.Right = R.Left + BandWidth();
     R.Top = Bounds.Top;
     R.Bottom = R.Top + DataAreaHeight();
+    if (ShowsPreview()) {
+        if (TableView()->Preview()->Place() == ppTop)
+            R.Top += PreviewHeight();
+        else
+            R.Bottom -= PreviewHeight();
+    }
 }
 
 bool TvlGridDataRowViewInfo::IsCellShown(int AIndex) { return Header()->Items(AIndex)->Visible; }
@@ -1766,6 +2010,10 @@ void TvlGridDataRowViewInfo::Calculate(int ALeft, int ATop, int AWidth, int AHei
 {
     TvlCustomGridRowViewInfo::Calculate(ALeft, ATop, AWidth, AHeight);
     ComputeBandRect(BandRect);
+    if (ShowsPreview()) {
+        const int top = TableView()->Preview()->Place() == ppTop ? Bounds.Top : BandRect.Bottom;
+        FPreviewCell->Calculate(BandRect.Left, top, FPreviewCell->CalculateWidth(), PreviewHeight());
+    }
     CellBandHeight = ComputeCellHeight();
     for (int i = 0; i < Count(); ++i)
         if (IsCellShown(i))
@@ -1791,6 +2039,8 @@ void TvlGridDataRowViewInfo::DoOffset(int DX, int DY)
     }
     if (FBandCell->Calculated())
         FBandCell->Offset(DX, DY);
+    if (FPreviewCell != nullptr && FPreviewCell->Calculated())
+        FPreviewCell->Offset(DX, DY);
 }
 
 void TvlGridDataRowViewInfo::BeforeRecalculation()
@@ -1800,6 +2050,61 @@ void TvlGridDataRowViewInfo::BeforeRecalculation()
     for (auto& cell : FCells)
         if (cell != nullptr)
             cell->BeforeRecalculation();
+    if (FPreviewCell != nullptr)
+        FPreviewCell->BeforeRecalculation();
+}
+
+// ---- preview ---------------------------------------------------------------------------------------------
+
+int TvlGridPreviewCellViewInfo::CalculateHeight()
+{
+    auto* cache = dynamic_cast<TvlGridTableViewInfoCacheItem*>(OwnerRow()->CacheItem());
+    if (cache != nullptr && cache->IsPreviewHeightAssigned())
+        return cache->PreviewHeight();
+    const TvlGridPreview* preview = OwnerRow()->TableView()->Preview();
+    int result;
+    if (preview->AutoHeight()) {
+        result = TvlGridDataCellViewInfo::CalculateHeight();
+    } else {
+        CalculateParams();
+        result = preview->MaxLineCount() != 0 ? GridViewInfo()->GetFontHeight(Params.Font) * preview->MaxLineCount() + 4 : 0;
+    }
+    if (result != 0)
+        result = OwnerRow()->RowsViewInfo()->AddGridLineToHeight(result);
+    if (cache != nullptr)
+        cache->SetPreviewHeight(result);
+    return result;
+}
+
+int TvlGridPreviewCellViewInfo::CalculateWidth() { return OwnerRow()->BandWidth(); }
+
+bool TvlGridPreviewCellViewInfo::IsAutoHeight() { return OwnerRow()->TableView()->Preview()->AutoHeight(); }
+
+int TvlGridPreviewCellViewInfo::GetMaxLineCount() { return OwnerRow()->TableView()->Preview()->MaxLineCount(); }
+
+const TBitmap* TvlGridPreviewCellViewInfo::GetBackgroundBitmap()
+{
+    TvlCustomGridBackgroundBitmaps* bitmaps = OwnerRow()->TableView()->BackgroundBitmaps();
+    const TBitmap* bitmap = bitmaps != nullptr ? bitmaps->GetBitmap(8) : nullptr;
+    return bitmap != nullptr && !bitmap->Empty() ? bitmap : nullptr;
+}
+
+TvlBorders TvlGridPreviewCellViewInfo::GetBorders() { return OwnerRow()->CellLineSides(true, false); }
+
+// The preview's own indents stand in for the editor's content margins.
+void TvlGridPreviewCellViewInfo::GetEditContentOffset(TRect& R)
+{
+    const TvlGridPreview* preview = OwnerRow()->TableView()->Preview();
+    R = TRect{preview->LeftIndent() - 1, 1, preview->RightIndent() - 1, 1};
+}
+
+void TvlGridPreviewCellViewInfo::GetTextAreaBounds(TRect& R)
+{
+    const TvlGridPreview* preview = OwnerRow()->TableView()->Preview();
+    TvlGridDataCellViewInfo::GetTextAreaBounds(R);
+    InflateRect(R, 2, 0);
+    R.Left += preview->LeftIndent();
+    R.Right -= preview->RightIndent();
 }
 
 std::unique_ptr<TvlCustomGridHitTest> TvlGridDataRowViewInfo::GetHitTest(const TPoint& P)
@@ -1848,7 +2153,130 @@ TvlGridCellPainterClass TvlGridDataRowViewInfo::GetPainterClass() { return paint
 
 // ---- rows area -----------------------------------------------------------------------------------------
 
-TvlGridRowsViewInfo::TvlGridRowsViewInfo(TvlCustomGridTableViewInfo* AGridViewInfo) : TvlCustomGridRecordsViewInfo(AGridViewInfo) {}
+// ---- new-item row and filter row ------------------------------------------------------------------------
+
+// Computed once: the row's cells never follow their heights.
+int TvlGridNewItemRowViewInfo::CalculateHeight()
+{
+    if (CachedHeight == 0)
+        CachedHeight = TvlGridDataRowViewInfo::CalculateHeight();
+    return CachedHeight;
+}
+
+// Cells lie under the whole headers, the first one's level indents too.
+int TvlGridNewItemRowViewInfo::CellLeftAt(int AIndex) { return Header()->Items(AIndex)->Bounds.Left + Header()->Items(AIndex)->ExtraLeft(); }
+
+int TvlGridNewItemRowViewInfo::CellWidthAt(int AIndex) { return Header()->Items(AIndex)->GetWidth(); }
+
+int TvlGridNewItemRowViewInfo::SeparatorSize() { return SpecialRowOptions()->SeparatorWidth(); }
+
+TColor TvlGridNewItemRowViewInfo::SeparatorColour() { return SpecialRowOptions()->GetSeparatorColor(); }
+
+TvlGridSpecialRowOptions* TvlGridNewItemRowViewInfo::SpecialRowOptions() { return TableView()->NewItemRow(); }
+
+bool TvlGridNewItemRowViewInfo::ShowsInfoText() { return GridRecord() == nullptr || !GridRecord()->Focused(); }
+
+int TvlGridNewItemRowViewInfo::InfoTextStyle() { return TvlGridTableViewStyles::vsNewItemRowInfoText; }
+
+void TvlGridNewItemRowViewInfo::InfoTextOf(String& S) { S = SpecialRowOptions()->InfoText(); }
+
+void TvlGridNewItemRowViewInfo::GetText(String& S)
+{
+    if (ShowsInfoText())
+        InfoTextOf(S);
+    else
+        S.clear();
+}
+
+// The info text is centred in the part of the row that is on screen.
+void TvlGridNewItemRowViewInfo::GetTextAreaBounds(TRect& R)
+{
+    TRect band;
+    TableViewInfo()->HorzScrollBand(band);
+    TRect background;
+    BitmapRect(background);
+    R.Left = band.Left;
+    R.Right = std::min(background.Right, band.Right);
+    R.Top = Bounds.Top;
+    R.Bottom = R.Top + DataAreaHeight();
+}
+
+void TvlGridNewItemRowViewInfo::GetViewParams(TvlViewParams& AParams)
+{
+    TableView()->Styles()->ResolveViewParams(InfoTextStyle(), GridRecord(), nullptr, AParams);
+}
+
+TvlGridCellPainterClass TvlGridNewItemRowViewInfo::GetPainterClass() { return painter<TvlGridNewItemRowPainter>(); }
+
+TvlGridSpecialRowOptions* TvlGridFilterRowViewInfo::SpecialRowOptions() { return TableView()->FilterRow(); }
+
+bool TvlGridFilterRowViewInfo::ShowsInfoText()
+{
+    const TvlDataFilterCriteria* filter = TableView()->DataController()->Filter();
+    return TvlGridNewItemRowViewInfo::ShowsInfoText() && (filter == nullptr || filter->IsEmpty());
+}
+
+int TvlGridFilterRowViewInfo::InfoTextStyle() { return TvlGridTableViewStyles::vsFilterRowInfoText; }
+
+// ---- rows area -----------------------------------------------------------------------------------------
+
+TvlGridRowsViewInfo::TvlGridRowsViewInfo(TvlCustomGridTableViewInfo* AGridViewInfo) : TvlCustomGridRecordsViewInfo(AGridViewInfo)
+{
+    auto* data = dynamic_cast<TvlGridViewData*>(TableView()->ViewData());
+    if (ShowsFilterRow() && data != nullptr && data->FilterRow() != nullptr)
+        FFilterRowLayout = vlGridCreateCell<TvlGridFilterRowViewInfo>(this, data->FilterRow());
+    if (ShowsNewItemRow() && data != nullptr && data->NewItemRecord() != nullptr)
+        FNewItemRowLayout = vlGridCreateCell<TvlGridNewItemRowViewInfo>(this, data->NewItemRecord());
+}
+
+TvlGridRowsViewInfo::~TvlGridRowsViewInfo()
+{
+    FNewItemRowLayout.reset();
+    FFilterRowLayout.reset();
+}
+
+bool TvlGridRowsViewInfo::ShowsFilterRow() { return TableView()->FilterRow()->Visible(); }
+
+bool TvlGridRowsViewInfo::ShowsNewItemRow() { return TableView()->NewItemRow()->Visible(); }
+
+void TvlGridRowsViewInfo::ComputeContentRect(TRect& R)
+{
+    TvlCustomGridRecordsViewInfo::ComputeContentRect(R);
+    if (FFilterRowLayout != nullptr)
+        R.Top += FFilterRowLayout->GetHeight();
+    if (FNewItemRowLayout != nullptr)
+        R.Top += FNewItemRowLayout->GetHeight();
+}
+
+std::unique_ptr<TvlCustomGridHitTest> TvlGridRowsViewInfo::HitTestAt(const TPoint& P)
+{
+    if (auto result = TvlCustomGridRecordsViewInfo::HitTestAt(P))
+        return result;
+    if (FFilterRowLayout != nullptr && FFilterRowLayout->Calculated())
+        if (auto result = FFilterRowLayout->GetHitTest(P))
+            return result;
+    if (FNewItemRowLayout != nullptr && FNewItemRowLayout->Calculated())
+        return FNewItemRowLayout->GetHitTest(P);
+    return nullptr;
+}
+
+TvlCustomGridRecordViewInfo* TvlGridRowsViewInfo::RowLayoutOf(TvlCustomGridRecord* ARecord)
+{
+    if (FFilterRowLayout != nullptr && FFilterRowLayout->GridRecord() == ARecord)
+        return FFilterRowLayout.get();
+    if (FNewItemRowLayout != nullptr && FNewItemRowLayout->GridRecord() == ARecord)
+        return FNewItemRowLayout.get();
+    return TvlCustomGridRecordsViewInfo::RowLayoutOf(ARecord);
+}
+
+void TvlGridRowsViewInfo::ShiftContent(int DX, int DY)
+{
+    TvlCustomGridRecordsViewInfo::ShiftContent(DX, DY);
+    if (FFilterRowLayout != nullptr && FFilterRowLayout->Calculated())
+        FFilterRowLayout->Offset(DX, 0);
+    if (FNewItemRowLayout != nullptr && FNewItemRowLayout->Calculated())
+        FNewItemRowLayout->Offset(DX, 0);
+}
 
 TvlGridTableViewInfo* TvlGridRowsViewInfo::TableViewInfo() const { return static_cast<TvlGridTableViewInfo*>(GridViewInfo()); }
 
@@ -1891,6 +2319,15 @@ int TvlGridRowsViewInfo::DefaultRowHeight()
         result = GridViewInfo()->GetFontHeight(params.Font) + 4;
     }
     return AddGridLineToHeight(result);
+}
+
+int TvlGridRowsViewInfo::MinDataRowHeight(const TvlGridTableView* AView)
+{
+    if (AView == nullptr)
+        return 0;
+    auto* info = dynamic_cast<TvlGridTableViewInfo*>(AView->ViewInfo());
+    TvlGridRowsViewInfo* rows = info != nullptr ? info->RowsLayout() : nullptr;
+    return rows != nullptr && rows->Canvas() != nullptr ? rows->DefaultRowHeight() : 0;
 }
 
 int TvlGridRowsViewInfo::EffectiveRowHeight()
@@ -1968,6 +2405,15 @@ void TvlGridRowsViewInfo::ComputeLayout()
 {
     ComputeRowHeights();
     TvlCustomGridRecordsViewInfo::ComputeLayout();
+    if (GridViewInfo()->CalculateDown) {
+        int top = Bounds.Top;
+        if (FFilterRowLayout != nullptr) {
+            FFilterRowLayout->CalculateAt(ContentBounds.Left, top);
+            top = FFilterRowLayout->Bounds.Bottom;
+        }
+        if (FNewItemRowLayout != nullptr)
+            FNewItemRowLayout->CalculateAt(ContentBounds.Left, top);
+    }
     CountVisibleRows();
     if (GridViewInfo()->CalculateDown && FirstRecordIndex() != -1)
         for (int i = 0; i < PartlyVisibleCount; ++i)
@@ -2213,7 +2659,14 @@ void TvlGridTableViewInfo::PartRect(TvlCustomGridPartViewInfo* APart, TRect& R)
 
 int TvlGridTableViewInfo::EdgePartsHeight(bool AAddScrollBarAndNavigator)
 {
-    return TvlCustomGridTableViewInfo::EdgePartsHeight(AAddScrollBarAndNavigator);
+    int result = TvlCustomGridTableViewInfo::EdgePartsHeight(AAddScrollBarAndNavigator);
+    if (TvlGridRowsViewInfo* rows = RowsLayout()) {
+        if (rows->FilterRowLayout() != nullptr)
+            result += rows->FilterRowLayout()->GetHeight();
+        if (rows->NewItemRowLayout() != nullptr)
+            result += rows->NewItemRowLayout()->GetHeight();
+    }
+    return result;
 }
 
 void TvlGridTableViewInfo::HorzScrollBand(TRect& R)

@@ -4,6 +4,7 @@
 // painter that draws every grid line of the rows in one pass and scrolls by
 // moving window pixels.
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ class TvlGridFooterViewInfo;
 class TvlGridGroupByBoxViewInfo;
 class TvlGridIndicatorViewInfo;
 class TvlGridTablePainter;
+class TvlGridColumnHeaderAreaViewInfo;
 
 // ---- cache items -------------------------------------------------------------------------------
 
@@ -106,7 +108,22 @@ public:
     virtual int GetMaxWidth();
     virtual int GetMinWidth();
     virtual bool ReservesFilterButtonSpace() { return false; }
+    // Some area that takes room from the caption lies on ASide (left or
+    // right); never for an empty caption.
+    virtual bool HasAreaOnSide(TAlignment ASide);
+    virtual bool ShowsFilterButton();
+    virtual bool ShowsSizingEdge();
+    virtual bool ShowsSortingMark();
+    virtual bool ShowsGlyph();
+    using TAreaClass = TvlGridCellViewInfoPtr<TvlGridColumnHeaderAreaViewInfo> (*)(TvlGridColumnHeaderViewInfo*);
+    // The classes of the header's areas in creation order: sizing edge,
+    // filter button, sorting mark, glyph, each when the header shows it.
+    virtual void EnumAreaClasses(const std::function<void(TAreaClass)>& AProc);
+    void AfterConstruction() override;
+    void StateChanged(TvlGridCellMouseState APrevState) override;
 
+    int AreaCount() const { return int(FAreas.size()); }
+    TvlGridColumnHeaderAreaViewInfo* Areas(int AIndex) const { return FAreas.at(size_t(AIndex)).get(); }
     int RealWidth();
     bool IsFixed() const;
     bool InHeaderRow() const;
@@ -115,12 +132,128 @@ public:
     TvlGridTableViewInfo* TableViewInfo() const;
 
 private:
+    std::vector<TvlGridCellViewInfoPtr<TvlGridColumnHeaderAreaViewInfo>> FAreas;
     TvlGridColumnContainerViewInfo* FContainer;  // not owned: its owner
     TvlGridColumn* FColumn;                      // not owned
     int FExtraLeft = 0;
     int FExtraTop = 0;
     int FRealWidthCache = 0;
     int FWidthCache = -1;
+};
+
+// A small area inside a column header (sizing edge, filter button,
+// sorting mark, glyph), packed against the header's edges from the outside
+// in and taking its room off the caption.
+class TvlGridColumnHeaderAreaViewInfo : public TvlCustomGridViewCellViewInfo {
+public:
+    explicit TvlGridColumnHeaderAreaViewInfo(TvlGridColumnHeaderViewInfo* AColumnHeader);
+    String ClassName() const override { return String::fromLatin1("TvlGridColumnHeaderAreaViewInfo"); }
+    TvlGridColumnHeaderViewInfo* ColumnHeader() const { return FColumnHeader; }
+    TvlGridColumn* Column() const { return FColumnHeader->Column(); }
+    TvlGridTableView* GridView() const { return FColumnHeader->GridView(); }
+
+    // The header must track its mouse state, and recalculate when it
+    // changes, for this area.
+    virtual bool DependsOnHeaderState() { return false; }
+    // The area cuts its room off the caption's.
+    virtual bool TakesSpace() { return true; }
+    // Placed inside the caption's rectangle (else inside the whole header).
+    virtual bool UsesTextArea() { return true; }
+    virtual void Place(const TRect& AHeaderBounds, TRect& ATextArea);
+    // Width and height; a height of 0 takes the whole height.
+    virtual TPoint AreaSize() = 0;
+
+    int CalculateWidth() override { return AreaSize().X; }
+    int CalculateHeight() override { return AreaSize().Y; }
+    TvlAlignmentVert GetAlignmentVert() override { return vaCenter; }
+    TvlCanvas* GetCanvas() override;
+    int GetHeight() override { return CalculateHeight(); }
+    int GetWidth() override { return CalculateWidth(); }
+    TvlGridHitTestClass GetHitTestClass() override { return nullptr; }
+
+private:
+    TvlGridColumnHeaderViewInfo* FColumnHeader;  // not owned: its owner
+};
+
+// The 8-pixel strip straddling the header's right edge where dragging
+// sizes the column; not painted.
+class TvlGridColumnHeaderHorzSizingEdgeViewInfo : public TvlGridColumnHeaderAreaViewInfo {
+public:
+    using TvlGridColumnHeaderAreaViewInfo::TvlGridColumnHeaderAreaViewInfo;
+    String ClassName() const override { return String::fromLatin1("TvlGridColumnHeaderHorzSizingEdgeViewInfo"); }
+    TPoint AreaSize() override { return TPoint{8, 0}; }
+    TAlignment GetAlignmentHorz() override { return taRightJustify; }
+    bool TakesSpace() override { return false; }
+    bool UsesTextArea() override { return false; }
+    TvlGridCellPainterClass GetPainterClass() override { return nullptr; }
+    void Place(const TRect& AHeaderBounds, TRect& ATextArea) override;
+    // A double click of the left button applies the column's best fit.
+    bool MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
+};
+
+class TvlGridColumnHeaderFilterButtonViewInfo : public TvlGridColumnHeaderAreaViewInfo {
+public:
+    using TvlGridColumnHeaderAreaViewInfo::TvlGridColumnHeaderAreaViewInfo;
+    String ClassName() const override { return String::fromLatin1("TvlGridColumnHeaderFilterButtonViewInfo"); }
+    TPoint AreaSize() override;
+    TAlignment GetAlignmentHorz() override { return taRightJustify; }
+    bool GetVisible() override;
+    bool DependsOnHeaderState() override { return !AlwaysShown(); }
+    bool TakesSpace() override;
+    bool CheckHotTrackAfterCalculate() override { return true; }
+    TvlGridCellPainterClass GetPainterClass() override;
+    void GetOwnerBounds(TRect& R) override;
+    bool MouseMove(TvlCustomGridHitTest* AHitTest, TShiftState AShift) override;
+    void StateChanged(TvlGridCellMouseState APrevState) override;
+    virtual bool AlwaysShown();
+};
+
+class TvlGridColumnHeaderSortingMarkViewInfo : public TvlGridColumnHeaderAreaViewInfo {
+public:
+    using TvlGridColumnHeaderAreaViewInfo::TvlGridColumnHeaderAreaViewInfo;
+    String ClassName() const override { return String::fromLatin1("TvlGridColumnHeaderSortingMarkViewInfo"); }
+    TPoint AreaSize() override;
+    TAlignment GetAlignmentHorz() override { return taRightJustify; }
+    TvlGridCellPainterClass GetPainterClass() override;
+};
+
+class TvlGridColumnHeaderGlyphViewInfo : public TvlGridColumnHeaderAreaViewInfo {
+public:
+    using TvlGridColumnHeaderAreaViewInfo::TvlGridColumnHeaderAreaViewInfo;
+    String ClassName() const override { return String::fromLatin1("TvlGridColumnHeaderGlyphViewInfo"); }
+    TPoint AreaSize() override;
+    TAlignment GetAlignmentHorz() override;
+    TvlAlignmentVert GetAlignmentVert() override;
+    TvlGridCellPainterClass GetPainterClass() override;
+};
+
+class TvlGridColumnHeaderAreaPainter : public TvlCustomGridCellPainter {
+public:
+    using TvlCustomGridCellPainter::TvlCustomGridCellPainter;
+    String ClassName() const override { return String::fromLatin1("TvlGridColumnHeaderAreaPainter"); }
+    TvlGridColumnHeaderAreaViewInfo* ViewInfo() const;
+    bool NeedsExcludeFromClipping() override { return true; }
+};
+
+class TvlGridColumnHeaderSortingMarkPainter : public TvlGridColumnHeaderAreaPainter {
+public:
+    using TvlGridColumnHeaderAreaPainter::TvlGridColumnHeaderAreaPainter;
+    String ClassName() const override { return String::fromLatin1("TvlGridColumnHeaderSortingMarkPainter"); }
+    void Paint() override;
+};
+
+class TvlGridColumnHeaderFilterButtonPainter : public TvlGridColumnHeaderAreaPainter {
+public:
+    using TvlGridColumnHeaderAreaPainter::TvlGridColumnHeaderAreaPainter;
+    String ClassName() const override { return String::fromLatin1("TvlGridColumnHeaderFilterButtonPainter"); }
+    void Paint() override;
+};
+
+class TvlGridColumnHeaderGlyphPainter : public TvlGridColumnHeaderAreaPainter {
+public:
+    using TvlGridColumnHeaderAreaPainter::TvlGridColumnHeaderAreaPainter;
+    String ClassName() const override { return String::fromLatin1("TvlGridColumnHeaderGlyphPainter"); }
+    void Paint() override;
 };
 
 // Draws a header through the look-and-feel painter with the header row's
@@ -135,6 +268,7 @@ public:
     void DrawContent() override;
     bool NeedsExcludeFromClipping() override { return true; }
     void Paint() override;
+    virtual void DrawAreas();
     virtual void DrawPressed();
 };
 
@@ -340,6 +474,7 @@ public:
     void AfterCalculateBounds(TRect& R) override;
     bool CanPress() override { return false; }
     bool IsPressed() override { return false; }
+    void EnumAreaClasses(const std::function<void(TAreaClass)>& AProc) override { (void)AProc; }
     TvlBorders GetBorders() override { return vlBordersAll; }
     int HeaderBorderWidth(const TvlCustomLookAndFeelPainter* APainter) override;
     TAlignment GetAlignmentHorz() override;
@@ -648,6 +783,24 @@ private:
     bool FMerging = false;
 };
 
+// The preview section of a data row: one column's long text across the
+// row, above or below the cells.
+class TvlGridPreviewCellViewInfo : public TvlGridDataCellViewInfo {
+public:
+    using TvlGridDataCellViewInfo::TvlGridDataCellViewInfo;
+    String ClassName() const override { return String::fromLatin1("TvlGridPreviewCellViewInfo"); }
+    int CalculateHeight() override;
+    int CalculateWidth() override;
+    bool CalculateMultiLine() override { return true; }
+    bool IsAutoHeight() override;
+    int GetMaxLineCount() override;
+    const TBitmap* GetBackgroundBitmap() override;
+    TvlBorders GetBorders() override;
+    void GetEditContentOffset(TRect& R) override;
+    void GetTextAreaBounds(TRect& R) override;
+    bool MayCover() override { return false; }
+};
+
 // Stands for the empty cells of a row in a view without visible columns.
 class TvlGridDataRowCellsAreaViewInfo : public TvlGridCellViewInfo {
 public:
@@ -747,7 +900,10 @@ public:
     virtual int CellTopAt(int AIndex);
     virtual void ComputeBandRect(TRect& R);
     virtual int CellWidthAt(int AIndex);
-    virtual bool ShowsPreview() { return false; }
+    virtual bool ShowsPreview();
+    // 0 without a preview.
+    int PreviewHeight();
+    TvlGridPreviewCellViewInfo* PreviewCell() const { return FPreviewCell.get(); }
     virtual bool IsCellShown(int AIndex);
     virtual bool FollowsCellHeights();
     virtual TvlBorders CellLineSides(bool AIsRightCell, bool AFlag);
@@ -763,13 +919,66 @@ public:
 private:
     std::vector<TvlGridCellViewInfoPtr<TvlGridDataCellViewInfo>> FCells;
     TvlGridCellViewInfoPtr<TvlGridDataRowCellsAreaViewInfo> FBandCell;
+    TvlGridCellViewInfoPtr<TvlGridPreviewCellViewInfo> FPreviewCell;
+};
+
+// The row on top of the data rows where a new record is typed in: its
+// cells lie under the whole headers; while it is not focused it shows its
+// info text instead.
+class TvlGridNewItemRowViewInfo : public TvlGridDataRowViewInfo {
+public:
+    using TvlGridDataRowViewInfo::TvlGridDataRowViewInfo;
+    String ClassName() const override { return String::fromLatin1("TvlGridNewItemRowViewInfo"); }
+    int CachedHeight = 0;
+
+    int CalculateHeight() override;
+    bool FollowsCellHeights() override { return false; }
+    bool ShowsPreview() override { return false; }
+    int CellLeftAt(int AIndex) override;
+    int CellWidthAt(int AIndex) override;
+    int SeparatorSize() override;
+    TColor SeparatorColour() override;
+    bool NeedsClosingLine() override { return false; }
+    TAlignment GetAlignmentHorz() override { return taCenter; }
+    TvlAlignmentVert GetAlignmentVert() override { return vaCenter; }
+    void GetText(String& S) override;
+    void GetTextAreaBounds(TRect& R) override;
+    void GetViewParams(TvlViewParams& AParams) override;
+    TvlGridCellPainterClass GetPainterClass() override;
+
+    virtual void InfoTextOf(String& S);
+    virtual TvlGridSpecialRowOptions* SpecialRowOptions();
+    virtual bool ShowsInfoText();
+    // The table view style that draws the info text.
+    virtual int InfoTextStyle();
+};
+
+// The row of filter values on top of the data rows; its info text shows
+// only while nothing is filtered.
+class TvlGridFilterRowViewInfo : public TvlGridNewItemRowViewInfo {
+public:
+    using TvlGridNewItemRowViewInfo::TvlGridNewItemRowViewInfo;
+    String ClassName() const override { return String::fromLatin1("TvlGridFilterRowViewInfo"); }
+    TvlGridSpecialRowOptions* SpecialRowOptions() override;
+    bool ShowsInfoText() override;
+    int InfoTextStyle() override;
 };
 
 // The rows between header and footer, each placed below the previous one.
 class TvlGridRowsViewInfo : public TvlCustomGridRecordsViewInfo {
 public:
     explicit TvlGridRowsViewInfo(TvlCustomGridTableViewInfo* AGridViewInfo);
+    ~TvlGridRowsViewInfo() override;
     String ClassName() const override { return String::fromLatin1("TvlGridRowsViewInfo"); }
+    // Present while the view shows that row.
+    TvlGridFilterRowViewInfo* FilterRowLayout() const { return FFilterRowLayout.get(); }
+    TvlGridNewItemRowViewInfo* NewItemRowLayout() const { return FNewItemRowLayout.get(); }
+    virtual bool ShowsFilterRow();
+    virtual bool ShowsNewItemRow();
+    void ComputeContentRect(TRect& R) override;
+    std::unique_ptr<TvlCustomGridHitTest> HitTestAt(const TPoint& P) override;
+    TvlCustomGridRecordViewInfo* RowLayoutOf(TvlCustomGridRecord* ARecord) override;
+    void ShiftContent(int DX, int DY) override;
     int DataBandHeight = 0;
     int GroupRowHeightValue = 0;
     int SpaceLeft = 0;
@@ -813,6 +1022,13 @@ public:
     TvlGridTableView* TableView() const;
     // Every shown row merges its cells again.
     void MergeCells();
+    // The least fixed data row height of AView: the height its rows need
+    // for their cells; 0 while the view has no rows layout.
+    static int MinDataRowHeight(const TvlGridTableView* AView);
+
+private:
+    TvlGridCellViewInfoPtr<TvlGridFilterRowViewInfo> FFilterRowLayout;
+    TvlGridCellViewInfoPtr<TvlGridNewItemRowViewInfo> FNewItemRowLayout;
 };
 
 // ---- row painters --------------------------------------------------------------------------------
@@ -858,10 +1074,25 @@ public:
     virtual bool DrawsCells() { return true; }
 };
 
+// Also draws the filter row and the new-item row: the info text over a
+// plain background while shown, the separator as a raised bar.
+class TvlGridNewItemRowPainter : public TvlGridDataRowPainter {
+public:
+    using TvlGridDataRowPainter::TvlGridDataRowPainter;
+    String ClassName() const override { return String::fromLatin1("TvlGridNewItemRowPainter"); }
+    TvlGridNewItemRowViewInfo* ViewInfo() const;
+    void DrawBackground() override;
+    void DrawSeparator() override;
+    bool DrawsCells() override;
+    void Paint() override;
+};
+
 class TvlGridRowsPainter : public TvlCustomGridRecordsPainter {
 public:
     using TvlCustomGridRecordsPainter::TvlCustomGridRecordsPainter;
     String ClassName() const override { return String::fromLatin1("TvlGridRowsPainter"); }
+    // The filter row, then the new-item row, then the rows.
+    void MainPaint() override;
     static void DrawDataRowCells(TvlGridDataRowViewInfo* ARow, TvlCanvas* ACanvas);
 };
 

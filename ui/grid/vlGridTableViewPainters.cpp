@@ -4,6 +4,7 @@
 // moving window pixels.
 #include <algorithm>
 
+#include "ui/foundation/vlGraphics.h"
 #include "ui/foundation/vlLookAndFeelPainters.h"
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridTableViewInfo.h"
@@ -127,7 +128,60 @@ void TvlGridDataRowPainter::Paint()
     TvlCustomGridRowPainter::Paint();
 }
 
-void TvlGridDataRowPainter::DrawCells() { TvlGridRowsPainter::DrawDataRowCells(ViewInfo(), Canvas()); }
+void TvlGridDataRowPainter::DrawCells()
+{
+    TvlGridDataRowViewInfo* row = ViewInfo();
+    TvlGridRowsPainter::DrawDataRowCells(row, Canvas());
+    if (row->ShowsPreview() && row->PreviewHeight() != 0)
+        row->PreviewCell()->Paint(Canvas());
+}
+
+TvlGridNewItemRowViewInfo* TvlGridNewItemRowPainter::ViewInfo() const
+{
+    return static_cast<TvlGridNewItemRowViewInfo*>(TvlGridDataRowPainter::ViewInfo());
+}
+
+bool TvlGridNewItemRowPainter::DrawsCells() { return ViewInfo()->Text.isEmpty(); }
+
+void TvlGridNewItemRowPainter::DrawBackground()
+{
+    TvlGridNewItemRowViewInfo* row = ViewInfo();
+    if (DrawsCells() || row->GetBackgroundBitmap() != nullptr) {
+        TvlGridDataRowPainter::DrawBackground();
+        return;
+    }
+    TRect r;
+    row->BitmapRect(r);
+    Canvas()->FillRectByColor(r, row->Params.Color);
+}
+
+// A raised bar in the separator colour.
+void TvlGridNewItemRowPainter::DrawSeparator()
+{
+    TvlGridNewItemRowViewInfo* row = ViewInfo();
+    TRect r;
+    row->SeparatorRect(r);
+    const TvlCustomLookAndFeelPainter* painter = row->LookAndFeelPainter();
+    painter->DrawHeader(Canvas(), r, r, TvlBorders(), vlBordersAll, vlbsNormal, taLeftJustify, vaTop, false, false,
+                        String(), row->Params.Font, painter->DefaultHeaderTextColor(), row->SeparatorColour());
+}
+
+void TvlGridNewItemRowPainter::Paint()
+{
+    TvlGridDataRowPainter::Paint();
+    if (!DrawsCells())
+        DrawText();
+}
+
+void TvlGridRowsPainter::MainPaint()
+{
+    auto* rows = static_cast<TvlGridRowsViewInfo*>(ViewInfo());
+    if (rows->FilterRowLayout() != nullptr && rows->FilterRowLayout()->Calculated())
+        rows->FilterRowLayout()->Paint(Canvas());
+    if (rows->NewItemRowLayout() != nullptr && rows->NewItemRowLayout()->Calculated())
+        rows->NewItemRowLayout()->Paint(Canvas());
+    TvlCustomGridRecordsPainter::MainPaint();
+}
 
 void TvlGridRowsPainter::DrawDataRowCells(TvlGridDataRowViewInfo* ARow, TvlCanvas* ACanvas)
 {
@@ -188,6 +242,42 @@ void TvlGridColumnHeaderPainter::DrawContent()
         header->AlignmentVert, header->MultiLinePainting, header->ShowEndEllipsis(), header->Text, header->Params.Font,
         header->Params.TextColor, header->Params.Color, background, header->Column()->IsMostRight(),
         header->Container()->Kind() == TvlGridColumnContainerViewInfo::ckGroupByBox);
+    DrawAreas();
+}
+
+void TvlGridColumnHeaderPainter::DrawAreas()
+{
+    TvlGridColumnHeaderViewInfo* header = ViewInfo();
+    TClipGuard clip(Canvas());
+    for (int i = 0; i < header->AreaCount(); ++i)
+        header->Areas(i)->Paint(Canvas());
+}
+
+TvlGridColumnHeaderAreaViewInfo* TvlGridColumnHeaderAreaPainter::ViewInfo() const
+{
+    return static_cast<TvlGridColumnHeaderAreaViewInfo*>(TvlCustomGridCellPainter::ViewInfo());
+}
+
+void TvlGridColumnHeaderSortingMarkPainter::Paint()
+{
+    TvlGridColumnHeaderAreaViewInfo* area = ViewInfo();
+    area->LookAndFeelPainter()->DrawSortingMark(Canvas(), area->Bounds, area->Column()->SortOrder() == soAscending);
+}
+
+void TvlGridColumnHeaderFilterButtonPainter::Paint()
+{
+    TvlGridColumnHeaderAreaViewInfo* area = ViewInfo();
+    const TvlGridItemDataBinding* binding = area->Column()->DataBinding();
+    area->LookAndFeelPainter()->DrawFilterButton(Canvas(), area->Bounds, area->ButtonState(),
+                                                 binding != nullptr && binding->GetFiltered());
+}
+
+// The glyph over what the header drew, in its own transparent colour.
+void TvlGridColumnHeaderGlyphPainter::Paint()
+{
+    TvlGridColumnHeaderAreaViewInfo* area = ViewInfo();
+    DrawImage(Canvas()->Handle(), area->Bounds, area->Bounds, area->Column()->HeaderGlyph(), nullptr, -1, idmNormal, false,
+              nullptr, clNone, true);
 }
 
 void TvlGridColumnHeaderPainter::Paint()

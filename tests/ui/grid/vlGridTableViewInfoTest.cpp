@@ -282,6 +282,39 @@ TEST_F(TableJobList, GroupByBoxHeights)
     EXPECT_EQ(header()->Bounds.Top, box->Bounds.Bottom);
 }
 
+TEST_F(TableJobList, GroupByBoxWithTwoGroupedColumnsStepsItsTiles)
+{
+    f.view->OptionsView()->SetGroupByBox(true);
+    f.columns[JobListFixture::colOutput]->SetGroupIndex(0);
+    f.columns[JobListFixture::colFile]->SetGroupIndex(1);
+    addJobs(2);
+    TvlGridGroupByBoxViewInfo* box = info()->GroupByBoxLayout();
+    ASSERT_EQ(box->Count(), 2);
+    const int item = box->ItemHeight();
+    // 47 for the usual item height of 21: 10 x 3 + 1 + 16.
+    EXPECT_EQ(box->Height, item / 2 * 3 + (item & 1) + 16);
+    if (item == 21) {
+        EXPECT_EQ(box->Height, 47);
+    }
+    String text;
+    box->GetText(text);
+    EXPECT_TRUE(text.isEmpty());
+    const TRect first = box->Items(0)->Bounds, second = box->Items(1)->Bounds;
+    EXPECT_EQ(first.Left, box->Bounds.Left + 6);
+    EXPECT_EQ(first.Top, box->Bounds.Top + 8);
+    EXPECT_EQ(first.Height(), item);
+    EXPECT_EQ(second.Left, first.Right + 4);
+    EXPECT_EQ(second.Top, first.Top + item / 2);
+    // A tile is as wide as its caption and the gaps around it.
+    EXPECT_EQ(first.Width(), box->Items(0)->GetBestFitWidth());
+    TRect connector;
+    box->ConnectorRect(0, false, connector);
+    EXPECT_EQ(connector, (TRect{first.Right - 8, first.Bottom, first.Right - 7, first.Bottom + 4}));
+    box->ConnectorRect(0, true, connector);
+    EXPECT_EQ(connector, (TRect{first.Right - 8, first.Bottom + 3, first.Right + 4, first.Bottom + 4}));
+    EXPECT_EQ(header()->Bounds.Top, box->Bounds.Bottom);
+}
+
 TEST_F(TableJobList, IndicatorKindsFollowTheRowState)
 {
     f.view->OptionsView()->SetIndicator(true);
@@ -296,6 +329,35 @@ TEST_F(TableJobList, IndicatorKindsFollowTheRowState)
     EXPECT_EQ(row(1)->IndicatorCell->IndicatorKind(), ikArrow);
     EXPECT_EQ(row(1)->IndicatorCell->Bounds.Top, row(1)->Bounds.Top);
     EXPECT_EQ(row(1)->IndicatorCell->Bounds.Height(), 24);
+}
+
+TEST_F(TableJobList, IndicatorKindsForEditingInsertingAndSelection)
+{
+    f.view->OptionsView()->SetIndicator(true);
+    addJobs(3);
+    TvlGridDataController* dc = f.view->DataController();
+    auto kindOf = [&](int ARow) {
+        f.grid->LayoutChanged();
+        return row(ARow)->IndicatorCell->IndicatorKind();
+    };
+    dc->SetFocusedRowIndex(1);
+    dc->Edit();
+    ASSERT_TRUE(dc->GetEditState().Contains(desEditing));
+    EXPECT_EQ(kindOf(1), ikEdit);
+    dc->Cancel();
+    dc->Insert();
+    ASSERT_TRUE(dc->GetEditState().Contains(desInserting));
+    const int inserted = dc->GetFocusedRowIndex();
+    EXPECT_EQ(kindOf(inserted), ikInsert);
+    dc->Cancel();
+
+    f.view->OptionsSelection()->SetMultiSelect(true);
+    dc->SetFocusedRowIndex(1);
+    dc->ChangeRowSelection(0, true);
+    dc->ChangeRowSelection(1, true);
+    EXPECT_EQ(kindOf(0), ikMultiDot);
+    EXPECT_EQ(kindOf(1), ikMultiArrow);
+    EXPECT_EQ(kindOf(2), ikNone);
 }
 
 TEST_F(TableJobList, SizingARowSetsTheDataRowHeightWithoutItsSeparator)
@@ -321,6 +383,220 @@ TEST_F(TableJobList, EqualValuesInAMergingColumnMergeIntoOneTallCell)
     EXPECT_EQ(head->Bounds.Height(), 72);
     EXPECT_TRUE(row(2)->ExistingCellAt(c)->IsCovered);
     EXPECT_FALSE(row(1)->ExistingCellAt(c)->GetVisible());
+}
+
+TEST_F(TableJobList, FixedRowHeightIsRaisedToWhatTheCellsNeed)
+{
+    addJobs(2);
+    const int least = rows()->DefaultRowHeight();
+    ASSERT_GT(least, 5);
+    f.view->OptionsView()->SetDataRowHeight(5);
+    EXPECT_EQ(f.view->OptionsView()->DataRowHeight(), least);
+    f.grid->LayoutChanged();
+    EXPECT_EQ(row(0)->Bounds.Height(), least);
+    f.view->OptionsView()->SetDataRowHeight(least + 10);
+    EXPECT_EQ(f.view->OptionsView()->DataRowHeight(), least + 10);
+}
+
+TEST_F(TableJobList, AssignColumnWidthsStoresTheAutomaticWidths)
+{
+    addJobs(1);
+    std::vector<int> widths;
+    for (int i = 0; i < header()->Count(); ++i)
+        widths.push_back(header()->Items(i)->RealWidth());
+    f.columns[JobListFixture::colFile]->AssignColumnWidths();
+    int sum = 0;
+    for (int i = 0; i < header()->Count(); ++i) {
+        EXPECT_EQ(f.view->VisibleColumns(i)->Width(), widths[size_t(i)]) << i;
+        sum += f.view->VisibleColumns(i)->Width();
+    }
+    EXPECT_EQ(sum, 812);
+}
+
+// ---- special rows ----------------------------------------------------------------------------------------------
+
+TEST_F(TableJobList, SpecialRowsLieAboveTheDataRowsWithTheirInfoText)
+{
+    f.view->FilterRow()->SetVisible(true);
+    f.view->NewItemRow()->SetVisible(true);
+    addJobs(3);
+    TvlGridFilterRowViewInfo* filterRow = rows()->FilterRowLayout();
+    TvlGridNewItemRowViewInfo* newItemRow = rows()->NewItemRowLayout();
+    ASSERT_TRUE(filterRow != nullptr && newItemRow != nullptr);
+    const int separator = f.view->NewItemRow()->SeparatorWidth();
+    EXPECT_EQ(filterRow->Bounds.Top, header()->Bounds.Bottom);
+    EXPECT_EQ(filterRow->Bounds.Height(), 24 + separator);
+    EXPECT_EQ(newItemRow->Bounds.Top, filterRow->Bounds.Bottom);
+    EXPECT_EQ(rows()->ContentBounds.Top, newItemRow->Bounds.Bottom);
+    EXPECT_EQ(row(0)->Bounds.Top, newItemRow->Bounds.Bottom);
+    EXPECT_EQ(info()->EdgePartsHeight(false), header()->Height + 2 * (24 + separator));
+    // Cells under the whole headers.
+    EXPECT_EQ(newItemRow->ExistingCellAt(0)->Bounds.Left, header()->Items(0)->Bounds.Left);
+    EXPECT_EQ(newItemRow->Text, f.view->NewItemRow()->InfoText());
+    EXPECT_EQ(filterRow->Text, f.view->FilterRow()->InfoText());
+    EXPECT_FALSE(newItemRow->Text.isEmpty());
+
+    // The info text is drawn centred over a plain background; the raised
+    // separator bar lies under it.
+    const QImage image = render();
+    const TRect text = [&] {
+        TRect r;
+        newItemRow->GetTextAreaBounds(r);
+        return r;
+    }();
+    const QRgb background = image.pixel(text.Left + 2, text.Top + 2);
+    int left = text.Right, right = text.Left;
+    for (int y = text.Top; y < text.Bottom; ++y)
+        for (int x = text.Left; x < text.Right; ++x)
+            if (image.pixel(x, y) != background) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_LT(left, right);
+    EXPECT_LE(std::abs((left - text.Left) - (text.Right - 1 - right)), 8);
+    TRect bar;
+    newItemRow->SeparatorRect(bar);
+    EXPECT_EQ(bar.Height(), separator);
+    EXPECT_NE(image.pixel(bar.Left + 20, bar.Top + separator / 2), background);
+
+    // Focused, the new-item row shows its cells instead of its text.
+    newItemRow->GridRecord()->SetFocused(true);
+    f.grid->LayoutChanged();
+    EXPECT_TRUE(rows()->NewItemRowLayout()->Text.isEmpty());
+}
+
+TEST_F(TableJobList, APreviewSectionAddsToTheRowAboveOrBelowTheCells)
+{
+    TvlGridPreview* preview = f.view->Preview();
+    preview->SetColumn(f.columns[JobListFixture::colFullPath]);
+    preview->SetAutoHeight(false);
+    preview->SetMaxLineCount(2);
+    preview->SetVisible(true);
+    addJobs(2);
+    ASSERT_TRUE(row(0)->ShowsPreview());
+    const int line = info()->GetFontHeight(row(0)->PreviewCell()->Params.Font);
+    const int height = 2 * line + 4 + 1;  // plus the horizontal grid line
+    EXPECT_EQ(row(0)->PreviewHeight(), height);
+    EXPECT_EQ(row(0)->Bounds.Height(), 24 + height);
+    EXPECT_EQ(row(1)->Bounds.Top, row(0)->Bounds.Bottom);
+    // Below the cells: the cells keep the row's top.
+    TvlGridPreviewCellViewInfo* cell = row(0)->PreviewCell();
+    EXPECT_EQ(row(0)->ExistingCellAt(0)->Bounds.Top, row(0)->Bounds.Top);
+    EXPECT_EQ(cell->Bounds.Top, row(0)->BandRect.Bottom);
+    EXPECT_EQ(cell->Bounds.Height(), height);
+    EXPECT_EQ(cell->Bounds.Width(), row(0)->BandWidth());
+    TRect text;
+    cell->GetTextAreaBounds(text);
+    EXPECT_EQ(text.Left, cell->ContentBounds().Left + preview->LeftIndent());
+    EXPECT_EQ(text.Right, cell->ContentBounds().Right - preview->RightIndent());
+
+    preview->SetPlace(ppTop);
+    f.grid->LayoutChanged();
+    cell = row(0)->PreviewCell();
+    EXPECT_EQ(cell->Bounds.Top, row(0)->Bounds.Top);
+    EXPECT_EQ(row(0)->ExistingCellAt(0)->Bounds.Top, row(0)->Bounds.Top + height);
+
+    // No lines and no automatic height: nothing added.
+    preview->SetMaxLineCount(0);
+    f.grid->LayoutChanged();
+    EXPECT_EQ(row(0)->PreviewHeight(), 0);
+    EXPECT_EQ(row(0)->Bounds.Height(), 24);
+}
+
+// ---- column header areas ------------------------------------------------------------------------------------
+
+TEST_F(TableJobList, HeaderAreasPackFromTheRightEdgeInwards)
+{
+    TvlGridColumn* file = f.columns[JobListFixture::colFile];
+    addJobs(1);
+    const int plainBestFit = header()->Items(file->VisibleIndex())->GetBestFitWidth();
+    f.view->OptionsCustomize()->SetColumnFiltering(true);
+    f.view->OptionsView()->SetShowItemFilterButtons(sfbAlways);
+    file->SetSortOrder(soAscending);
+    f.grid->LayoutChanged();
+    TvlGridColumnHeaderViewInfo* h = header()->Items(file->VisibleIndex());
+    ASSERT_TRUE(file->CanFilter(true));
+    // Sizing edge, filter button, sorting mark, in that order.
+    ASSERT_EQ(h->AreaCount(), 3);
+    auto* edge = dynamic_cast<TvlGridColumnHeaderHorzSizingEdgeViewInfo*>(h->Areas(0));
+    auto* button = dynamic_cast<TvlGridColumnHeaderFilterButtonViewInfo*>(h->Areas(1));
+    auto* mark = dynamic_cast<TvlGridColumnHeaderSortingMarkViewInfo*>(h->Areas(2));
+    ASSERT_TRUE(edge != nullptr && button != nullptr && mark != nullptr);
+    EXPECT_EQ(edge->Bounds.Left, h->Bounds.Right - 4);
+    EXPECT_EQ(edge->Bounds.Right, h->Bounds.Right + 4);
+    EXPECT_EQ(edge->Bounds.Height(), h->Bounds.Height());
+    EXPECT_EQ(button->Bounds.Right, h->ContentBounds().Right - 2);
+    EXPECT_GT(button->Bounds.Width(), 0);
+    EXPECT_EQ(mark->Bounds.Right, button->Bounds.Left);
+    EXPECT_GT(mark->Bounds.Width(), 0);
+    EXPECT_EQ(h->TextArea.Right, mark->Bounds.Left - 2);
+    EXPECT_EQ(h->GetBestFitWidth(), plainBestFit + button->Bounds.Width() + mark->Bounds.Width() + 2);
+
+    // Without a caption no gap is kept beside the areas.
+    file->Options()->SetShowCaption(false);
+    f.grid->LayoutChanged();
+    h = header()->Items(file->VisibleIndex());
+    EXPECT_EQ(h->TextArea.Right, h->Areas(2)->Bounds.Left);
+
+    // Only in the header row: a group-by box tile has no sizing edge.
+    f.view->OptionsView()->SetGroupByBox(true);
+    file->SetGroupIndex(0);
+    f.grid->LayoutChanged();
+    TvlGridColumnHeaderViewInfo* tile = info()->GroupByBoxLayout()->Items(0);
+    ASSERT_EQ(tile->AreaCount(), 2);
+    EXPECT_TRUE(dynamic_cast<TvlGridColumnHeaderFilterButtonViewInfo*>(tile->Areas(0)) != nullptr);
+}
+
+TEST_F(TableJobList, AFilterButtonShownOnlyUnderTheMouseGivesTheCaptionRoomBack)
+{
+    TvlGridColumn* file = f.columns[JobListFixture::colFile];
+    f.view->OptionsCustomize()->SetColumnFiltering(true);
+    f.view->OptionsView()->SetShowItemFilterButtons(sfbWhenSelected);
+    addJobs(1);
+    TvlGridColumnHeaderViewInfo* h = header()->Items(file->VisibleIndex());
+    ASSERT_EQ(h->AreaCount(), 2);
+    TvlGridColumnHeaderAreaViewInfo* button = h->Areas(1);
+    EXPECT_TRUE(h->UsesMouseStates());
+    const int right = h->TextArea.Right;
+    EXPECT_FALSE(button->GetVisible());
+    h->SetState(gcmsHot);
+    EXPECT_TRUE(button->GetVisible());
+    EXPECT_EQ(h->TextArea.Right, button->Bounds.Left - 2);
+    EXPECT_LT(h->TextArea.Right, right);
+    h->SetState(gcmsNormal);
+    EXPECT_EQ(h->TextArea.Right, right);
+}
+
+TEST_F(TableJobList, ACentredGlyphAndCaptionFormOneGroup)
+{
+    TvlGridColumn* file = f.columns[JobListFixture::colFile];
+    TBitmap glyph;
+    glyph.SetSize(10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            glyph.SetPixels(x, y, y == 9 && x == 0 ? clWhite : clRed);  // white corner: transparent
+    file->SetHeaderGlyph(&glyph);
+    file->SetHeaderGlyphAlignmentHorz(taCenter);
+    file->SetHeaderAlignmentHorz(taCenter);
+    addJobs(1);
+    TvlGridColumnHeaderViewInfo* h = header()->Items(file->VisibleIndex());
+    ASSERT_EQ(h->AlignmentHorz, taCenter);
+    TvlGridColumnHeaderAreaViewInfo* g = h->Areas(h->AreaCount() - 1);
+    ASSERT_TRUE(dynamic_cast<TvlGridColumnHeaderGlyphViewInfo*>(g) != nullptr);
+    EXPECT_EQ(g->Bounds.Width(), 10);
+    EXPECT_EQ(g->Bounds.Height(), 10);
+    EXPECT_EQ(h->TextArea.Left, g->Bounds.Right);
+    EXPECT_EQ(h->TextArea.Width(), h->TextWidthWithOffset());
+    // Centred as one group: equal room left of the glyph and right of the caption.
+    const TRect inner = [&] {
+        TRect r = h->ContentBounds();
+        InflateRect(r, -2, -2);
+        return r;
+    }();
+    EXPECT_LE(std::abs((g->Bounds.Left - inner.Left) - (inner.Right - h->TextArea.Right)), 1);
+    EXPECT_EQ(g->Bounds.Top, inner.Top + (inner.Height() - 10) / 2);
+    const QImage image = render();
+    EXPECT_EQ(image.pixel(g->Bounds.Left + 5, g->Bounds.Top + 5), rgb(clRed));
 }
 
 // ---- painting ----------------------------------------------------------------------------------------------
@@ -358,6 +634,21 @@ TEST_F(TableJobList, RendersHeaderAndGridLinesOncePerCell)
             // The pixel left of the right line belongs to the cell, not a line.
             EXPECT_NE(image.pixel(b.Right - 2, b.Top + 1), silver);
         }
+}
+
+TEST_F(TableJobList, AnEmptyJobListDrawsNoText)
+{
+    f.grid->LayoutChanged();
+    const QImage image = render();
+    TRect client;
+    info()->ClientBounds(client);
+    ASSERT_GT(client.Height(), 100);
+    const QRgb background = image.pixel(client.Left + 1, client.Top + 1);
+    int others = 0;
+    for (int y = client.Top; y < client.Bottom; ++y)
+        for (int x = client.Left; x < client.Right; ++x)
+            others += image.pixel(x, y) != background;
+    EXPECT_EQ(others, 0);
 }
 
 TEST_F(TableJobList, NoGridLinesWithGlNone)
@@ -444,7 +735,7 @@ TEST_F(TableJobList, FooterCellsPerSummaryAndAFailingTextStaysEmpty)
 
     f.view->OptionsView()->SetFooterMultiSummaries(true);
     f.grid->LayoutChanged();
-    footer = info()->FooterLayout();  // a new layout builds new parts
+    footer = info()->FooterLayout();  // a new layout has new parts
     ASSERT_EQ(footer->Count(), 2);
     EXPECT_EQ(footer->RowCount(), 2);
     EXPECT_EQ(footer->Items(1)->Text, String());
@@ -452,6 +743,7 @@ TEST_F(TableJobList, FooterCellsPerSummaryAndAFailingTextStaysEmpty)
     EXPECT_EQ(errors, 0);  // not inside layout
     QApplication::processEvents();
     EXPECT_EQ(errors, 1);
+    footer = info()->FooterLayout();
     // A click under a column without a summary still finds that column.
     const TRect size = header()->Items(2)->Bounds;
     EXPECT_EQ(footer->ColumnAt(TPoint{(size.Left + size.Right) / 2, footer->Bounds.Bottom - 3}),
