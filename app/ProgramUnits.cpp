@@ -11,6 +11,7 @@
 #include "ui/controls/vlExtEditConsts.h"
 #include "ui/controls/vlHyperLinkEdit.h"
 #include "ui/controls/vlImage.h"
+#include "ui/controls/vlMRUEdit.h"
 #include "ui/controls/vlNavigator.h"
 #include "ui/controls/vlPC.h"
 #include "ui/controls/vlPCConsts.h"
@@ -85,6 +86,7 @@ void AddProgramUnits(TStartupList& Units)
     AddvlRadioGroupUnit(Units);
     AddvlImageUnit(Units);
     AddvlHyperLinkEditUnit(Units);
+    AddvlMRUEditUnit(Units);
     AddvlGridStrsUnit(Units);
     AddvlGridCommonUnit(Units);
     AddvlGridCustomViewUnit(Units);

@@ -11,6 +11,7 @@
 #include "ui/controls/vlCurrencyEdit.h"
 #include "ui/controls/vlHyperLinkEdit.h"
 #include "ui/controls/vlImage.h"
+#include "ui/controls/vlMRUEdit.h"
 #include "ui/controls/vlSpinEdit.h"
 #include "ui/data/vlDataStorage.h"
 #include "ui/editors/vlEdit.h"
@@ -63,6 +64,7 @@ VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryCurrencyItem, TvlCurrencyEditProp
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositorySpinItem, TvlSpinEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryImageItem, TvlImageProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryHyperLinkItem, TvlHyperLinkEditProperties);
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryMRUItem, TvlMRUEditProperties);
 
 // One registered item: a data type (0 for the default entries), a version.
 struct TvlEditRegisteredRepositoryItemsData {
