@@ -12,6 +12,8 @@
 #include "ui/controls/vlBlobEdit.h"
 #include "ui/controls/vlHyperLinkEdit.h"
 #include "ui/controls/vlImage.h"
+#include "ui/controls/vlMRUEdit.h"
+#include "ui/controls/vlMemo.h"
 #include "ui/controls/vlNavigator.h"
 #include "ui/controls/vlPC.h"
 #include "ui/controls/vlPCConsts.h"
@@ -87,6 +89,8 @@ void AddProgramUnits(TStartupList& Units)
     AddvlImageUnit(Units);
     AddvlBlobEditUnit(Units);
     AddvlHyperLinkEditUnit(Units);
+    AddvlMRUEditUnit(Units);
+    AddvlMemoUnit(Units);
     AddvlGridStrsUnit(Units);
     AddvlGridCommonUnit(Units);
     AddvlGridCustomViewUnit(Units);

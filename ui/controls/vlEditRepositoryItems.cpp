@@ -203,6 +203,8 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             registerItemClass<TvlEditRepositoryImageItem>();
             registerItemClass<TvlEditRepositoryBlobItem>();
             registerItemClass<TvlEditRepositoryHyperLinkItem>();
+            registerItemClass<TvlEditRepositoryMRUItem>();
+            registerItemClass<TvlEditRepositoryMemoItem>();
             // The date items of the date-time types come with the date editor.
             registerDefaultItem<TvlEditRepositoryTextItem>(nullptr);
             registerDefaultItem<TvlEditRepositoryCheckBoxItem>(TvlBooleanValueType::Instance());
@@ -233,6 +235,8 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
                 delete item;
             }
             unit.Finalized = true;
+            UnRegisterClass(&TvlEditRepositoryMemoItem::StaticClassInfo());
+            UnRegisterClass(&TvlEditRepositoryMRUItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryHyperLinkItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryBlobItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryImageItem::StaticClassInfo());

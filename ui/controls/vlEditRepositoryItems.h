@@ -12,6 +12,8 @@
 #include "ui/controls/vlCurrencyEdit.h"
 #include "ui/controls/vlHyperLinkEdit.h"
 #include "ui/controls/vlImage.h"
+#include "ui/controls/vlMemo.h"
+#include "ui/controls/vlMRUEdit.h"
 #include "ui/controls/vlSpinEdit.h"
 #include "ui/data/vlDataStorage.h"
 #include "ui/editors/vlEdit.h"
@@ -65,6 +67,8 @@ VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositorySpinItem, TvlSpinEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryImageItem, TvlImageProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryBlobItem, TvlBlobEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryHyperLinkItem, TvlHyperLinkEditProperties);
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryMRUItem, TvlMRUEditProperties);
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryMemoItem, TvlMemoProperties);
 
 // One registered item: a data type (0 for the default entries), a version.
 struct TvlEditRegisteredRepositoryItemsData {
