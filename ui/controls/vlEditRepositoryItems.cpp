@@ -198,15 +198,17 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             registerItemClass<TvlEditRepositoryButtonItem>();
             registerItemClass<TvlEditRepositoryCheckBoxItem>();
             registerItemClass<TvlEditRepositoryCurrencyItem>();
+            registerItemClass<TvlEditRepositoryDateItem>();
             registerItemClass<TvlEditRepositoryRadioGroupItem>();
             registerItemClass<TvlEditRepositorySpinItem>();
             registerItemClass<TvlEditRepositoryImageItem>();
             registerItemClass<TvlEditRepositoryHyperLinkItem>();
-            // The date items of the date-time types come with the date editor.
             registerDefaultItem<TvlEditRepositoryTextItem>(nullptr);
             registerDefaultItem<TvlEditRepositoryCheckBoxItem>(TvlBooleanValueType::Instance());
             registerDefaultItem<TvlEditRepositoryCurrencyItem>(TvlCurrencyValueType::Instance());
             registerDefaultItem<TvlEditRepositoryCurrencyItem>(TvlFMTBcdValueType::Instance());
+            registerDefaultItem<TvlEditRepositoryDateItem>(TvlDateTimeValueType::Instance());
+            registerDefaultItem<TvlEditRepositoryDateItem>(TvlSQLTimeStampValueType::Instance());
         },
         [] {
             TRepositoryItemsUnit& unit = repositoryItemsUnit();
@@ -236,6 +238,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             UnRegisterClass(&TvlEditRepositoryImageItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositorySpinItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryRadioGroupItem::StaticClassInfo());
+            UnRegisterClass(&TvlEditRepositoryDateItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryCurrencyItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryCheckBoxItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryButtonItem::StaticClassInfo());
