@@ -334,6 +334,20 @@ void TvlCustomDateEditProperties::PrepareDisplayValue(const Variant& AEditValue,
         DisplayValue = Variant(text);
 }
 
+String TvlCustomDateEditProperties::GetDisplayText(const Variant& AEditValue, bool AFullText, bool AIsInplace) const
+{
+    try {
+        return TvlCustomPopupEditProperties::GetDisplayText(AEditValue, AFullText, AIsInplace);
+    } catch (const EConvertError&) {
+    } catch (const EVariantError&) {
+    }
+    try {
+        return VarToStr(AEditValue);
+    } catch (const EVariantError&) {
+        return String();
+    }
+}
+
 bool TvlCustomDateEditProperties::IsDisplayValueValid(Variant& ADisplayValue, bool AEditFocused) const
 {
     if (InputKind() != ikStandard)

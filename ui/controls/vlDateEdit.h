@@ -101,6 +101,9 @@ public:
     TvlCustomEditClass GetContainerClass() const override;
     bool IsEditValueValid(Variant& AEditValue, bool AEditFocused) const override;
     void PrepareDisplayValue(const Variant& AEditValue, Variant& DisplayValue, bool AEditFocused) const override;
+    // A value that is no date shows as its own text: cells and hints are
+    // drawn from here, and a paint must not fail on one odd value.
+    String GetDisplayText(const Variant& AEditValue, bool AFullText = false, bool AIsInplace = true) const override;
     void ValidateDisplayValue(Variant& ADisplayValue, String& AErrorText, bool& AError,
                               TvlCustomEdit* AEdit) const override;
     int GetEditValueSource(bool AEditFocused) const override;

@@ -170,6 +170,9 @@ TEST_F(TDateEditTest, TextReadsAsADateOrNothing)
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Could not convert to date"));
     }
+    // Cells and hints show such a value as it is instead of failing.
+    EXPECT_EQ(p.GetDisplayText(Variant(QStringLiteral("no date"))), QStringLiteral("no date"));
+    EXPECT_EQ(p.GetDisplayText(Variant(EncodeDate(2024, 6, 3))), QStringLiteral("6/3/24"));
     p.PrepareDisplayValue(Null(), shown, false);
     EXPECT_EQ(VarToStr(shown), String());
     p.PrepareDisplayValue(Variant(vlNullDate), shown, false);
