@@ -7,6 +7,7 @@
 #include "ui/controls/vlButtonEdit.h"
 #include "ui/controls/vlCheckBox.h"
 #include "ui/controls/vlCurrencyEdit.h"
+#include "ui/controls/vlDateEdit.h"
 #include "ui/controls/vlEditRepositoryItems.h"
 #include "ui/controls/vlExtEditConsts.h"
 #include "ui/controls/vlBlobEdit.h"
@@ -84,6 +85,7 @@ void AddProgramUnits(TStartupList& Units)
     AddvlButtonEditUnit(Units);
     AddvlEditRepositoryItemsUnit(Units);
     AddvlCurrencyEditUnit(Units);
+    AddvlDateEditUnit(Units);
     AddvlCheckBoxUnit(Units);
     AddvlRadioGroupUnit(Units);
     AddvlImageUnit(Units);

@@ -198,6 +198,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             registerItemClass<TvlEditRepositoryButtonItem>();
             registerItemClass<TvlEditRepositoryCheckBoxItem>();
             registerItemClass<TvlEditRepositoryCurrencyItem>();
+            registerItemClass<TvlEditRepositoryDateItem>();
             registerItemClass<TvlEditRepositoryRadioGroupItem>();
             registerItemClass<TvlEditRepositorySpinItem>();
             registerItemClass<TvlEditRepositoryImageItem>();
@@ -205,11 +206,12 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             registerItemClass<TvlEditRepositoryHyperLinkItem>();
             registerItemClass<TvlEditRepositoryMRUItem>();
             registerItemClass<TvlEditRepositoryMemoItem>();
-            // The date items of the date-time types come with the date editor.
             registerDefaultItem<TvlEditRepositoryTextItem>(nullptr);
             registerDefaultItem<TvlEditRepositoryCheckBoxItem>(TvlBooleanValueType::Instance());
             registerDefaultItem<TvlEditRepositoryCurrencyItem>(TvlCurrencyValueType::Instance());
             registerDefaultItem<TvlEditRepositoryCurrencyItem>(TvlFMTBcdValueType::Instance());
+            registerDefaultItem<TvlEditRepositoryDateItem>(TvlDateTimeValueType::Instance());
+            registerDefaultItem<TvlEditRepositoryDateItem>(TvlSQLTimeStampValueType::Instance());
         },
         [] {
             TRepositoryItemsUnit& unit = repositoryItemsUnit();
@@ -242,6 +244,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             UnRegisterClass(&TvlEditRepositoryImageItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositorySpinItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryRadioGroupItem::StaticClassInfo());
+            UnRegisterClass(&TvlEditRepositoryDateItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryCurrencyItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryCheckBoxItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryButtonItem::StaticClassInfo());

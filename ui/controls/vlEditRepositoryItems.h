@@ -10,6 +10,7 @@
 #include "ui/controls/vlBlobEdit.h"
 #include "ui/controls/vlButtonEdit.h"
 #include "ui/controls/vlCurrencyEdit.h"
+#include "ui/controls/vlDateEdit.h"
 #include "ui/controls/vlHyperLinkEdit.h"
 #include "ui/controls/vlImage.h"
 #include "ui/controls/vlMemo.h"
@@ -63,6 +64,7 @@ protected:
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryTextItem, TvlTextEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryButtonItem, TvlButtonEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryCurrencyItem, TvlCurrencyEditProperties);
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryDateItem, TvlDateEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositorySpinItem, TvlSpinEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryImageItem, TvlImageProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryBlobItem, TvlBlobEditProperties);
@@ -150,5 +152,5 @@ TvlEditDataRegisteredRepositoryItems* GetEditDataRegisteredRepositoryItems();
 
 // Registers the item classes for streaming and the default items (text for
 // any type, check box for Boolean, currency for currency and FMTBcd
-// values); the end unregisters them, frees them and the registry.
+// values, date for date-time and SQL time-stamp values); the end unregisters them, frees them and the registry.
 void AddvlEditRepositoryItemsUnit(TStartupList& AList);

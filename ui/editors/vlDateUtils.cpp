@@ -386,11 +386,11 @@ void DateTimeToLocaleText(bool AFourDigitYear, bool ARuntimeFormats, String& ATe
     DecodeDate(ADate, y, m, d);
     const QLocale locale;
     AText = locale.toString(QDate(y, m, d), format);
-    if (TimePartOf(ADate) > 0) {
-        int h = 0, n = 0, s = 0, ms = 0;
-        DecodeTime(ADate, h, n, s, ms);
-        AText += QLatin1Char(' ') + locale.toString(QTime(h, n, s), QLocale::LongFormat);
-    }
+    // The locale's long time as the runtime's letters: the host's own long
+    // form names the time zone, which no date reader takes back, so a
+    // typed date with a time would be lost on the way back.
+    if (TimePartOf(ADate) > 0)
+        AText += QLatin1Char(' ') + FormatDateTime(ReadLocaleLongTimeFormat(), ADate);
 }
 
 void DateToLocaleText(bool AFourDigitYear, String& AText, TDateTime ADate)

@@ -78,6 +78,8 @@ TEST(vlEditRepositoryItems, TheUnitRegistersTheDefaultItemsByValueType)
             {TvlBooleanValueType::Instance(), "TvlEditRepositoryCheckBoxItem", "TvlCheckBoxProperties"},
             {TvlCurrencyValueType::Instance(), "TvlEditRepositoryCurrencyItem", "TvlCurrencyEditProperties"},
             {TvlFMTBcdValueType::Instance(), "TvlEditRepositoryCurrencyItem", "TvlCurrencyEditProperties"},
+            {TvlDateTimeValueType::Instance(), "TvlEditRepositoryDateItem", "TvlDateEditProperties"},
+            {TvlSQLTimeStampValueType::Instance(), "TvlEditRepositoryDateItem", "TvlDateEditProperties"},
             {TvlWideStringValueType::Instance(), "TvlEditRepositoryTextItem", "TvlTextEditProperties"},
         };
         for (const Case& c : cases) {
@@ -89,6 +91,8 @@ TEST(vlEditRepositoryItems, TheUnitRegistersTheDefaultItemsByValueType)
             EXPECT_NE(GetClass(QString::fromLatin1(c.Item)), nullptr);
         }
         EXPECT_NE(registry->GetItem(TvlCurrencyValueType::Instance()), registry->GetItem(TvlFMTBcdValueType::Instance()));
+        EXPECT_NE(registry->GetItem(TvlDateTimeValueType::Instance()),
+                  registry->GetItem(TvlSQLTimeStampValueType::Instance()));
 
         // A freed default item falls back to the text item; the end of the
         // unit frees the rest without touching the freed one.
