@@ -6,6 +6,7 @@
 #include "support/SupportUnits.h"
 #include "ui/controls/vlButtonEdit.h"
 #include "ui/controls/vlCheckBox.h"
+#include "ui/controls/vlCalc.h"
 #include "ui/controls/vlCurrencyEdit.h"
 #include "ui/controls/vlEditRepositoryItems.h"
 #include "ui/controls/vlExtEditConsts.h"
@@ -81,6 +82,7 @@ void AddProgramUnits(TStartupList& Units)
     AddvlButtonEditUnit(Units);
     AddvlEditRepositoryItemsUnit(Units);
     AddvlCurrencyEditUnit(Units);
+    AddvlCalcUnit(Units);
     AddvlCheckBoxUnit(Units);
     AddvlRadioGroupUnit(Units);
     AddvlImageUnit(Units);

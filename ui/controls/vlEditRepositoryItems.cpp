@@ -202,6 +202,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             registerItemClass<TvlEditRepositorySpinItem>();
             registerItemClass<TvlEditRepositoryImageItem>();
             registerItemClass<TvlEditRepositoryHyperLinkItem>();
+            registerItemClass<TvlEditRepositoryCalcItem>();
             // The date items of the date-time types come with the date editor.
             registerDefaultItem<TvlEditRepositoryTextItem>(nullptr);
             registerDefaultItem<TvlEditRepositoryCheckBoxItem>(TvlBooleanValueType::Instance());
@@ -232,6 +233,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
                 delete item;
             }
             unit.Finalized = true;
+            UnRegisterClass(&TvlEditRepositoryCalcItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryHyperLinkItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryImageItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositorySpinItem::StaticClassInfo());
