@@ -6,6 +6,7 @@
 #include "support/SupportUnits.h"
 #include "ui/controls/vlButtonEdit.h"
 #include "ui/controls/vlCheckBox.h"
+#include "ui/controls/vlCalc.h"
 #include "ui/controls/vlCurrencyEdit.h"
 #include "ui/controls/vlDateEdit.h"
 #include "ui/controls/vlEditRepositoryItems.h"
@@ -86,6 +87,7 @@ void AddProgramUnits(TStartupList& Units)
     AddvlEditRepositoryItemsUnit(Units);
     AddvlCurrencyEditUnit(Units);
     AddvlDateEditUnit(Units);
+    AddvlCalcUnit(Units);
     AddvlCheckBoxUnit(Units);
     AddvlRadioGroupUnit(Units);
     AddvlImageUnit(Units);

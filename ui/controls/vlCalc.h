@@ -1,6 +1,7 @@
 // vlCalc.h - the pocket calculator: an arithmetic engine that works on a
 // display text it does not own, and the control that lays out, paints and
-// drives its 27 buttons by mouse, keyboard and clipboard.
+// drives its 27 buttons by mouse, keyboard and clipboard; and the number
+// editor whose drop-down is that calculator working on the editor's text.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,6 +9,11 @@
 #include "platform/rtl/Delegate.h"
 #include "ui/foundation/vlControls.h"
 #include "ui/foundation/vlLookAndFeelPainters.h"
+#include "ui/controls/vlTextEditFlagValues.h"
+#include "ui/editors/vlDropDownEdit.h"
+
+class TStartupList;
+class TvlCustomCalcEdit;
 
 // The buttons, in the order of their captions' table; cbNone is no button.
 enum TvlCalcButtonKind {
@@ -213,3 +219,179 @@ private:
     bool FTracking = false;
     bool FSizing = false;
 };
+
+// The drop-down of the calculator editor: its display is the editor's text.
+class TvlPopupCalculator : public TvlCustomCalculator {
+public:
+    explicit TvlPopupCalculator(TvlCustomCalcEdit* AEdit);
+    String ClassName() const override { return String::fromLatin1("TvlPopupCalculator"); }
+    TvlCustomCalcEdit* Edit() const { return FEdit; }
+    using TvlCustomCalculator::ResetPressedButton;
+
+protected:
+    TvlLookAndFeelPainterClass GetPainter() const override;
+    String GetDisplayText() const override;
+    void SetDisplayText(const String& AText) override;
+    void LockTextChange(bool ALock, bool AReport) override;
+    bool IsPopup() const override { return true; }
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void KeyPress(QChar& Key) override;
+
+private:
+    // The editor lays the calculator out for its font on every opening.
+    friend class TvlCustomCalcEdit;
+    TvlCustomCalcEdit* FEdit;
+};
+
+class TvlCalcEditPropertiesValues : public TvlTextEditFlagValues<TvlCalcEditPropertiesValues> {
+public:
+    static constexpr const char* StaticClassName = "TvlCalcEditPropertiesValues";
+    static constexpr const char* FlagName = "Precision";
+    using TvlTextEditFlagValues::TvlTextEditFlagValues;
+    bool Precision() const { return flag(); }
+    void SetPrecision(bool Value) { setFlag(Value); }
+};
+
+class TvlCustomCalcEditProperties : public TvlCustomPopupEditProperties {
+public:
+    explicit TvlCustomCalcEditProperties(TPersistent* AOwner);
+    String ClassName() const override { return String::fromLatin1("TvlCustomCalcEditProperties"); }
+    const TClassInfo* ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+    void Assign(const TPersistent* Source) override;
+
+    TvlCalcEditPropertiesValues* AssignedValues() const
+    {
+        return static_cast<TvlCalcEditPropertiesValues*>(TvlCustomPopupEditProperties::AssignedValues());
+    }
+    // The data's precision until set, 15 without data; 16 and more read as 15.
+    uint8_t Precision() const;
+    void SetPrecision(uint8_t Value);
+    bool IsPrecisionStored() const { return AssignedValues()->Precision(); }
+    bool QuickClose() const { return FQuickClose; }
+    void SetQuickClose(bool Value);
+    bool ScientificFormat() const { return FScientificFormat; }
+    void SetScientificFormat(bool Value);
+    bool UseThousandSeparator() const { return FUseThousandSeparator; }
+    void SetUseThousandSeparator(bool Value);
+
+    // "1.2300E+4" -> "1.23E+4", "1.000E+3" -> "1E+3".
+    static String TrimMantissa(const String& AText);
+    // The text (thousand separators dropped) as 0 or a magnitude a double
+    // holds.
+    bool StrToCalcValue(const String& AText, double& AValue) const;
+    // The edit value of a text: null for an empty one; a number, or null
+    // and false for a text that is no number.
+    Variant StrToEditValue(const String& AText, bool& AAccepted) const;
+
+    TvlCustomEditPropertiesValuesClass GetAssignedValuesClass() const override;
+    TvlCustomEditClass GetContainerClass() const override;
+    bool PostValueAfterClose() const override { return true; }
+    bool PopupCanFitToWorkArea() const override { return false; }
+    bool ThousandSeparatorsWhileEditing(bool) const override { return FUseThousandSeparator && !FScientificFormat; }
+    bool IsDisplayValueValid(Variant&, bool) const override { return true; }
+    int GetEditValueSource(bool AEditFocused) const override;
+    bool IsEditValueValid(Variant& AEditValue, bool AEditFocused) const override;
+    void PrepareDisplayValue(const Variant& AEditValue, Variant& DisplayValue, bool AEditFocused) const override;
+    void ValidateDisplayValue(Variant& ADisplayValue, String& AErrorText, bool& AError,
+                              TvlCustomEdit* AEdit) const override;
+
+protected:
+    std::unique_ptr<TvlCustomEditProperties> NewInstance(TPersistent* AOwner) const override;
+
+private:
+    uint8_t FPrecision = 15;
+    bool FQuickClose = false;
+    bool FScientificFormat = false;
+    bool FUseThousandSeparator = false;
+};
+
+class TvlCalcEditProperties : public TvlCustomCalcEditProperties {
+public:
+    explicit TvlCalcEditProperties(TPersistent* AOwner) : TvlCustomCalcEditProperties(AOwner) {}
+    String ClassName() const override { return String::fromLatin1("TvlCalcEditProperties"); }
+    const TClassInfo* ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+protected:
+    std::unique_ptr<TvlCustomEditProperties> NewInstance(TPersistent* AOwner) const override;
+};
+
+class TvlCustomCalcEdit : public TvlCustomPopupEdit {
+public:
+    explicit TvlCustomCalcEdit(TComponent* AOwner, bool AIsInplace = false);
+    ~TvlCustomCalcEdit() override;
+    String ClassName() const override { return String::fromLatin1("TvlCustomCalcEdit"); }
+    void Initialize() override;
+
+    TvlCustomCalcEditProperties* Properties() const
+    {
+        return static_cast<TvlCustomCalcEditProperties*>(TvlCustomEdit::Properties());
+    }
+    TvlCustomCalcEditProperties* ActiveProperties() const
+    {
+        return static_cast<TvlCustomCalcEditProperties*>(TvlCustomEdit::ActiveProperties());
+    }
+    TvlPopupCalculator* Calculator() const { return FCalculator.get(); }
+
+    // 0 for nothing.
+    double Value() const;
+    void SetValue(double AValue);
+
+    void PasteFromClipboard() override;
+    void KeyPress(QChar& Key) override;
+    bool CanDropDown() const override;
+
+protected:
+    TvlCustomCalcEdit(TComponent* AOwner, bool AIsInplace, TDeferInitialize);
+    std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
+    void FormatChanged() override;
+    void CreatePopupWindow() override;
+    void DoInitPopup() override;
+    void InitializePopupWindow() override;
+    void GetDisplayValue(Variant& V) const override;
+    bool IsValidChar(QChar Key) const override;
+    void PopupWindowShowed(TObject* Sender) override;
+    void PopupWindowClosed(TObject* Sender) override;
+    void PropertiesChanged(TObject* Sender) override;
+    void PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused) override;
+    void DoEnter() override;
+    void DoExit() override;
+
+private:
+    void hidePopup(TObject* Sender, int AReason) { (void)Sender; CloseWithReason(AReason); }
+    std::unique_ptr<TvlPopupCalculator> FCalculator;
+    bool FFocusInPopup = false;
+};
+
+class TvlCalcEdit : public TvlCustomCalcEdit {
+public:
+    explicit TvlCalcEdit(TComponent* AOwner, bool AIsInplace = false);
+    String ClassName() const override { return String::fromLatin1("TvlCalcEdit"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+    TvlCalcEditProperties* Properties() const
+    {
+        return static_cast<TvlCalcEditProperties*>(TvlCustomCalcEdit::Properties());
+    }
+    void SetProperties(const TvlCalcEditProperties* Value) { TvlCustomEdit::SetProperties(Value); }
+
+protected:
+    std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
+};
+
+// The filter dialog's number editor with the popup calculator, which
+// closes on '='.
+class TvlFilterCalcEditHelper : public TvlFilterDropDownEditHelper {
+public:
+    const TClassInfo& HelperClass() const override;
+    static const TvlFilterCalcEditHelper* Instance();
+    TvlClass FilterEditClass() const override;
+    TvlFilterControlOperators SupportedOperators(const TvlCustomEditProperties* AProperties,
+                                                 TvlValueTypeClass AValueTypeClass, bool AExtended) const override;
+    void InitializeProperties(TvlCustomEditProperties* AProperties, const TvlCustomEditProperties* ASource,
+                              bool AKeepButtons) const override;
+};
+
+// Registers "CalcEdit" and its filter helper.
+void AddvlCalcUnit(TStartupList& AList);

@@ -12,45 +12,6 @@
 #include "ui/editors/vlEditScopes.h"
 #include "ui/editors/vlFormats.h"
 
-// ---------------------------------------------------------------- assigned values
-
-void TvlCurrencyEditPropertiesValues::SetDecimalPlaces(bool Value)
-{
-    if (FDecimalPlaces == Value)
-        return;
-    FDecimalPlaces = Value;
-    if (TvlCustomEditProperties* properties = Properties())
-        properties->Changed();
-}
-
-void TvlCurrencyEditPropertiesValues::Assign(const TPersistent* Source)
-{
-    const TvlEditUpdateScope<TvlCustomEditProperties> update(Properties());
-    TvlTextEditPropertiesValues::Assign(Source);
-    if (const auto* source = dynamic_cast<const TvlCurrencyEditPropertiesValues*>(Source))
-        SetDecimalPlaces(source->DecimalPlaces());
-}
-
-void TvlCurrencyEditPropertiesValues::RestoreDefaults()
-{
-    const TvlEditUpdateScope<TvlCustomEditProperties> update(Properties());
-    TvlTextEditPropertiesValues::RestoreDefaults();
-    SetDecimalPlaces(false);
-}
-
-const TClassInfo* TvlCurrencyEditPropertiesValues::ClassInfo() const { return &StaticClassInfo(); }
-
-const TClassInfo& TvlCurrencyEditPropertiesValues::StaticClassInfo()
-{
-    using V = TvlCurrencyEditPropertiesValues;
-    static const TClassInfo info =
-        TClassInfoBuilder<V>("TvlCurrencyEditPropertiesValues", &TvlTextEditPropertiesValues::StaticClassInfo())
-            .Bool("DecimalPlaces", &V::DecimalPlaces, &V::SetDecimalPlaces, false)
-            .Stored(false)
-            .Build();
-    return info;
-}
-
 // ---------------------------------------------------------------- properties
 
 TvlCustomCurrencyEditProperties::TvlCustomCurrencyEditProperties(TPersistent* AOwner)

@@ -3,25 +3,19 @@
 // currency format and can show an empty value as a text of its own.
 #pragma once
 #include "ui/editors/vlFilterControlUtils.h"
+#include "ui/controls/vlTextEditFlagValues.h"
 #include "ui/editors/vlTextEdit.h"
 
 class TStartupList;
 class TvlCurrencyEdit;
 
-class TvlCurrencyEditPropertiesValues : public TvlTextEditPropertiesValues {
+class TvlCurrencyEditPropertiesValues : public TvlTextEditFlagValues<TvlCurrencyEditPropertiesValues> {
 public:
-    explicit TvlCurrencyEditPropertiesValues(TPersistent* AOwner) : TvlTextEditPropertiesValues(AOwner) {}
-    String ClassName() const override { return String::fromLatin1("TvlCurrencyEditPropertiesValues"); }
-    const TClassInfo* ClassInfo() const override;
-    static const TClassInfo& StaticClassInfo();
-    void Assign(const TPersistent* Source) override;
-    void RestoreDefaults() override;
-
-    bool DecimalPlaces() const { return FDecimalPlaces; }
-    void SetDecimalPlaces(bool Value);
-
-private:
-    bool FDecimalPlaces = false;
+    static constexpr const char* StaticClassName = "TvlCurrencyEditPropertiesValues";
+    static constexpr const char* FlagName = "DecimalPlaces";
+    using TvlTextEditFlagValues::TvlTextEditFlagValues;
+    bool DecimalPlaces() const { return flag(); }
+    void SetDecimalPlaces(bool Value) { setFlag(Value); }
 };
 
 class TvlCustomCurrencyEditProperties : public TvlCustomTextEditProperties {

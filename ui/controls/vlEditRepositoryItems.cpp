@@ -206,6 +206,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             registerItemClass<TvlEditRepositoryHyperLinkItem>();
             registerItemClass<TvlEditRepositoryMRUItem>();
             registerItemClass<TvlEditRepositoryMemoItem>();
+            registerItemClass<TvlEditRepositoryCalcItem>();
             registerDefaultItem<TvlEditRepositoryTextItem>(nullptr);
             registerDefaultItem<TvlEditRepositoryCheckBoxItem>(TvlBooleanValueType::Instance());
             registerDefaultItem<TvlEditRepositoryCurrencyItem>(TvlCurrencyValueType::Instance());
@@ -239,6 +240,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             unit.Finalized = true;
             UnRegisterClass(&TvlEditRepositoryMemoItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryMRUItem::StaticClassInfo());
+            UnRegisterClass(&TvlEditRepositoryCalcItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryHyperLinkItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryBlobItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryImageItem::StaticClassInfo());

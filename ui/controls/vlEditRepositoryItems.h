@@ -9,6 +9,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "ui/controls/vlBlobEdit.h"
 #include "ui/controls/vlButtonEdit.h"
+#include "ui/controls/vlCalc.h"
 #include "ui/controls/vlCurrencyEdit.h"
 #include "ui/controls/vlDateEdit.h"
 #include "ui/controls/vlHyperLinkEdit.h"
@@ -65,6 +66,7 @@ VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryTextItem, TvlTextEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryButtonItem, TvlButtonEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryCurrencyItem, TvlCurrencyEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryDateItem, TvlDateEditProperties);
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryCalcItem, TvlCalcEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositorySpinItem, TvlSpinEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryImageItem, TvlImageProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryBlobItem, TvlBlobEditProperties);

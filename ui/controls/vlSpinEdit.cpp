@@ -134,45 +134,6 @@ const TClassInfo& TvlSpinEditButtons::StaticClassInfo()
     return info;
 }
 
-// ---------------------------------------------------------------- assigned values
-
-void TvlSpinEditPropertiesValues::SetValueType(bool Value)
-{
-    if (FValueType == Value)
-        return;
-    FValueType = Value;
-    if (TvlCustomEditProperties* properties = Properties())
-        properties->Changed();
-}
-
-void TvlSpinEditPropertiesValues::Assign(const TPersistent* Source)
-{
-    const TvlEditUpdateScope<TvlCustomEditProperties> update(Properties());
-    TvlTextEditPropertiesValues::Assign(Source);
-    if (const auto* source = dynamic_cast<const TvlSpinEditPropertiesValues*>(Source))
-        SetValueType(source->ValueType());
-}
-
-void TvlSpinEditPropertiesValues::RestoreDefaults()
-{
-    const TvlEditUpdateScope<TvlCustomEditProperties> update(Properties());
-    TvlTextEditPropertiesValues::RestoreDefaults();
-    SetValueType(false);
-}
-
-const TClassInfo* TvlSpinEditPropertiesValues::ClassInfo() const { return &StaticClassInfo(); }
-
-const TClassInfo& TvlSpinEditPropertiesValues::StaticClassInfo()
-{
-    using V = TvlSpinEditPropertiesValues;
-    static const TClassInfo info =
-        TClassInfoBuilder<V>("TvlSpinEditPropertiesValues", &TvlTextEditPropertiesValues::StaticClassInfo())
-            .Bool("ValueType", &V::ValueType, &V::SetValueType, false)
-            .Stored(false)
-            .Build();
-    return info;
-}
-
 // ---------------------------------------------------------------- properties
 
 TvlCustomSpinEditProperties::TvlCustomSpinEditProperties(TPersistent* AOwner)

@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 
+#include "ui/controls/vlTextEditFlagValues.h"
 #include "ui/editors/vlMaskEdit.h"
 
 class TStartupList;
@@ -48,20 +49,13 @@ private:
     bool FVisible = true;
 };
 
-class TvlSpinEditPropertiesValues : public TvlTextEditPropertiesValues {
+class TvlSpinEditPropertiesValues : public TvlTextEditFlagValues<TvlSpinEditPropertiesValues> {
 public:
-    explicit TvlSpinEditPropertiesValues(TPersistent* AOwner) : TvlTextEditPropertiesValues(AOwner) {}
-    String ClassName() const override { return String::fromLatin1("TvlSpinEditPropertiesValues"); }
-    const TClassInfo* ClassInfo() const override;
-    static const TClassInfo& StaticClassInfo();
-    void Assign(const TPersistent* Source) override;
-    void RestoreDefaults() override;
-
-    bool ValueType() const { return FValueType; }
-    void SetValueType(bool Value);
-
-private:
-    bool FValueType = false;
+    static constexpr const char* StaticClassName = "TvlSpinEditPropertiesValues";
+    static constexpr const char* FlagName = "ValueType";
+    using TvlTextEditFlagValues::TvlTextEditFlagValues;
+    bool ValueType() const { return flag(); }
+    void SetValueType(bool Value) { setFlag(Value); }
 };
 
 class TvlCustomSpinEditProperties : public TvlCustomMaskEditProperties {

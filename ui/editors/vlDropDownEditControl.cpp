@@ -427,8 +427,10 @@ void TvlCustomDropDownEdit::DoEditKeyPress(QChar& Key)
     TvlCustomDropDownEditProperties* properties = ActiveProperties();
     if (IsTextChar(Key) && properties->ImmediateDropDown() && !HasPopupWindow())
         SetDroppedDown(true);
+    // Only an open (or opening) popup takes the character: the popup drops
+    // it while hidden, and typing into a closed editor would be lost.
     if (properties->PopupCapturesFocus() && Key != QChar(char16_t(13)) && CanDropDown() &&
-        GetPopupFocusedControl() != nullptr) {
+        GetPopupFocusedControl() != nullptr && (HasPopupWindow() || IsShowPending())) {
         postPopupKeyChar(Key);
         Key = QChar(0);
         return;
