@@ -104,18 +104,24 @@ int TvlComboBoxListBox::GetItemHeight(int AIndex) const
     const TvlCustomComboBoxProperties* properties = ComboProperties();
     int height = properties != nullptr && properties->ItemHeight() > 0 ? properties->ItemHeight()
                                                                        : TvlCustomEditListBox::GetItemHeight();
+    DoMeasureItem(AIndex, height);
+    return height;
+}
+
+void TvlComboBoxListBox::DoMeasureItem(int AIndex, int& AHeight) const
+{
+    const TvlCustomComboBoxProperties* properties = ComboProperties();
     TvlCustomComboBox* combo = Combo();
     if (AIndex < 0 || properties == nullptr || !IsComboBoxCustomMeasuring(properties, combo))
-        return height;
+        return;
     TvlCanvas* canvas = Canvas();
     if (properties->OnMeasureItem)
-        properties->OnMeasureItem(combo, AIndex, canvas, height);
+        properties->OnMeasureItem(combo, AIndex, canvas, AHeight);
     else if (combo != nullptr && combo->RepositoryItem() != nullptr)
         if (const auto* repository =
                 dynamic_cast<const TvlCustomComboBoxProperties*>(combo->RepositoryItem()->Properties());
             repository != nullptr && repository->OnMeasureItem)
-            repository->OnMeasureItem(combo, AIndex, canvas, height);
-    return height;
+            repository->OnMeasureItem(combo, AIndex, canvas, AHeight);
 }
 
 void TvlComboBoxListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -156,7 +162,7 @@ TSize TvlComboBoxLookupData::GetListPreferredSizeWithin(int AMaxHeight, int AMax
     if (list == nullptr)
         return TSize{0, 0};
     const int rows = std::min(properties->DropDownRows(), count);
-    TSize size{0, list->GetHeight(rows)};
+    TSize size{0, list->GetHeight(rows, AMaxHeight)};
     int widest = 0;
     for (int i = 0; i < count; ++i)
         widest = std::max(widest, list->GetItemWidth(i));
@@ -286,7 +292,7 @@ void TvlCustomComboBox::DblClick()
     {
         TvlTextEditChangeEventsHold changes(this);
         TvlTextEditClickLock clicks(this);
-        const int count = properties->Items()->Count();
+        const int count = ComboLookupData()->GetItemCount();
         SetItemIndex(before + 1 >= count ? 0 : before + 1);
     }
     if (ItemIndex() != before && CanPostEditValue() && properties->ImmediatePost() && ValidateEdit(true))
