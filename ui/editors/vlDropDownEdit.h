@@ -670,6 +670,14 @@ public:
     // without glyph, immediate drop-down or cycling.
     void InitializeProperties(TvlCustomEditProperties* AProperties, const TvlCustomEditProperties* ASource,
                               bool AKeepButtons) const override;
+
+protected:
+    // For editors whose filter values are a fixed list of texts: AProperties
+    // list exactly ATexts, fixed, without defaults provider or handlers.
+    void InitializeFixedList(TvlCustomEditProperties* AProperties, const QStringList& ATexts) const;
+    // The chosen row of a filter editor that is a combo box (-1: none).
+    static int FilterItemIndex(const TvlCustomEdit* AEdit);
+    static void SetFilterItemIndex(TvlCustomEdit* AEdit, int AIndex);
 };
 
 // Registers the combo box's filter helper at start-up.

@@ -3,6 +3,7 @@
 #include "platform/graphics/SysMetrics.h"
 #include "platform/rtl/Startup.h"
 #include "ui/editors/vlDropDownEdit.h"
+#include "ui/editors/vlEditScopes.h"
 #include "ui/editors/vlTextEditScopes.h"
 
 // ------------------------------------------------------------ popup window
@@ -382,6 +383,33 @@ void TvlFilterComboBoxHelper::InitializeProperties(TvlCustomEditProperties* APro
     combo->SetImmediateDropDown(false);
     combo->SetPopupAlignment(taLeftJustify);
     combo->SetRevertable(false);
+}
+
+void TvlFilterComboBoxHelper::InitializeFixedList(TvlCustomEditProperties* AProperties,
+                                                  const QStringList& ATexts) const
+{
+    auto* combo = dynamic_cast<TvlCustomComboBoxProperties*>(AProperties);
+    if (combo == nullptr)
+        return;
+    TvlEditUpdateScope<TvlCustomComboBoxProperties> update(combo);
+    combo->Items()->Clear();
+    for (const QString& text : ATexts)
+        combo->Items()->Add(text);
+    combo->SetDropDownListStyle(lsFixedList);
+    combo->SetDefaultValuesProvider(nullptr);
+    ClearPropertiesEvents(combo);
+}
+
+int TvlFilterComboBoxHelper::FilterItemIndex(const TvlCustomEdit* AEdit)
+{
+    const auto* combo = dynamic_cast<const TvlCustomComboBox*>(AEdit);
+    return combo != nullptr ? combo->ItemIndex() : -1;
+}
+
+void TvlFilterComboBoxHelper::SetFilterItemIndex(TvlCustomEdit* AEdit, int AIndex)
+{
+    if (auto* combo = dynamic_cast<TvlCustomComboBox*>(AEdit))
+        combo->SetItemIndex(AIndex);
 }
 
 void AddvlDropDownEditUnit(TStartupList& AList)
