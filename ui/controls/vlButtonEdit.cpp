@@ -3,12 +3,12 @@
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/editors/vlEditConsts.h"
-#include "ui/editors/vlTextEditPublished.h"
+#include "ui/editors/vlMaskEditPublished.h"
 
 // ------------------------------------------------------------ properties
 
 TvlCustomButtonEditProperties::TvlCustomButtonEditProperties(TPersistent* AOwner)
-    : TvlCustomTextEditProperties(AOwner)
+    : TvlCustomMaskEditProperties(AOwner)
 {
     TvlEditButton* button = Buttons()->Add();
     button->SetKind(bkEllipsis);
@@ -31,7 +31,7 @@ std::unique_ptr<TvlCustomEditProperties> TvlCustomButtonEditProperties::NewInsta
 const TClassInfo& TvlCustomButtonEditProperties::StaticClassInfo()
 {
     static const TClassInfo info = TClassInfoBuilder<TvlCustomButtonEditProperties>(
-                                       "TvlCustomButtonEditProperties", &TvlCustomTextEditProperties::StaticClassInfo())
+                                       "TvlCustomButtonEditProperties", &TvlCustomMaskEditProperties::StaticClassInfo())
                                        .Build();
     return info;
 }
@@ -44,10 +44,10 @@ std::unique_ptr<TvlCustomEditProperties> TvlButtonEditProperties::NewInstance(TP
 const TClassInfo& TvlButtonEditProperties::StaticClassInfo()
 {
     using P = TvlButtonEditProperties;
-    // What the text editor's published settings hold, and the buttons.
+    // What the mask editor's published settings hold, and the buttons.
     static const TClassInfo info = [] {
         TClassInfoBuilder<P> builder("TvlButtonEditProperties", &TvlCustomButtonEditProperties::StaticClassInfo());
-        return PublishTextEditProperties(builder, true)
+        return PublishMaskEditProperties(builder, true)
             .Collection("Buttons", &P::Buttons, &P::SetButtons)
             .Build();
     }();
@@ -57,13 +57,13 @@ const TClassInfo& TvlButtonEditProperties::StaticClassInfo()
 // ------------------------------------------------------------ control
 
 TvlCustomButtonEdit::TvlCustomButtonEdit(TComponent* AOwner, bool AIsInplace)
-    : TvlCustomTextEdit(AOwner, AIsInplace, TDeferInitialize{})
+    : TvlCustomMaskEdit(AOwner, AIsInplace, TDeferInitialize{})
 {
     Initialize();
 }
 
 TvlCustomButtonEdit::TvlCustomButtonEdit(TComponent* AOwner, bool AIsInplace, TDeferInitialize)
-    : TvlCustomTextEdit(AOwner, AIsInplace, TDeferInitialize{})
+    : TvlCustomMaskEdit(AOwner, AIsInplace, TDeferInitialize{})
 {
 }
 
@@ -74,7 +74,7 @@ std::unique_ptr<TvlCustomEditProperties> TvlCustomButtonEdit::CreateProperties()
 
 TvlContainerStyleValues TvlCustomButtonEdit::GetNotPublishedStyleValues() const
 {
-    TvlContainerStyleValues values = TvlCustomTextEdit::GetNotPublishedStyleValues();
+    TvlContainerStyleValues values = TvlCustomMaskEdit::GetNotPublishedStyleValues();
     values.Exclude(svButtonStyle);
     values.Exclude(svButtonTransparency);
     values.Exclude(svGradientButtons);

@@ -1,11 +1,11 @@
-// vlButtonEdit.h - the button editor: a text editor with embedded buttons,
+// vlButtonEdit.h - the button editor: a masked editor with embedded buttons,
 // by default one ellipsis button that Ctrl+Enter clicks.
 #pragma once
-#include "ui/editors/vlTextEdit.h"
+#include "ui/editors/vlMaskEdit.h"
 
 class TStartupList;
 
-class TvlCustomButtonEditProperties : public TvlCustomTextEditProperties {
+class TvlCustomButtonEditProperties : public TvlCustomMaskEditProperties {
 public:
     // One ellipsis button, the default one.
     explicit TvlCustomButtonEditProperties(TPersistent* AOwner);
@@ -29,7 +29,7 @@ protected:
     std::unique_ptr<TvlCustomEditProperties> NewInstance(TPersistent* AOwner) const override;
 };
 
-class TvlCustomButtonEdit : public TvlCustomTextEdit {
+class TvlCustomButtonEdit : public TvlCustomMaskEdit {
 public:
     explicit TvlCustomButtonEdit(TComponent* AOwner, bool AIsInplace = false);
     String ClassName() const override { return String::fromLatin1("TvlCustomButtonEdit"); }

@@ -562,7 +562,7 @@ TvlCheckBoxState EditValueToCheckState(const TvlCustomCheckBoxProperties* APrope
 const TClassInfo& TvlFilterCheckBoxHelper::HelperClass() const
 {
     static const TClassInfo info{String::fromLatin1("TvlFilterCheckBoxHelper"),
-                                 &TvlCustomFilterEditHelper::StaticClassInfo(), {}};
+                                 &TvlFilterComboBoxHelper::StaticClassInfo(), {}};
     return info;
 }
 
@@ -582,6 +582,33 @@ void TvlFilterCheckBoxHelper::GetFilterValue(const TvlCustomCheckBoxProperties* 
         AValue = Null();
         ADisplayText.clear();
     }
+}
+
+void TvlFilterCheckBoxHelper::InitializeProperties(TvlCustomEditProperties* AProperties,
+                                                   const TvlCustomEditProperties* ASource, bool) const
+{
+    // Not the combo box's set-up: the list is the check box's two values.
+    const auto* source = dynamic_cast<const TvlCustomCheckBoxProperties*>(ASource);
+    if (source == nullptr)
+        return;
+    InitializeFixedList(AProperties, {source->GetDisplayText(source->ValueChecked()),
+                                      source->GetDisplayText(source->ValueUnchecked())});
+}
+
+void TvlFilterCheckBoxHelper::ReadFilterValue(TvlCustomEdit* AEdit, const TvlCustomEditProperties* AProperties,
+                                              String& ADisplayText, Variant& AValue) const
+{
+    if (const auto* properties = dynamic_cast<const TvlCustomCheckBoxProperties*>(AProperties))
+        GetFilterValue(properties, FilterItemIndex(AEdit), AValue, ADisplayText);
+    else
+        TvlFilterComboBoxHelper::ReadFilterValue(AEdit, AProperties, ADisplayText, AValue);
+}
+
+void TvlFilterCheckBoxHelper::WriteFilterValue(TvlCustomEdit* AEdit, const TvlCustomEditProperties* AProperties,
+                                               const Variant& AValue) const
+{
+    if (const auto* properties = dynamic_cast<const TvlCustomCheckBoxProperties*>(AProperties))
+        SetFilterItemIndex(AEdit, ShowFilterValue(properties, AValue));
 }
 
 int TvlFilterCheckBoxHelper::ShowFilterValue(const TvlCustomCheckBoxProperties* AProperties, const Variant& AValue)

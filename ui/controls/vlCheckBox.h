@@ -10,6 +10,7 @@
 #include "platform/controls/ActnList.h"
 #include "platform/graphics/Bitmap.h"
 #include "ui/controls/vlEditRepositoryItems.h"
+#include "ui/editors/vlDropDownEdit.h"
 #include "ui/editors/vlEdit.h"
 #include "ui/editors/vlFilterControlUtils.h"
 #include "ui/editors/vlTextEdit.h"
@@ -416,12 +417,20 @@ VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryCheckBoxItem, TvlCheckBoxProperti
 // The state of an edit value in these properties.
 TvlCheckBoxState EditValueToCheckState(const TvlCustomCheckBoxProperties* AProperties, const Variant& AEditValue);
 
-// Filter rows on a check box column: a fixed list of the checked and the
-// unchecked text.
-class TvlFilterCheckBoxHelper : public TvlCustomFilterEditHelper {
+// Filter rows on a check box column: a combo box with a fixed list of the
+// checked and the unchecked text.
+class TvlFilterCheckBoxHelper : public TvlFilterComboBoxHelper {
 public:
     const TClassInfo& HelperClass() const override;
     static const TvlFilterCheckBoxHelper* Instance();
+    // The combo lists the display texts of ValueChecked and ValueUnchecked.
+    void InitializeProperties(TvlCustomEditProperties* AProperties, const TvlCustomEditProperties* ASource,
+                              bool AKeepButtons) const override;
+    void ReadFilterValue(TvlCustomEdit* AEdit, const TvlCustomEditProperties* AProperties, String& ADisplayText,
+                         Variant& AValue) const override;
+    void WriteFilterValue(TvlCustomEdit* AEdit, const TvlCustomEditProperties* AProperties,
+                          const Variant& AValue) const override;
+    bool UsesDisplayValue() const override { return true; }
     // Item 0 the checked value, item 1 the unchecked value; -1 Null.
     static void GetFilterValue(const TvlCustomCheckBoxProperties* AProperties, int AItemIndex, Variant& AValue,
                                String& ADisplayText);

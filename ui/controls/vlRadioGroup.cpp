@@ -631,7 +631,7 @@ void TvlCustomRadioGroup::Dispatch(TMessage& Message)
 const TClassInfo& TvlFilterRadioGroupHelper::HelperClass() const
 {
     static const TClassInfo info{String::fromLatin1("TvlFilterRadioGroupHelper"),
-                                 &TvlCustomFilterEditHelper::StaticClassInfo(), {}};
+                                 &TvlFilterComboBoxHelper::StaticClassInfo(), {}};
     return info;
 }
 
@@ -639,6 +639,43 @@ const TvlFilterRadioGroupHelper* TvlFilterRadioGroupHelper::Instance()
 {
     static const TvlFilterRadioGroupHelper instance;
     return &instance;
+}
+
+void TvlFilterRadioGroupHelper::InitializeProperties(TvlCustomEditProperties* AProperties,
+                                                     const TvlCustomEditProperties* ASource, bool) const
+{
+    const auto* source = dynamic_cast<const TvlCustomRadioGroupProperties*>(ASource);
+    if (source == nullptr)
+        return;
+    QStringList captions;
+    for (int i = 0; i < source->Items()->Count(); ++i)
+        captions << source->Items()->Items(i)->Caption();
+    InitializeFixedList(AProperties, captions);
+}
+
+void TvlFilterRadioGroupHelper::ReadFilterValue(TvlCustomEdit* AEdit, const TvlCustomEditProperties* AProperties,
+                                                String& ADisplayText, Variant& AValue) const
+{
+    const auto* properties = dynamic_cast<const TvlCustomRadioGroupProperties*>(AProperties);
+    if (properties == nullptr) {
+        TvlFilterComboBoxHelper::ReadFilterValue(AEdit, AProperties, ADisplayText, AValue);
+        return;
+    }
+    const int index = FilterItemIndex(AEdit);
+    if (index < 0 || index >= properties->Items()->Count()) {
+        AValue = properties->DefaultValue();
+        ADisplayText = properties->DefaultCaption();
+    } else {
+        AValue = properties->Items()->Items(index)->Value();
+        ADisplayText = properties->Items()->Items(index)->Caption();
+    }
+}
+
+void TvlFilterRadioGroupHelper::WriteFilterValue(TvlCustomEdit* AEdit, const TvlCustomEditProperties* AProperties,
+                                                 const Variant& AValue) const
+{
+    if (const auto* properties = dynamic_cast<const TvlCustomRadioGroupProperties*>(AProperties))
+        SetFilterItemIndex(AEdit, properties->GetItemIndexOfValue(AValue));
 }
 
 TvlFilterControlOperators TvlFilterRadioGroupHelper::SupportedOperators(const TvlCustomEditProperties* AProperties,

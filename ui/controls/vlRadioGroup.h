@@ -211,11 +211,20 @@ protected:
 
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryRadioGroupItem, TvlRadioGroupProperties);
 
-// Filter rows on a radio group column: the items' captions in a fixed list.
-class TvlFilterRadioGroupHelper : public TvlCustomFilterEditHelper {
+// Filter rows on a radio group column: a combo box with the items' captions
+// in a fixed list.
+class TvlFilterRadioGroupHelper : public TvlFilterComboBoxHelper {
 public:
     const TClassInfo& HelperClass() const override;
     static const TvlFilterRadioGroupHelper* Instance();
+    void InitializeProperties(TvlCustomEditProperties* AProperties, const TvlCustomEditProperties* ASource,
+                              bool AKeepButtons) const override;
+    // No row: DefaultValue and DefaultCaption; else the item's Value and Caption.
+    void ReadFilterValue(TvlCustomEdit* AEdit, const TvlCustomEditProperties* AProperties, String& ADisplayText,
+                         Variant& AValue) const override;
+    void WriteFilterValue(TvlCustomEdit* AEdit, const TvlCustomEditProperties* AProperties,
+                          const Variant& AValue) const override;
+    bool UsesDisplayValue() const override { return true; }
     // "equals", "does not equal", "is blank", "is not blank"; extended also
     // "in" and "not in".
     TvlFilterControlOperators SupportedOperators(const TvlCustomEditProperties* AProperties,

@@ -481,6 +481,13 @@ public:
 
     // The sum of the first ARowCount rows' heights.
     int GetHeight(int ARowCount) const override;
+    // The same within a popup at most AMaxHeight tall (rows that wrap
+    // measure again when a scroll bar will take their room).
+    virtual int GetHeight(int ARowCount, int AMaxHeight) const
+    {
+        (void)AMaxHeight;
+        return GetHeight(ARowCount);
+    }
     bool DoDrawItem(int AIndex, const TRect& R, TOwnerDrawState AState) override;
     String GetItemText(int AIndex) const override;
     using TvlCustomEditListBox::GetItemHeight;
@@ -503,6 +510,8 @@ public:
     int GetItemHeight(int AIndex) const override;
 
 protected:
+    // The OnMeasureItem handler of the properties or their repository item.
+    void DoMeasureItem(int AIndex, int& AHeight) const;
     // A left click on an item chooses it and closes with reason 4.
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 };
@@ -661,6 +670,14 @@ public:
     // without glyph, immediate drop-down or cycling.
     void InitializeProperties(TvlCustomEditProperties* AProperties, const TvlCustomEditProperties* ASource,
                               bool AKeepButtons) const override;
+
+protected:
+    // For editors whose filter values are a fixed list of texts: AProperties
+    // list exactly ATexts, fixed, without defaults provider or handlers.
+    void InitializeFixedList(TvlCustomEditProperties* AProperties, const QStringList& ATexts) const;
+    // The chosen row of a filter editor that is a combo box (-1: none).
+    static int FilterItemIndex(const TvlCustomEdit* AEdit);
+    static void SetFilterItemIndex(TvlCustomEdit* AEdit, int AIndex);
 };
 
 // Registers the combo box's filter helper at start-up.

@@ -3,6 +3,7 @@
 #include "platform/graphics/SysMetrics.h"
 #include "platform/rtl/Startup.h"
 #include "ui/editors/vlDropDownEdit.h"
+#include "ui/editors/vlEditScopes.h"
 #include "ui/editors/vlTextEditScopes.h"
 
 // ------------------------------------------------------------ popup window
@@ -104,18 +105,24 @@ int TvlComboBoxListBox::GetItemHeight(int AIndex) const
     const TvlCustomComboBoxProperties* properties = ComboProperties();
     int height = properties != nullptr && properties->ItemHeight() > 0 ? properties->ItemHeight()
                                                                        : TvlCustomEditListBox::GetItemHeight();
+    DoMeasureItem(AIndex, height);
+    return height;
+}
+
+void TvlComboBoxListBox::DoMeasureItem(int AIndex, int& AHeight) const
+{
+    const TvlCustomComboBoxProperties* properties = ComboProperties();
     TvlCustomComboBox* combo = Combo();
     if (AIndex < 0 || properties == nullptr || !IsComboBoxCustomMeasuring(properties, combo))
-        return height;
+        return;
     TvlCanvas* canvas = Canvas();
     if (properties->OnMeasureItem)
-        properties->OnMeasureItem(combo, AIndex, canvas, height);
+        properties->OnMeasureItem(combo, AIndex, canvas, AHeight);
     else if (combo != nullptr && combo->RepositoryItem() != nullptr)
         if (const auto* repository =
                 dynamic_cast<const TvlCustomComboBoxProperties*>(combo->RepositoryItem()->Properties());
             repository != nullptr && repository->OnMeasureItem)
-            repository->OnMeasureItem(combo, AIndex, canvas, height);
-    return height;
+            repository->OnMeasureItem(combo, AIndex, canvas, AHeight);
 }
 
 void TvlComboBoxListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -156,7 +163,7 @@ TSize TvlComboBoxLookupData::GetListPreferredSizeWithin(int AMaxHeight, int AMax
     if (list == nullptr)
         return TSize{0, 0};
     const int rows = std::min(properties->DropDownRows(), count);
-    TSize size{0, list->GetHeight(rows)};
+    TSize size{0, list->GetHeight(rows, AMaxHeight)};
     int widest = 0;
     for (int i = 0; i < count; ++i)
         widest = std::max(widest, list->GetItemWidth(i));
@@ -286,7 +293,7 @@ void TvlCustomComboBox::DblClick()
     {
         TvlTextEditChangeEventsHold changes(this);
         TvlTextEditClickLock clicks(this);
-        const int count = properties->Items()->Count();
+        const int count = ComboLookupData()->GetItemCount();
         SetItemIndex(before + 1 >= count ? 0 : before + 1);
     }
     if (ItemIndex() != before && CanPostEditValue() && properties->ImmediatePost() && ValidateEdit(true))
@@ -376,6 +383,33 @@ void TvlFilterComboBoxHelper::InitializeProperties(TvlCustomEditProperties* APro
     combo->SetImmediateDropDown(false);
     combo->SetPopupAlignment(taLeftJustify);
     combo->SetRevertable(false);
+}
+
+void TvlFilterComboBoxHelper::InitializeFixedList(TvlCustomEditProperties* AProperties,
+                                                  const QStringList& ATexts) const
+{
+    auto* combo = dynamic_cast<TvlCustomComboBoxProperties*>(AProperties);
+    if (combo == nullptr)
+        return;
+    TvlEditUpdateScope<TvlCustomComboBoxProperties> update(combo);
+    combo->Items()->Clear();
+    for (const QString& text : ATexts)
+        combo->Items()->Add(text);
+    combo->SetDropDownListStyle(lsFixedList);
+    combo->SetDefaultValuesProvider(nullptr);
+    ClearPropertiesEvents(combo);
+}
+
+int TvlFilterComboBoxHelper::FilterItemIndex(const TvlCustomEdit* AEdit)
+{
+    const auto* combo = dynamic_cast<const TvlCustomComboBox*>(AEdit);
+    return combo != nullptr ? combo->ItemIndex() : -1;
+}
+
+void TvlFilterComboBoxHelper::SetFilterItemIndex(TvlCustomEdit* AEdit, int AIndex)
+{
+    if (auto* combo = dynamic_cast<TvlCustomComboBox*>(AEdit))
+        combo->SetItemIndex(AIndex);
 }
 
 void AddvlDropDownEditUnit(TStartupList& AList)

@@ -4,6 +4,7 @@
 #include "platform/graphics/SysMetrics.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/editors/vlDropDownEdit.h"
+#include "ui/editors/vlMaskEditPublished.h"
 #include "ui/foundation/vxThemeManager.h"
 
 // ------------------------------------------------------------ drop-down properties
@@ -342,12 +343,10 @@ const TClassInfo* TvlComboBoxProperties::ClassInfo() const { return &StaticClass
 const TClassInfo& TvlComboBoxProperties::StaticClassInfo()
 {
     using P = TvlComboBoxProperties;
-    static const TClassInfo info =
-        TClassInfoBuilder<P>("TvlComboBoxProperties", &TvlCustomComboBoxProperties::StaticClassInfo())
-            .Object("Alignment", &P::Alignment, &P::SetAlignment)
-            .Stored([](const P& p) { return p.IsAlignmentStored(); })
-            .Bool("AutoSelect", &P::AutoSelect, &P::SetAutoSelect, true)
-            .Bool("BeepOnError", &P::BeepOnError, &P::SetBeepOnError, false)
+    // The mask editor's settings, then the list's.
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<P> builder("TvlComboBoxProperties", &TvlCustomComboBoxProperties::StaticClassInfo());
+        return PublishMaskEditProperties(builder, true)
             .Bool("DropDownAutoWidth", &P::DropDownAutoWidth, &P::SetDropDownAutoWidth, true)
             .Enum("DropDownListStyle", listStyleInfo, &P::DropDownListStyle, &P::SetDropDownListStyle, lsEditList)
             .Int("DropDownRows", &P::DropDownRows, &P::SetDropDownRows, 8)
@@ -356,17 +355,14 @@ const TClassInfo& TvlComboBoxProperties::StaticClassInfo()
             .Bool("ImmediateDropDown", &P::ImmediateDropDown, &P::SetImmediateDropDown, true)
             .Bool("ImmediatePost", &P::ImmediatePost, &P::SetImmediatePost, false)
             .Bool("ImmediateUpdateText", &P::ImmediateUpdateText, &P::SetImmediateUpdateText, false)
-            .Bool("IncrementalSearch", &P::IncrementalSearch, &P::SetIncrementalSearch, true)
             .Int("ItemHeight", &P::ItemHeight, &P::SetItemHeight, 0)
             .Object("Items", &P::Items, &P::SetItems)
             .Enum("PopupAlignment", alignmentInfo, &P::PopupAlignment, &P::SetPopupAlignment, taLeftJustify)
             .Bool("PostPopupValueOnTab", &P::PostPopupValueOnTab, &P::SetPostPopupValueOnTab, false)
-            .Bool("ReadOnly", &P::ReadOnly, &P::SetReadOnly)
-            .Stored([](const P& p) { return p.IsReadOnlyStored(); })
             .Bool("Revertable", &P::Revertable, &P::SetRevertable, false)
             .Bool("Sorted", &P::Sorted, &P::SetSorted, false)
-            .Bool("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter, true)
             .Build();
+    }();
     return info;
 }
 

@@ -110,6 +110,8 @@ public:
     std::unique_ptr<TvlCustomEditViewInfo> CreateViewInfo() const override;
     std::unique_ptr<TvlCustomEditViewData> CreateViewData(TvlCustomEditStyle* AStyle, bool AIsInplace,
                                                           bool APreviewMode = false) const override;
+    TvlCustomEditClass GetContainerClass() const override;
+    TvlTextEditLookupDataClass GetLookupDataClass() const override;
 
 protected:
     std::unique_ptr<TvlCustomEditProperties> NewInstance(TPersistent* AOwner) const override;
@@ -178,4 +180,109 @@ public:
                                          const TvlEditMeasureParams& AMeasureParams, TSize& ASize,
                                          TSize& AMinContentSize, TvlCustomEditViewInfo* AViewInfo) override;
     bool IsComboBoxStyle() const override;
+};
+
+// ---- the editor ------------------------------------------------------------------------
+
+class TvlCustomImageComboBox;
+
+// The popup list: each row an item's image and description, as tall as the
+// image or the (wrapped) description needs.
+class TvlImageComboBoxListBox : public TvlComboBoxListBox {
+public:
+    explicit TvlImageComboBoxListBox(TComponent* AOwner);
+    String ClassName() const override { return String::fromLatin1("TvlImageComboBoxListBox"); }
+    const TvlCustomImageComboBoxProperties* ImageComboProperties() const;
+
+    using TvlComboBoxListBox::GetHeight;
+    // The first ARowCount rows; with MultiLineText measured in the popup's
+    // width, narrowed by the scroll bar when the rows will not all show.
+    int GetHeight(int ARowCount, int AMaxHeight) const override;
+    int GetItemHeight(int AIndex) const override;
+    // 0 with MultiLineText: the rows wrap in whatever width the popup has.
+    int GetItemWidth(int AIndex) const override;
+    // The widest description with its image column and the scroll bar.
+    virtual int GetMaxItemWidth() const;
+    void RecreateWindow() override;
+    int MeasureItemHeight(int Index) const override { return GetItemHeight(Index); }
+    bool DoDrawItem(int AIndex, const TRect& R, TOwnerDrawState AState) override;
+    // The width rows were last measured in (0: not wrapped).
+    int TextWidth() const { return FTextWidth; }
+
+private:
+    // LargeImages when the properties have them, else Images.
+    const TImageList* images() const;
+    mutable int FTextWidth = 0;
+    mutable bool FVertScrollBar = false;
+};
+
+// The combo box's lookup over the items: a row is an item's description, the
+// current item the one whose Value is the editor's value.
+class TvlImageComboBoxLookupData : public TvlComboBoxLookupData {
+public:
+    using TvlComboBoxLookupData::TvlComboBoxLookupData;
+    String ClassName() const override { return String::fromLatin1("TvlImageComboBoxLookupData"); }
+    // The text never chooses an item: the edit value does.
+    void TextChanged() override;
+    // The current item becomes the one of the editor's value, without
+    // selecting it (nothing is reported back to the editor).
+    void FollowEditValue();
+
+protected:
+    String GetItem(int AIndex) const override;
+    int GetItemCount() const override;
+    std::function<TvlCustomEditListBox*(TComponent* AOwner)> GetListBoxClass() const override;
+
+private:
+    const TvlCustomImageComboBoxProperties* imageProperties() const
+    {
+        return static_cast<const TvlCustomImageComboBoxProperties*>(Properties());
+    }
+};
+
+// The editor: its value is always the Value of one of the items, or Null;
+// the inner edit shows the item's description.
+class TvlCustomImageComboBox : public TvlCustomComboBox {
+public:
+    explicit TvlCustomImageComboBox(TComponent* AOwner, bool AIsInplace = false);
+    String ClassName() const override { return String::fromLatin1("TvlCustomImageComboBox"); }
+    TvlCustomImageComboBoxProperties* Properties() const
+    {
+        return static_cast<TvlCustomImageComboBoxProperties*>(TvlCustomEdit::Properties());
+    }
+    TvlCustomImageComboBoxProperties* ActiveProperties() const
+    {
+        return static_cast<TvlCustomImageComboBoxProperties*>(TvlCustomEdit::ActiveProperties());
+    }
+    TSize GetPopupWindowClientPreferredSize() const override;
+
+protected:
+    TvlCustomImageComboBox(TComponent* AOwner, bool AIsInplace, TDeferInitialize);
+    std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
+    void GetDisplayValue(Variant& V) const override;
+    // The typed text is ignored: the current item's Value, or Null.
+    void PrepareEditValue(const Variant& ADisplayValue, Variant& AEditValue, bool AEditFocused) override;
+    Variant LookupKeyToEditValue(const Variant& AKey) const override;
+    bool IsValidChar(QChar Key) const override;
+    TObject* GetItemObject() const override { return nullptr; }
+    // The current item follows the edit value.
+    void SynchronizeDisplayValue() override;
+    void UpdateDrawValue() override;
+
+private:
+    Variant currentItemValue() const;
+};
+
+class TvlImageComboBox : public TvlCustomImageComboBox {
+public:
+    explicit TvlImageComboBox(TComponent* AOwner, bool AIsInplace = false);
+    String ClassName() const override { return String::fromLatin1("TvlImageComboBox"); }
+    TvlImageComboBoxProperties* Properties() const
+    {
+        return static_cast<TvlImageComboBoxProperties*>(TvlCustomEdit::Properties());
+    }
+
+protected:
+    TvlImageComboBox(TComponent* AOwner, bool AIsInplace, TDeferInitialize);
+    std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
 };

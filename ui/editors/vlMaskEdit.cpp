@@ -5,7 +5,7 @@
 
 #include "platform/rtl/Startup.h"
 #include "ui/editors/vlEditConsts.h"
-#include "ui/editors/vlTextEditPublished.h"
+#include "ui/editors/vlMaskEditPublished.h"
 
 namespace {
 
@@ -249,13 +249,6 @@ const TClassInfo& TvlCustomMaskEditProperties::StaticClassInfo()
 
 // ------------------------------------------------------------ published
 
-namespace {
-
-const char* const maskKindNames[] = {"emkStandard", "emkRegExpr", "emkRegExprEx"};
-const TEnumInfo maskKindInfo{"TvlEditMaskKind", maskKindNames};
-
-}  // namespace
-
 std::unique_ptr<TvlCustomEditProperties> TvlMaskEditProperties::NewInstance(TPersistent* AOwner) const
 {
     return std::make_unique<TvlMaskEditProperties>(AOwner);
@@ -269,14 +262,7 @@ const TClassInfo& TvlMaskEditProperties::StaticClassInfo()
     // What the text editor's published settings hold, and the mask's.
     static const TClassInfo info = [] {
         TClassInfoBuilder<P> builder("TvlMaskEditProperties", &TvlCustomMaskEditProperties::StaticClassInfo());
-        return PublishTextEditProperties(builder, true)
-            .Bool("AlwaysShowBlanksAndLiterals", &P::AlwaysShowBlanksAndLiterals, &P::SetAlwaysShowBlanksAndLiterals,
-                  false)
-            .Bool("CaseInsensitive", &P::CaseInsensitive, &P::SetCaseInsensitive, true)
-            .Bool("IgnoreMaskBlank", &P::IgnoreMaskBlank, &P::SetIgnoreMaskBlank, false)
-            .Enum("MaskKind", maskKindInfo, &P::MaskKind, &P::SetMaskKind, emkStandard)
-            .Str("EditMask", &P::StoredEditMask, &P::SetEditMask)
-            .Build();
+        return PublishMaskEditProperties(builder, true).Build();
     }();
     return info;
 }

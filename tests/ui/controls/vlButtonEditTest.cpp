@@ -51,6 +51,27 @@ TEST_F(vlButtonEditTest, StreamedButtonsReplaceTheDefaultOne)
     EXPECT_EQ(read->Items(1)->Caption(), QStringLiteral("Go"));
 }
 
+TEST_F(vlButtonEditTest, MaskSettingsStreamAndMaskTheText)
+{
+    TvlButtonEdit source(nullptr);
+    source.Properties()->SetEditMask(QStringLiteral("!(999) 000-0000;1;_"));
+    source.Properties()->SetIgnoreMaskBlank(true);
+    source.Properties()->SetCaseInsensitive(false);
+    TMemoryStream stream;
+    WriteComponent(&stream, &source);
+    stream.SetPosition(0);
+    TvlButtonEdit loaded(nullptr);
+    ReadComponent(&stream, &loaded);
+    EXPECT_EQ(loaded.Properties()->EditMask(), QStringLiteral("!(999) 000-0000;1;_"));
+    EXPECT_TRUE(loaded.Properties()->IgnoreMaskBlank());
+    EXPECT_FALSE(loaded.Properties()->CaseInsensitive());
+    // The editor is a masked editor: the mask decides what it shows.
+    TvlCustomMaskEdit* masked = &loaded;
+    masked->SetEditValue(Variant(QStringLiteral("(555) 123-4567")));
+    EXPECT_TRUE(masked->IsMasked());
+    EXPECT_EQ(loaded.Text(), QStringLiteral("(555) 123-4567"));
+}
+
 TEST_F(vlButtonEditTest, RegisteredUnderItsDescription)
 {
     TStartupList units;

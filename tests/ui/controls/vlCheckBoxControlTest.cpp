@@ -286,3 +286,35 @@ TEST_F(CheckBoxControl, ActionLinkedWhileLoadingKeepsTheStreamedState)
     EXPECT_FALSE(load(true)) << "the streamed state wins";
     EXPECT_TRUE(load(false)) << "without one the box takes the action's state";
 }
+
+namespace {
+
+TEST_F(CheckBoxControl, FilterHelperEditsInAFixedCombo)
+{
+    TvlCheckBoxProperties source(nullptr);
+    source.SetDisplayChecked(String::fromLatin1("Yes"));
+    source.SetDisplayUnchecked(String::fromLatin1("No"));
+    auto* combo = TvlCustomEdit::Create<TvlComboBox>(Form.get());
+    combo->Properties()->OnChange = TNotifyEvent::FromFunction([](TObject*) {});
+    const TvlFilterCheckBoxHelper* helper = TvlFilterCheckBoxHelper::Instance();
+    helper->InitializeEdit(combo, &source);
+    EXPECT_EQ(combo->Properties()->Items()->Text(), QStringLiteral("Yes\nNo\n"));
+    EXPECT_EQ(combo->Properties()->DropDownListStyle(), lsFixedList);
+    EXPECT_FALSE(combo->Properties()->OnChange);
+    struct TCase {
+        Variant Written;
+        int Row;
+        const char* Text;
+    } cases[] = {{Variant(true), 0, "Yes"}, {Variant(false), 1, "No"}, {Null(), -1, ""}};
+    for (const TCase& c : cases) {
+        helper->WriteFilterValue(combo, &source, c.Written);
+        EXPECT_EQ(combo->ItemIndex(), c.Row) << c.Text;
+        String text;
+        Variant value;
+        helper->ReadFilterValue(combo, &source, text, value);
+        EXPECT_TRUE(VarIsNull(c.Written) ? VarIsNull(value) : VarEqualsExact(value, c.Written)) << c.Text;
+        EXPECT_EQ(text, String::fromLatin1(c.Text));
+    }
+}
+
+}  // namespace

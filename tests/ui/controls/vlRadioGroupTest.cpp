@@ -381,3 +381,44 @@ TEST_F(RadioGroupControl, RepositoryItemsCarryTheirEditorsProperties)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RadioGroupControl, FilterHelperEditsInAFixedCombo)
+{
+    TvlRadioGroupProperties source(nullptr);
+    for (const char* c : {"Fast", "Slow"})
+        source.Items()->Add()->SetCaption(String::fromLatin1(c));
+    source.Items()->Items(0)->SetValue(Variant(10));
+    source.Items()->Items(1)->SetValue(Variant(20));
+    source.SetDefaultValue(Variant(0));
+    source.SetDefaultCaption(String::fromLatin1("Any"));
+    auto* combo = TvlCustomEdit::Create<TvlComboBox>(Form.get());
+    combo->Properties()->Items()->Add(QStringLiteral("stale"));
+    combo->Properties()->OnChange = TNotifyEvent::FromFunction([](TObject*) {});
+    const TvlFilterRadioGroupHelper* helper = TvlFilterRadioGroupHelper::Instance();
+    EXPECT_EQ(helper->FilterEditClass(), &TvlComboBoxProperties::StaticClassInfo());
+    helper->InitializeEdit(combo, &source);
+    EXPECT_EQ(combo->Properties()->Items()->Text(), QStringLiteral("Fast\nSlow\n"));
+    EXPECT_EQ(combo->Properties()->DropDownListStyle(), lsFixedList);
+    EXPECT_FALSE(combo->Properties()->OnChange);
+    struct TCase {
+        Variant Written;
+        int Row;
+        Variant Read;
+        const char* Text;
+    } cases[] = {{Variant(20), 1, Variant(20), "Slow"},
+                 {Variant(QStringLiteral("10")), 0, Variant(10), "Fast"},
+                 {Variant(7), -1, Variant(0), "Any"}};
+    for (const TCase& c : cases) {
+        helper->WriteFilterValue(combo, &source, c.Written);
+        EXPECT_EQ(combo->ItemIndex(), c.Row) << c.Text;
+        String text;
+        Variant value;
+        helper->ReadFilterValue(combo, &source, text, value);
+        EXPECT_TRUE(VarEqualsExact(value, c.Read)) << c.Text;
+        EXPECT_EQ(text, String::fromLatin1(c.Text));
+    }
+}
+
+}  // namespace

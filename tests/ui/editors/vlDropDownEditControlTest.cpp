@@ -8,6 +8,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/graphics/SysMetrics.h"
 #include "ui/editors/vlDropDownEdit.h"
+#include "ui/editors/vlImageComboBox.h"
 
 namespace {
 
@@ -19,6 +20,23 @@ struct TDropDownFixture : TTextEditFixture {
         auto* combo = TvlCustomEdit::Create<TvlComboBox>(Form.get());
         for (const QString& item : AItems)
             combo->Properties()->Items()->Add(item);
+        Place(combo, AWidth);
+        return combo;
+    }
+    // Images and descriptions for the values "0" to "3".
+    TvlImageComboBox* MakeImageCombo(const QStringList& ADescriptions, int AWidth = 120)
+    {
+        auto* combo = TvlCustomEdit::Create<TvlImageComboBox>(Form.get());
+        for (int i = 0; i < ADescriptions.size(); ++i) {
+            TvlImageComboBoxItem* item = combo->Properties()->Items()->Add();
+            item->SetValue(Variant(String::number(i)));
+            item->SetDescription(ADescriptions[i]);
+        }
+        Place(combo, AWidth);
+        return combo;
+    }
+    void Place(TvlCustomComboBox* combo, int AWidth)
+    {
         combo->Properties()->OnPopupClose = TvlEditPopupCloseEvent(this, &TDropDownFixture::closed);
         combo->SetParent(Form.get());
         combo->SetBounds(10, 40, AWidth, 21);
@@ -29,7 +47,6 @@ struct TDropDownFixture : TTextEditFixture {
         combo->PopupWindow()->LockDeactivate(true);
         combo->SetFocus();
         QApplication::processEvents();
-        return combo;
     }
     static QWidget* Inner(TvlCustomDropDownEdit* AEdit) { return AEdit->InnerEdit()->GetControl()->Widget(); }
     // Opens with F4 and lets the posted show message run.
@@ -347,4 +364,83 @@ TEST_F(TDropDownFixture, ComboFilterHelperSetsUpAPlainList)
     units.Finalize();
     EXPECT_NE(GetFilterEditsController()->FindHelper(&TvlComboBoxProperties::StaticClassInfo()),
               TvlFilterComboBoxHelper::Instance());
+}
+
+TEST_F(TDropDownFixture, ImageComboValueIsAlwaysAnItemValueOrNull)
+{
+    const QStringList states{QStringLiteral("Queued"), QStringLiteral("Running"), QStringLiteral("Done"),
+                             QStringLiteral("Failed")};
+    TvlImageComboBox* combo = MakeImageCombo(states);
+    EXPECT_TRUE(VarIsNull(combo->EditValue()));
+    // The integer 2 finds the item of "2"; the editor shows its description.
+    combo->SetEditValue(Variant(2));
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    EXPECT_EQ(combo->Text(), S("Done"));
+    // Typing looks items up by description, Enter takes the item's Value; a
+    // text no item has changes nothing.
+    Type(Inner(combo), QStringLiteral("F"));
+    EXPECT_EQ(combo->ItemIndex(), 3);
+    Key(Inner(combo), Qt::Key_Return);
+    EXPECT_EQ(VarToStr(combo->EditValue()), S("3"));
+    EXPECT_EQ(combo->Text(), S("Failed"));
+    Type(Inner(combo), QStringLiteral("xyz"));
+    Key(Inner(combo), Qt::Key_Return);
+    EXPECT_EQ(VarToStr(combo->EditValue()), S("3"));
+    EXPECT_EQ(combo->Text(), S("Failed"));
+    // A value outside the items is kept by the data but chooses no item.
+    combo->SetEditValue(Variant(QStringLiteral("7")));
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text(), S(""));
+    // Choosing from the list gives the item's Value, not its text.
+    Open(combo);
+    ASSERT_TRUE(combo->DroppedDown());
+    Key(Inner(combo), Qt::Key_Down);
+    Key(Inner(combo), Qt::Key_Return);
+    QApplication::processEvents();
+    const Variant chosen = combo->EditValue();
+    ASSERT_FALSE(VarIsNull(chosen));
+    EXPECT_NE(combo->Properties()->FindItemByValue(chosen), nullptr);
+    EXPECT_EQ(combo->Text(), combo->Properties()->FindItemByValue(chosen)->Description());
+    // Revertable cycles through the items, not through an empty text list.
+    combo->SetEditValue(Variant(QStringLiteral("3")));
+    combo->Properties()->SetRevertable(true);
+    combo->DblClick();
+    EXPECT_EQ(VarToStr(combo->EditValue()), S("0"));
+}
+
+TEST_F(TDropDownFixture, ImageComboMeasuresWrappedRows)
+{
+    const QString longText =
+        QStringLiteral("A description long enough to wrap over several rows of a narrow popup list");
+    TvlImageComboBox* combo = MakeImageCombo({QStringLiteral("Short"), longText}, 100);
+    Open(combo);
+    ASSERT_TRUE(combo->DroppedDown());
+    auto* list = dynamic_cast<TvlImageComboBoxListBox*>(combo->ListBox());
+    ASSERT_NE(list, nullptr);
+    const int line = TextExtentForFont(list->Font(), QStringLiteral("Wg")).cy;
+    // One line each: "Wg" + 2, and the width raised to the widest row.
+    EXPECT_EQ(list->GetItemHeight(0), line + 2);
+    EXPECT_EQ(list->GetItemHeight(1), line + 2);
+    EXPECT_GE(combo->GetPopupWindowClientPreferredSize().cx, list->GetMaxItemWidth());
+    combo->SetDroppedDown(false);
+
+    combo->Properties()->SetMultiLineText(true);
+    Open(combo);
+    ASSERT_TRUE(combo->DroppedDown());
+    list = dynamic_cast<TvlImageComboBoxListBox*>(combo->ListBox());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(combo->GetPopupWindowClientPreferredSize().cx, 0);
+    // Measured in the popup's width less its frame, the long row wraps.
+    EXPECT_GT(list->TextWidth(), 0);
+    EXPECT_LE(list->TextWidth(), 100);
+    EXPECT_EQ(list->GetItemHeight(0), line + 2);
+    EXPECT_GE(list->GetItemHeight(1), 2 * line + 2);
+    EXPECT_EQ(list->GetItemWidth(1), 0);
+
+    // An image list taller than the text sets the row's least height.
+    TImageList images(nullptr);
+    images.SetHeight(40);
+    combo->Properties()->SetImages(&images);
+    EXPECT_GE(list->GetItemHeight(0), 42);
+    combo->Properties()->SetImages(nullptr);
 }

@@ -146,3 +146,22 @@ TEST(vlComboBoxList, SnapsToWholeRows)
 }
 
 }  // namespace
+
+TEST(vlComboBoxProperties, TablePublishesTheMaskSettings)
+{
+    const TClassInfo& info = TvlComboBoxProperties::StaticClassInfo();
+    for (const char* name : {"EditMask", "MaskKind", "IgnoreMaskBlank", "CaseInsensitive",
+                             "AlwaysShowBlanksAndLiterals", "CharCase", "MaxLength", "DropDownListStyle", "Items"})
+        EXPECT_NE(info.FindProp(QString::fromLatin1(name)), nullptr) << name;
+    TvlComboBoxProperties source(nullptr);
+    source.SetEditMask(QStringLiteral("000"));
+    source.SetIgnoreMaskBlank(true);
+    TvlComboBoxProperties copy(nullptr);
+    for (const char* name : {"EditMask", "IgnoreMaskBlank"}) {
+        const TPropInfo* prop = info.FindProp(QString::fromLatin1(name));
+        ASSERT_NE(prop, nullptr);
+        SetPropValue(&copy, prop, GetPropValue(&source, prop));
+    }
+    EXPECT_EQ(copy.EditMask(), QStringLiteral("000"));
+    EXPECT_TRUE(copy.IgnoreMaskBlank());
+}
