@@ -9,6 +9,7 @@
 #include "ui/data/vlFilterConsts.h"
 #include "ui/data/vlFilterControlStrs.h"
 #include "ui/editors/vlTextEdit.h"
+#include "ui/foundation/vlGeometry.h"
 
 namespace {
 
@@ -321,9 +322,29 @@ void TvlConditionViewInfo::SetValue(int AIndex, const Variant& AValue, const Str
 TvlCustomFilterControl::TvlCustomFilterControl(TComponent* AOwner)
     : TvlControl(AOwner), FCriteria(std::make_unique<TvlFilterControlCriteria>(this)),
       FRoot(std::make_unique<TvlGroupViewInfo>(this, nullptr)),
-      FDefaultProperties(std::make_unique<TvlTextEditProperties>(nullptr))
+      FDefaultProperties(std::make_unique<TvlTextEditProperties>(nullptr)),
+      FFontBoolOperator(std::make_unique<TFont>()), FFontItem(std::make_unique<TFont>()),
+      FFontCondition(std::make_unique<TFont>()), FFontValue(std::make_unique<TFont>())
 {
     SetBounds(Left(), Top(), 300, 200);
+    SetParentColor(false);
+    SetColor(clBtnFace);
+    const struct {
+        TFont* Font;
+        TColor Color;
+        bool Underlined;
+    } partFonts[] = {{FFontBoolOperator.get(), clRed, true},
+                     {FFontItem.get(), clGreen, true},
+                     {FFontCondition.get(), clMaroon, true},
+                     {FFontValue.get(), clBlue, false}};
+    for (const auto& part : partFonts) {
+        part.Font->Assign(Font());
+        part.Font->SetColor(part.Color);
+        if (part.Underlined)
+            part.Font->SetStyle(TFontStyles{fsUnderline});
+    }
+    FViewInfo = std::make_unique<TvlFilterControlViewInfo>(this);
+    FPainter = std::make_unique<TvlFilterControlPainter>(this);
     FRows.push_back(FRoot.get());
     RefreshCaptions();
     SetFocusedPart(FRoot.get(), fcpBoolOperator);
@@ -713,4 +734,353 @@ void TvlFilterControl::Notification(TComponent* AComponent, TOperation Operation
         FLinkComponent = nullptr;
         Clear();
     }
+}
+
+// ---- layout -------------------------------------------------------------------------
+
+namespace {
+
+int textHeight(const TFont* AFont) { return TextHeightForFont(AFont, String::fromLatin1("Yy")); }
+
+String zeros(int ACount) { return String(ACount, u'0'); }
+
+// Centres a rectangle of AHeight vertically in ARowRect.
+TRect centred(int ALeft, int AWidth, int AHeight, const TRect& ARowRect)
+{
+    const int top = ARowRect.Top + (ARowRect.Height() - AHeight) / 2;
+    return Rect(ALeft, top, ALeft + AWidth, top + AHeight);
+}
+
+}  // namespace
+
+TvlFilterControlViewInfo::TvlFilterControlViewInfo(TvlCustomFilterControl* AControl)
+    : FControl(AControl), FBitmap(std::make_unique<TBitmap>())
+{
+    FCanvas = std::make_unique<TvlCanvas>(FBitmap->Canvas());
+}
+
+TvlFilterControlViewInfo::~TvlFilterControlViewInfo() = default;
+
+void TvlFilterControlViewInfo::calcMetrics()
+{
+    FBitmap->SetSize(std::max(FControl->Width(), 1), std::max(FControl->Height(), 1));
+    FEnabled = FControl->GetLinkIntf() != nullptr && FControl->Enabled();
+    int height = textHeight(FControl->Font());
+    FMinValueWidth = 12 * TextWidthForFont(FControl->Font(), zeros(1));
+    for (const TFont* font : {FControl->FontBoolOperator(), FControl->FontItem(), FControl->FontCondition()})
+        height = std::max(height, textHeight(font));
+    // A value shows in FontValue inside its one-pixel text margins.
+    height = std::max(height, textHeight(FControl->FontValue()) + 2);
+    FRowHeight = MulDiv(height, 3, 2);
+}
+
+TRect TvlFilterControlViewInfo::textRect(int ALeft, const TRect& ARowRect, TFont* AFont, const String& AText) const
+{
+    const TSize extent = TextExtentForFont(AFont, AText);
+    return centred(ALeft, extent.cx + 2, extent.cy + 2, ARowRect);
+}
+
+TvlButtonState TvlFilterControlViewInfo::ButtonStateOf(TvlCustomRowViewInfo* ARow, TvlFilterControlPart APart,
+                                                       int AValueIndex) const
+{
+    if (!FEnabled)
+        return vlbsDisabled;
+    const TvlFilterControlHitTestInfo& focused = FControl->FocusedInfo();
+    if (focused.HitTest == APart && (APart == fcpAddCondition || focused.Row == ARow) &&
+        (AValueIndex < 0 || focused.ValueIndex == AValueIndex))
+        return vlbsDefault;
+    const TvlFilterControlHitTestInfo& hot = FControl->HotInfo();
+    if (FControl->HotTrackActive() && hot.HitTest == APart && (APart == fcpAddCondition || hot.Row == ARow))
+        return vlbsHot;
+    return vlbsNormal;
+}
+
+void TvlFilterControlViewInfo::calcRow(TvlCustomRowViewInfo* ARow, const TRect& ARowRect)
+{
+    TFont* font = FControl->Font();
+    const int zero = TextWidthForFont(font, zeros(1));
+    ARow->RowRect = ARowRect;
+    ARow->Indent = FRowHeight * ARow->Level();
+    const String caption = ARow->ButtonText();
+    const int buttonWidth =
+        ARow->Parent() == nullptr ? TextWidthForFont(font, caption + zeros(2)) : zero * int(caption.size());
+    ARow->ButtonRect = centred(ARowRect.Left + ARow->Indent + 4, buttonWidth, FRowHeight - 4, ARowRect);
+    ARow->ButtonState = ButtonStateOf(ARow, fcpButton);
+    ARow->Width = buttonWidth + ARow->Indent + 5;
+    if (ARow->IsGroup()) {
+        auto* group = static_cast<TvlGroupViewInfo*>(ARow);
+        group->BoolOperatorRect =
+            textRect(ARow->ButtonRect.Right + 8, ARowRect, FControl->FontBoolOperator(), group->BoolOperatorText());
+        group->CaptionRect = textRect(group->BoolOperatorRect.Right + 8, ARowRect, font, group->Caption());
+        ARow->Width += group->BoolOperatorRect.Width() + group->CaptionRect.Width() + 16;
+        return;
+    }
+    auto* condition = static_cast<TvlConditionViewInfo*>(ARow);
+    condition->ItemRect = textRect(ARow->ButtonRect.Right + 8, ARowRect, FControl->FontItem(), condition->ItemText());
+    condition->OperatorRect =
+        textRect(condition->ItemRect.Right + 8, ARowRect, FControl->FontCondition(), condition->OperatorText());
+    TvlValuesViewInfo* values = condition->Values();
+    values->AddButtonRect = {};
+    int valuesWidth = 0;
+    if (!condition->HasDisplayValues()) {
+        for (int i = 0; i < values->Count(); ++i)
+            values->Items(i)->ValueRect = {};
+    } else {
+        TFont* valueFont = FControl->FontValue();
+        int x = condition->OperatorRect.Right + 8;
+        String separator;
+        if (condition->IsRange())
+            separator = res(vlFilterConsts::vlSFilterAndCaption);
+        else if (condition->IsList()) {
+            x += TextWidthForFont(valueFont, String::fromLatin1("("));
+            separator = String::fromLatin1(", ");
+        }
+        const TvlFilterControlHitTestInfo& focused = FControl->FocusedInfo();
+        const TvlFilterControlHitTestInfo& hot = FControl->HotInfo();
+        for (int i = 0; i < values->Count(); ++i) {
+            TvlValueInfo* value = values->Items(i);
+            const String text = VarIsNull(value->Value) ? FControl->NullString() : value->ValueText;
+            const bool selected =
+                FControl->HotTrackActive() &&
+                ((hot.Row == ARow && hot.HitTest == fcpValue && hot.ValueIndex == i) ||
+                 (FControl->Focused() && focused.Row == ARow && focused.HitTest == fcpValue && focused.ValueIndex == i));
+            TRect r = textRect(x, ARowRect, valueFont, text);
+            if (selected && r.Width() < FMinValueWidth)
+                r.Right = r.Left + FMinValueWidth;
+            value->ValueRect = r;
+            x += r.Width() + 4;
+            if (!separator.isEmpty())
+                x += TextWidthForFont(valueFont, separator) + 8;
+        }
+        const int lastRight = values->Count() > 0 ? values->Items(values->Count() - 1)->ValueRect.Right
+                                                  : condition->OperatorRect.Right;
+        if (condition->IsList()) {
+            values->AddButtonRect = centred(lastRight + TextWidthForFont(font, String::fromLatin1(")0")),
+                                            TextWidthForFont(font, zeros(3)), FRowHeight - 4, ARowRect);
+            values->AddButtonState = ButtonStateOf(ARow, fcpAddValue);
+            valuesWidth = values->AddButtonRect.Right - condition->OperatorRect.Right;
+        } else
+            valuesWidth = lastRight - condition->OperatorRect.Right;
+    }
+    ARow->Width += condition->ItemRect.Width() + condition->OperatorRect.Width() + valuesWidth + 16;
+}
+
+void TvlFilterControlViewInfo::Calculate()
+{
+    calcMetrics();
+    FAddConditionCaption = res(vlFilterControlStrs::vlSFilterFooterAddCondition);
+    const TRect client = FControl->GetClientBounds();
+    TRect r = Rect(client.Left - FControl->LeftOffset(), client.Top, client.Right, client.Top + FRowHeight);
+    OffsetRect(r, 0, -FControl->TopRow() * FRowHeight);
+    FMaxRowWidth = 0;
+    for (int i = 0; i < FControl->RowCount(); ++i) {
+        calcRow(FControl->Rows(i), r);
+        FMaxRowWidth = std::max(FMaxRowWidth, FControl->Rows(i)->Width);
+        OffsetRect(r, 0, FRowHeight);
+    }
+    const int indent = FControl->Rows(FControl->RowCount() - 1)->Indent;
+    const int width = TextWidthForFont(FControl->Font(), FAddConditionCaption + zeros(2));
+    FAddConditionRect = centred(r.Left + indent + 4, width, FRowHeight - 4, r);
+    FMaxRowWidth = std::max(FMaxRowWidth, width + indent + 4);
+    FAddConditionButtonState = ButtonStateOf(nullptr, fcpAddCondition);
+    CalcFocusRect();
+}
+
+void TvlFilterControlViewInfo::CalcFocusRect()
+{
+    FFocusRect = {};
+    if (FControl->GetLinkIntf() == nullptr) {
+        FFocusRect = RectInflate(FControl->GetClientBounds(), -2, -2, -2, -2);
+        return;
+    }
+    const TvlFilterControlHitTestInfo& focused = FControl->FocusedInfo();
+    TvlCustomRowViewInfo* row = focused.Row;
+    if (row == nullptr)
+        return;
+    switch (focused.HitTest) {
+    case fcpBoolOperator:
+        if (row->IsGroup())
+            FFocusRect = static_cast<TvlGroupViewInfo*>(row)->BoolOperatorRect;
+        break;
+    case fcpItem:
+    case fcpOperator:
+    case fcpValue:
+        if (!row->IsGroup()) {
+            auto* condition = static_cast<TvlConditionViewInfo*>(row);
+            if (focused.HitTest == fcpItem)
+                FFocusRect = condition->ItemRect;
+            else if (focused.HitTest == fcpOperator)
+                FFocusRect = condition->OperatorRect;
+            else if (focused.ValueIndex >= 0 && focused.ValueIndex < condition->Values()->Count())
+                FFocusRect = condition->Values()->Items(focused.ValueIndex)->ValueRect;
+        }
+        break;
+    default:
+        break;
+    }
+    if (!FFocusRect.IsEmpty())
+        InflateRect(FFocusRect, 1, 1);
+}
+
+void TvlFilterControlViewInfo::GetHitTestInfo(TShiftState AShift, const TPoint& APoint,
+                                              TvlFilterControlHitTestInfo& AHitInfo)
+{
+    AHitInfo = {};
+    AHitInfo.Mouse = APoint;
+    AHitInfo.Shift = AShift;
+    AHitInfo.Row = FControl->FocusedInfo().Row != nullptr ? FControl->FocusedInfo().Row : FControl->Root();
+    if (!FControl->GetClientBounds().Contains(APoint))
+        return;
+    if (FAddConditionRect.Contains(APoint)) {
+        AHitInfo.HitTest = fcpAddCondition;
+        return;
+    }
+    for (int i = FControl->TopRow(); i < FControl->RowCount(); ++i) {
+        TvlCustomRowViewInfo* row = FControl->Rows(i);
+        if (!row->RowRect.Contains(APoint))
+            continue;
+        AHitInfo.Row = row;
+        if (row->ButtonRect.Contains(APoint))
+            AHitInfo.HitTest = fcpButton;
+        else if (row->IsGroup()) {
+            if (static_cast<TvlGroupViewInfo*>(row)->BoolOperatorRect.Contains(APoint))
+                AHitInfo.HitTest = fcpBoolOperator;
+        } else {
+            auto* condition = static_cast<TvlConditionViewInfo*>(row);
+            if (condition->ItemRect.Contains(APoint))
+                AHitInfo.HitTest = fcpItem;
+            else if (condition->OperatorRect.Contains(APoint))
+                AHitInfo.HitTest = fcpOperator;
+            else if (condition->Values()->AddButtonRect.Contains(APoint))
+                AHitInfo.HitTest = fcpAddValue;
+            else
+                for (int v = 0; v < condition->Values()->Count(); ++v)
+                    if (condition->Values()->Items(v)->ValueRect.Contains(APoint)) {
+                        AHitInfo.HitTest = fcpValue;
+                        AHitInfo.ValueIndex = v;
+                        break;
+                    }
+        }
+        return;
+    }
+}
+
+// ---- painting -----------------------------------------------------------------------
+
+TColor TvlFilterControlPainter::GetContentColor() const { return FControl->Color(); }
+
+void TvlFilterControlPainter::DrawText(int X, int Y, const String& AText, TFont* AFont)
+{
+    TvlCanvas* canvas = FControl->ViewInfo()->Canvas();
+    canvas->Font()->Assign(AFont);
+    canvas->Brush()->SetStyle(bsClear);
+    if (!FControl->ViewInfo()->Enabled()) {
+        canvas->Font()->SetColor(clBtnHighlight);
+        canvas->Canvas()->TextOut(X + 1, Y + 1, AText);
+        canvas->Font()->SetColor(clBtnShadow);
+    }
+    canvas->Canvas()->TextOut(X, Y, AText);
+}
+
+void TvlFilterControlPainter::DrawDots(const TRect& R)
+{
+    TvlCanvas* canvas = FControl->ViewInfo()->Canvas();
+    const TColor content = GetContentColor();
+    for (int y = R.Top; y < R.Bottom; ++y)
+        for (int x = R.Left; x < R.Right; ++x)
+            canvas->FillRectByColor(Rect(x, y, x + 1, y + 1), ((x + y) & 1) == 0 ? cl3DDkShadow : content);
+}
+
+void TvlFilterControlPainter::DrawRow(TvlCustomRowViewInfo* ARow)
+{
+    TvlFilterControlViewInfo* viewInfo = FControl->ViewInfo();
+    TvlCanvas* canvas = viewInfo->Canvas();
+    TvlLookAndFeelPainterClass painter = FControl->LookAndFeelPainter();
+    canvas->FillRectByColor(ARow->RowRect, GetContentColor());
+    canvas->SetFont(FControl->Font());
+    painter->DrawButton(canvas, ARow->ButtonRect, ARow->ButtonText(), ARow->ButtonState);
+    if (ARow->IsGroup()) {
+        auto* group = static_cast<TvlGroupViewInfo*>(ARow);
+        DrawText(group->CaptionRect.Left, group->CaptionRect.Top + 1, group->Caption(), FControl->Font());
+        DrawText(group->BoolOperatorRect.Left + 1, group->BoolOperatorRect.Top + 1, group->BoolOperatorText(),
+                 FControl->FontBoolOperator());
+    } else {
+        auto* condition = static_cast<TvlConditionViewInfo*>(ARow);
+        DrawText(condition->ItemRect.Left + 1, condition->ItemRect.Top + 1, condition->ItemText(), FControl->FontItem());
+        DrawText(condition->OperatorRect.Left + 1, condition->OperatorRect.Top + 1, condition->OperatorText(),
+                 FControl->FontCondition());
+        TvlValuesViewInfo* values = condition->Values();
+        if (condition->HasDisplayValues()) {
+            for (int i = 0; i < values->Count(); ++i) {
+                const TvlValueInfo* value = values->Items(i);
+                const bool selected = value->ValueRect.Width() >= viewInfo->MinValueWidth() &&
+                                      (FControl->HotInfo().ValueIndex == i || FControl->FocusedInfo().ValueIndex == i);
+                if (selected)
+                    canvas->FillRectByColor(value->ValueRect, clWindow);
+                DrawText(value->ValueRect.Left + 1, value->ValueRect.Top + 1,
+                         VarIsNull(value->Value) ? FControl->NullString() : value->ValueText, FControl->FontValue());
+                if (i == 0)
+                    continue;
+                const TRect& previous = values->Items(i - 1)->ValueRect;
+                if (condition->IsRange())
+                    DrawText(previous.Right + 4, previous.Top + 1, res(vlFilterConsts::vlSFilterAndCaption),
+                             FControl->FontCondition());
+                else if (condition->IsList())
+                    DrawText(previous.Right + 2, previous.Top + 1, String::fromLatin1(", "), FControl->FontValue());
+            }
+            if (condition->IsList() && values->Count() > 0) {
+                const TRect& last = values->Items(values->Count() - 1)->ValueRect;
+                DrawText(condition->OperatorRect.Right + 4, condition->OperatorRect.Top, String::fromLatin1("("),
+                         FControl->FontValue());
+                DrawText(last.Right + 3, last.Top + 1, String::fromLatin1(")"), FControl->FontValue());
+                canvas->SetFont(FControl->Font());
+                painter->DrawButton(canvas, values->AddButtonRect, String::fromLatin1("+"), values->AddButtonState);
+            }
+        }
+    }
+    if (!FControl->ShowLevelLines() || ARow->Level() == 0)
+        return;
+    const TRect& r = ARow->RowRect;
+    const int b = ARow->ButtonRect.Width() / 2;
+    const int m = viewInfo->RowHeight() / 2;
+    const int x = ARow->Parent()->ButtonRect.Left + b;
+    DrawDots(Rect(x, r.Top, x + 1, r.Top + m));
+    if (!ARow->IsLast())
+        DrawDots(Rect(x, r.Top + m, x + 1, r.Bottom));
+    DrawDots(Rect(x, r.Top + m, ARow->ButtonRect.Left - 3, r.Top + m + 1));
+    for (TvlCustomRowViewInfo* ancestor = ARow->Parent(); ancestor->Parent() != nullptr; ancestor = ancestor->Parent())
+        if (!ancestor->IsLast()) {
+            const int ax = ancestor->Parent()->ButtonRect.Left + b;
+            DrawDots(Rect(ax, r.Top, ax + 1, r.Bottom));
+        }
+}
+
+bool TvlCustomFilterControl::HotTrackActive() const
+{
+    return Enabled() && GetLinkIntf() != nullptr && (FHotTrackOnUnfocused || Focused());
+}
+
+void TvlCustomFilterControl::LayoutChanged() { FViewInfo->Calculate(); }
+
+void TvlCustomFilterControl::Paint()
+{
+    LayoutChanged();
+    TvlCanvas* canvas = FViewInfo->Canvas();
+    const TRect client = GetClientBounds();
+    canvas->FillRectByColor(client, FPainter->GetContentColor());
+    for (int i = FTopRow; i < RowCount(); ++i) {
+        TvlCustomRowViewInfo* row = Rows(i);
+        TRect visible;
+        if (IntersectRect(visible, row->RowRect, client))
+            FPainter->DrawRow(row);
+        if (row->RowRect.Top >= client.Bottom)
+            break;
+    }
+    canvas->SetFont(Font());
+    LookAndFeelPainter()->DrawButton(canvas, FViewInfo->AddConditionRect(), FViewInfo->AddConditionCaption(),
+                                     FViewInfo->AddConditionButtonState());
+    if (!FViewInfo->FocusRect().IsEmpty() && Focused())
+        canvas->DrawFocusRect(FViewInfo->FocusRect());
+    LookAndFeelPainter()->DrawBorder(canvas, GetBounds());
+    Canvas()->Draw(0, 0, FViewInfo->Bitmap());
 }

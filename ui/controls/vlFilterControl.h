@@ -97,6 +97,13 @@ public:
     int Level() const;
     String ButtonText() const;
 
+    // Geometry, set by the view info's layout.
+    TRect RowRect;
+    TRect ButtonRect;
+    TvlButtonState ButtonState = vlbsNormal;
+    int Indent = 0;
+    int Width = 0;
+
 private:
     TvlCustomFilterControl* FControl;
     TvlGroupViewInfo* FParent;
@@ -122,6 +129,10 @@ public:
 private:
     TvlFilterBoolOperatorKind FBoolOperator = fboAnd;
     std::vector<std::unique_ptr<TvlCustomRowViewInfo>> FRows;
+
+public:
+    TRect BoolOperatorRect;
+    TRect CaptionRect;
 };
 
 class TvlConditionViewInfo;
@@ -130,6 +141,7 @@ class TvlValueInfo : public TObject {
 public:
     Variant Value = Null();
     String ValueText;
+    TRect ValueRect;
 };
 
 class TvlValuesViewInfo : public TObject {
@@ -141,6 +153,8 @@ public:
     int Count() const { return int(FItems.size()); }
     TvlValueInfo* Items(int AIndex) const { return FItems.at(size_t(AIndex)).get(); }
     TvlConditionViewInfo* Condition() const { return FCondition; }
+    TRect AddButtonRect;
+    TvlButtonState AddButtonState = vlbsNormal;
 
 private:
     TvlConditionViewInfo* FCondition;
@@ -183,6 +197,9 @@ public:
     // The operator a new condition or a new item starts with.
     TvlFilterControlOperator DefaultOperator() const;
 
+    TRect ItemRect;
+    TRect OperatorRect;
+
 private:
     int FItemIndex = -1;
     TObject* FItemLink = nullptr;
@@ -193,6 +210,60 @@ private:
     std::unique_ptr<TvlCustomEditProperties> FEditorProperties;
     TvlValueTypeClass FValueType = nullptr;
     TvlFilterControlOperators FSupportedOperators = 0;
+};
+
+// Measures and places every part of every row, finds the part under a point.
+class TvlFilterControlViewInfo : public TObject {
+public:
+    explicit TvlFilterControlViewInfo(TvlCustomFilterControl* AControl);
+    ~TvlFilterControlViewInfo() override;
+    void Calculate();
+    virtual void CalcFocusRect();
+    virtual void GetHitTestInfo(TShiftState AShift, const TPoint& APoint, TvlFilterControlHitTestInfo& AHitInfo);
+
+    TvlCanvas* Canvas() const { return FCanvas.get(); }
+    TBitmap* Bitmap() const { return FBitmap.get(); }
+    const String& AddConditionCaption() const { return FAddConditionCaption; }
+    const TRect& AddConditionRect() const { return FAddConditionRect; }
+    TvlButtonState AddConditionButtonState() const { return FAddConditionButtonState; }
+    bool Enabled() const { return FEnabled; }
+    int RowHeight() const { return FRowHeight; }
+    int MinValueWidth() const { return FMinValueWidth; }
+    int MaxRowWidth() const { return FMaxRowWidth; }
+    const TRect& FocusRect() const { return FFocusRect; }
+    TvlButtonState ButtonStateOf(TvlCustomRowViewInfo* ARow, TvlFilterControlPart APart, int AValueIndex = -1) const;
+
+private:
+    void calcMetrics();
+    void calcRow(TvlCustomRowViewInfo* ARow, const TRect& ARowRect);
+    TRect textRect(int ALeft, const TRect& ARowRect, TFont* AFont, const String& AText) const;
+
+    TvlCustomFilterControl* FControl;
+    std::unique_ptr<TBitmap> FBitmap;
+    std::unique_ptr<TvlCanvas> FCanvas;
+    String FAddConditionCaption;
+    TRect FAddConditionRect;
+    TvlButtonState FAddConditionButtonState = vlbsNormal;
+    bool FEnabled = false;
+    int FRowHeight = 0;
+    int FMinValueWidth = 0;
+    int FMaxRowWidth = 0;
+    TRect FFocusRect;
+};
+
+// Draws the rows into the view info's bitmap.
+class TvlFilterControlPainter : public TObject {
+public:
+    explicit TvlFilterControlPainter(TvlCustomFilterControl* AControl) : FControl(AControl) {}
+    virtual TColor GetContentColor() const;
+    virtual void DrawRow(TvlCustomRowViewInfo* ARow);
+    // Embossed (highlight one pixel right and down, then shadow) when disabled.
+    void DrawText(int X, int Y, const String& AText, TFont* AFont);
+    // A dotted line: the rectangle filled with an 8 x 8 checkerboard.
+    void DrawDots(const TRect& R);
+
+private:
+    TvlCustomFilterControl* FControl;
 };
 
 class TvlCustomFilterControl : public TvlControl {
@@ -254,12 +325,27 @@ public:
     void SetHotTrackOnUnfocused(bool AValue) { FHotTrackOnUnfocused = AValue; }
     TNotifyEvent OnApplyFilter;
 
+    TFont* FontBoolOperator() const { return FFontBoolOperator.get(); }
+    TFont* FontItem() const { return FFontItem.get(); }
+    TFont* FontCondition() const { return FFontCondition.get(); }
+    TFont* FontValue() const { return FFontValue.get(); }
+    TvlFilterControlViewInfo* ViewInfo() const { return FViewInfo.get(); }
+    TvlFilterControlPainter* Painter() const { return FPainter.get(); }
+    int TopRow() const { return FTopRow; }
+    int LeftOffset() const { return FLeftOffset; }
+    const TvlFilterControlHitTestInfo& HotInfo() const { return FHotInfo; }
+    // Hot tracking: enabled, linked, and focused or HotTrackOnUnfocused.
+    bool HotTrackActive() const;
+    // The layout anew (also after font, row and size changes).
+    virtual void LayoutChanged();
+
     // The rows into the criteria (ending any value editing first).
     void ApplyRows();
     // The item index a new condition starts with.
     int DefaultItemIndex();
 
 protected:
+    void Paint() override;
     void TranslationChanged() override;
     void RefreshRows();
     void Refresh();
@@ -284,6 +370,15 @@ private:
     bool FShowLevelLines = true;
     bool FWantTabs = false;
     bool FHotTrackOnUnfocused = true;
+    std::unique_ptr<TFont> FFontBoolOperator;
+    std::unique_ptr<TFont> FFontItem;
+    std::unique_ptr<TFont> FFontCondition;
+    std::unique_ptr<TFont> FFontValue;
+    std::unique_ptr<TvlFilterControlViewInfo> FViewInfo;
+    std::unique_ptr<TvlFilterControlPainter> FPainter;
+    TvlFilterControlHitTestInfo FHotInfo;
+    int FTopRow = 0;
+    int FLeftOffset = 0;
 };
 
 class TvlFilterControl : public TvlCustomFilterControl {

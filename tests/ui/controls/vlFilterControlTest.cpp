@@ -366,3 +366,185 @@ TEST_F(TFilterControlTest, AnAssignedNullStringSurvivesTranslationChanges)
     control->RefreshCaptions();
     EXPECT_EQ(text(control->NullString()), "(none)");
 }
+
+namespace {
+
+struct TFilterControlLayoutTest : TFilterControlTest {
+    TFilterControlLayoutTest()
+    {
+        Form->SetBounds(0, 0, 700, 400);
+        Form->Show();
+        Control = MakeControl(Link);
+        Control->SetBounds(0, 0, 600, 300);
+        for (TFont* font : {Control->Font(), Control->FontBoolOperator(), Control->FontItem(), Control->FontCondition(),
+                            Control->FontValue()})
+            font->SetName(String::fromLatin1("DejaVu Sans"));
+        BuildTree(*Control);
+        Control->LayoutChanged();
+    }
+
+    QImage Render()
+    {
+        QImage image(Control->Width(), Control->Height(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        Control->PaintTo(image);
+        return image;
+    }
+
+    static QRgb rgb(TColor AColor)
+    {
+        const TColor v = ColorToRGB(AColor);
+        return qRgb(GetRValue(v), GetGValue(v), GetBValue(v));
+    }
+
+    static bool Has(const QImage& AImage, const TRect& R, TColor AColor)
+    {
+        for (int y = R.Top; y < R.Bottom; ++y)
+            for (int x = R.Left; x < R.Right; ++x)
+                if (AImage.pixel(x, y) == rgb(AColor))
+                    return true;
+        return false;
+    }
+
+    TFakeLink Link;
+    std::unique_ptr<TvlFilterControl> Control;
+};
+
+int textHeightOf(const TFont* AFont) { return TextHeightForFont(AFont, String::fromLatin1("Yy")); }
+
+}  // namespace
+
+TEST_F(TFilterControlLayoutTest, RowsAreOneAndAHalfTextHeightsHigh)
+{
+    TvlFilterControlViewInfo* viewInfo = Control->ViewInfo();
+    EXPECT_EQ(viewInfo->RowHeight(), MulDiv(textHeightOf(Control->FontValue()) + 2, 3, 2));
+    EXPECT_EQ(viewInfo->MinValueWidth(), 12 * TextWidthForFont(Control->Font(), String::fromLatin1("0")));
+    for (int i = 0; i < Control->RowCount(); ++i) {
+        EXPECT_EQ(Control->Rows(i)->RowRect.Top, i * viewInfo->RowHeight());
+        EXPECT_EQ(Control->Rows(i)->Indent, viewInfo->RowHeight() * Control->Rows(i)->Level());
+    }
+    // A larger value font makes every row taller.
+    Control->FontValue()->SetHeight(-30);
+    Control->LayoutChanged();
+    EXPECT_EQ(viewInfo->RowHeight(), MulDiv(textHeightOf(Control->FontValue()) + 2, 3, 2));
+    EXPECT_GT(viewInfo->RowHeight(), 40);
+}
+
+TEST_F(TFilterControlLayoutTest, HitTestFindsEveryPart)
+{
+    TvlFilterControlViewInfo* viewInfo = Control->ViewInfo();
+    auto* root = Control->Root();
+    auto* age = static_cast<TvlConditionViewInfo*>(Control->Rows(1));
+    auto* group = static_cast<TvlGroupViewInfo*>(Control->Rows(2));
+    auto* name = static_cast<TvlConditionViewInfo*>(Control->Rows(3));
+    auto* born = static_cast<TvlConditionViewInfo*>(Control->Rows(4));
+    const struct {
+        TRect Rect;
+        TvlFilterControlPart Part;
+        TvlCustomRowViewInfo* Row;
+        int ValueIndex;
+    } cases[] = {
+        {root->ButtonRect, fcpButton, root, -1},
+        {root->BoolOperatorRect, fcpBoolOperator, root, -1},
+        {age->ButtonRect, fcpButton, age, -1},
+        {age->ItemRect, fcpItem, age, -1},
+        {age->OperatorRect, fcpOperator, age, -1},
+        {age->Values()->Items(0)->ValueRect, fcpValue, age, 0},
+        {age->Values()->Items(1)->ValueRect, fcpValue, age, 1},
+        {group->BoolOperatorRect, fcpBoolOperator, group, -1},
+        {group->CaptionRect, fcpNone, group, -1},
+        {name->ItemRect, fcpItem, name, -1},
+        {name->Values()->Items(0)->ValueRect, fcpValue, name, 0},
+        {born->OperatorRect, fcpOperator, born, -1},
+        {viewInfo->AddConditionRect(), fcpAddCondition, root, -1},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.Rect.IsEmpty());
+        TvlFilterControlHitTestInfo info;
+        viewInfo->GetHitTestInfo({}, c.Rect.CenterPoint(), info);
+        EXPECT_EQ(info.HitTest, c.Part);
+        if (c.Part != fcpAddCondition) {
+            EXPECT_EQ(info.Row, c.Row);
+        }
+        EXPECT_EQ(info.ValueIndex, c.ValueIndex);
+    }
+    // "is blank" shows no values; outside the client area nothing is found.
+    EXPECT_TRUE(born->Values()->Items(0)->ValueRect.IsEmpty());
+    TvlFilterControlHitTestInfo info;
+    viewInfo->GetHitTestInfo({}, TPoint{-5, 5}, info);
+    EXPECT_EQ(info.HitTest, fcpNone);
+    // The parts follow each other left to right, 8 pixels apart.
+    EXPECT_EQ(age->ItemRect.Left, age->ButtonRect.Right + 8);
+    EXPECT_EQ(age->OperatorRect.Left, age->ItemRect.Right + 8);
+    EXPECT_EQ(age->Values()->Items(0)->ValueRect.Left, age->OperatorRect.Right + 8);
+}
+
+TEST_F(TFilterControlLayoutTest, TheFocusedValueIsAtLeastTwelveDigitsWideAndFramed)
+{
+    Form->Widget()->activateWindow();
+    QApplication::processEvents();
+    Control->SetFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Control->Focused());
+    auto* age = static_cast<TvlConditionViewInfo*>(Control->Rows(1));
+    Control->SetFocusedPart(age, fcpValue, 1);
+    Control->LayoutChanged();
+    const TRect value = age->Values()->Items(1)->ValueRect;
+    EXPECT_EQ(value.Width(), Control->ViewInfo()->MinValueWidth());
+    EXPECT_LT(age->Values()->Items(0)->ValueRect.Width(), Control->ViewInfo()->MinValueWidth());
+    const TRect focus = Control->ViewInfo()->FocusRect();
+    EXPECT_EQ(focus.Left, value.Left - 1);
+    EXPECT_EQ(focus.Right, value.Right + 1);
+    EXPECT_EQ(focus.Top, value.Top - 1);
+    EXPECT_EQ(focus.Bottom, value.Bottom + 1);
+
+    // The focus frame is drawn: its corner is no longer the content colour.
+    const QImage image = Render();
+    EXPECT_NE(image.pixel(focus.Left, focus.Top), rgb(Control->Color()));
+}
+
+TEST_F(TFilterControlLayoutTest, LevelLinesAreDottedAndTheLastRowGetsOnlyTheUpperHalf)
+{
+    const QImage image = Render();
+    auto* name = Control->Rows(3);
+    auto* born = Control->Rows(4);
+    const int x = name->Parent()->ButtonRect.Left + name->ButtonRect.Width() / 2;
+    const int m = Control->ViewInfo()->RowHeight() / 2;
+    // Alternating dots down the vertical line.
+    const QRgb dark = rgb(cl3DDkShadow);
+    const QRgb content = rgb(Control->Color());
+    for (int y = name->RowRect.Top; y < name->RowRect.Bottom - 1; ++y) {
+        const QRgb a = image.pixel(x, y), b = image.pixel(x, y + 1);
+        EXPECT_TRUE((a == dark && b == content) || (a == content && b == dark)) << y;
+    }
+    // The last row of its group: dots above the middle only.
+    EXPECT_TRUE(Has(image, Rect(x, born->RowRect.Top, x + 1, born->RowRect.Top + m), cl3DDkShadow));
+    EXPECT_FALSE(Has(image, Rect(x, born->RowRect.Top + m + 1, x + 1, born->RowRect.Bottom), cl3DDkShadow));
+
+    // The part fonts' colours.
+    auto* age = static_cast<TvlConditionViewInfo*>(Control->Rows(1));
+    EXPECT_TRUE(Has(image, age->ItemRect, clGreen));
+    EXPECT_TRUE(Has(image, age->OperatorRect, clMaroon));
+    EXPECT_TRUE(Has(image, Control->Root()->BoolOperatorRect, clRed));
+    EXPECT_TRUE(Has(image, age->Values()->Items(0)->ValueRect, clBlue));
+}
+
+TEST_F(TFilterControlLayoutTest, ADisabledControlEmbossesItsTexts)
+{
+    Control->SetEnabled(false);
+    const QImage image = Render();
+    auto* age = static_cast<TvlConditionViewInfo*>(Control->Rows(1));
+    EXPECT_EQ(age->ButtonState, vlbsDisabled);
+    EXPECT_TRUE(Has(image, age->ItemRect, clBtnHighlight));
+    EXPECT_TRUE(Has(image, age->ItemRect, clBtnShadow));
+    EXPECT_FALSE(Has(image, age->ItemRect, clGreen));
+
+    // Without a link: only the root row, and a focus frame 2 pixels inside.
+    TvlFilterControl unlinked(nullptr);
+    unlinked.SetBounds(0, 0, 200, 100);
+    unlinked.LayoutChanged();
+    EXPECT_EQ(unlinked.RowCount(), 1);
+    const TRect client = unlinked.GetClientBounds();
+    EXPECT_EQ(unlinked.ViewInfo()->FocusRect().Left, client.Left + 2);
+    EXPECT_EQ(unlinked.ViewInfo()->FocusRect().Bottom, client.Bottom - 2);
+}
