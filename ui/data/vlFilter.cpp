@@ -1251,8 +1251,10 @@ void TvlFilterCriteria::ReadCondition(TStream* AStream, TvlFilterCriteriaItemLis
         }
     } else
         link = GetItemLinkByID(id);
-    if (link == nullptr)
+    if (link == nullptr) {
+        ItemLinkNotFound(id, name);
         return;  // an item this owner no longer has: the condition goes
+    }
     AGroup->Append(CreateItem(AGroup, displayValue, value, TvlFilterOperatorKind(kind), link));
 }
 

@@ -461,6 +461,9 @@ public:
     virtual String GetNameByItemLink(TObject* /*AItemLink*/) { return {}; }
     virtual TObject* GetItemLinkByID(int /*AID*/) { return nullptr; }
     virtual TObject* GetItemLinkByName(const String& /*AName*/) { return nullptr; }
+    // Told of each condition the stream names an item for that this owner
+    // does not have; the reader then leaves the condition out.
+    virtual void ItemLinkNotFound(int32_t /*AID*/, const String& /*AName*/) {}
     // The condition the tree creates for new conditions.
     virtual std::unique_ptr<TvlFilterCriteriaItem> CreateItem(TvlFilterCriteriaItemList* AParent,
                                                               const String& ADisplayValue, const Variant& AValue,

@@ -1,0 +1,550 @@
+// Tests of the filter builder control: rows from and to criteria, the link,
+// applying, ".flt" files (round trip, refused files, failed saves) and the
+// captions that survive translation changes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "tests/harness/Mutation.h"
+#include "tests/ui/editors/EditControlFixture.h"
+#include "ui/controls/vlFilterControl.h"
+#include "ui/data/vlDataStorage.h"
+#include "ui/editors/vlTextEdit.h"
+
+namespace {
+
+class TFakeLink;
+
+// The grid side's criteria: items by the link's ids and names.
+class TFakeCriteria : public TvlFilterCriteria {
+public:
+    explicit TFakeCriteria(TFakeLink* ALink) : Link(ALink) { SetStreamVersion(3); }
+    int GetIDByItemLink(TObject* AItemLink) override;
+    String GetNameByItemLink(TObject* AItemLink) override;
+    TObject* GetItemLinkByID(int AID) override;
+    TObject* GetItemLinkByName(const String& AName) override;
+    TFakeLink* Link;
+};
+
+// Three items: Name (string), Age (integer), Born (date); ids from AFirstID.
+class TFakeLink : public TComponent, public IvlFilterControl {
+public:
+    explicit TFakeLink(int AFirstID = 0) : TComponent(nullptr), FirstID(AFirstID), Filter(this)
+    {
+        for (auto& item : Items)
+            item = std::make_unique<TObject>();
+        for (auto& p : Properties)
+            p = std::make_unique<TvlTextEditProperties>(nullptr);
+    }
+    String GetCaption(int AIndex) override { return names[AIndex]; }
+    int GetCount() override { return 3; }
+    TvlFilterCriteria* GetCriteria() override { return HasCriteria ? &Filter : nullptr; }
+    TObject* GetItemLink(int AIndex) override { return Items[AIndex].get(); }
+    int GetItemLinkID(int AIndex) override { return FirstID + AIndex; }
+    String GetItemLinkName(int AIndex) override { return FirstID == 0 ? names[AIndex] : names[AIndex] + u'X'; }
+    String GetFieldName(int AIndex) override { return names[AIndex]; }
+    TvlCustomEditProperties* GetProperties(int AIndex) override { return Properties[AIndex].get(); }
+    TvlValueTypeClass GetValueType(int AIndex) override
+    {
+        const TvlValueTypeClass types[] = {TvlStringValueType::Instance(), TvlIntegerValueType::Instance(),
+                                           TvlDateTimeValueType::Instance()};
+        return types[AIndex];
+    }
+    int indexOf(TObject* AItem) const
+    {
+        for (int i = 0; i < 3; ++i)
+            if (Items[i].get() == AItem)
+                return i;
+        return -1;
+    }
+
+    const String names[3] = {String::fromLatin1("Name"), String::fromLatin1("Age"), String::fromLatin1("Born")};
+    int FirstID;
+    bool HasCriteria = true;
+    std::unique_ptr<TObject> Items[3];
+    std::unique_ptr<TvlCustomEditProperties> Properties[3];
+    TFakeCriteria Filter;
+};
+
+int TFakeCriteria::GetIDByItemLink(TObject* AItemLink)
+{
+    const int i = Link->indexOf(AItemLink);
+    return i < 0 ? -1 : Link->GetItemLinkID(i);
+}
+String TFakeCriteria::GetNameByItemLink(TObject* AItemLink)
+{
+    const int i = Link->indexOf(AItemLink);
+    return i < 0 ? String() : Link->GetItemLinkName(i);
+}
+TObject* TFakeCriteria::GetItemLinkByID(int AID)
+{
+    const int i = AID - Link->FirstID;
+    return i >= 0 && i < 3 ? Link->GetItemLink(i) : nullptr;
+}
+
+TObject* TFakeCriteria::GetItemLinkByName(const String& AName)
+{
+    for (int i = 0; i < 3; ++i)
+        if (Link->GetItemLinkName(i) == AName)
+            return Link->GetItemLink(i);
+    return nullptr;
+}
+
+struct TFilterControlTest : TEditControlFixture {
+    TFilterControlTest()
+    {
+        AddvlFilterControlUtilsUnit(FilterUnits);
+        FilterUnits.Initialize();
+    }
+    ~TFilterControlTest() override { FilterUnits.Finalize(); }
+
+    std::unique_ptr<TvlFilterControl> MakeControl(TFakeLink& ALink)
+    {
+        auto control = std::make_unique<TvlFilterControl>(nullptr);
+        control->SetParent(Form.get());
+        control->SetLinkComponent(&ALink);
+        return control;
+    }
+
+    // (Age BETWEEN 3 AND 9) OR a group with Name LIKE "Jo%" and Born blank.
+    void BuildTree(TvlFilterControl& AControl)
+    {
+        AControl.Root()->SetBoolOperator(fboOr);
+        TvlConditionViewInfo* age = AControl.AddCondition(AControl.Root());
+        age->SetItemIndex(1);
+        age->SetOperator(11);
+        age->SetValue(0, Variant(9), String::fromLatin1("9"));
+        age->SetValue(1, Variant(3), String::fromLatin1("3"));
+        TvlGroupViewInfo* group = AControl.AddGroup(AControl.Root());
+        auto* name = static_cast<TvlConditionViewInfo*>(group->Rows(0));
+        name->SetValue(0, Variant(String::fromLatin1("Jo%")), String::fromLatin1("Jo%"));
+        TvlConditionViewInfo* born = AControl.AddCondition(group);
+        born->SetItemIndex(2);
+        born->SetOperator(9);
+    }
+
+    TStartupList FilterUnits;
+};
+
+std::string text(const String& AText) { return AText.toStdString(); }
+
+}  // namespace
+
+TEST_F(TFilterControlTest, ConditionsTheirOperatorsAndValuesBecomeTheFilterText)
+{
+    TFakeLink link;
+    auto control = MakeControl(link);
+    EXPECT_EQ(control->RowCount(), 1);
+
+    // A new condition starts on the first item; a string item with LIKE.
+    TvlConditionViewInfo* condition = control->AddCondition(nullptr);
+    EXPECT_EQ(condition->ItemIndex(), 0);
+    EXPECT_EQ(condition->Operator(), 7);
+    EXPECT_EQ(control->FocusedInfo().Row, condition);
+    EXPECT_EQ(control->FocusedInfo().HitTest, fcpItem);
+
+    // Another item: the first supported operator, fresh values.
+    condition->SetItemIndex(1);
+    EXPECT_EQ(condition->Operator(), 1);
+    condition->SetValue(0, Variant(5), String::fromLatin1("5"));
+    condition->SetOperator(11);  // equals to between: a second, empty value
+    ASSERT_EQ(condition->Values()->Count(), 2);
+    EXPECT_TRUE(VarCompareEqual(condition->Values()->Items(0)->Value, Variant(5)));
+    EXPECT_TRUE(VarIsNull(condition->Values()->Items(1)->Value));
+    condition->SetValue(0, Variant(9), String::fromLatin1("9"));
+    condition->SetValue(1, Variant(3), String::fromLatin1("3"));
+    EXPECT_EQ(text(control->GetFilterText()), "(Age BETWEEN 3 AND 9)");
+
+    // The range is stored in ascending order with its texts joined by ";".
+    auto* stored = static_cast<TvlFilterCriteriaItem*>(control->Criteria()->Root()->GetItem(0));
+    EXPECT_EQ(text(stored->DisplayValue()), "3;9");
+
+    condition->SetOperator(1);  // between to equals keeps the first value
+    ASSERT_EQ(condition->Values()->Count(), 1);
+    EXPECT_TRUE(VarCompareEqual(condition->Values()->Items(0)->Value, Variant(9)));
+
+    // A typed value that is no integer is refused and leaves the value.
+    EXPECT_THROW(condition->SetValue(0, Variant(String::fromLatin1("abc")), String::fromLatin1("abc")),
+                 EvlFilterControlError);
+    EXPECT_TRUE(VarCompareEqual(condition->Values()->Items(0)->Value, Variant(9)));
+
+    // "is blank" writes an equals-Null condition shown "blank".
+    condition->SetOperator(9);
+    EXPECT_FALSE(condition->HasDisplayValues());
+    control->ApplyRows();
+    stored = static_cast<TvlFilterCriteriaItem*>(control->Criteria()->Root()->GetItem(0));
+    EXPECT_EQ(stored->OperatorKind(), foEqual);
+    EXPECT_TRUE(VarIsNull(stored->Value()));
+    EXPECT_EQ(text(stored->DisplayValue()), "blank");
+}
+
+TEST_F(TFilterControlTest, LikeFollowsTheCriteriaAndItemsFillTheLists)
+{
+    TFakeLink link;
+    auto control = MakeControl(link);
+    control->Criteria()->SupportsLike = false;
+    TvlConditionViewInfo* condition = control->AddCondition(nullptr);
+    EXPECT_EQ(condition->Operator(), 1);
+    TStringList operators(false);
+    control->FillOperatorList(&operators);
+    EXPECT_EQ(operators.IndexOf(GetFilterControlOperatorText(7)), -1);
+    EXPECT_EQ(operators.IndexOf(GetFilterControlOperatorText(8)), -1);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(operators.Objects(0)), 1);
+
+    TStringList items(false);
+    control->FillItemList(&items);
+    ASSERT_EQ(items.Count(), 3);
+    EXPECT_EQ(text(items.Strings(2)), "Born");
+    EXPECT_EQ(reinterpret_cast<intptr_t>(items.Objects(2)), 2);
+
+    control->SetSortItems(true);  // "Age" is first by caption
+    EXPECT_EQ(control->AddCondition(nullptr)->ItemIndex(), 1);
+}
+
+TEST_F(TFilterControlTest, RemovingTheOnlyRowOfNestedGroupsRemovesTheGroups)
+{
+    TFakeLink link;
+    auto control = MakeControl(link);
+    TvlConditionViewInfo* first = control->AddCondition(control->Root());
+    TvlGroupViewInfo* outer = control->AddGroup(control->Root());
+    control->RemoveRow(outer->Rows(0));  // the outer group's only row: the group goes too
+    EXPECT_EQ(control->RowCount(), 2);
+
+    outer = control->AddGroup(control->Root());
+    TvlGroupViewInfo* inner = control->AddGroup(outer);
+    control->RemoveRow(outer->Rows(0));  // outer's first condition
+    ASSERT_EQ(outer->RowCount(), 1);
+    control->RemoveRow(inner->Rows(0));  // climbs through inner and outer to the root
+    EXPECT_EQ(control->RowCount(), 2);
+    EXPECT_EQ(control->Rows(1), first);
+    EXPECT_EQ(control->FocusedInfo().Row, first);
+
+    control->RemoveRow(control->Root());  // the root stays
+    EXPECT_EQ(control->RowCount(), 2);
+}
+
+TEST_F(TFilterControlTest, TheLinkSuppliesTheFilterAndTakesItBack)
+{
+    TFakeLink link;
+    TvlFilterCriteria& filter = link.Filter;
+    filter.Root()->AddCondition(link.GetItemLink(1), foGreater, String::fromLatin1("30"), Variant(30));
+    auto control = MakeControl(link);
+    ASSERT_EQ(control->RowCount(), 2);
+    auto* row = static_cast<TvlConditionViewInfo*>(control->Rows(1));
+    EXPECT_EQ(row->ItemIndex(), 1);
+    EXPECT_EQ(row->Operator(), 5);
+
+    int applied = 0;
+    struct THandler {
+        int* Count;
+        void Apply(TObject*) { ++*Count; }
+    } handler{&applied};
+    control->OnApplyFilter = TNotifyEvent(&handler, &THandler::Apply);
+    row->SetOperator(6);
+    control->ApplyFilter();
+    EXPECT_EQ(applied, 1);
+    ASSERT_EQ(filter.Root()->GetCount(), 1);
+    auto* taken = static_cast<TvlFilterCriteriaItem*>(filter.Root()->GetItem(0));
+    EXPECT_EQ(taken->OperatorKind(), foGreaterEqual);
+    EXPECT_EQ(taken->GetItemLink(), link.GetItemLink(1));
+    EXPECT_TRUE(VarCompareEqual(taken->Value(), Variant(30)));
+
+    // Not a link: taken as none.
+    TComponent plain(nullptr);
+    control->SetLinkComponent(&plain);
+    EXPECT_EQ(control->LinkComponent(), nullptr);
+    EXPECT_EQ(control->RowCount(), 1);
+    EXPECT_EQ(control->AddCondition(nullptr), nullptr);
+
+    // A destroyed link is let go.
+    {
+        TFakeLink shortLived;
+        control->SetLinkComponent(&shortLived);
+        EXPECT_EQ(control->LinkComponent(), &shortLived);
+    }
+    EXPECT_EQ(control->LinkComponent(), nullptr);
+}
+
+TEST_F(TFilterControlTest, FilesRoundTripAndRefusedLoadsChangeNothing)
+{
+    QTemporaryDir dir;
+    const String path = dir.filePath(QStringLiteral("a.flt"));
+    TFakeLink link;
+    auto control = MakeControl(link);
+    BuildTree(*control);
+    const std::string expected = text(control->GetFilterText());
+    control->SaveToFile(path);
+
+    auto fresh = MakeControl(link);
+    fresh->LoadFromFile(path);
+    EXPECT_EQ(text(fresh->GetFilterText()), expected);
+    EXPECT_EQ(fresh->RowCount(), 5);
+
+    // A link without those items.
+    TFakeLink other(10);
+    auto stranger = MakeControl(other);
+    stranger->AddCondition(nullptr);
+    try {
+        stranger->LoadFromFile(path);
+        FAIL();
+    } catch (const EvlFilterControlError& e) {
+        EXPECT_EQ(text(e.Message()), "Can't build filter from source");
+    }
+    EXPECT_EQ(stranger->RowCount(), 2);
+
+    // No link: no items to build from.
+    TvlFilterControl unlinked(nullptr);
+    EXPECT_THROW(unlinked.LoadFromFile(path), EvlFilterControlError);
+
+    // A truncated file is refused and the rows stay.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const String cut = dir.filePath(QStringLiteral("cut.flt"));
+    QFile cutFile(cut);
+    ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
+    cutFile.write(bytes.left(bytes.size() / 2));
+    cutFile.close();
+    EXPECT_THROW(fresh->LoadFromFile(cut), EReadError);
+    EXPECT_EQ(text(fresh->GetFilterText()), expected);
+
+    // A save that fails leaves the old file whole.
+    fresh->Root()->SetBoolOperator(fboAnd);
+    fresh->Criteria()->SetStreamVersion(1);  // a version the writer refuses
+    EXPECT_THROW(fresh->SaveToFile(path), EWriteError);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    file.close();
+    EXPECT_THROW(fresh->SaveToFile(dir.filePath(QStringLiteral("no/such/folder.flt"))), EStreamError);
+}
+
+TEST_F(TFilterControlTest, DamagedFilesAreAcceptedOrRefusedWithoutHarm)
+{
+    TFakeLink link;
+    auto control = MakeControl(link);
+    BuildTree(*control);
+    TMemoryStream saved;
+    control->SaveToStream(&saved);
+    const QByteArray seed(static_cast<const char*>(saved.Memory()), qsizetype(saved.Size()));
+    const std::string expected = text(control->GetFilterText());
+
+    auto target = MakeControl(link);
+    BuildTree(*target);
+    int loaded = 0;
+    auto load = [&](const QByteArray& AMutant) {
+        TMemoryStream stream;
+        stream.WriteBuffer(AMutant.constData(), AMutant.size());
+        stream.SetPosition(0);
+        try {
+            target->LoadFromStream(&stream);
+            ++loaded;
+            (void)target->GetFilterText();
+            target->Clear();
+            BuildTree(*target);
+        } catch (const EReadError&) {
+            ASSERT_EQ(text(target->GetFilterText()), expected);
+        } catch (const EvlFilterControlError&) {
+            ASSERT_EQ(text(target->GetFilterText()), expected);
+        }
+    };
+    vorlane::test::ForEachMutation({seed}, 58, 600, load);
+    vorlane::test::ForEachTruncation(seed, load);
+    EXPECT_GT(loaded, 0);
+}
+
+TEST_F(TFilterControlTest, AnAssignedNullStringSurvivesTranslationChanges)
+{
+    TFakeLink link;
+    auto control = MakeControl(link);
+    EXPECT_EQ(text(control->NullString()), "<empty>");
+    control->RefreshCaptions();
+    EXPECT_EQ(text(control->NullString()), "<empty>");
+    control->SetNullString(String::fromLatin1("(none)"));
+    control->RefreshCaptions();
+    EXPECT_EQ(text(control->NullString()), "(none)");
+}
+
+namespace {
+
+struct TFilterControlLayoutTest : TFilterControlTest {
+    TFilterControlLayoutTest()
+    {
+        Form->SetBounds(0, 0, 700, 400);
+        Form->Show();
+        Control = MakeControl(Link);
+        Control->SetBounds(0, 0, 600, 300);
+        for (TFont* font : {Control->Font(), Control->FontBoolOperator(), Control->FontItem(), Control->FontCondition(),
+                            Control->FontValue()})
+            font->SetName(String::fromLatin1("DejaVu Sans"));
+        BuildTree(*Control);
+        Control->LayoutChanged();
+    }
+
+    QImage Render()
+    {
+        QImage image(Control->Width(), Control->Height(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        Control->PaintTo(image);
+        return image;
+    }
+
+    static QRgb rgb(TColor AColor)
+    {
+        const TColor v = ColorToRGB(AColor);
+        return qRgb(GetRValue(v), GetGValue(v), GetBValue(v));
+    }
+
+    static bool Has(const QImage& AImage, const TRect& R, TColor AColor)
+    {
+        for (int y = R.Top; y < R.Bottom; ++y)
+            for (int x = R.Left; x < R.Right; ++x)
+                if (AImage.pixel(x, y) == rgb(AColor))
+                    return true;
+        return false;
+    }
+
+    TFakeLink Link;
+    std::unique_ptr<TvlFilterControl> Control;
+};
+
+int textHeightOf(const TFont* AFont) { return TextHeightForFont(AFont, String::fromLatin1("Yy")); }
+
+}  // namespace
+
+TEST_F(TFilterControlLayoutTest, RowsAreOneAndAHalfTextHeightsHigh)
+{
+    TvlFilterControlViewInfo* viewInfo = Control->ViewInfo();
+    EXPECT_EQ(viewInfo->RowHeight(), MulDiv(textHeightOf(Control->FontValue()) + 2, 3, 2));
+    EXPECT_EQ(viewInfo->MinValueWidth(), 12 * TextWidthForFont(Control->Font(), String::fromLatin1("0")));
+    for (int i = 0; i < Control->RowCount(); ++i) {
+        EXPECT_EQ(Control->Rows(i)->RowRect.Top, i * viewInfo->RowHeight());
+        EXPECT_EQ(Control->Rows(i)->Indent, viewInfo->RowHeight() * Control->Rows(i)->Level());
+    }
+    // A larger value font makes every row taller.
+    Control->FontValue()->SetHeight(-30);
+    Control->LayoutChanged();
+    EXPECT_EQ(viewInfo->RowHeight(), MulDiv(textHeightOf(Control->FontValue()) + 2, 3, 2));
+    EXPECT_GT(viewInfo->RowHeight(), 40);
+}
+
+TEST_F(TFilterControlLayoutTest, HitTestFindsEveryPart)
+{
+    TvlFilterControlViewInfo* viewInfo = Control->ViewInfo();
+    auto* root = Control->Root();
+    auto* age = static_cast<TvlConditionViewInfo*>(Control->Rows(1));
+    auto* group = static_cast<TvlGroupViewInfo*>(Control->Rows(2));
+    auto* name = static_cast<TvlConditionViewInfo*>(Control->Rows(3));
+    auto* born = static_cast<TvlConditionViewInfo*>(Control->Rows(4));
+    const struct {
+        TRect Rect;
+        TvlFilterControlPart Part;
+        TvlCustomRowViewInfo* Row;
+        int ValueIndex;
+    } cases[] = {
+        {root->ButtonRect, fcpButton, root, -1},
+        {root->BoolOperatorRect, fcpBoolOperator, root, -1},
+        {age->ButtonRect, fcpButton, age, -1},
+        {age->ItemRect, fcpItem, age, -1},
+        {age->OperatorRect, fcpOperator, age, -1},
+        {age->Values()->Items(0)->ValueRect, fcpValue, age, 0},
+        {age->Values()->Items(1)->ValueRect, fcpValue, age, 1},
+        {group->BoolOperatorRect, fcpBoolOperator, group, -1},
+        {group->CaptionRect, fcpNone, group, -1},
+        {name->ItemRect, fcpItem, name, -1},
+        {name->Values()->Items(0)->ValueRect, fcpValue, name, 0},
+        {born->OperatorRect, fcpOperator, born, -1},
+        {viewInfo->AddConditionRect(), fcpAddCondition, root, -1},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.Rect.IsEmpty());
+        TvlFilterControlHitTestInfo info;
+        viewInfo->GetHitTestInfo({}, c.Rect.CenterPoint(), info);
+        EXPECT_EQ(info.HitTest, c.Part);
+        if (c.Part != fcpAddCondition) {
+            EXPECT_EQ(info.Row, c.Row);
+        }
+        EXPECT_EQ(info.ValueIndex, c.ValueIndex);
+    }
+    // "is blank" shows no values; outside the client area nothing is found.
+    EXPECT_TRUE(born->Values()->Items(0)->ValueRect.IsEmpty());
+    TvlFilterControlHitTestInfo info;
+    viewInfo->GetHitTestInfo({}, TPoint{-5, 5}, info);
+    EXPECT_EQ(info.HitTest, fcpNone);
+    // The parts follow each other left to right, 8 pixels apart.
+    EXPECT_EQ(age->ItemRect.Left, age->ButtonRect.Right + 8);
+    EXPECT_EQ(age->OperatorRect.Left, age->ItemRect.Right + 8);
+    EXPECT_EQ(age->Values()->Items(0)->ValueRect.Left, age->OperatorRect.Right + 8);
+}
+
+TEST_F(TFilterControlLayoutTest, TheFocusedValueIsAtLeastTwelveDigitsWideAndFramed)
+{
+    Form->Widget()->activateWindow();
+    QApplication::processEvents();
+    Control->SetFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Control->Focused());
+    auto* age = static_cast<TvlConditionViewInfo*>(Control->Rows(1));
+    Control->SetFocusedPart(age, fcpValue, 1);
+    Control->LayoutChanged();
+    const TRect value = age->Values()->Items(1)->ValueRect;
+    EXPECT_EQ(value.Width(), Control->ViewInfo()->MinValueWidth());
+    EXPECT_LT(age->Values()->Items(0)->ValueRect.Width(), Control->ViewInfo()->MinValueWidth());
+    const TRect focus = Control->ViewInfo()->FocusRect();
+    EXPECT_EQ(focus.Left, value.Left - 1);
+    EXPECT_EQ(focus.Right, value.Right + 1);
+    EXPECT_EQ(focus.Top, value.Top - 1);
+    EXPECT_EQ(focus.Bottom, value.Bottom + 1);
+
+    // The focus frame is drawn: its corner is no longer the content colour.
+    const QImage image = Render();
+    EXPECT_NE(image.pixel(focus.Left, focus.Top), rgb(Control->Color()));
+}
+
+TEST_F(TFilterControlLayoutTest, LevelLinesAreDottedAndTheLastRowGetsOnlyTheUpperHalf)
+{
+    const QImage image = Render();
+    auto* name = Control->Rows(3);
+    auto* born = Control->Rows(4);
+    const int x = name->Parent()->ButtonRect.Left + name->ButtonRect.Width() / 2;
+    const int m = Control->ViewInfo()->RowHeight() / 2;
+    // Alternating dots down the vertical line.
+    const QRgb dark = rgb(cl3DDkShadow);
+    const QRgb content = rgb(Control->Color());
+    for (int y = name->RowRect.Top; y < name->RowRect.Bottom - 1; ++y) {
+        const QRgb a = image.pixel(x, y), b = image.pixel(x, y + 1);
+        EXPECT_TRUE((a == dark && b == content) || (a == content && b == dark)) << y;
+    }
+    // The last row of its group: dots above the middle only.
+    EXPECT_TRUE(Has(image, Rect(x, born->RowRect.Top, x + 1, born->RowRect.Top + m), cl3DDkShadow));
+    EXPECT_FALSE(Has(image, Rect(x, born->RowRect.Top + m + 1, x + 1, born->RowRect.Bottom), cl3DDkShadow));
+
+    // The part fonts' colours.
+    auto* age = static_cast<TvlConditionViewInfo*>(Control->Rows(1));
+    EXPECT_TRUE(Has(image, age->ItemRect, clGreen));
+    EXPECT_TRUE(Has(image, age->OperatorRect, clMaroon));
+    EXPECT_TRUE(Has(image, Control->Root()->BoolOperatorRect, clRed));
+    EXPECT_TRUE(Has(image, age->Values()->Items(0)->ValueRect, clBlue));
+}
+
+TEST_F(TFilterControlLayoutTest, ADisabledControlEmbossesItsTexts)
+{
+    Control->SetEnabled(false);
+    const QImage image = Render();
+    auto* age = static_cast<TvlConditionViewInfo*>(Control->Rows(1));
+    EXPECT_EQ(age->ButtonState, vlbsDisabled);
+    EXPECT_TRUE(Has(image, age->ItemRect, clBtnHighlight));
+    EXPECT_TRUE(Has(image, age->ItemRect, clBtnShadow));
+    EXPECT_FALSE(Has(image, age->ItemRect, clGreen));
+
+    // Without a link: only the root row, and a focus frame 2 pixels inside.
+    TvlFilterControl unlinked(nullptr);
+    unlinked.SetBounds(0, 0, 200, 100);
+    unlinked.LayoutChanged();
+    EXPECT_EQ(unlinked.RowCount(), 1);
+    const TRect client = unlinked.GetClientBounds();
+    EXPECT_EQ(unlinked.ViewInfo()->FocusRect().Left, client.Left + 2);
+    EXPECT_EQ(unlinked.ViewInfo()->FocusRect().Bottom, client.Bottom - 2);
+}

@@ -1,0 +1,400 @@
+// vlFilterControl.h - the filter builder: a filter shown as a tree of
+// editable rows (groups and conditions) over a criteria of its own, which it
+// exchanges with a linked component and saves as ".flt" files.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/Stream.h"
+#include "ui/data/vlFilter.h"
+#include "ui/editors/vlFilterControlUtils.h"
+#include "ui/foundation/vlControls.h"
+
+class TvlCustomFilterControl;
+class TvlGroupViewInfo;
+
+// What the linked component offers: its filterable items and its filter.
+class IvlFilterControl {
+public:
+    virtual ~IvlFilterControl() = default;
+    virtual String GetCaption(int AIndex) = 0;
+    virtual int GetCount() = 0;
+    virtual TvlFilterCriteria* GetCriteria() = 0;
+    virtual TObject* GetItemLink(int AIndex) = 0;
+    virtual int GetItemLinkID(int AIndex) = 0;
+    virtual String GetItemLinkName(int AIndex) = 0;
+    virtual String GetFieldName(int AIndex) = 0;
+    virtual TvlCustomEditProperties* GetProperties(int AIndex) = 0;
+    virtual TvlValueTypeClass GetValueType(int AIndex) = 0;
+};
+
+// The control's own criteria: items are identified through the link.
+class TvlFilterControlCriteria : public TvlFilterCriteria {
+public:
+    explicit TvlFilterControlCriteria(TvlCustomFilterControl* AControl);
+    String ClassName() const override { return String::fromLatin1("TvlFilterControlCriteria"); }
+
+    int GetIDByItemLink(TObject* AItemLink) override;
+    String GetNameByItemLink(TObject* AItemLink) override;
+    TObject* GetItemLinkByID(int AID) override;
+    TObject* GetItemLinkByName(const String& AName) override;
+    std::unique_ptr<TvlFilterCriteriaItem> CreateItem(TvlFilterCriteriaItemList* AParent, const String& ADisplayValue,
+                                                      const Variant& AValue, TvlFilterOperatorKind AOperatorKind,
+                                                      TObject* AItemLink) override;
+    void AssignEvents(const TPersistent* /*Source*/) override {}
+
+    TvlCustomFilterControl* Control() const { return FControl; }
+    // Set by a read that met a condition on an item the link does not have.
+    bool ItemMissing() const { return FItemMissing; }
+    void ResetItemMissing() { FItemMissing = false; }
+
+protected:
+    void ItemLinkNotFound(int32_t AID, const String& AName) override;
+
+private:
+    int indexOfLink(TObject* AItemLink);
+    TvlCustomFilterControl* FControl;
+    bool FItemMissing = false;
+};
+
+// The control never evaluates records: its conditions only carry values.
+class TvlFilterControlCriteriaItem : public TvlFilterCriteriaItem {
+public:
+    using TvlFilterCriteriaItem::TvlFilterCriteriaItem;
+    Variant GetDataValue(int /*ARecordIndex*/) override { return Null(); }
+    String GetFieldCaption() override;
+    String GetFieldName() override;
+
+private:
+    int itemIndex();
+};
+
+enum TvlFilterControlPart {
+    fcpNone, fcpButton, fcpBoolOperator, fcpItem, fcpOperator, fcpValue, fcpAddCondition, fcpAddValue
+};
+
+class TvlCustomRowViewInfo;
+
+struct TvlFilterControlHitTestInfo {
+    TvlFilterControlPart HitTest = fcpNone;
+    TPoint Mouse;
+    TShiftState Shift;
+    TvlCustomRowViewInfo* Row = nullptr;
+    int ValueIndex = -1;
+};
+
+// One row of the tree. A row belongs to its parent group (the root to the control).
+class TvlCustomRowViewInfo : public TObject {
+public:
+    TvlCustomRowViewInfo(TvlCustomFilterControl* AControl, TvlGroupViewInfo* AParent);
+    virtual bool IsGroup() const = 0;
+    // Every condition has an item and an operator caption; groups always are.
+    virtual bool Ready() const { return true; }
+    bool IsLast() const;
+
+    TvlCustomFilterControl* Control() const { return FControl; }
+    TvlGroupViewInfo* Parent() const { return FParent; }
+    int Level() const;
+    String ButtonText() const;
+
+    // Geometry, set by the view info's layout.
+    TRect RowRect;
+    TRect ButtonRect;
+    TvlButtonState ButtonState = vlbsNormal;
+    int Indent = 0;
+    int Width = 0;
+
+private:
+    TvlCustomFilterControl* FControl;
+    TvlGroupViewInfo* FParent;
+};
+
+class TvlGroupViewInfo : public TvlCustomRowViewInfo {
+public:
+    using TvlCustomRowViewInfo::TvlCustomRowViewInfo;
+    bool IsGroup() const override { return true; }
+
+    TvlFilterBoolOperatorKind BoolOperator() const { return FBoolOperator; }
+    void SetBoolOperator(TvlFilterBoolOperatorKind AValue) { FBoolOperator = AValue; }
+    String BoolOperatorText() const;
+    String Caption() const;
+    int RowCount() const { return int(FRows.size()); }
+    TvlCustomRowViewInfo* Rows(int AIndex) const { return FRows.at(size_t(AIndex)).get(); }
+    int IndexOf(const TvlCustomRowViewInfo* ARow) const;
+    // The new row, owned by this group, appended to its rows.
+    TvlCustomRowViewInfo* Add(std::unique_ptr<TvlCustomRowViewInfo> ARow);
+    void Remove(TvlCustomRowViewInfo* ARow);
+    void ClearRows() { FRows.clear(); }
+
+private:
+    TvlFilterBoolOperatorKind FBoolOperator = fboAnd;
+    std::vector<std::unique_ptr<TvlCustomRowViewInfo>> FRows;
+
+public:
+    TRect BoolOperatorRect;
+    TRect CaptionRect;
+};
+
+class TvlConditionViewInfo;
+
+class TvlValueInfo : public TObject {
+public:
+    Variant Value = Null();
+    String ValueText;
+    TRect ValueRect;
+};
+
+class TvlValuesViewInfo : public TObject {
+public:
+    explicit TvlValuesViewInfo(TvlConditionViewInfo* ACondition) : FCondition(ACondition) {}
+    TvlValueInfo* AddValue();
+    void Clear() { FItems.clear(); }
+    void Delete(int AIndex) { FItems.erase(FItems.begin() + AIndex); }
+    int Count() const { return int(FItems.size()); }
+    TvlValueInfo* Items(int AIndex) const { return FItems.at(size_t(AIndex)).get(); }
+    TvlConditionViewInfo* Condition() const { return FCondition; }
+    TRect AddButtonRect;
+    TvlButtonState AddButtonState = vlbsNormal;
+
+private:
+    TvlConditionViewInfo* FCondition;
+    std::vector<std::unique_ptr<TvlValueInfo>> FItems;
+};
+
+class TvlConditionViewInfo : public TvlCustomRowViewInfo {
+public:
+    // From ACriteriaItem, or a new condition when it is nullptr.
+    TvlConditionViewInfo(TvlCustomFilterControl* AControl, TvlGroupViewInfo* AParent,
+                         TvlFilterCriteriaItem* ACriteriaItem);
+    ~TvlConditionViewInfo() override;
+    bool IsGroup() const override { return false; }
+    bool Ready() const override { return !FItemText.isEmpty() && !OperatorText().isEmpty(); }
+    // False for "is blank", "is not blank" and the date operators.
+    virtual bool HasDisplayValues() const;
+    virtual void InitEditorProperties();
+
+    int ItemIndex() const { return FItemIndex; }
+    // Another item: its editor, the default operator and fresh values.
+    void SetItemIndex(int AValue);
+    TObject* ItemLink() const { return FItemLink; }
+    const String& ItemText() const { return FItemText; }
+    TvlFilterControlOperator Operator() const { return FOperator; }
+    // Another operator, keeping the values that still apply.
+    void SetOperator(TvlFilterControlOperator AValue);
+    String OperatorText() const;
+    TvlValuesViewInfo* Values() const { return FValues.get(); }
+    // AKeep: keep what the operator can show; else one fresh value (two for ranges).
+    void InitValues(bool AKeep);
+    const TvlCustomFilterEditHelper* FilterEditsHelper() const { return FFilterEditsHelper; }
+    TvlCustomEditProperties* EditorProperties() const { return FEditorProperties.get(); }
+    TvlValueTypeClass ValueType() const { return FValueType; }
+    TvlFilterControlOperators SupportedOperators() const { return FSupportedOperators; }
+    bool IsRange() const { return FOperator == 11 || FOperator == 12; }
+    bool IsList() const { return FOperator == 13 || FOperator == 14; }
+    // Checks AValue against the operator and the value type (raising
+    // EvlFilterControlError "Invalid value"), then stores it.
+    void SetValue(int AIndex, const Variant& AValue, const String& AText);
+    // The operator a new condition or a new item starts with.
+    TvlFilterControlOperator DefaultOperator() const;
+
+    TRect ItemRect;
+    TRect OperatorRect;
+
+private:
+    int FItemIndex = -1;
+    TObject* FItemLink = nullptr;
+    String FItemText;
+    TvlFilterControlOperator FOperator = 0;
+    std::unique_ptr<TvlValuesViewInfo> FValues;
+    const TvlCustomFilterEditHelper* FFilterEditsHelper = nullptr;
+    std::unique_ptr<TvlCustomEditProperties> FEditorProperties;
+    TvlValueTypeClass FValueType = nullptr;
+    TvlFilterControlOperators FSupportedOperators = 0;
+};
+
+// Measures and places every part of every row, finds the part under a point.
+class TvlFilterControlViewInfo : public TObject {
+public:
+    explicit TvlFilterControlViewInfo(TvlCustomFilterControl* AControl);
+    ~TvlFilterControlViewInfo() override;
+    void Calculate();
+    virtual void CalcFocusRect();
+    virtual void GetHitTestInfo(TShiftState AShift, const TPoint& APoint, TvlFilterControlHitTestInfo& AHitInfo);
+
+    TvlCanvas* Canvas() const { return FCanvas.get(); }
+    TBitmap* Bitmap() const { return FBitmap.get(); }
+    const String& AddConditionCaption() const { return FAddConditionCaption; }
+    const TRect& AddConditionRect() const { return FAddConditionRect; }
+    TvlButtonState AddConditionButtonState() const { return FAddConditionButtonState; }
+    bool Enabled() const { return FEnabled; }
+    int RowHeight() const { return FRowHeight; }
+    int MinValueWidth() const { return FMinValueWidth; }
+    int MaxRowWidth() const { return FMaxRowWidth; }
+    const TRect& FocusRect() const { return FFocusRect; }
+    TvlButtonState ButtonStateOf(TvlCustomRowViewInfo* ARow, TvlFilterControlPart APart, int AValueIndex = -1) const;
+
+private:
+    void calcMetrics();
+    void calcRow(TvlCustomRowViewInfo* ARow, const TRect& ARowRect);
+    TRect textRect(int ALeft, const TRect& ARowRect, TFont* AFont, const String& AText) const;
+
+    TvlCustomFilterControl* FControl;
+    std::unique_ptr<TBitmap> FBitmap;
+    std::unique_ptr<TvlCanvas> FCanvas;
+    String FAddConditionCaption;
+    TRect FAddConditionRect;
+    TvlButtonState FAddConditionButtonState = vlbsNormal;
+    bool FEnabled = false;
+    int FRowHeight = 0;
+    int FMinValueWidth = 0;
+    int FMaxRowWidth = 0;
+    TRect FFocusRect;
+};
+
+// Draws the rows into the view info's bitmap.
+class TvlFilterControlPainter : public TObject {
+public:
+    explicit TvlFilterControlPainter(TvlCustomFilterControl* AControl) : FControl(AControl) {}
+    virtual TColor GetContentColor() const;
+    virtual void DrawRow(TvlCustomRowViewInfo* ARow);
+    // Embossed (highlight one pixel right and down, then shadow) when disabled.
+    void DrawText(int X, int Y, const String& AText, TFont* AFont);
+    // A dotted line: the rectangle filled with an 8 x 8 checkerboard.
+    void DrawDots(const TRect& R);
+
+private:
+    TvlCustomFilterControl* FControl;
+};
+
+class TvlCustomFilterControl : public TvlControl {
+public:
+    explicit TvlCustomFilterControl(TComponent* AOwner);
+    ~TvlCustomFilterControl() override;
+    String ClassName() const override { return String::fromLatin1("TvlCustomFilterControl"); }
+
+    virtual void BuildFromCriteria();
+    virtual void ApplyFilter();
+    virtual IvlFilterControl* GetLinkIntf() const { return nullptr; }
+    virtual String GetFilterCaption();
+    virtual String GetFilterText();
+    virtual void FillItemList(TStrings* AStrings);
+    virtual void FillOperatorList(TStrings* AStrings);
+    virtual void AdjustSupportedOperators(TvlFilterControlOperators& AOperators);
+    virtual TvlCustomEditProperties* GetDefaultProperties() const;
+    virtual void Clear();
+    virtual bool IsRowsReady() const;
+
+    void LoadFromFile(const String& AFileName);
+    void LoadFromStream(TStream* AStream);
+    // Through a temporary file in the same folder, renamed over the old one
+    // only once it is complete, so a failed save never damages a filter file.
+    void SaveToFile(const String& AFileName);
+    void SaveToStream(TStream* AStream);
+
+    // Resource texts into the captions; also on every translation change.
+    void RefreshCaptions();
+
+    TvlFilterControlCriteria* Criteria() const { return FCriteria.get(); }
+    TvlGroupViewInfo* Root() const { return FRoot.get(); }
+    // Every row in tree order: a group is followed by its rows.
+    int RowCount() const { return int(FRows.size()); }
+    TvlCustomRowViewInfo* Rows(int AIndex) const { return FRows.at(size_t(AIndex)); }
+    int IndexOfRow(const TvlCustomRowViewInfo* ARow) const;
+
+    // The group a new row of ARow goes into: ARow itself when a group, else its parent.
+    TvlGroupViewInfo* GroupOf(TvlCustomRowViewInfo* ARow) const;
+    // A new condition in AGroup (the last row's group when nullptr), focused on its item.
+    TvlConditionViewInfo* AddCondition(TvlGroupViewInfo* AGroup);
+    // A new AND group in AGroup with a first condition in it.
+    TvlGroupViewInfo* AddGroup(TvlGroupViewInfo* AGroup);
+    // Removes ARow, and any group it leaves empty up to the root.
+    void RemoveRow(TvlCustomRowViewInfo* ARow);
+
+    const TvlFilterControlHitTestInfo& FocusedInfo() const { return FFocusedInfo; }
+    void SetFocusedPart(TvlCustomRowViewInfo* ARow, TvlFilterControlPart APart, int AValueIndex = -1);
+
+    const String& NullString() const { return FNullString; }
+    void SetNullString(const String& AValue);
+    bool SortItems() const { return FSortItems; }
+    void SetSortItems(bool AValue) { FSortItems = AValue; }
+    bool ShowLevelLines() const { return FShowLevelLines; }
+    void SetShowLevelLines(bool AValue);
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool AValue) { FWantTabs = AValue; }
+    bool HotTrackOnUnfocused() const { return FHotTrackOnUnfocused; }
+    void SetHotTrackOnUnfocused(bool AValue) { FHotTrackOnUnfocused = AValue; }
+    TNotifyEvent OnApplyFilter;
+
+    TFont* FontBoolOperator() const { return FFontBoolOperator.get(); }
+    TFont* FontItem() const { return FFontItem.get(); }
+    TFont* FontCondition() const { return FFontCondition.get(); }
+    TFont* FontValue() const { return FFontValue.get(); }
+    TvlFilterControlViewInfo* ViewInfo() const { return FViewInfo.get(); }
+    TvlFilterControlPainter* Painter() const { return FPainter.get(); }
+    int TopRow() const { return FTopRow; }
+    int LeftOffset() const { return FLeftOffset; }
+    const TvlFilterControlHitTestInfo& HotInfo() const { return FHotInfo; }
+    // Hot tracking: enabled, linked, and focused or HotTrackOnUnfocused.
+    bool HotTrackActive() const;
+    // The layout anew (also after font, row and size changes).
+    virtual void LayoutChanged();
+
+    // The rows into the criteria (ending any value editing first).
+    void ApplyRows();
+    // The item index a new condition starts with.
+    int DefaultItemIndex();
+
+protected:
+    void Paint() override;
+    void TranslationChanged() override;
+    void RefreshRows();
+    void Refresh();
+
+private:
+    void addRowsToList(TvlGroupViewInfo* AGroup);
+    void buildGroup(TvlGroupViewInfo* ARow, TvlFilterCriteriaItemList* AGroup);
+    void applyGroup(TvlGroupViewInfo* ARow, TvlFilterCriteriaItemList* AGroup);
+    void removeAllRows();
+
+    std::unique_ptr<TvlFilterControlCriteria> FCriteria;
+    TvlFilterControlHitTestInfo FFocusedInfo;
+    int FLockCount = 0;
+    std::unique_ptr<TvlGroupViewInfo> FRoot;
+    std::vector<TvlCustomRowViewInfo*> FRows;
+    bool FSortItems = false;
+    std::unique_ptr<TvlCustomEditProperties> FDefaultProperties;
+    String FNullString;
+    // The resource text NullString was last refreshed to: an assigned value
+    // that differs from it is the user's and survives translation changes.
+    String FNullStringResource;
+    bool FShowLevelLines = true;
+    bool FWantTabs = false;
+    bool FHotTrackOnUnfocused = true;
+    std::unique_ptr<TFont> FFontBoolOperator;
+    std::unique_ptr<TFont> FFontItem;
+    std::unique_ptr<TFont> FFontCondition;
+    std::unique_ptr<TFont> FFontValue;
+    std::unique_ptr<TvlFilterControlViewInfo> FViewInfo;
+    std::unique_ptr<TvlFilterControlPainter> FPainter;
+    TvlFilterControlHitTestInfo FHotInfo;
+    int FTopRow = 0;
+    int FLeftOffset = 0;
+};
+
+class TvlFilterControl : public TvlCustomFilterControl {
+public:
+    explicit TvlFilterControl(TComponent* AOwner);
+    ~TvlFilterControl() override;
+    String ClassName() const override { return String::fromLatin1("TvlFilterControl"); }
+
+    TComponent* LinkComponent() const { return FLinkComponent; }
+    // A component that does not offer IvlFilterControl counts as none.
+    void SetLinkComponent(TComponent* AValue);
+    IvlFilterControl* GetLinkIntf() const override;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TComponent* FLinkComponent = nullptr;
+};
