@@ -2,6 +2,8 @@
 #include "ui/grid/vlGridCustomTableViewDragAndDrop.h"
 
 #include "ui/grid/vlGridCommon.h"
+#include "ui/grid/vlGridTableViewController.h"
+#include "ui/grid/vlGridTableViewInfo.h"
 
 // ---- sizing ---------------------------------------------------------------------------------
 
@@ -103,7 +105,11 @@ void TvlCustomGridSizingObject::DragAndDrop(const TPoint& P, bool& Accepted)
 
 IvlGridColumnHeaderLayout* TvlCustomGridColumnSizingObject::HeaderLayout() const
 {
-    return dynamic_cast<IvlGridColumnHeaderLayout*>(ViewInfo());
+    // A layout that answers for its header itself, else the table
+    // controller, which answers for its layout's header.
+    if (auto* layout = dynamic_cast<IvlGridColumnHeaderLayout*>(ViewInfo()))
+        return layout;
+    return dynamic_cast<IvlGridColumnHeaderLayout*>(Controller());
 }
 
 void TvlCustomGridColumnSizingObject::Init(const TPoint& P, const TvlCustomGridHitTest* AHitTest)
@@ -132,19 +138,75 @@ void TvlCustomGridColumnSizingObject::BeginDragAndDrop()
     IvlGridColumnHeaderLayout* layout = HeaderLayout();
     if (layout != nullptr && FColumn != nullptr)
         SetOriginalSize(layout->GetHeaderCellRealWidth(FColumn->VisibleIndex()));
+    if (auto* controller = dynamic_cast<TvlGridTableController*>(Controller()))
+        controller->SetSizingColumn(FColumn);
     TvlCustomGridSizingObject::BeginDragAndDrop();
 }
 
 void TvlCustomGridColumnSizingObject::EndDragAndDrop(bool Accepted)
 {
     TvlCustomGridSizingObject::EndDragAndDrop(Accepted);
+    if (auto* controller = dynamic_cast<TvlGridTableController*>(Controller()))
+        controller->SetSizingColumn(nullptr);
     if (!Accepted || FColumn == nullptr)
         return;
     const int size = GetCurrentSize();
     if (size == OriginalSize())
         return;
     IvlGridColumnHeaderLayout* layout = HeaderLayout();
-    FColumn->SetWidth(size - (layout != nullptr ? layout->GetColumnExtraWidth(FColumn) : 0));
+    // Forced, so that under automatic widths the columns to the right give
+    // way and the sized one keeps what the user made it.
+    FColumn->ForceWidth(size - (layout != nullptr ? layout->GetColumnExtraWidth(FColumn) : 0));
     if (auto* view = dynamic_cast<TvlGridTableView*>(GridView()))
         view->DoColumnSizeChanged(FColumn);
+}
+
+// ---- rows -----------------------------------------------------------------------------------
+
+void TvlGridRowSizingObject::Init(const TPoint& P, const TvlCustomGridHitTest* AHitTest)
+{
+    TvlCustomGridSizingObject::Init(P, AHitTest);
+    FRowHitTest.reset();
+    if (const auto* recordHitTest = dynamic_cast<const TvlGridRecordHitTest*>(AHitTest)) {
+        FRowHitTest = std::make_unique<TvlGridRecordHitTest>();
+        FRowHitTest->Assign(recordHitTest);
+    }
+}
+
+TvlCustomGridRowViewInfo* TvlGridRowSizingObject::RowViewInfo() const
+{
+    TvlCustomGridRecord* record = FRowHitTest != nullptr ? FRowHitTest->GetRecord() : nullptr;
+    return record != nullptr ? dynamic_cast<TvlCustomGridRowViewInfo*>(record->ViewInfo()) : nullptr;
+}
+
+int TvlGridRowSizingObject::GetCurrentSize()
+{
+    int result = TvlCustomGridSizingObject::GetCurrentSize();
+    if (TvlCustomGridRowViewInfo* row = RowViewInfo())
+        row->ClampHeight(result);
+    return result;
+}
+
+void TvlGridRowSizingObject::GetSizingItemBounds(TRect& R)
+{
+    TvlCustomGridRowViewInfo* row = RowViewInfo();
+    R = row != nullptr ? row->Bounds : TRect();
+}
+
+void TvlGridRowSizingObject::BeginDragAndDrop()
+{
+    if (TvlCustomGridRowViewInfo* row = RowViewInfo())
+        SetOriginalSize(row->GetHeight());
+    TvlCustomGridSizingObject::BeginDragAndDrop();
+}
+
+void TvlGridRowSizingObject::EndDragAndDrop(bool Accepted)
+{
+    TvlCustomGridSizingObject::EndDragAndDrop(Accepted);
+    if (!Accepted)
+        return;
+    TvlCustomGridRowViewInfo* row = RowViewInfo();
+    const int size = GetCurrentSize();
+    if (row != nullptr && size != OriginalSize())
+        row->ApplySizingHeight(size);
 }

@@ -88,3 +88,27 @@ public:
     using TvlCustomGridColumnSizingObject::TvlCustomGridColumnSizingObject;
     String ClassName() const override { return String::fromLatin1("TvlGridColumnHorzSizingObject"); }
 };
+
+class TvlCustomGridRowViewInfo;
+
+// Sizing a row by its bottom edge: a data row's new height becomes every
+// data row's height.
+class TvlGridRowSizingObject : public TvlCustomGridSizingObject {
+public:
+    using TvlCustomGridSizingObject::TvlCustomGridSizingObject;
+    String ClassName() const override { return String::fromLatin1("TvlGridRowSizingObject"); }
+    void Init(const TPoint& P, const TvlCustomGridHitTest* AHitTest) override;
+    bool IsHorizontalSizing() const override { return false; }
+    int GetCurrentSize() override;
+    void GetSizingItemBounds(TRect& R) override;
+    // The row's layout now: the row is looked up again each time, as the
+    // records may have been rebuilt since the press.
+    TvlCustomGridRowViewInfo* RowViewInfo() const;
+
+protected:
+    void BeginDragAndDrop() override;
+    void EndDragAndDrop(bool Accepted) override;
+
+private:
+    std::unique_ptr<TvlGridRecordHitTest> FRowHitTest;
+};

@@ -2,6 +2,8 @@
 // stored layout, its events and its registration as the "Table" view.
 #include "ui/grid/vlGridTableView.h"
 
+#include "ui/grid/vlGridTableViewController.h"
+
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/grid/vlGrid.h"
@@ -88,6 +90,11 @@ void TvlGridTableView::DestroyOptions()
     FNewItemRow.reset();
     FFilterRow.reset();
     TvlCustomGridTableView::DestroyOptions();
+}
+
+TvlCustomGridView::TControllerClass TvlGridTableView::GetControllerClass() const
+{
+    return &vlGridCreate<TvlGridTableController, TvlCustomGridController, TvlCustomGridView*>;
 }
 
 TvlCustomGridView::TDataControllerClass TvlGridTableView::GetDataControllerClass() const

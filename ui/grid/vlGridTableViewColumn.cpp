@@ -3,6 +3,9 @@
 // the rules that tie it to the preview and to grouping by the user.
 #include "ui/grid/vlGridTableView.h"
 
+#include "ui/grid/vlGridTableViewController.h"
+#include "ui/grid/vlGridTableViewInfo.h"
+
 // ---- options -----------------------------------------------------------------------------------
 
 void TvlGridColumnOptions::SetCellMerging(bool Value) { vlGridSetOption(this, FCellMerging, Value, vckLayout); }
@@ -249,21 +252,56 @@ bool TvlGridColumn::CanHorzSize() const
     return TvlCustomGridTableItem::CanHorzSize() && (GridView() == nullptr || GridView()->OptionsCustomize()->ColumnHorzSizing());
 }
 
-bool TvlGridColumn::IsWidthFixed() const { return TvlCustomGridTableItem::IsWidthFixed(); }
+TvlGridTableController* TvlGridColumn::tableController() const
+{
+    return GridView() != nullptr ? dynamic_cast<TvlGridTableController*>(GridView()->Controller()) : nullptr;
+}
+
+bool TvlGridColumn::IsWidthFixed() const
+{
+    if (TvlCustomGridTableItem::IsWidthFixed())
+        return true;
+    TvlGridTableController* controller = tableController();
+    return controller != nullptr && controller->IsColumnFixedDuringHorzSizing(const_cast<TvlGridColumn*>(this));
+}
 
 void TvlGridColumn::ForceWidth(int Value)
 {
-    AssignColumnWidths();
-    TvlCustomGridTableItem::ForceWidth(Value);
-    AssignColumnWidths();
+    // The controller knows the forced column for the whole operation, so
+    // that the columns left of it keep their widths while the others share
+    // the rest.
+    TvlGridTableController* controller = tableController();
+    TvlGridColumn* saved = controller != nullptr ? controller->ForcingWidthColumn() : nullptr;
+    if (controller != nullptr)
+        controller->SetForcingWidthColumn(this);
+    try {
+        AssignColumnWidths();
+        TvlCustomGridTableItem::ForceWidth(Value);
+        AssignColumnWidths();
+    } catch (...) {
+        if (controller != nullptr)
+            controller->SetForcingWidthColumn(saved);
+        throw;
+    }
+    if (controller != nullptr)
+        controller->SetForcingWidthColumn(saved);
     Changed(vckSize);
 }
 
 void TvlGridColumn::AssignColumnWidths()
 {
-    // With auto widths the header cells hold the widths in effect; they come
-    // with the table layout, and until then the stored widths are the ones
-    // in effect.
+    // With auto widths the header cells hold the widths in effect: they
+    // become the stored widths. Before the first layout the stored widths
+    // are the ones in effect.
+    TvlGridTableView* view = GridView();
+    if (view == nullptr || !view->OptionsView()->ColumnAutoWidth())
+        return;
+    auto* viewInfo = dynamic_cast<TvlGridTableViewInfo*>(view->ViewInfo());
+    if (viewInfo == nullptr || !viewInfo->IsCalculated() || viewInfo->HeaderLayout() == nullptr)
+        return;
+    TvlGridHeaderViewInfo* header = viewInfo->HeaderLayout();
+    header->CheckAutoWidths();
+    header->StoreWidthsInColumns();
 }
 
 void TvlGridColumn::MakeFocused() { TvlCustomGridTableItem::MakeFocused(); }

@@ -31,6 +31,7 @@ struct TableJobList : TControlUnitFixture {
     // The grid sized so that the view's client area is AWidth wide.
     void setClientWidth(int AWidth, int AHeight)
     {
+        clientWidth = AWidth;
         f.grid->SetBounds(0, 0, AWidth, AHeight);
         f.grid->LayoutChanged();
         for (int i = 0; i < 3 && info()->ClientWidth() != AWidth; ++i) {
@@ -43,7 +44,11 @@ struct TableJobList : TControlUnitFixture {
         for (int i = 0; i < ACount; ++i)
             f.AddJob(QStringLiteral("clip%1.avi").arg(i), String(), String());
         f.grid->LayoutChanged();
+        // More rows than fit bring the vertical scroll bar: the grid widens
+        // so that the rows keep their width.
+        setClientWidth(clientWidth, f.grid->Height());
     }
+    int clientWidth = 0;
     TvlGridTableViewInfo* info() const { return static_cast<TvlGridTableViewInfo*>(f.view->ViewInfo()); }
     TvlGridRowsViewInfo* rows() const { return info()->RowsLayout(); }
     TvlGridDataRowViewInfo* row(int AIndex) const { return static_cast<TvlGridDataRowViewInfo*>(rows()->GetItem(AIndex)); }
