@@ -299,9 +299,7 @@ void TvlGridColumn::AssignColumnWidths()
     auto* viewInfo = dynamic_cast<TvlGridTableViewInfo*>(view->ViewInfo());
     if (viewInfo == nullptr || !viewInfo->IsCalculated() || viewInfo->HeaderLayout() == nullptr)
         return;
-    TvlGridHeaderViewInfo* header = viewInfo->HeaderLayout();
-    header->CheckAutoWidths();
-    header->StoreWidthsInColumns();
+    viewInfo->HeaderLayout()->StoreWidthsInColumns();
 }
 
 void TvlGridColumn::MakeFocused() { TvlCustomGridTableItem::MakeFocused(); }
