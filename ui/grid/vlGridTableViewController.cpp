@@ -114,7 +114,9 @@ bool TvlGridTableController::IsColumnFixedDuringHorzSizing(TvlGridColumn* AColum
 
 TvlGridDragAndDropObjectClass TvlGridTableController::GetColumnHeaderMovingObjectClass() const
 {
-    return nullptr;
+    return [](TvlCustomGridView* AGridView) -> std::unique_ptr<TvlCustomGridDragAndDropObject> {
+        return std::make_unique<TvlGridColumnHeaderMovingObject>(AGridView);
+    };
 }
 
 TRect TvlGridTableController::GetHeaderCellBounds(int AVisibleIndex)

@@ -316,3 +316,94 @@ TEST_F(TableController, DraggingARowEdgeSizesEveryDataRow)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- moving columns ---------------------------------------------------------------------------
+
+struct MovingColumns : TableController {
+    MovingColumns()
+    {
+        f.view->OptionsCustomize()->SetColumnMoving(true);
+        f.grid->LayoutChanged();
+        f.view->SetOnColumnPosChanged(
+            TvlGridColumnEvent::FromFunction([this](TvlGridTableView*, TvlGridColumn* AColumn) { moved.push_back(AColumn); }));
+    }
+    TvlGridColumnHeaderMovingObject* object() const
+    {
+        return dynamic_cast<TvlGridColumnHeaderMovingObject*>(controller()->DragAndDropObject());
+    }
+    // Presses on a header and moves past the drag threshold to P.
+    void startAt(const TRect& AHeader, const TPoint& P)
+    {
+        send(WM_LBUTTONDOWN, AHeader.Left + AHeader.Width() / 2, AHeader.Top + 5);
+        send(WM_MOUSEMOVE, P.X, P.Y);
+        send(WM_MOUSEMOVE, P.X, P.Y);
+    }
+    std::vector<TvlGridColumn*> moved;
+};
+
+TEST_F(MovingColumns, AHeaderDroppedOnItselfOrJustRightOfItChangesNothing)
+{
+    const TRect h1 = header()->Items(1)->Bounds;
+    TvlGridColumn* column = f.columns[JobListFixture::colTotalTime];
+    for (const int x : {h1.Left + 2, h1.Right - 2}) {
+        SCOPED_TRACE(x);
+        startAt(h1, TPoint{x, h1.Top + 20});
+        ASSERT_NE(object(), nullptr);
+        EXPECT_EQ(object()->DestItemContainerKind(), gckHeader);
+        EXPECT_FALSE(object()->IsDestinationEffective());
+        EXPECT_FALSE(object()->ArrowsShown());
+        send(WM_LBUTTONUP, x, h1.Top + 20);
+        EXPECT_EQ(column->Index(), 1);
+        EXPECT_TRUE(moved.empty());
+    }
+}
+
+TEST_F(MovingColumns, PastTheLastHeaderItBecomesLastAndBeforeAHeaderItTakesItsPlace)
+{
+    TvlGridColumn* column = f.columns[JobListFixture::colTotalTime];
+    const TRect last = header()->Items(header()->Count() - 1)->Bounds;
+    startAt(header()->Items(1)->Bounds, TPoint{last.Right - 2, last.Top + 5});
+    ASSERT_NE(object(), nullptr);
+    EXPECT_TRUE(object()->IsDestinationEffective());
+    EXPECT_TRUE(object()->ArrowsShown());
+    EXPECT_EQ(Screen->Cursor(), crArrow);
+    send(WM_LBUTTONUP, last.Right - 2, last.Top + 5);
+    EXPECT_EQ(column->Index(), f.view->ColumnCount() - 1);
+    EXPECT_EQ(f.view->VisibleColumns(f.view->VisibleColumnCount() - 1), column);
+    EXPECT_EQ(moved, std::vector<TvlGridColumn*>{column});
+
+    // Back in front of the first header.
+    const TRect now = header()->Items(header()->Count() - 1)->Bounds;
+    const TRect first = header()->Items(0)->Bounds;
+    startAt(now, TPoint{first.Left + 2, first.Top + 5});
+    send(WM_LBUTTONUP, first.Left + 2, first.Top + 5);
+    EXPECT_EQ(column->Index(), 0);
+}
+
+TEST_F(MovingColumns, OutOfTheGridAColumnIsHiddenOnlyWhenHidingIsAllowed)
+{
+    TvlGridColumn* column = f.columns[JobListFixture::colFileSize];
+    const TRect h2 = header()->Items(2)->Bounds;
+    const TPoint outside{h2.Left + 10, site()->Height() + 40};
+    struct Case {
+        bool Hiding;
+        TCursor Cursor;
+        bool VisibleAfter;
+    };
+    for (const Case& c : {Case{false, crGridNoDrop, true}, Case{true, crGridItemRemove, false}}) {
+        SCOPED_TRACE(c.Hiding);
+        f.view->OptionsCustomize()->SetColumnHiding(c.Hiding);
+        f.grid->LayoutChanged();
+        startAt(h2, outside);
+        ASSERT_NE(object(), nullptr);
+        EXPECT_EQ(object()->DestItemContainerKind(), gckNone);
+        EXPECT_EQ(Screen->Cursor(), c.Cursor);
+        send(WM_LBUTTONUP, outside.X, outside.Y);
+        EXPECT_EQ(column->Visible(), c.VisibleAfter);
+    }
+    EXPECT_EQ(moved, std::vector<TvlGridColumn*>{column});
+}
+
+}  // namespace
