@@ -569,6 +569,10 @@ void TvlCustomGridTableView::FocusedRecordChanged(int APrevFocusedRecordIndex, i
 
 void TvlCustomGridTableView::FocusedRecordChanged(const TvlGridFocusedRecordChange& AChange)
 {
+    // A record the keys or the application moved the focus to is brought
+    // into view.
+    if (AChange.OldIndex != AChange.NewIndex || AChange.NewItemRowFocusChanged)
+        Controller()->MakeFocusedRecordVisible();
     Invalidate();
     DoFocusedRecordChanged(AChange.OldIndex, AChange.NewIndex, AChange.OldDataIndex, AChange.NewDataIndex,
                            AChange.NewItemRowFocusChanged);

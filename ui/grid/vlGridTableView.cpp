@@ -3,6 +3,8 @@
 #include "ui/grid/vlGridTableView.h"
 #include "ui/grid/vlGridTableViewInfo.h"
 
+#include "ui/grid/vlGridTableViewController.h"
+
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/grid/vlGrid.h"
@@ -89,6 +91,11 @@ void TvlGridTableView::DestroyOptions()
     FNewItemRow.reset();
     FFilterRow.reset();
     TvlCustomGridTableView::DestroyOptions();
+}
+
+TvlCustomGridView::TControllerClass TvlGridTableView::GetControllerClass() const
+{
+    return &vlGridCreate<TvlGridTableController, TvlCustomGridController, TvlCustomGridView*>;
 }
 
 TvlCustomGridView::TDataControllerClass TvlGridTableView::GetDataControllerClass() const

@@ -16,6 +16,7 @@ class TvlGridTableOptionsView;
 class TvlGridTableViewStyles;
 class TvlCustomGridIndicatorItemViewInfo;
 class TvlGridColumnHeaderViewInfo;
+class TvlGridTableController;
 
 using TvlGridColumnCustomDrawHeaderEvent =
     TDelegate<void(TvlGridTableView* Sender, TvlCanvas* ACanvas, TvlGridColumnHeaderViewInfo* AViewInfo, bool& ADone)>;
@@ -616,6 +617,7 @@ protected:
     TStylesClass GetStylesClass() const override;
 
 private:
+    TvlGridTableController* tableController() const;
     void headerGlyphChanged(TObject* Sender);
     TAlignment defaultAlignment() const;
     TAlignment FFooterAlignmentHorz = taLeftJustify;
@@ -817,6 +819,7 @@ protected:
     void DoAssign(const TvlCustomGridView* Source) override;
     void DoAssignLayout(TvlCustomGridTableView* ASource) override;
     void GetItemsForCopy(std::vector<TvlCustomGridTableItem*>& AList, bool ACopyAll) override;
+    TControllerClass GetControllerClass() const override;
     TDataControllerClass GetDataControllerClass() const override;
     TBackgroundBitmapsClass GetBackgroundBitmapsClass() const override;
     TViewDataClass GetViewDataClass() const override;

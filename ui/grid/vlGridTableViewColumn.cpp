@@ -2,6 +2,8 @@
 // styles, footer and summary alignments, header glyph, fixed widths, and
 // the rules that tie it to the preview and to grouping by the user.
 #include "ui/grid/vlGridTableView.h"
+
+#include "ui/grid/vlGridTableViewController.h"
 #include "ui/grid/vlGridTableViewInfo.h"
 
 // ---- options -----------------------------------------------------------------------------------
@@ -250,13 +252,39 @@ bool TvlGridColumn::CanHorzSize() const
     return TvlCustomGridTableItem::CanHorzSize() && (GridView() == nullptr || GridView()->OptionsCustomize()->ColumnHorzSizing());
 }
 
-bool TvlGridColumn::IsWidthFixed() const { return TvlCustomGridTableItem::IsWidthFixed(); }
+TvlGridTableController* TvlGridColumn::tableController() const
+{
+    return GridView() != nullptr ? dynamic_cast<TvlGridTableController*>(GridView()->Controller()) : nullptr;
+}
+
+bool TvlGridColumn::IsWidthFixed() const
+{
+    if (TvlCustomGridTableItem::IsWidthFixed())
+        return true;
+    TvlGridTableController* controller = tableController();
+    return controller != nullptr && controller->IsColumnFixedDuringHorzSizing(const_cast<TvlGridColumn*>(this));
+}
 
 void TvlGridColumn::ForceWidth(int Value)
 {
-    AssignColumnWidths();
-    TvlCustomGridTableItem::ForceWidth(Value);
-    AssignColumnWidths();
+    // The controller knows the forced column for the whole operation, so
+    // that the columns left of it keep their widths while the others share
+    // the rest.
+    TvlGridTableController* controller = tableController();
+    TvlGridColumn* saved = controller != nullptr ? controller->ForcingWidthColumn() : nullptr;
+    if (controller != nullptr)
+        controller->SetForcingWidthColumn(this);
+    try {
+        AssignColumnWidths();
+        TvlCustomGridTableItem::ForceWidth(Value);
+        AssignColumnWidths();
+    } catch (...) {
+        if (controller != nullptr)
+            controller->SetForcingWidthColumn(saved);
+        throw;
+    }
+    if (controller != nullptr)
+        controller->SetForcingWidthColumn(saved);
     Changed(vckSize);
 }
 

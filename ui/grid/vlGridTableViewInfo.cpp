@@ -4,6 +4,8 @@
 // scroll rectangles.
 #include "ui/grid/vlGridTableViewInfo.h"
 
+#include "ui/grid/vlGridTableViewHitTests.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -2110,7 +2112,8 @@ void TvlGridPreviewCellViewInfo::GetTextAreaBounds(TRect& R)
 std::unique_ptr<TvlCustomGridHitTest> TvlGridDataRowViewInfo::GetHitTest(const TPoint& P)
 {
     std::unique_ptr<TvlCustomGridHitTest> result = TvlCustomGridRowViewInfo::GetHitTest(P);
-    if (result == nullptr || result->CellViewInfo() != this)
+    // Only the row itself has cells to ask; not its expand button or indent.
+    if (result == nullptr || result->CellViewInfo() != this || result->HitTestCode() != TvlGridRecordHitTest().HitTestCode())
         return result;
     for (auto& cell : FCells)
         if (cell != nullptr && cell->Calculated())
@@ -2825,4 +2828,131 @@ const TBitmap* TvlGridTableViewInfo::GroupBackBitmap()
     TvlCustomGridBackgroundBitmaps* bitmaps = GridView()->BackgroundBitmaps();
     const TBitmap* bitmap = bitmaps != nullptr ? bitmaps->GetBitmap(5) : nullptr;
     return bitmap != nullptr && !bitmap->Empty() ? bitmap : nullptr;
+}
+
+// ---- hit tests -------------------------------------------------------------------------------------
+
+namespace {
+
+// A hit test of class T at P, filled by ACell.
+template <class T>
+std::unique_ptr<TvlCustomGridHitTest> cellHitTest(TvlCustomGridCellViewInfo* ACell, const TPoint& P)
+{
+    std::unique_ptr<TvlCustomGridHitTest> result = vlGridHitTest<T>(P);
+    ACell->InitHitTest(result.get());
+    return result;
+}
+
+}  // namespace
+
+TvlGridHitTestClass TvlGridColumnHeaderViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridColumnHeaderHitTest>(); }
+
+void TvlGridColumnHeaderViewInfo::InitHitTest(TvlCustomGridHitTest* AHitTest)
+{
+    // Linked with the header only: a hit test knows one cell, and a cell
+    // that stayed linked to it would outlive it.
+    TvlCustomGridViewCellViewInfo::InitHitTest(AHitTest);
+    if (auto* columnHitTest = dynamic_cast<TvlCustomGridColumnHitTest*>(AHitTest)) {
+        columnHitTest->TargetColumn = FColumn;
+        columnHitTest->TargetContainerKind = FContainer->Kind();
+    }
+}
+
+bool TvlGridColumnHeaderViewInfo::ShowsSizingEdge() { return FColumn->CanHorzSize() && FContainer->Kind() == TvlGridColumnContainerViewInfo::ckHeader; }
+
+void TvlGridColumnHeaderViewInfo::SizingEdgeRect(TRect& R)
+{
+    // Eight pixels straddling the right border.
+    R = Bounds;
+    R.Left = Bounds.Right - 4;
+    R.Right = Bounds.Right + 4;
+}
+
+std::unique_ptr<TvlCustomGridHitTest> TvlGridColumnHeaderViewInfo::GetHitTest(const TPoint& P)
+{
+    if (GetVisibleForHitTest() && ShowsSizingEdge()) {
+        TRect edge;
+        SizingEdgeRect(edge);
+        TRect area;
+        GetVisibleArea(area);
+        // An edge scrolled out of the band is not there to be taken.
+        if (PtInRect(edge, P) && (area.IsEmpty() || PtInRect(area, P)))
+            return cellHitTest<TvlGridColumnHeaderHorzSizingEdgeHitTest>(this, P);
+    }
+    return TvlCustomGridViewCellViewInfo::GetHitTest(P);
+}
+
+void TvlGridColumnContainerViewInfo::InitHitTest(TvlCustomGridHitTest* AHitTest)
+{
+    TvlCustomGridPartViewInfo::InitHitTest(AHitTest);
+    if (auto* columnHitTest = dynamic_cast<TvlCustomGridColumnHitTest*>(AHitTest))
+        columnHitTest->TargetContainerKind = Kind();
+}
+
+TvlGridHitTestClass TvlGridHeaderViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridHeaderHitTest>(); }
+
+TvlGridHitTestClass TvlGridGroupByBoxViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridGroupByBoxHitTest>(); }
+
+TvlGridHitTestClass TvlGridFooterCellViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridFooterCellHitTest>(); }
+
+void TvlGridFooterCellViewInfo::InitHitTest(TvlCustomGridHitTest* AHitTest)
+{
+    TvlGridColumnHeaderViewInfo::InitHitTest(AHitTest);
+    if (auto* footerHitTest = dynamic_cast<TvlGridFooterCellHitTest*>(AHitTest))
+        footerHitTest->TargetSummaryItem = FSummaryItem;
+}
+
+TvlGridHitTestClass TvlGridFooterViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridFooterHitTest>(); }
+
+std::unique_ptr<TvlCustomGridHitTest> TvlGridFooterViewInfo::GetHitTest(const TPoint& P)
+{
+    std::unique_ptr<TvlCustomGridHitTest> result = TvlGridColumnContainerViewInfo::GetHitTest(P);
+    if (result == nullptr || result->HitTestCode() != TvlGridFooterHitTest().HitTestCode())
+        return result;
+    if (TvlGridColumn* column = ColumnAt(P)) {
+        std::unique_ptr<TvlCustomGridHitTest> cell = cellHitTest<TvlGridFooterCellHitTest>(this, P);
+        static_cast<TvlGridFooterCellHitTest*>(cell.get())->TargetColumn = column;
+        return cell;
+    }
+    return result;
+}
+
+TvlGridHitTestClass TvlCustomGridIndicatorItemViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridIndicatorHitTest>(); }
+
+TvlGridHitTestClass TvlGridIndicatorHeaderItemViewInfo::GetHitTestClass()
+{
+    return vlGridHitTestClass<TvlGridIndicatorHeaderHitTest>();
+}
+
+TvlGridHitTestClass TvlGridIndicatorRowItemViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridRowIndicatorHitTest>(); }
+
+void TvlGridIndicatorRowItemViewInfo::InitHitTest(TvlCustomGridHitTest* AHitTest)
+{
+    TvlCustomGridIndicatorItemViewInfo::InitHitTest(AHitTest);
+    auto* recordHitTest = dynamic_cast<TvlGridRecordHitTest*>(AHitTest);
+    if (recordHitTest == nullptr)
+        return;
+    recordHitTest->SetRecord(GridView()->ViewData(), RowRecord());
+    if (auto* indicatorHitTest = dynamic_cast<TvlGridRowIndicatorHitTest*>(AHitTest))
+        indicatorHitTest->SelectsMultiple = GridView()->Controller() != nullptr &&
+                                            static_cast<TvlCustomGridTableController*>(GridView()->Controller())->MultiSelect();
+}
+
+std::unique_ptr<TvlCustomGridHitTest> TvlGridIndicatorRowItemViewInfo::GetHitTest(const TPoint& P)
+{
+    if (GetVisibleForHitTest() && IsSizingEdgeAt(P))
+        return cellHitTest<TvlGridRowSizingEdgeHitTest>(this, P);
+    return TvlCustomGridIndicatorItemViewInfo::GetHitTest(P);
+}
+
+TvlGridHitTestClass TvlGridIndicatorViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridIndicatorHitTest>(); }
+
+std::unique_ptr<TvlCustomGridHitTest> TvlCustomGridRowViewInfo::GetHitTest(const TPoint& P)
+{
+    std::unique_ptr<TvlCustomGridHitTest> result = TvlCustomGridRecordViewInfo::GetHitTest(P);
+    if (result == nullptr || result->CellViewInfo() != this || result->HitTestCode() != TvlGridRecordHitTest().HitTestCode())
+        return result;
+    if (P.X >= Bounds.Left && P.X < BandLeft())
+        return cellHitTest<TvlGridRowLevelIndentHitTest>(this, P);
+    return result;
 }

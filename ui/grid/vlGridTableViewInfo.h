@@ -83,7 +83,13 @@ public:
     int GetHeight() override;
     int GetWidth() override;
     void GetBounds(TRect& R) override;
-    TvlGridHitTestClass GetHitTestClass() override { return nullptr; }
+    TvlGridHitTestClass GetHitTestClass() override;
+    void InitHitTest(TvlCustomGridHitTest* AHitTest) override;
+    // The sizing edge straddling the right border first (it reaches into
+    // the next header), then the header itself.
+    std::unique_ptr<TvlCustomGridHitTest> GetHitTest(const TPoint& P) override;
+    virtual bool ShowsSizingEdge();
+    void SizingEdgeRect(TRect& R);
     TvlGridCellPainterClass GetPainterClass() override;
     bool UsesMouseStates() override;
     bool CalculateMultiLine() override;
@@ -287,6 +293,7 @@ public:
     void BeforeRecalculation() override;
     std::unique_ptr<TvlCustomGridHitTest> GetHitTest(const TPoint& P) override;
     TvlGridHitTestClass GetHitTestClass() override { return nullptr; }
+    void InitHitTest(TvlCustomGridHitTest* AHitTest) override;
 
     virtual TvlGridCellViewInfoPtr<TvlGridColumnHeaderViewInfo> CreateItem(int AIndex);
     virtual void CreateItems();
@@ -366,6 +373,7 @@ public:
     bool ItemMultiLinePainting(TvlGridColumnHeaderViewInfo* AItem) override;
     TvlBorders GetItemNeighbors(TvlGridColumn* AColumn) override;
     int Kind() override { return ckHeader; }
+    TvlGridHitTestClass GetHitTestClass() override;
     void GetZoneBounds(TRect& R) override;
     int CalculateHeight() override;
     int CalculateWidth() override;
@@ -429,6 +437,7 @@ public:
     int GetItemWidth(TvlGridColumn* AColumn) override;
     void GetItemVisibleArea(TvlGridColumnHeaderViewInfo* AItem, TRect& R) override { (void)AItem; R = TRect(); }
     int Kind() override { return ckGroupByBox; }
+    TvlGridHitTestClass GetHitTestClass() override;
     int CalculateHeight() override;
     int CalculateWidth() override;
     TvlGridPartAlignment PartAlignment() override { return gpaTop; }
@@ -480,6 +489,9 @@ public:
     TAlignment GetAlignmentHorz() override;
     const TBitmap* GetBackgroundBitmap() override;
     TvlGridCellPainterClass GetPainterClass() override;
+    TvlGridHitTestClass GetHitTestClass() override;
+    void InitHitTest(TvlCustomGridHitTest* AHitTest) override;
+    bool ShowsSizingEdge() override { return false; }
     void GetText(String& S) override;
     void GetViewParams(TvlViewParams& AParams) override;
     bool DoCustomDraw(TvlCanvas* ACanvas) override;
@@ -540,6 +552,10 @@ public:
     TvlBorders GetBorders() override;
     int GetBorderWidth(TvlBorder ASide) override;
     int Kind() override { return ckFooter; }
+    TvlGridHitTestClass GetHitTestClass() override;
+    // A cell first; on the footer under a column without a cell, a cell hit
+    // test for that column without a summary.
+    std::unique_ptr<TvlCustomGridHitTest> GetHitTest(const TPoint& P) override;
     TvlGridCellPainterClass GetPainterClass() override;
     void GetViewParams(TvlViewParams& AParams) override;
     bool GetVisible() override;
@@ -597,7 +613,7 @@ public:
     bool DoCustomDraw(TvlCanvas* ACanvas) override;
     bool HasCustomDraw() override;
     TvlCanvas* GetCanvas() override;
-    TvlGridHitTestClass GetHitTestClass() override { return nullptr; }
+    TvlGridHitTestClass GetHitTestClass() override;
     TvlGridCellPainterClass GetPainterClass() override;
     void GetViewParams(TvlViewParams& AParams) override;
     TvlGridTableView* GridView() const;
@@ -615,6 +631,7 @@ public:
     void GetText(String& S) override;
     void GetViewParams(TvlViewParams& AParams) override;
     TvlGridCellPainterClass GetPainterClass() override;
+    TvlGridHitTestClass GetHitTestClass() override;
     virtual bool ShowsQuickCustomization();
 };
 
@@ -627,6 +644,10 @@ public:
     TvlCustomGridRowViewInfo* Row = nullptr;  // not owned: it holds this item
     const TBitmap* GetBackgroundBitmap() override;
     TvlGridCellPainterClass GetPainterClass() override;
+    TvlGridHitTestClass GetHitTestClass() override;
+    void InitHitTest(TvlCustomGridHitTest* AHitTest) override;
+    // The row's sizing edge first, then the item.
+    std::unique_ptr<TvlCustomGridHitTest> GetHitTest(const TPoint& P) override;
     virtual TvlIndicatorKind IndicatorKind();
     virtual void SizingEdgeRect(TRect& R);
     // The row sizing edge is at P.
@@ -664,7 +685,7 @@ public:
     const TBitmap* GetBackgroundBitmap() override;
     TvlCanvas* GetCanvas() override;
     void GetViewParams(TvlViewParams& AParams) override;
-    TvlGridHitTestClass GetHitTestClass() override { return nullptr; }
+    TvlGridHitTestClass GetHitTestClass() override;
     TvlGridCellPainterClass GetPainterClass() override;
     void Calculate(int ALeft, int ATop, int AWidth = -1, int AHeight = -1) override;
     std::unique_ptr<TvlCustomGridHitTest> GetHitTest(const TPoint& P) override;
@@ -838,6 +859,8 @@ public:
     void DoOffset(int DX, int DY) override;
     void Calculate(int ALeft, int ATop, int AWidth = -1, int AHeight = -1) override;
     TvlGridCellPainterClass GetPainterClass() override;
+    // The row; in the indent of a nested row, its level indent instead.
+    std::unique_ptr<TvlCustomGridHitTest> GetHitTest(const TPoint& P) override;
 
     virtual bool AllowsSizing() { return false; }
     virtual void ClampHeight(int& AHeight);

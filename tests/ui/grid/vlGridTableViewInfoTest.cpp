@@ -9,7 +9,7 @@
 #include <QImage>
 #include <random>
 
-#include "JobListFixture.h"
+#include "TableJobListFixture.h"
 #include "platform/rtl/Exception.h"
 #include "tests/ui/foundation/ControlFixtures.h"
 
@@ -17,49 +17,6 @@ using namespace gridtest;
 
 namespace {
 
-// The job list on a shown form, its rows area 812 pixels wide.
-struct TableJobList : TControlUnitFixture {
-    TableJobList()
-    {
-        f.grid->SetParent(Form.get());
-        Form->SetBounds(0, 0, 1000, 400);
-        Form->Show();
-        QApplication::setActiveWindow(Form->Widget());
-        setClientWidth(812, 300);
-    }
-    ~TableJobList() override { Form.reset(); }
-    // The grid sized so that the view's client area is AWidth wide.
-    void setClientWidth(int AWidth, int AHeight)
-    {
-        f.grid->SetBounds(0, 0, AWidth, AHeight);
-        f.grid->LayoutChanged();
-        for (int i = 0; i < 3 && info()->ClientWidth() != AWidth; ++i) {
-            f.grid->SetBounds(0, 0, f.grid->Width() + AWidth - info()->ClientWidth(), AHeight);
-            f.grid->LayoutChanged();
-        }
-    }
-    void addJobs(int ACount)
-    {
-        for (int i = 0; i < ACount; ++i)
-            f.AddJob(QStringLiteral("clip%1.avi").arg(i), String(), String());
-        f.grid->LayoutChanged();
-    }
-    TvlGridTableViewInfo* info() const { return static_cast<TvlGridTableViewInfo*>(f.view->ViewInfo()); }
-    TvlGridRowsViewInfo* rows() const { return info()->RowsLayout(); }
-    TvlGridDataRowViewInfo* row(int AIndex) const { return static_cast<TvlGridDataRowViewInfo*>(rows()->GetItem(AIndex)); }
-    TvlGridHeaderViewInfo* header() const { return info()->HeaderLayout(); }
-    TvlGridSite* site() const { return info()->Site(); }
-    QImage render()
-    {
-        QImage image(site()->Width(), site()->Height(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        site()->PaintTo(image);
-        return image;
-    }
-    static QRgb rgb(TColor AColor) { return qRgb(AColor & 0xFF, (AColor >> 8) & 0xFF, (AColor >> 16) & 0xFF); }
-
-    JobListFixture f;
-};
 
 // ---- layout ---------------------------------------------------------------------------------------
 

@@ -1,0 +1,409 @@
+// The table view's hit tests and controller on the job list: what lies at a
+// point, the horizontal position and scroll bars, the arrow keys, and
+// sizing columns and rows by dragging their edges through the site.
+#include "ui/grid/vlGridTableViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "TableJobListFixture.h"
+
+using namespace gridtest;
+
+namespace {
+
+struct TableController : TableJobList {
+    TvlGridTableController* controller() const { return static_cast<TvlGridTableController*>(f.view->Controller()); }
+    std::unique_ptr<TvlCustomGridHitTest> hitTest(int X, int Y) const { return info()->GetHitTestXY(X, Y); }
+    void send(UINT AMsg, int X, int Y)
+    {
+        site()->Perform(AMsg, AMsg == WM_LBUTTONUP ? WPARAM(0) : WPARAM(MK_LBUTTON), MakeLParam(X, Y));
+    }
+    void drag(int X, int Y, int ToX, int ToY)
+    {
+        send(WM_LBUTTONDOWN, X, Y);
+        send(WM_MOUSEMOVE, ToX, ToY);
+        send(WM_LBUTTONUP, ToX, ToY);
+    }
+    void key(uint16_t AKey)
+    {
+        uint16_t k = AKey;
+        controller()->KeyDown(k, TShiftState());
+    }
+    // Column widths that add up to more than the client: 845 pixels.
+    void fixedWidths()
+    {
+        f.view->OptionsView()->SetColumnAutoWidth(false);
+        f.grid->LayoutChanged();
+    }
+    std::vector<int> headerWidths() const
+    {
+        std::vector<int> result;
+        for (int i = 0; i < header()->Count(); ++i)
+            result.push_back(header()->Items(i)->RealWidth());
+        return result;
+    }
+};
+
+// ---- hit tests ------------------------------------------------------------------------------------
+
+TEST_F(TableController, PointsOnTheTablePartsGiveTheirCodesWithColumnsAndRecords)
+{
+    addJobs(5);
+    f.view->OptionsView()->SetIndicator(true);
+    f.view->OptionsCustomize()->SetDataRowSizing(true);
+    f.view->OptionsView()->SetFooter(true);
+    f.view->OptionsView()->SetGroupByBox(true);
+    f.grid->LayoutChanged();
+    const TRect h0 = header()->Items(0)->Bounds;
+    const TRect h1 = header()->Items(1)->Bounds;
+    const TRect ind = info()->IndicatorLayout()->Bounds;
+    TvlCustomGridRowViewInfo* row1 = row(1);
+    const TRect footer = info()->FooterLayout()->Bounds;
+    const TRect box = info()->GroupByBoxLayout()->Bounds;
+    struct Case {
+        const char* Where;
+        TPoint P;
+        int Code;
+        TvlGridColumn* Column;
+        int ContainerKind;
+        int RecordIndex;
+        TCursor Cursor;
+    };
+    TvlGridColumn* c0 = f.columns[JobListFixture::colFile];
+    TvlGridColumn* c1 = f.columns[JobListFixture::colTotalTime];
+    const Case cases[] = {
+        {"header caption", {h1.Left + 10, h1.Top + 5}, 202, c1, 2, -1, crDefault},
+        {"edge left of the border", {h0.Right - 3, h0.Top + 5}, 203, c0, 2, -1, crGridColumnSizing},
+        {"edge inside the next header", {h0.Right + 3, h0.Top + 5}, 203, c0, 2, -1, crGridColumnSizing},
+        {"past the edge", {h0.Right + 5, h0.Top + 5}, 202, c1, 2, -1, crDefault},
+        {"group-by box", {box.Left + 5, box.Top + 5}, 201, nullptr, -1, -1, crDefault},
+        {"footer under a column", {h1.Left + 10, footer.Top + footer.Height() / 2}, 206, c1, 4, -1, crDefault},
+        {"indicator beside the header", {ind.Left + 2, h0.Top + 5}, 212, nullptr, -1, -1, crDefault},
+        {"indicator beside row 1", {ind.Left + 2, row1->Bounds.Top + 8}, 209, nullptr, -1, 1, crDefault},
+        {"row 1's bottom edge", {ind.Left + 2, row1->Bounds.Bottom - 2}, 210, nullptr, -1, 1, crGridRowSizing},
+        {"just below it, in row 2's item", {ind.Left + 2, row1->Bounds.Bottom + 3}, 210, nullptr, -1, 1, crGridRowSizing},
+        {"a cell", {h1.Left + 10, row1->Bounds.Top + 8}, 107, nullptr, -1, 1, crDefault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Where);
+        std::unique_ptr<TvlCustomGridHitTest> hit = hitTest(c.P.X, c.P.Y);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->HitTestCode(), c.Code);
+        EXPECT_EQ(hit->Cursor(), c.Cursor);
+        EXPECT_EQ(controller()->GetCursor(c.P.X, c.P.Y), c.Cursor);
+        if (c.Column != nullptr) {
+            auto* columnHit = dynamic_cast<TvlCustomGridColumnHitTest*>(hit.get());
+            ASSERT_NE(columnHit, nullptr);
+            EXPECT_EQ(columnHit->TargetColumn, c.Column);
+            EXPECT_EQ(columnHit->TargetContainerKind, c.ContainerKind);
+            // A copy keeps what the original names.
+            std::unique_ptr<TvlCustomGridHitTest> copy = hit->Clone();
+            EXPECT_EQ(static_cast<TvlCustomGridColumnHitTest*>(copy.get())->TargetColumn, c.Column);
+            EXPECT_EQ(static_cast<TvlCustomGridColumnHitTest*>(copy.get())->TargetContainerKind, c.ContainerKind);
+        }
+        if (c.RecordIndex != -1) {
+            auto* recordHit = dynamic_cast<TvlGridRecordHitTest*>(hit.get());
+            ASSERT_NE(recordHit, nullptr);
+            ASSERT_NE(recordHit->GetRecord(), nullptr);
+            EXPECT_EQ(recordHit->GetRecord()->Index(), c.RecordIndex);
+        }
+    }
+}
+
+TEST_F(TableController, HeadersThatCannotSizeOrMoveOfferNoDrag)
+{
+    // The status column is neither sizable nor movable; moving is off in
+    // the job list for every column.
+    const TRect status = header()->Items(header()->Count() - 1)->Bounds;
+    auto hit = hitTest(status.Right - 2, status.Top + 5);
+    EXPECT_EQ(hit->HitTestCode(), 202);
+    EXPECT_EQ(hit->DragAndDropObjectClass(), nullptr);
+    const TRect file = header()->Items(0)->Bounds;
+    EXPECT_EQ(hitTest(file.Left + 20, file.Top + 5)->DragAndDropObjectClass(), nullptr);
+    EXPECT_NE(hitTest(file.Right - 1, file.Top + 5)->DragAndDropObjectClass(), nullptr);
+}
+
+TEST_F(TableController, TheRowIndicatorShowsTheSelectRowCursorInMultiSelection)
+{
+    addJobs(3);
+    f.view->OptionsView()->SetIndicator(true);
+    f.view->OptionsSelection()->SetMultiSelect(true);
+    f.grid->LayoutChanged();
+    const TRect ind = info()->IndicatorLayout()->Bounds;
+    auto hit = hitTest(ind.Left + 2, row(0)->Bounds.Top + 8);
+    ASSERT_EQ(hit->HitTestCode(), 209);
+    EXPECT_TRUE(static_cast<TvlGridRowIndicatorHitTest*>(hit.get())->SelectsMultiple);
+    EXPECT_EQ(hit->Cursor(), crGridSelectRow);
+}
+
+// ---- horizontal position and scroll bars ------------------------------------------------------
+
+TEST_F(TableController, LeftPosIsClampedToTheColumnsBeyondTheClient)
+{
+    fixedWidths();
+    const int room = info()->ColumnsWidth() - info()->ClientWidth();
+    ASSERT_EQ(room, 845 - 812);
+    int changes = 0;
+    f.view->SetOnLeftPosChanged(TNotifyEvent::FromFunction([&](TObject*) { ++changes; }));
+    for (const auto& [value, expected] : std::vector<std::pair<int, int>>{{-5, 0}, {10, 10}, {100, room}, {room, room}, {0, 0}}) {
+        SCOPED_TRACE(value);
+        controller()->SetLeftPos(value);
+        EXPECT_EQ(controller()->LeftPos(), expected);
+    }
+    // -5 left 0 where it was; setting room twice changed it once.
+    EXPECT_EQ(changes, 3);
+    // The header moved with it.
+    controller()->SetLeftPos(20);
+    EXPECT_EQ(header()->Items(0)->Bounds.Left, info()->IndicatorLayout()->CalculateWidth() - 20);
+
+    // Columns narrower than the client: every value is 0.
+    f.view->OptionsView()->SetColumnAutoWidth(true);
+    f.grid->LayoutChanged();
+    EXPECT_EQ(controller()->LeftPos(), 0);
+    controller()->SetLeftPos(15);
+    EXPECT_EQ(controller()->LeftPos(), 0);
+}
+
+TEST_F(TableController, ScrollBarsAndScrollCodes)
+{
+    fixedWidths();
+    setClientWidth(812, 200);
+    addJobs(50);
+    controller()->InitScrollBarsParameters();
+    const TvlScrollBarData& v = site()->VScrollBar()->Data;
+    EXPECT_EQ(v.Max, 49);
+    EXPECT_EQ(v.PageSize, controller()->VisibleRecordCount());
+    EXPECT_EQ(v.Position, 0);
+    const TvlScrollBarData& h = site()->HScrollBar()->Data;
+    EXPECT_EQ(h.Max, info()->ColumnsWidth() - 1);
+    EXPECT_EQ(h.PageSize, info()->ClientWidth());
+
+    struct Case {
+        TScrollBarKind Kind;
+        TScrollCode Code;
+        int Pos;
+        int LeftPos;
+        int Top;
+    };
+    const int room = info()->ColumnsWidth() - info()->ClientWidth();
+    const int page = controller()->VisibleRecordCount();
+    const Case cases[] = {
+        {sbHorizontal, scLineDown, 0, 10, 0},      {sbHorizontal, scLineUp, 0, 0, 0},
+        {sbHorizontal, scPageDown, 0, room, 0},    {sbHorizontal, scTrack, 7, 7, 0},
+        {sbHorizontal, scPosition, 30, 7, 0},      {sbVertical, scLineDown, 0, 7, 1},
+        {sbVertical, scPageDown, 0, 7, page},      {sbVertical, scLineUp, 0, 7, page - 1},
+        {sbVertical, scTrack, 1000, 7, 50 - page}, {sbVertical, scTrack, -3, 7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Code));
+        int pos = c.Pos;
+        controller()->Scroll(c.Kind, c.Code, pos);
+        EXPECT_EQ(controller()->LeftPos(), c.LeftPos);
+        EXPECT_EQ(controller()->TopRecordIndex(), c.Top);
+        EXPECT_EQ(pos, c.Kind == sbHorizontal ? c.LeftPos : c.Top);
+    }
+}
+
+// ---- keys ---------------------------------------------------------------------------------------
+
+TEST_F(TableController, ArrowKeysMoveBetweenRowsAndScrollWhenNoCellIsLeft)
+{
+    fixedWidths();
+    setClientWidth(812, 200);
+    addJobs(50);
+    controller()->SetFocusedRecordIndex(0);
+    const int visible = controller()->VisibleRecordCount();
+    for (int i = 1; i < visible; ++i)
+        key(VK_DOWN);
+    EXPECT_EQ(controller()->FocusedRecordIndex(), visible - 1);
+    EXPECT_EQ(controller()->TopRecordIndex(), 0);
+    // Down at the last visible row scrolls one.
+    key(VK_DOWN);
+    EXPECT_EQ(controller()->FocusedRecordIndex(), visible);
+    EXPECT_EQ(controller()->TopRecordIndex(), 1);
+    key(VK_UP);
+    EXPECT_EQ(controller()->FocusedRecordIndex(), visible - 1);
+
+    // The job list's cells cannot be focused: Left and Right scroll.
+    key(VK_LEFT);
+    EXPECT_EQ(controller()->LeftPos(), 0);
+    key(VK_RIGHT);
+    EXPECT_EQ(controller()->LeftPos(), 10);
+    key(VK_LEFT);
+    EXPECT_EQ(controller()->LeftPos(), 0);
+    key(VK_END);
+    EXPECT_EQ(controller()->FocusedRecordIndex(), 49);
+    key(VK_HOME);
+    EXPECT_EQ(controller()->FocusedRecordIndex(), 0);
+}
+
+// ---- sizing -------------------------------------------------------------------------------------
+
+TEST_F(TableController, DraggingColumnZerosEdgeWithAutoWidthNarrowsOnlyTheColumnsRight)
+{
+    addJobs(3);
+    const std::vector<int> before = headerWidths();
+    const TRect h0 = header()->Items(0)->Bounds;
+    std::vector<TvlGridColumn*> sized;
+    f.view->SetOnColumnSizeChanged(
+        TvlGridColumnEvent::FromFunction([&](TvlGridTableView*, TvlGridColumn* AColumn) { sized.push_back(AColumn); }));
+
+    // A press without moving changes nothing.
+    drag(h0.Right - 1, h0.Top + 5, h0.Right - 1, h0.Top + 5);
+    EXPECT_EQ(headerWidths(), before);
+    EXPECT_TRUE(sized.empty());
+
+    drag(h0.Right - 1, h0.Top + 5, h0.Right + 39, h0.Top + 5);
+    EXPECT_EQ(sized, std::vector<TvlGridColumn*>{f.columns[JobListFixture::colFile]});
+    EXPECT_EQ(controller()->SizingColumn(), nullptr);
+    const std::vector<int> after = headerWidths();
+    EXPECT_EQ(after[0], before[0] + 40);
+    // The status column keeps its width; the others between give the room.
+    EXPECT_EQ(after.back(), before.back());
+    int given = 0;
+    for (size_t i = 1; i + 1 < after.size(); ++i) {
+        EXPECT_LE(after[i], before[i]) << i;
+        given += before[i] - after[i];
+    }
+    EXPECT_EQ(given, 40);
+    // The widths in effect are the stored ones now.
+    EXPECT_EQ(f.columns[JobListFixture::colFile]->Width(), after[0]);
+}
+
+TEST_F(TableController, TheColumnMinimumStopsTheDragAndADoubleClickGivesTheBestFit)
+{
+    fixedWidths();
+    addJobs(3);
+    TvlGridColumn* file = f.columns[JobListFixture::colFile];
+    file->SetMinWidth(60);
+    f.grid->LayoutChanged();
+    const TRect h0 = header()->Items(0)->Bounds;
+    drag(h0.Right - 1, h0.Top + 5, h0.Left + 5, h0.Top + 5);
+    EXPECT_EQ(file->Width(), 60);
+
+    file->SetMinWidth(0);
+
+    const TRect edge = header()->Items(0)->Bounds;
+    const int bestFit = file->GetBestFitWidth();
+    ASSERT_LT(bestFit, 60);
+    int sizedEvents = 0;
+    f.view->SetOnColumnSizeChanged(TvlGridColumnEvent::FromFunction([&](TvlGridTableView*, TvlGridColumn*) { ++sizedEvents; }));
+    send(WM_LBUTTONDBLCLK, edge.Right - 1, edge.Top + 5);
+    send(WM_LBUTTONUP, edge.Right - 1, edge.Top + 5);
+    EXPECT_EQ(file->Width(), bestFit);
+    EXPECT_EQ(sizedEvents, 1);
+}
+
+TEST_F(TableController, DraggingARowEdgeSizesEveryDataRow)
+{
+    addJobs(5);
+    f.view->OptionsView()->SetIndicator(true);
+    f.grid->LayoutChanged();
+    const TRect ind = info()->IndicatorLayout()->Bounds;
+    f.view->OptionsCustomize()->SetDataRowSizing(true);
+    f.grid->LayoutChanged();
+    const TRect r1 = row(1)->Bounds;
+    const int nonData = r1.Height() - f.view->OptionsView()->DataRowHeight();
+    drag(ind.Left + 2, r1.Bottom - 1, ind.Left + 2, r1.Top + 39);
+    EXPECT_EQ(f.view->OptionsView()->DataRowHeight(), 40 - nonData);
+    EXPECT_EQ(row(0)->Bounds.Height(), 40);
+    EXPECT_EQ(row(4)->Bounds.Height(), 40);
+    // Dragged above the row's top it keeps a pixel of data.
+    const TRect r0 = row(0)->Bounds;
+    drag(ind.Left + 2, r0.Bottom - 1, ind.Left + 2, r0.Top - 30);
+    EXPECT_GE(f.view->OptionsView()->DataRowHeight(), 1);
+    EXPECT_LT(f.view->OptionsView()->DataRowHeight(), 24);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- moving columns ---------------------------------------------------------------------------
+
+struct MovingColumns : TableController {
+    MovingColumns()
+    {
+        f.view->OptionsCustomize()->SetColumnMoving(true);
+        f.grid->LayoutChanged();
+        f.view->SetOnColumnPosChanged(
+            TvlGridColumnEvent::FromFunction([this](TvlGridTableView*, TvlGridColumn* AColumn) { moved.push_back(AColumn); }));
+    }
+    TvlGridColumnHeaderMovingObject* object() const
+    {
+        return dynamic_cast<TvlGridColumnHeaderMovingObject*>(controller()->DragAndDropObject());
+    }
+    // Presses on a header and moves past the drag threshold to P.
+    void startAt(const TRect& AHeader, const TPoint& P)
+    {
+        send(WM_LBUTTONDOWN, AHeader.Left + AHeader.Width() / 2, AHeader.Top + 5);
+        send(WM_MOUSEMOVE, P.X, P.Y);
+        send(WM_MOUSEMOVE, P.X, P.Y);
+    }
+    std::vector<TvlGridColumn*> moved;
+};
+
+TEST_F(MovingColumns, AHeaderDroppedOnItselfOrJustRightOfItChangesNothing)
+{
+    const TRect h1 = header()->Items(1)->Bounds;
+    TvlGridColumn* column = f.columns[JobListFixture::colTotalTime];
+    for (const int x : {h1.Left + 2, h1.Right - 2}) {
+        SCOPED_TRACE(x);
+        startAt(h1, TPoint{x, h1.Top + 20});
+        ASSERT_NE(object(), nullptr);
+        EXPECT_EQ(object()->DestItemContainerKind(), gckHeader);
+        EXPECT_FALSE(object()->IsDestinationEffective());
+        EXPECT_FALSE(object()->ArrowsShown());
+        send(WM_LBUTTONUP, x, h1.Top + 20);
+        EXPECT_EQ(column->Index(), 1);
+        EXPECT_TRUE(moved.empty());
+    }
+}
+
+TEST_F(MovingColumns, PastTheLastHeaderItBecomesLastAndBeforeAHeaderItTakesItsPlace)
+{
+    TvlGridColumn* column = f.columns[JobListFixture::colTotalTime];
+    const TRect last = header()->Items(header()->Count() - 1)->Bounds;
+    startAt(header()->Items(1)->Bounds, TPoint{last.Right - 2, last.Top + 5});
+    ASSERT_NE(object(), nullptr);
+    EXPECT_TRUE(object()->IsDestinationEffective());
+    EXPECT_TRUE(object()->ArrowsShown());
+    EXPECT_EQ(Screen->Cursor(), crArrow);
+    send(WM_LBUTTONUP, last.Right - 2, last.Top + 5);
+    EXPECT_EQ(column->Index(), f.view->ColumnCount() - 1);
+    EXPECT_EQ(f.view->VisibleColumns(f.view->VisibleColumnCount() - 1), column);
+    EXPECT_EQ(moved, std::vector<TvlGridColumn*>{column});
+
+    // Back in front of the first header.
+    const TRect now = header()->Items(header()->Count() - 1)->Bounds;
+    const TRect first = header()->Items(0)->Bounds;
+    startAt(now, TPoint{first.Left + 2, first.Top + 5});
+    send(WM_LBUTTONUP, first.Left + 2, first.Top + 5);
+    EXPECT_EQ(column->Index(), 0);
+}
+
+TEST_F(MovingColumns, OutOfTheGridAColumnIsHiddenOnlyWhenHidingIsAllowed)
+{
+    TvlGridColumn* column = f.columns[JobListFixture::colFileSize];
+    const TRect h2 = header()->Items(2)->Bounds;
+    const TPoint outside{h2.Left + 10, site()->Height() + 40};
+    struct Case {
+        bool Hiding;
+        TCursor Cursor;
+        bool VisibleAfter;
+    };
+    for (const Case& c : {Case{false, crGridNoDrop, true}, Case{true, crGridItemRemove, false}}) {
+        SCOPED_TRACE(c.Hiding);
+        f.view->OptionsCustomize()->SetColumnHiding(c.Hiding);
+        f.grid->LayoutChanged();
+        startAt(h2, outside);
+        ASSERT_NE(object(), nullptr);
+        EXPECT_EQ(object()->DestItemContainerKind(), gckNone);
+        EXPECT_EQ(Screen->Cursor(), c.Cursor);
+        send(WM_LBUTTONUP, outside.X, outside.Y);
+        EXPECT_EQ(column->Visible(), c.VisibleAfter);
+    }
+    EXPECT_EQ(moved, std::vector<TvlGridColumn*>{column});
+}
+
+}  // namespace
