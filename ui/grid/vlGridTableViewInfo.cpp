@@ -2858,8 +2858,6 @@ void TvlGridColumnHeaderViewInfo::InitHitTest(TvlCustomGridHitTest* AHitTest)
     }
 }
 
-bool TvlGridColumnHeaderViewInfo::ShowsSizingEdge() { return FColumn->CanHorzSize() && FContainer->Kind() == TvlGridColumnContainerViewInfo::ckHeader; }
-
 void TvlGridColumnHeaderViewInfo::SizingEdgeRect(TRect& R)
 {
     // Eight pixels straddling the right border.

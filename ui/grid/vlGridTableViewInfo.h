@@ -88,7 +88,6 @@ public:
     // The sizing edge straddling the right border first (it reaches into
     // the next header), then the header itself.
     std::unique_ptr<TvlCustomGridHitTest> GetHitTest(const TPoint& P) override;
-    virtual bool ShowsSizingEdge();
     void SizingEdgeRect(TRect& R);
     TvlGridCellPainterClass GetPainterClass() override;
     bool UsesMouseStates() override;
