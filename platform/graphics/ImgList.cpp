@@ -7,9 +7,9 @@ TImageList::TImageList(TComponent* AOwner) : TComponent(AOwner) {}
 
 TImageList::~TImageList()
 {
-    // Marked before our members go: the components told of our end (after
-    // this body) unregister their links, and must not reach the list.
-    Destroying();
+    // Every link lets go of us here: the components told of our end (after
+    // this body, when our members are gone) unregister links whose sender
+    // is no longer us, which leaves the list untouched.
     for (TChangeLink* link : FChangeLinks)
         link->SetSender(nullptr);
 }
@@ -27,6 +27,9 @@ void TImageList::RegisterChanges(TChangeLink* Value)
 {
     if (Value == nullptr)
         return;
+    // A link serves one list: the one it served before lets it go.
+    if (Value->Sender() != nullptr && Value->Sender() != this)
+        Value->Sender()->UnRegisterChanges(Value);
     Value->SetSender(this);
     if (std::find(FChangeLinks.begin(), FChangeLinks.end(), Value) == FChangeLinks.end())
         FChangeLinks.push_back(Value);
@@ -34,11 +37,10 @@ void TImageList::RegisterChanges(TChangeLink* Value)
 
 void TImageList::UnRegisterChanges(TChangeLink* Value)
 {
-    if (ComponentState().Contains(csDestroying))
-        return;  // every link was let go already
+    if (Value == nullptr || Value->Sender() != this)
+        return;
     std::erase(FChangeLinks, Value);
-    if (Value != nullptr && Value->Sender() == this)
-        Value->SetSender(nullptr);
+    Value->SetSender(nullptr);
 }
 
 TChangeLink::~TChangeLink()

@@ -164,4 +164,40 @@ TEST(ImgListChangeLink, LinksHearChangesAndForgetAListThatGoesAway)
     EXPECT_EQ(link.Sender(), nullptr);
 }
 
+// A link serves one list; a list that goes away lets its links go before
+// its owner's components hear of it and unregister them.
+TEST(ImgListChangeLink, ALinkMovedToAnotherListAndAListFreedUnderItsUsers)
+{
+    TChangeLink link;
+    auto first = std::make_unique<TImageList>(nullptr);
+    TImageList second(nullptr);
+    first->RegisterChanges(&link);
+    second.RegisterChanges(&link);
+    EXPECT_EQ(link.Sender(), &second);
+    first.reset();  // would tell a link it no longer holds
+    EXPECT_EQ(link.Sender(), &second);
+
+    struct User : TComponent {
+        using TComponent::TComponent;
+        TImageList* List = nullptr;
+        TChangeLink Link;
+        void Notification(TComponent* C, TOperation Op) override
+        {
+            TComponent::Notification(C, Op);
+            if (Op == opRemove && C == List) {
+                List->UnRegisterChanges(&Link);
+                List = nullptr;
+            }
+        }
+    } user(nullptr);
+    {
+        TComponent owner(nullptr);
+        user.List = new TImageList(&owner);
+        user.List->RegisterChanges(&user.Link);
+        user.List->FreeNotification(&user);
+    }
+    EXPECT_EQ(user.List, nullptr);
+    EXPECT_EQ(user.Link.Sender(), nullptr);
+}
+
 }  // namespace
