@@ -293,7 +293,7 @@ public:
     bool WantTabKey() const override;
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     bool IsAutoSizeActive() const override;
-    bool HasScrollBars() const;
+    bool HasScrollBars() const override;
 
 protected:
     TvlCustomMemo(TComponent* AOwner, bool AIsInplace, TDeferInitialize);
