@@ -499,7 +499,8 @@ public:
     TvlCustomGridRecordViewInfo* GetItem(int AIndex);
     int MaxItemCount() const;
     TvlCustomGridTableViewData* ViewData() const;
-    void DestroyItems();
+    // Every layout that points at a record goes (the records are about to).
+    virtual void DestroyItems();
     TvlGridCellViewInfoPtr<TvlCustomGridRecordViewInfo> CreateItem(int AIndex);
     int GetRecordIndex(int AIndex) const;
     int GetItemIndex(int ARecordIndex) const;

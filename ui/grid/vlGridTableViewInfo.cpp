@@ -2238,6 +2238,13 @@ TvlGridRowsViewInfo::~TvlGridRowsViewInfo()
     FFilterRowLayout.reset();
 }
 
+void TvlGridRowsViewInfo::DestroyItems()
+{
+    FNewItemRowLayout.reset();
+    FFilterRowLayout.reset();
+    TvlCustomGridRecordsViewInfo::DestroyItems();
+}
+
 bool TvlGridRowsViewInfo::ShowsFilterRow() { return TableView()->FilterRow()->Visible(); }
 
 bool TvlGridRowsViewInfo::ShowsNewItemRow() { return TableView()->NewItemRow()->Visible(); }

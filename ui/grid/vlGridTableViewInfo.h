@@ -995,6 +995,8 @@ public:
     // Present while the view shows that row.
     TvlGridFilterRowViewInfo* FilterRowLayout() const { return FFilterRowLayout.get(); }
     TvlGridNewItemRowViewInfo* NewItemRowLayout() const { return FNewItemRowLayout.get(); }
+    // The special rows' layouts go too: the new-item record is made anew.
+    void DestroyItems() override;
     virtual bool ShowsFilterRow();
     virtual bool ShowsNewItemRow();
     void ComputeContentRect(TRect& R) override;
