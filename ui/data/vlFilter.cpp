@@ -1241,6 +1241,16 @@ void TvlFilterCriteria::ReadCondition(TStream* AStream, TvlFilterCriteriaItemLis
     if ((kind == foBetween || kind == foNotBetween) && VarIsArray(value) &&
         VarArrayHighBound(value) - VarArrayLowBound(value) < 1)
         refuseStream();
+    // Only ranges and lists hold several values, and each of them is one
+    // value: anything else could not be shown as filter text.
+    if (VarIsArray(value)) {
+        const bool list = kind == foBetween || kind == foNotBetween || kind == foInList || kind == foNotInList;
+        if (!list)
+            refuseStream();
+        for (int i = VarArrayLowBound(value); i <= VarArrayHighBound(value); ++i)
+            if (VarIsArray(VarArrayGet(value, i)))
+                refuseStream();
+    }
     TObject* link = nullptr;
     if (!name.isEmpty()) {
         link = GetItemLinkByName(name);

@@ -350,6 +350,9 @@ TEST_F(TFilterControlTest, DamagedFilesAreAcceptedOrRefusedWithoutHarm)
             ASSERT_EQ(text(target->GetFilterText()), expected);
         }
     };
+    // A single condition whose value is a list of one value: only ranges
+    // and lists may hold several values (found by fuzzing).
+    load(QByteArray::fromBase64("AQAAAAADAQAAAAAAAAAAAQMOAAAAAAAAAAAAAAAAAAAADACurq6urgAoAA=="));
     vorlane::test::ForEachMutation({seed}, 58, 600, load);
     vorlane::test::ForEachTruncation(seed, load);
     EXPECT_GT(loaded, 0);
