@@ -16,6 +16,7 @@
 #include "platform/rtl/Startup.h"
 #include "ui/editors/vlEditConsts.h"
 #include "ui/editors/vlEditScopes.h"
+#include "ui/editors/vlTextEditInner.h"
 #include "ui/editors/vlTextEditPublished.h"
 #include "ui/foundation/vlGraphics.h"
 
@@ -821,31 +822,19 @@ void TvlCustomInnerMemo::DefaultHandler(TMessage& Message)
 void TvlCustomInnerMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TMemo::MouseDown(Button, Shift, X, Y);
-    if (FContainer == nullptr)
-        return;
-    const bool saved = FContainer->IsInnerControlMouseDown();
-    FContainer->SetInnerControlMouseDown(true);
-    try {
-        static_cast<TvlContainer*>(FContainer)->MouseDown(Button, Shift, X + Left(), Y + Top());
-    } catch (...) {
-        FContainer->SetInnerControlMouseDown(saved);
-        throw;
-    }
-    FContainer->SetInnerControlMouseDown(saved);
+    vlInnerControlMouseDown(FContainer, this, Button, Shift, X, Y);
 }
 
 void TvlCustomInnerMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TMemo::MouseUp(Button, Shift, X, Y);
-    if (FContainer != nullptr)
-        static_cast<TvlContainer*>(FContainer)->MouseUp(Button, Shift, X + Left(), Y + Top());
+    vlInnerControlMouseUp(FContainer, this, Button, Shift, X, Y);
 }
 
 void TvlCustomInnerMemo::MouseMove(TShiftState Shift, int X, int Y)
 {
     TMemo::MouseMove(Shift, X, Y);
-    if (FContainer != nullptr)
-        static_cast<TvlContainer*>(FContainer)->MouseMove(Shift, X + Left(), Y + Top());
+    vlInnerControlMouseMove(FContainer, this, Shift, X, Y);
 }
 
 void TvlCustomInnerMemo::Click()

@@ -659,34 +659,51 @@ void TvlCustomInnerTextEdit::DefaultHandler(TMessage& Message)
 
 // ---- mouse and focus, told to the editor in its coordinates
 
+void vlInnerControlMouseDown(TvlCustomEdit* AContainer, const TControl* AInner, TMouseButton Button,
+                             TShiftState Shift, int X, int Y)
+{
+    if (AContainer == nullptr)
+        return;
+    const bool saved = AContainer->IsInnerControlMouseDown();
+    AContainer->SetInnerControlMouseDown(true);
+    try {
+        static_cast<TvlContainer*>(AContainer)->MouseDown(Button, Shift, X + AInner->Left(), Y + AInner->Top());
+    } catch (...) {
+        AContainer->SetInnerControlMouseDown(saved);
+        throw;
+    }
+    AContainer->SetInnerControlMouseDown(saved);
+}
+
+void vlInnerControlMouseUp(TvlCustomEdit* AContainer, const TControl* AInner, TMouseButton Button,
+                           TShiftState Shift, int X, int Y)
+{
+    if (AContainer != nullptr)
+        static_cast<TvlContainer*>(AContainer)->MouseUp(Button, Shift, X + AInner->Left(), Y + AInner->Top());
+}
+
+void vlInnerControlMouseMove(TvlCustomEdit* AContainer, const TControl* AInner, TShiftState Shift, int X, int Y)
+{
+    if (AContainer != nullptr)
+        static_cast<TvlContainer*>(AContainer)->MouseMove(Shift, X + AInner->Left(), Y + AInner->Top());
+}
+
 void TvlCustomInnerTextEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TWinControl::MouseDown(Button, Shift, X, Y);
-    if (FContainer == nullptr)
-        return;
-    const bool saved = FContainer->IsInnerControlMouseDown();
-    FContainer->SetInnerControlMouseDown(true);
-    try {
-        static_cast<TvlContainer*>(FContainer)->MouseDown(Button, Shift, X + Left(), Y + Top());
-    } catch (...) {
-        FContainer->SetInnerControlMouseDown(saved);
-        throw;
-    }
-    FContainer->SetInnerControlMouseDown(saved);
+    vlInnerControlMouseDown(FContainer, this, Button, Shift, X, Y);
 }
 
 void TvlCustomInnerTextEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TWinControl::MouseUp(Button, Shift, X, Y);
-    if (FContainer != nullptr)
-        static_cast<TvlContainer*>(FContainer)->MouseUp(Button, Shift, X + Left(), Y + Top());
+    vlInnerControlMouseUp(FContainer, this, Button, Shift, X, Y);
 }
 
 void TvlCustomInnerTextEdit::MouseMove(TShiftState Shift, int X, int Y)
 {
     TWinControl::MouseMove(Shift, X, Y);
-    if (FContainer != nullptr)
-        static_cast<TvlContainer*>(FContainer)->MouseMove(Shift, X + Left(), Y + Top());
+    vlInnerControlMouseMove(FContainer, this, Shift, X, Y);
 }
 
 void TvlCustomInnerTextEdit::Click()

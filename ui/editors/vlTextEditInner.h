@@ -85,6 +85,14 @@ struct TvlCustomInnerTextEditPrevState {
     int PrevSelStart = 0;
 };
 
+// An inner control's mouse, told to its editor in the editor's coordinates;
+// while the editor handles a press, the press counts as the inner control's.
+void vlInnerControlMouseDown(TvlCustomEdit* AContainer, const TControl* AInner, TMouseButton Button,
+                             TShiftState Shift, int X, int Y);
+void vlInnerControlMouseUp(TvlCustomEdit* AContainer, const TControl* AInner, TMouseButton Button,
+                           TShiftState Shift, int X, int Y);
+void vlInnerControlMouseMove(TvlCustomEdit* AContainer, const TControl* AInner, TShiftState Shift, int X, int Y);
+
 class TvlCustomInnerTextEdit : public TWinControl, public IvlInnerTextEdit {
 public:
     // AEdit is the editor it serves (its container and owner).
