@@ -344,16 +344,21 @@ void TfrmMain::createJobList()
         vlStyle3->SetBitmap(&tile);
     }
 
-    lvFiles = make<vlslice::TvlGrid>(this, this, "lvFiles");
+    lvFiles = TvlCustomGrid::Create<TvlGrid>(this);
+    lvFiles->SetName(QStringLiteral("lvFiles"));
+    lvFiles->SetParent(this);
     lvFiles->SetAlign(alClient);
     lvFiles->LookAndFeel()->SetKind(lfStandard);
     lvFiles->LookAndFeel()->SetSkinName(String());
-    lvFilesTableView1 = lvFiles->CreateTableView();
+    lvFilesLevel1 = TvlGridLevel::Create<TvlGridLevel>(this);
+    lvFilesLevel1->SetName(QStringLiteral("lvFilesLevel1"));
+    lvFiles->RootLevel()->AddChild(lvFilesLevel1);
+    lvFilesTableView1 = TvlCustomGridView::Create<TvlGridTableView>(this, lvFiles);
     lvFilesTableView1->SetName(QStringLiteral("lvFilesTableView1"));
-    lvFiles->AddLevel()->SetGridView(lvFilesTableView1);
+    lvFilesLevel1->SetGridView(lvFilesTableView1);
 
     struct ColumnDesign {
-        vlslice::TvlGridColumn** Field;
+        TvlGridColumn** Field;
         const char* Name;
         const char* Caption;
         const char* Properties;
@@ -374,18 +379,18 @@ void TfrmMain::createJobList()
         {&colStatus, "colStatus", " Status", "TvlImageComboBoxProperties", 50, true, taCenter},
     };
     for (const ColumnDesign& d : columns) {
-        vlslice::TvlGridColumn* column = lvFilesTableView1->CreateColumn();
+        TvlGridColumn* column = lvFilesTableView1->CreateColumn();
         column->SetName(QString::fromLatin1(d.Name));
         column->SetCaption(QString::fromLatin1(d.Caption));
         column->SetPropertiesClassName(QString::fromLatin1(d.Properties));
         column->SetWidth(d.Width);
         column->SetVisible(d.Visible);
         column->SetHeaderAlignmentHorz(d.Header);
-        column->Options().Editing = false;
+        column->Options()->SetEditing(false);
         *d.Field = column;
     }
     ColFile->Properties()->Alignment()->SetVert(taVCenter);
-    for (vlslice::TvlGridColumn* c : {ColTotalTime, ColFileSize, ColTime, ColSize, ColFPS}) {
+    for (TvlGridColumn* c : {ColTotalTime, ColFileSize, ColTime, ColSize, ColFPS}) {
         c->Properties()->Alignment()->SetHorz(taCenter);
         c->Properties()->Alignment()->SetVert(taVCenter);
     }
@@ -398,32 +403,40 @@ void TfrmMain::createJobList()
         bar->SetSolidTextColor(true);
     }
     colStatus->SetMinWidth(50);
-    colStatus->Options().HorzSizing = false;
-    colStatus->Options().Moving = false;
+    colStatus->Options()->SetHorzSizing(false);
+    colStatus->Options()->SetMoving(false);
     configureStatusColumn(colStatus->Properties(), ImgListStatus);
 
-    lvFilesTableView1->OptionsData() = {false, false, false, false, false};
-    lvFilesTableView1->OptionsCustomize().ColumnMoving = false;
-    lvFilesTableView1->OptionsCustomize().ColumnSorting = false;
-    lvFilesTableView1->OptionsCustomize().ColumnGrouping = false;
-    lvFilesTableView1->OptionsCustomize().ColumnFiltering = false;
-    lvFilesTableView1->OptionsSelection().CellSelect = false;
-    lvFilesTableView1->OptionsSelection().HideSelection = true;
-    lvFilesTableView1->OptionsSelection().InvertSelect = false;
-    lvFilesTableView1->OptionsView().CellEndEllipsis = true;
-    lvFilesTableView1->OptionsView().ColumnAutoWidth = true;
-    lvFilesTableView1->OptionsView().DataRowHeight = 24;
-    lvFilesTableView1->OptionsView().HeaderHeight = 24;
-    lvFilesTableView1->OptionsView().GridLineColor = clSilver;
-    lvFilesTableView1->OptionsView().GroupByBox = false;
-    lvFilesTableView1->OptionsView().NoDataToDisplayInfoText = QStringLiteral(" ");
-    lvFilesTableView1->Styles().Background = vlStyle1;
-    lvFilesTableView1->Styles().Selection = vlStyle2;
-    lvFilesTableView1->Styles().Header = vlStyle3;
+    lvFilesTableView1->BeginUpdate();
+    TvlGridTableOptionsData* data = lvFilesTableView1->OptionsData();
+    data->SetEditing(false);
+    data->SetInserting(false);
+    data->SetDeleting(false);
+    data->SetDeletingConfirmation(false);
+    data->SetCancelOnExit(false);
+    TvlGridTableOptionsCustomize* customize = lvFilesTableView1->OptionsCustomize();
+    customize->SetColumnMoving(false);
+    customize->SetColumnSorting(false);
+    customize->SetColumnGrouping(false);
+    customize->SetColumnFiltering(false);
+    TvlGridTableOptionsSelection* selection = lvFilesTableView1->OptionsSelection();
+    selection->SetCellSelect(false);
+    selection->SetHideSelection(true);
+    selection->SetInvertSelect(false);
+    TvlGridTableOptionsView* view = lvFilesTableView1->OptionsView();
+    view->SetCellEndEllipsis(true);
+    view->SetColumnAutoWidth(true);
+    view->SetDataRowHeight(24);
+    view->SetHeaderHeight(24);
+    view->SetGridLineColor(clSilver);
+    view->SetGroupByBox(false);
+    view->SetNoDataToDisplayInfoText(QStringLiteral(" "));
+    lvFilesTableView1->Styles()->SetBackground(vlStyle1);
+    lvFilesTableView1->Styles()->SetSelection(vlStyle2);
+    lvFilesTableView1->Styles()->SetHeader(vlStyle3);
     lvFilesTableView1->SetPopupMenu(PopupMenu1);
-    lvFilesTableView1->OnCellDblClick =
-        vlslice::TvlGridCellClickEvent(this, &TfrmMain::lvFilesTableView1CellDblClick);
-    lvFilesTableView1->OptionsChanged();
+    lvFilesTableView1->SetOnCellDblClick(TvlGridCellClickEvent(this, &TfrmMain::lvFilesTableView1CellDblClick));
+    lvFilesTableView1->EndUpdate();
 }
 
 void TfrmMain::createStorage()
@@ -486,6 +499,9 @@ void TfrmMain::Dispatch(TMessage& Message)
         return;
     case WM_PREPARE_TASKS:
         WMPrepareTasks(Message);
+        return;
+    case WM_SHOW_LOG_LINES:
+        WMShowLogLines(Message);
         return;
     default:
         TForm::Dispatch(Message);

@@ -23,7 +23,9 @@
 #include "support/KitComputerInfoEx.h"
 #include "support/KitFormStorage.h"
 #include "support/uTaskBarListProgress.h"
-#include "ui/grid/vlGridSlice.h"
+#include "ui/grid/vlGrid.h"
+#include "ui/grid/vlGridLevel.h"
+#include "ui/grid/vlGridTableView.h"
 #include "ui/grid/vlStyles.h"
 
 class TfrmOption;
@@ -56,6 +58,7 @@ enum : UINT {
     WM_TASK_FINISHED = WM_USER + 45,
     WM_STARTUP = WM_USER + 47,
     WM_PREPARE_TASKS = WM_USER + 48,  // the next slice of a run's tasks
+    WM_SHOW_LOG_LINES = WM_USER + 49,  // the log lines added this turn go to the screen
 };
 
 // The values of the last progress report, widened to 64 bits.
@@ -110,18 +113,19 @@ public:
     TStatusBar* StatusBar1;
 
     // The job list.
-    vlslice::TvlGrid* lvFiles;
-    vlslice::TvlGridTableView* lvFilesTableView1;
-    vlslice::TvlGridColumn* ColFile;
-    vlslice::TvlGridColumn* ColTotalTime;
-    vlslice::TvlGridColumn* ColFileSize;
-    vlslice::TvlGridColumn* ColOutput;
-    vlslice::TvlGridColumn* ColTime;
-    vlslice::TvlGridColumn* ColSize;
-    vlslice::TvlGridColumn* ColFPS;
-    vlslice::TvlGridColumn* ColProgress;
-    vlslice::TvlGridColumn* colFulPath;
-    vlslice::TvlGridColumn* colStatus;
+    TvlGrid* lvFiles;
+    TvlGridLevel* lvFilesLevel1;
+    TvlGridTableView* lvFilesTableView1;
+    TvlGridColumn* ColFile;
+    TvlGridColumn* ColTotalTime;
+    TvlGridColumn* ColFileSize;
+    TvlGridColumn* ColOutput;
+    TvlGridColumn* ColTime;
+    TvlGridColumn* ColSize;
+    TvlGridColumn* ColFPS;
+    TvlGridColumn* ColProgress;
+    TvlGridColumn* colFulPath;
+    TvlGridColumn* colStatus;
     TvlStyleRepository* vlStyleRepository1;
     TvlStyle* vlStyle1;
     TvlStyle* vlStyle2;
@@ -231,7 +235,7 @@ public:
     void UpdateJob(int Row, const TOptionValues& DialogValues);
     void EditJob(int Row);
     void mnuEdit1Click(TObject* Sender);
-    void lvFilesTableView1CellDblClick(vlslice::TvlCustomGridTableView* Sender, vlslice::TvlGridTableDataCellViewInfo* ACellViewInfo,
+    void lvFilesTableView1CellDblClick(TvlCustomGridTableView* Sender, TvlCustomGridCellViewInfo* ACellViewInfo,
                                        TMouseButton AButton, TShiftState AShift, bool& AHandled);
     void bRemoveClick(TObject* Sender);
     void mnuClearClick(TObject* Sender);
@@ -259,6 +263,8 @@ public:
     void mnuOpenFolderClick(TObject* Sender);
 
     // Log and errors.
+    // The line is in mmoLog's lines at once; the panel shows the lines of
+    // one event-loop turn together.
     void AddLog(const String& Line);
     void FFLogger1Log(TObject* Sender, uint32_t AThreadID, TLogLevel ALogLevel, const String& ALogMsg);
     void ShowLog1Click(TObject* Sender);
@@ -282,6 +288,7 @@ private:
     void createStorage();
     void createSkin();
     void WMStartup(TMessage& Message);
+    void WMShowLogLines(TMessage& Message);
     // Tells, in the log panel, of every settings file set aside as damaged.
     void reportSetAsideSettings();
     // The output folder: the stored one when it exists, else the documents
@@ -325,6 +332,7 @@ private:
     TWndMethod FOldFilesWndProc;
     bool FFilesWndProcInstalled = false;
     bool FStarted = false;  // the deferred start-up has run
+    bool FLogLinesHeld = false;  // mmoLog's lines are in an update until WM_SHOW_LOG_LINES
 
     // Run bookkeeping: task i converts job FTaskRows[i]; each task's own
     // duration and its progress, so the total never mixes tasks up.

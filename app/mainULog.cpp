@@ -5,7 +5,22 @@
 
 void TfrmMain::AddLog(const String& Line)
 {
+    // At Debug level four conversions log thousands of lines a second: the
+    // memo's window takes them once per turn of the event loop, not one by
+    // one, so that the loop keeps serving input and painting.
+    if (!FLogLinesHeld && HandleAllocated() && PostMessage(Handle(), WM_SHOW_LOG_LINES, 0, 0)) {
+        mmoLog->Lines()->BeginUpdate();
+        FLogLinesHeld = true;
+    }
     mmoLog->Lines()->Add(Line);
+}
+
+void TfrmMain::WMShowLogLines(TMessage&)
+{
+    if (!FLogLinesHeld)
+        return;
+    FLogLinesHeld = false;
+    mmoLog->Lines()->EndUpdate();
 }
 
 void TfrmMain::FFLogger1Log(TObject*, uint32_t AThreadID, TLogLevel ALogLevel, const String& ALogMsg)

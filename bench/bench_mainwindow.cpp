@@ -9,13 +9,9 @@
 //
 //   vorlane_bench_mainwindow [jobs] [threads]     (defaults 1000 and 4)
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmapCache>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <malloc.h>
@@ -32,31 +28,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/OptionsU.h"
-#include "app/ProgramUnits.h"
-#include "app/mainU.h"
-#include "engine/preview/PreviewForm.h"
-#include "platform/os/Registry.h"
-#include "platform/rtl/Startup.h"
+#include "BenchMainWindow.h"
 
 namespace {
-
-// Answers the open dialog with the prepared files; nothing else is asked.
-class BenchDialogs : public IDialogService {
-public:
-    QStringList Files;
-    bool ExecuteOpen(TOpenDialog& Dialog) override
-    {
-        Dialog.Files()->Clear();
-        for (const QString& f : std::as_const(Files))
-            Dialog.Files()->Add(f);
-        Dialog.SetFileName(Files.value(0));
-        return !Files.isEmpty();
-    }
-    bool BrowseForFolder(const String&, String&) override { return false; }
-    int MessageBox(const String&, const String&, UINT) override { return IDOK; }
-    TModalResult MessageDlg(const String&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
-};
 
 // Stands between the encoder and the window to time the final record.
 class TerminateTap : public TObject {
@@ -105,61 +79,28 @@ qint64 threadCpuNs()
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-bool makeClip(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48:rate=25:duration=0.2"),
-             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("sine=frequency=440:sample_rate=22050:duration=0.2"), QStringLiteral("-c:v"),
-             QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp2"), path});
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int jobs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     const int threads = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 4) : 4;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir home;
-    if (!home.isValid())
+    bench::BenchMainWindow program(argc, argv);
+    if (!program.Valid())
         return 1;
-    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit().constData(), 1);
-    QDir().mkpath(home.path() + QStringLiteral("/.config"));
-    QDir().mkpath(home.path() + QStringLiteral("/in"));
-
-    TApplication application(nullptr);
-    application.Initialize(argc, argv);
-    TStartupList units;
-    AddProgramUnits(units);
-    const TStartupScope startup(std::move(units));
-    InstallPreviewForm();
-    SetRegistryDirectory(home.path() + QStringLiteral("/registry"));
-
-    BenchDialogs dialogs;
-    const QString clip = home.path() + QStringLiteral("/in/clip.avi");
-    if (!makeClip(clip)) {
+    TApplication& application = program.Application();
+    bench::BenchDialogs& dialogs = program.Dialogs;
+    const QString clip = program.Home() + QStringLiteral("/in/clip.avi");
+    if (!bench::MakeClip(clip, QStringLiteral("64x48"), 0.2, QStringLiteral("mp2"), 22050)) {
         std::fprintf(stderr, "the ffmpeg tool could not make the clip\n");
         return 1;
     }
     for (int i = 0; i < jobs; ++i) {
-        const QString copy = home.path() + QStringLiteral("/in/c%1.avi").arg(i, 4, 10, QLatin1Char('0'));
+        const QString copy = program.Home() + QStringLiteral("/in/c%1.avi").arg(i, 4, 10, QLatin1Char('0'));
         QFile::copy(clip, copy);
         dialogs.Files << copy;
     }
-    application.SetTitle(LoadResString(MainConsts::SAppTitle));
-    application.SetDialogService(&dialogs);
-    TfrmMain* frmMain = nullptr;
-    application.CreateForm(frmMain);
-    frmMain->Show();
-    for (int i = 0; i < 20; ++i) {
-        application.ProcessMessages();
-        QThread::msleep(2);
-    }
+    TfrmMain* frmMain = program.Show();
     // VORLANE_BENCH_WARM_JOBS sets the first run's size (default 5).
     const int warmJobs = std::clamp(qEnvironmentVariableIntValue("VORLANE_BENCH_WARM_JOBS"), 0, jobs) > 0
                              ? std::clamp(qEnvironmentVariableIntValue("VORLANE_BENCH_WARM_JOBS"), 1, jobs)
@@ -168,17 +109,9 @@ int main(int argc, char** argv)
     // the libraries and the window keep for good is made then, so the heap
     // after the measured run can be held against this one.
     {
-        QTimer warmOk;
-        QObject::connect(&warmOk, &QTimer::timeout, [&] {
-            if (frmMain->frmOption != nullptr && frmMain->frmOption->Modal() &&
-                frmMain->frmOption->ModalResult() == mrNone)
-                frmMain->frmOption->btnOk->Click();
-        });
-        warmOk.start(5);
         const QStringList all = dialogs.Files;
         dialogs.Files = all.mid(0, warmJobs);
-        frmMain->bAddClick(frmMain->bAdd);
-        warmOk.stop();
+        program.AddFiles();
         dialogs.Files = all;
         frmMain->ThreadCount = threads;
         frmMain->bStartClick(frmMain->bStart);
@@ -205,17 +138,9 @@ int main(int argc, char** argv)
     const long startHeapKiB = heapKiB();
     const long startLogKiB = long(frmMain->mmoLog->Text().size() * 2 / 1024);
 
-    // Whenever the options dialog is up, OK it.
-    QTimer ok;
-    QObject::connect(&ok, &QTimer::timeout, [&] {
-        if (frmMain->frmOption != nullptr && frmMain->frmOption->Modal() && frmMain->frmOption->ModalResult() == mrNone)
-            frmMain->frmOption->btnOk->Click();
-    });
-    ok.start(5);
     QElapsedTimer addClock;
     addClock.start();
-    frmMain->bAddClick(frmMain->bAdd);
-    ok.stop();
+    program.AddFiles();
     const double addSeconds = addClock.nsecsElapsed() / 1e9;
     if (frmMain->JobCount() != jobs) {
         std::fprintf(stderr, "%d of %d jobs were added\n", frmMain->JobCount(), jobs);
@@ -333,8 +258,5 @@ int main(int argc, char** argv)
                 warmHeapKiB, warmJobs, noCacheHeapKiB, noLogHeapKiB);
     std::printf("after Clear All: %d jobs, %d tasks, %d rows\n", frmMain->JobCount(), frmMain->FFEncoder->TaskCount(),
                 frmMain->lvFilesTableView1->DataController()->GetRecordCount());
-    frmMain->Close();
-    delete frmMain;
-    SetRegistryDirectory(String());
     return 0;
 }

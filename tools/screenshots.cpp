@@ -1,6 +1,7 @@
 // screenshots - pictures of the converter's windows for people to look at:
-// the main window with three jobs, the options dialog, the settings dialog
-// and the about box, each taken from the screen (run under an X server such
+// the main window with four jobs, the options dialog, the settings dialog,
+// the about box and the main window while the four jobs convert on four
+// threads, each taken from the screen (run under an X server such
 // as Xvfb: xvfb-run -s "-screen 0 1280x900x24" screenshots OUTDIR).
 #include <QApplication>
 #include <QDir>
@@ -102,13 +103,13 @@ int main(int argc, char** argv)
 
     ShotDialogs dialogs;
     QDir().mkpath(home.path() + QStringLiteral("/Videos"));
-    for (const char* name : {"holiday.avi", "garden party.avi", "interview.avi"}) {
+    for (const char* name : {"holiday.avi", "garden party.avi", "interview.avi", "concert.avi"}) {
         const QString clip = home.path() + QStringLiteral("/Videos/") + QString::fromLatin1(name);
         QProcess::execute(QStringLiteral("ffmpeg"),
                           {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                            QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc=size=352x288:rate=25:duration=4"), QStringLiteral("-f"),
-                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=4"),
+                           QStringLiteral("testsrc=size=352x288:rate=25:duration=20"), QStringLiteral("-f"),
+                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=20"),
                            QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
                            QStringLiteral("mp2"), clip});
         dialogs.Files << clip;
@@ -129,6 +130,14 @@ int main(int argc, char** argv)
                              +[](TfrmSettings* f) { f->bOk->Click(); });
     whileModal<TfrmAbout>([&] { frmMain->About1Click(frmMain->About1); }, out + QStringLiteral("/about.png"),
                           +[](TfrmAbout* f) { f->btnOk->Click(); });
+    // The four jobs converting at once, the log filling; then stopped.
+    frmMain->ThreadCount = 4;
+    frmMain->bStartClick(frmMain->bStart);
+    settle(2500);
+    shoot(frmMain, out + QStringLiteral("/main-running.png"));
+    frmMain->bStopClick(frmMain->bStop);
+    while (frmMain->Converting())
+        settle(50);
     frmMain->Close();
     delete frmMain;
     SetRegistryDirectory(String());

@@ -197,6 +197,15 @@ protected:
             ++Rewrites;
         TStringList::Changing();
     }
+    // Opening an update changes nothing yet: the changes made inside it
+    // count for themselves (a batch of additions stays an addition).
+    void SetUpdateState(bool Updating) override
+    {
+        const bool appending = FAppending;
+        FAppending = Updating;
+        TStringList::SetUpdateState(Updating);
+        FAppending = appending;
+    }
 
 private:
     bool FAppending = false;

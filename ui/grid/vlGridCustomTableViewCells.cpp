@@ -488,14 +488,16 @@ void TvlGridTableDataCellViewInfo::CalculateEditViewInfo(TvlCustomEditViewInfo* 
             AEditViewInfo->Transparent = IsTransparent();
             InitIncSearchSelection();
             GetCellPos(FEditViewData->InplaceEditParams);
+            // The value first: what the editor lays out depends on it (a
+            // progress bar's fill on its position).
             Variant value;
             GetDisplayValue(value);
+            FEditViewData->EditValueToDrawValue(value, AEditViewInfo);
             TRect r;
             GetEditBounds(r);
             FEditViewData->Calculate(GetCanvas(), r, AMousePos, cxmbNone, TShiftState(), AEditViewInfo, false);
             AEditViewInfo->Value = value;
             AEditViewInfo->ShowEndEllipsis = ShowEndEllipsis();
-            FEditViewData->EditValueToDrawValue(value, AEditViewInfo);
         }
     } catch (...) {
         EndEditViewData();

@@ -2,6 +2,7 @@
 // provider: how an item becomes a field of the view's data controller.
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
+#include "ui/controls/vlEditRepositoryItems.h"
 #include "ui/editors/vlDateUtils.h"
 #include "ui/grid/vlGridCustomTableView.h"
 
@@ -87,9 +88,9 @@ bool TvlGridItemDataBinding::IsValueTypeStored() const { return GetValueTypeClas
 
 TvlEditRepositoryItem* TvlGridItemDataBinding::GetDefaultRepositoryItem() const
 {
-    // The registry of default editors per value type is not there yet: an
-    // item without an editor of its own shows the data controller's texts.
-    return nullptr;
+    // None before the repository's unit runs or after it ended.
+    const TvlEditDataRegisteredRepositoryItems* items = GetEditDataRegisteredRepositoryItems();
+    return items != nullptr ? items->GetItem(GetValueTypeClass()) : nullptr;
 }
 
 int TvlGridItemDataBinding::GetDefaultWidth(bool AConsiderHeader) const

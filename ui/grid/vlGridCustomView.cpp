@@ -429,6 +429,19 @@ void TvlCustomGridView::SetSynchronization(bool Value)
         FSynchronizationNeeded = false;
 }
 
+TComponent* TvlCustomGridView::PopupMenu() const
+{
+    return FViewInfo != nullptr && FViewInfo->Site() != nullptr ? FViewInfo->Site()->PopupMenu() : nullptr;
+}
+
+void TvlCustomGridView::SetPopupMenu(TComponent* Value)
+{
+    if (Value == PopupMenu() || FViewInfo == nullptr || FViewInfo->Site() == nullptr)
+        return;
+    FViewInfo->Site()->SetPopupMenu(Value);
+    Changed(vckProperty);
+}
+
 bool TvlCustomGridView::canSynchronize() const { return Synchronization() || ComponentState().Contains(csDesigning); }
 
 void TvlCustomGridView::synchronizeClones(bool APostpone)
@@ -772,6 +785,7 @@ void TvlCustomGridView::DoAssign(const TvlCustomGridView* Source)
     FOptionsData->Assign(Source->FOptionsData.get());
     FOptionsSelection->Assign(Source->FOptionsSelection.get());
     FOptionsView->Assign(Source->FOptionsView.get());
+    SetPopupMenu(Source->PopupMenu());
     FStyles->Assign(Source->FStyles.get());
     FSynchronization = Source->FSynchronization;
     OnCustomization = Source->OnCustomization;

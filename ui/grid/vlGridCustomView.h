@@ -1322,6 +1322,10 @@ public:
 
     bool Synchronization() const;
     void SetSynchronization(bool Value);
+    // The menu of a right click on the view: kept by the view's site (none
+    // while the view has no site).
+    TComponent* PopupMenu() const;
+    void SetPopupMenu(TComponent* Value);
 
     // ---- update lock
     void BeginUpdate();

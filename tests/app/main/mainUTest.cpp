@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWindow>
@@ -49,6 +51,8 @@
 #include "platform/os/Registry.h"
 #include "support/uTaskBarList.h"
 #include "tests/harness/Fixtures.h"
+#include "ui/grid/vlGridTableViewController.h"
+#include "ui/grid/vlGridTableViewInfo.h"
 
 // Failures show texts as text.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -1139,6 +1143,326 @@ TEST_F(MainWindow, MemosAreSkinnedAndTheSkinOffLooksNeverSkinned)
     settle();
     const QImage fresh = shot(options.get());
     EXPECT_EQ(fresh, optionsOff);
+}
+
+// ---- the job list ------------------------------------------------------------------------
+
+// The job list as the user meets it: its view's window, its rows on screen,
+// toolkit mouse and key events on that window.
+class JobList : public MainWindow {
+protected:
+    TvlGridTableView* view() const { return main->lvFilesTableView1; }
+    TvlGridTableViewInfo* info() const { return static_cast<TvlGridTableViewInfo*>(view()->ViewInfo()); }
+    TvlGridSite* site() const { return info()->Site(); }
+    TvlCustomGridTableController* controller() const
+    {
+        return static_cast<TvlCustomGridTableController*>(view()->Controller());
+    }
+    // The cell of the record on screen (the record must be shown).
+    TRect cellBounds(int ARecord, TvlGridColumn* AColumn) const
+    {
+        auto* row = static_cast<TvlGridDataRowViewInfo*>(info()->RowsLayout()->GetItem(ARecord - controller()->TopRecordIndex()));
+        return row->GetCellViewInfoByItem(AColumn)->Bounds;
+    }
+    // The user works in the main window: the offscreen platform does not
+    // give the activation back when a dialog closes.
+    void activate() { QApplication::setActiveWindow(main->Widget()); }
+    void mouse(QEvent::Type AType, Qt::MouseButton AButton, const TPoint& P)
+    {
+        activate();
+        QWidget* w = site()->Widget();
+        const QPointF local(P.X, P.Y);
+        QMouseEvent e(AType, local, w->mapToGlobal(local), AButton,
+                      AType == QEvent::MouseButtonRelease ? Qt::NoButton : AButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    void doubleClick(const TPoint& P)
+    {
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, P);
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, P);
+        mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, P);
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, P);
+    }
+    void key(Qt::Key AKey)
+    {
+        QKeyEvent press(QEvent::KeyPress, AKey, Qt::NoModifier);
+        QApplication::sendEvent(site()->Widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, AKey, Qt::NoModifier);
+        QApplication::sendEvent(site()->Widget(), &release);
+    }
+    // A press on the header at P dragged to Q, through the view's window.
+    void dragHeader(const TPoint& P, const TPoint& Q)
+    {
+        activate();
+        site()->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(P.X, P.Y));
+        site()->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam((P.X + Q.X) / 2, Q.Y));
+        site()->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(Q.X, Q.Y));
+        site()->Perform(WM_LBUTTONUP, 0, MakeLParam(Q.X, Q.Y));
+    }
+    TRect headerBounds(TvlGridColumn* AColumn) const { return info()->HeaderLayout()->Items(AColumn->VisibleIndex())->Bounds; }
+    void dropClips(int ACount)
+    {
+        QStringList inputs;
+        for (int i = 0; i < ACount; ++i)
+            inputs << clip(QStringLiteral("in/clip%1.avi").arg(i, 2, 10, QChar(u'0')));
+        drop(inputs);
+        ASSERT_EQ(rows(), ACount);
+    }
+    // The focused row is the one selected row, and it is on screen.
+    void expectFocused(int ARecord) const
+    {
+        EXPECT_EQ(dc->GetFocusedRecordIndex(), ARecord);
+        EXPECT_EQ(dc->GetSelectedCount(), 1);
+        EXPECT_EQ(dc->GetSelectedRowIndex(0), ARecord);
+        const int top = controller()->TopRecordIndex();
+        EXPECT_LE(top, ARecord);
+        EXPECT_LT(ARecord, top + controller()->VisibleRecordCount());
+    }
+};
+
+TEST_F(JobList, TheFocusedRowFollowsTheKeyboardAndStaysInView)
+{
+    dropClips(30);
+    const int page = controller()->VisibleRecordCount();
+    ASSERT_GT(page, 2);
+    ASSERT_LT(page, 30);
+    expectFocused(29);  // the last job added
+    key(Qt::Key_Home);
+    expectFocused(0);
+    EXPECT_EQ(controller()->TopRecordIndex(), 0);
+    key(Qt::Key_Down);
+    expectFocused(1);
+    key(Qt::Key_Up);
+    expectFocused(0);
+    key(Qt::Key_Up);  // nothing above the first row
+    expectFocused(0);
+    // A page moves to the last row of the page, then by a page less one.
+    key(Qt::Key_PageDown);
+    expectFocused(page - 1);
+    EXPECT_EQ(controller()->TopRecordIndex(), 0);
+    key(Qt::Key_Down);  // past the last row shown: the list scrolls one
+    expectFocused(page);
+    EXPECT_EQ(controller()->TopRecordIndex(), 1);
+    key(Qt::Key_End);
+    expectFocused(29);
+    EXPECT_EQ(controller()->TopRecordIndex(), 30 - page);
+    key(Qt::Key_PageUp);
+    expectFocused(30 - page);
+    key(Qt::Key_PageUp);
+    expectFocused(std::max(0, 30 - 2 * page + 1));
+}
+
+TEST_F(JobList, ADoubleClickOnARowEditsThatJob)
+{
+    dropClips(3);
+    ASSERT_EQ(dialogsAccepted, 1);
+    bool editMode = false;
+    String edited;
+    beforeOk = [&](TfrmOption& dialog) {
+        editMode = dialog.EditMode();
+        edited = main->FFEncoder->Decoder()->GetFileName();
+    };
+    doubleClick(cellBounds(1, main->ColFileSize).CenterPoint());
+    ASSERT_TRUE(pumpUntil([this] { return dialogsAccepted == 2; }));
+    settle();
+    EXPECT_TRUE(editMode);
+    EXPECT_EQ(edited, cell(1, 8));
+    expectFocused(1);
+    EXPECT_EQ(rows(), 3);
+    // Below the rows is no job: nothing opens.
+    doubleClick(TPoint{cellBounds(2, main->ColFile).Left + 10, cellBounds(2, main->ColFile).Bottom + 40});
+    settle();
+    EXPECT_EQ(dialogsAccepted, 2);
+}
+
+TEST_F(JobList, TheRightClickMenuActsOnTheRowClicked)
+{
+    dropClips(3);
+    const String second = cell(1, 8);
+    const TPoint p = cellBounds(1, main->ColFile).CenterPoint();
+    mouse(QEvent::MouseButtonPress, Qt::RightButton, p);
+    mouse(QEvent::MouseButtonRelease, Qt::RightButton, p);
+    expectFocused(1);
+    EXPECT_EQ(main->PopupMenu1->PopupComponent(), site());
+    // The menu was set up for the selection as it opened.
+    EXPECT_TRUE(main->mnuRemove->Enabled());
+    EXPECT_TRUE(main->mnuEdit1->Enabled());
+    EXPECT_TRUE(main->mnuOpenFolder->Enabled());
+    EXPECT_FALSE(main->mnuPlay->Enabled());  // nothing converted yet
+    main->PopupMenu1->Items()->BuildMenu()->close();
+    main->mnuRemove->Click();
+    ASSERT_EQ(rows(), 2);
+    ASSERT_EQ(main->JobCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_NE(cell(r, 8), second);
+        EXPECT_EQ(main->Jobs(r)->InputOptions.FileName, cell(r, 8));
+    }
+}
+
+// The view lets columns be sized but not moved; the status column neither,
+// and it keeps its 50 pixels however the window and the others change.
+TEST_F(JobList, HeadersSizeButDoNotMoveAndTheStatusColumnKeepsItsWidth)
+{
+    dropClips(2);
+    TvlGridColumn* file = main->ColFile;
+    TvlGridColumn* status = main->colStatus;
+    const auto widthOf = [this](TvlGridColumn* AColumn) {
+        return info()->HeaderLayout()->Items(AColumn->VisibleIndex())->RealWidth();
+    };
+    const auto order = [this] {
+        std::vector<TvlGridColumn*> columns;
+        for (int i = 0; i < view()->VisibleColumnCount(); ++i)
+            columns.push_back(view()->VisibleColumns(i));
+        return columns;
+    };
+    const std::vector<TvlGridColumn*> before = order();
+    EXPECT_EQ(widthOf(status), 50);
+
+    // A header dragged onto another stays where it is.
+    const TRect total = headerBounds(main->ColTotalTime);
+    dragHeader(total.CenterPoint(), headerBounds(file).CenterPoint());
+    EXPECT_EQ(order(), before);
+
+    // The file column's edge dragged 40 pixels right widens it by 40.
+    const int fileWidth = widthOf(file);
+    const TRect h = headerBounds(file);
+    dragHeader(TPoint{h.Right - 1, h.Top + h.Height() / 2}, TPoint{h.Right + 39, h.Top + h.Height() / 2});
+    EXPECT_EQ(widthOf(file), fileWidth + 40);
+    EXPECT_EQ(widthOf(status), 50);
+    EXPECT_EQ(order(), before);
+
+    // The status column's edge does not size it.
+    const TRect s = headerBounds(status);
+    dragHeader(TPoint{s.Left + 1, s.Top + s.Height() / 2}, TPoint{s.Left - 40, s.Top + s.Height() / 2});
+    EXPECT_EQ(widthOf(status), 50);
+
+    main->SetBounds(main->Left(), main->Top(), main->Width() + 200, main->Height());
+    settle();
+    EXPECT_EQ(widthOf(status), 50);
+    int sum = 0;
+    for (TvlGridColumn* c : order())
+        sum += widthOf(c);
+    EXPECT_EQ(sum, info()->ClientWidth());
+}
+
+// A rendered job row, pixel by pixel: the progress cell's fill and text,
+// each status picture, the silver grid lines and the header band.
+TEST_F(JobList, ARenderedJobRow)
+{
+    dropClips(5);
+    const int progress[5] = {0, 1, 50, 100, 150};
+    view()->BeginUpdate();
+    for (int r = 0; r < 5; ++r) {
+        dc->SetValue(r, 7, Variant(progress[r]));
+        dc->SetValue(r, 9, Variant(String::number(r % 4)));
+    }
+    view()->EndUpdate();
+    // The selection colours would hide the cells' own: focus elsewhere.
+    main->edtOutPath->SetFocus();
+    settle();
+    QImage image(site()->Width(), site()->Height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    site()->PaintTo(image);
+    const auto rgb = [](TColor c) {
+        const TColor v = ColorToRGB(c);
+        return qRgb(GetRValue(v), GetGValue(v), GetBValue(v));
+    };
+    const QRgb bar = rgb(TColor(0xF9A577));
+
+    // The fill with its raised bevel: its width along a line the text does
+    // not reach, against the cell's own background.
+    std::vector<int> fill;
+    const QRgb background = image.pixel(cellBounds(0, main->ColProgress).Left + 2, cellBounds(0, main->ColProgress).Top + 4);
+    for (int r = 0; r < 5; ++r) {
+        const TRect c = cellBounds(r, main->ColProgress);
+        int count = 0;
+        for (int x = c.Left; x < c.Right - 1; ++x)
+            count += image.pixel(x, c.Top + 4) != background ? 1 : 0;
+        fill.push_back(count);
+    }
+    const int full = fill[3];
+    ASSERT_GT(full, 150);
+    EXPECT_EQ(fill[0], 0);
+    EXPECT_NEAR(fill[1], std::max(1, (full + 50) / 100), 1);
+    EXPECT_NEAR(fill[2], full / 2, 1);
+    EXPECT_EQ(fill[4], full);  // a value past the maximum fills no more
+    // Inside the bevel the fill has the bar's colour.
+    EXPECT_EQ(image.pixel(cellBounds(2, main->ColProgress).Left + full / 4, cellBounds(2, main->ColProgress).Top + 4), bar);
+    EXPECT_EQ(image.pixel(cellBounds(3, main->ColProgress).Left + full * 3 / 4, cellBounds(3, main->ColProgress).Top + 4), bar);
+
+    // The percentage text is centred in the cell.
+    for (int r : {2, 3}) {
+        SCOPED_TRACE(r);
+        const TRect c = cellBounds(r, main->ColProgress);
+        int minX = c.Right, maxX = c.Left - 1;
+        for (int y = c.Top + 1; y < c.Bottom - 1; ++y)
+            for (int x = c.Left + 1; x < c.Right - 1; ++x)
+                if (qGray(image.pixel(x, y)) < 64) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                }
+        ASSERT_LT(minX, maxX);
+        EXPECT_NEAR((minX + maxX) / 2.0, (c.Left + c.Right - 1) / 2.0, 2.0);
+    }
+
+    // Each status shows its own picture, centred: the picture's opaque
+    // pixels are found at the cell's middle, and no other status picture
+    // matches there as well.
+    const auto matching = [&](const QImage& APicture, const TPoint& AAt) {
+        int same = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (qAlpha(APicture.pixel(x, y)) == 255)
+                    same += (image.pixel(AAt.X + x, AAt.Y + y) & 0xFFFFFF) == (APicture.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
+        return same;
+    };
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        const TRect c = cellBounds(r, main->colStatus);
+        const TPoint centre{c.Left + (c.Width() - 16) / 2, c.Top + (c.Height() - 16) / 2};
+        int best = -1;
+        TPoint at;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (const int m = matching(main->ImgListStatus->ImageAt(r), TPoint{centre.X + dx, centre.Y + dy}); m > best) {
+                    best = m;
+                    at = TPoint{centre.X + dx, centre.Y + dy};
+                }
+        int opaque = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                opaque += qAlpha(main->ImgListStatus->ImageAt(r).pixel(x, y)) == 255 ? 1 : 0;
+        EXPECT_GE(best, opaque * 9 / 10);
+        EXPECT_LE(std::abs(at.X - centre.X), 1);
+        EXPECT_LE(std::abs(at.Y - centre.Y), 1);
+        for (int other = 0; other < 4; ++other) {
+            if (other != r) {
+                EXPECT_LT(matching(main->ImgListStatus->ImageAt(other), at), best) << other;
+            }
+        }
+    }
+
+    // Silver lines on each cell's right column and bottom row.
+    const QRgb silver = rgb(clSilver);
+    for (TvlGridColumn* column : {main->ColFile, main->ColTotalTime, main->ColProgress, main->colStatus}) {
+        SCOPED_TRACE(column->Name().toStdString());
+        const TRect c = cellBounds(0, column);
+        EXPECT_EQ(image.pixel(c.Right - 1, c.Top + c.Height() / 2), silver);
+        EXPECT_EQ(image.pixel(c.Left + 3, c.Bottom - 1), silver);
+        EXPECT_NE(image.pixel(c.Left + 3, c.Top + 1), silver);
+    }
+
+    // The header band: 24 pixels above the first row, in the header style's
+    // colour where its shade leaves it, with the file caption's ink.
+    const TRect h = headerBounds(main->ColFile);
+    EXPECT_EQ(h.Height(), 24);
+    EXPECT_EQ(h.Bottom, cellBounds(0, main->ColFile).Top);
+    int ink = 0;
+    for (int y = h.Top + 2; y < h.Bottom - 2; ++y)
+        for (int x = h.Left + 2; x < h.Left + 40; ++x)
+            ink += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+    EXPECT_GT(ink, 10);
+    EXPECT_NE(image.pixel(h.Left + 100, h.Top + 3), image.pixel(h.Left + 100, h.Bottom - 4));  // the shade
 }
 
 // Under an X server without a window manager, with real pointer input

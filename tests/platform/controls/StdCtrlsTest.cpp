@@ -180,6 +180,37 @@ TEST(Memo, WidgetAndTextFollowEveryChangeOfTheLines)
     expectShown({QStringLiteral("typed"), QStringLiteral("text"), QStringLiteral("more")});
 }
 
+// Lines added inside an update are appended to what the widget shows:
+// the text is not set anew, so a selection the user made stays.
+TEST(Memo, LinesAddedInOneUpdateAreAppendedAsTheyAreOneByOne)
+{
+    TApplication app(nullptr);
+    app.Initialize();
+    TForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    form.Show();
+    auto* widget = static_cast<QPlainTextEdit*>(memo->Widget());
+    TStrings* lines = memo->Lines();
+    lines->Add(QStringLiteral("first"));
+    lines->Add(QStringLiteral("second"));
+    QTextCursor selection(widget->document());
+    selection.setPosition(1);
+    selection.setPosition(4, QTextCursor::KeepAnchor);
+    widget->setTextCursor(selection);
+    for (const bool inUpdate : {false, true}) {
+        SCOPED_TRACE(inUpdate ? "in an update" : "one by one");
+        if (inUpdate)
+            lines->BeginUpdate();
+        lines->Add(QStringLiteral("x"));
+        lines->Add(QStringLiteral("y"));
+        if (inUpdate)
+            lines->EndUpdate();
+        EXPECT_EQ(widget->textCursor().selectedText(), QStringLiteral("irs"));
+    }
+    EXPECT_EQ(widget->toPlainText(), QStringLiteral("first\nsecond\nx\ny\nx\ny"));
+}
+
 TEST(Memo, AReadOnlyMemoKeepsNoUndoHistory)
 {
     TApplication app(nullptr);

@@ -1,0 +1,113 @@
+// bench_joblist - the main window's job list with 10,000 rows on the
+// offscreen platform: the rows appended in one update lock as the window
+// writes them, one full paint of the window, scrolling by a row and by a
+// page through the keyboard, and the progress cells of four running rows
+// updated as the progress reports do (ten times a second each). Every
+// scroll and every update is one frame: the change, then the view's window
+// painted. Prints each kind's frame times (p50, p99, max).
+//
+//   vorlane_bench_joblist [rows] [frames]     (defaults 10000 and 200)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "BenchMainWindow.h"
+#include "ui/grid/vlGridTableViewInfo.h"
+
+namespace {
+
+void report(const char* what, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
+    std::printf("%-34s frames %4zu  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", what, ms.size(), at(0.5), at(0.99),
+                ms.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int rows = argc > 1 ? std::max(10, std::atoi(argv[1])) : 10000;
+    const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    bench::BenchMainWindow program(argc, argv);
+    if (!program.Valid())
+        return 1;
+    TfrmMain* frmMain = program.Show();
+    TApplication& application = program.Application();
+
+    TvlGridTableView* view = frmMain->lvFilesTableView1;
+    TvlCustomDataController* dc = view->DataController();
+    QElapsedTimer clock;
+    clock.start();
+    // The cells a new row gets, written as the window writes them.
+    view->BeginUpdate();
+    for (int i = 0; i < rows; ++i) {
+        const int row = dc->AppendRecord();
+        dc->SetValue(row, 0, Variant(QStringLiteral(" clip%1.avi").arg(i)));
+        dc->SetValue(row, 1, Variant(QStringLiteral("00:01:00")));
+        dc->SetValue(row, 2, Variant(QStringLiteral("12.5 MB")));
+        dc->SetValue(row, 4, Variant(QStringLiteral("00:00:00")));
+        dc->SetValue(row, 5, Variant(String()));
+        dc->SetValue(row, 6, Variant(String()));
+        dc->SetValue(row, 7, Variant(0));
+        dc->SetValue(row, 8, Variant(QStringLiteral("/videos/clip%1.avi").arg(i)));
+        dc->SetValue(row, 9, Variant(QStringLiteral("0")));
+        dc->SetFocusedRowIndex(row);
+    }
+    view->EndUpdate();
+    std::printf("append %d rows in one update lock: %.1f ms\n", rows, double(clock.nsecsElapsed()) / 1e6);
+
+    auto* info = static_cast<TvlGridTableViewInfo*>(view->ViewInfo());
+    TvlGridSite* site = info->Site();
+    clock.restart();
+    const QImage window = frmMain->Widget()->grab().toImage();
+    std::printf("paint the whole window (%dx%d): %.1f ms\n", window.width(), window.height(),
+                double(clock.nsecsElapsed()) / 1e6);
+
+    QImage image(site->Width(), site->Height(), QImage::Format_RGB32);
+    const auto frame = [&](const auto& change) {
+        clock.restart();
+        change();
+        application.ProcessMessages();
+        site->PaintTo(image);
+        return double(clock.nsecsElapsed()) / 1e6;
+    };
+    const auto key = [&](Qt::Key AKey) {
+        QKeyEvent press(QEvent::KeyPress, AKey, Qt::NoModifier);
+        QApplication::sendEvent(site->Widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, AKey, Qt::NoModifier);
+        QApplication::sendEvent(site->Widget(), &release);
+    };
+    key(Qt::Key_Home);
+    std::vector<double> byRow, byPage, progress;
+    for (int i = 0; i < frames; ++i)
+        byRow.push_back(frame([&] { key(Qt::Key_Down); }));
+    for (int i = 0; i < frames; ++i)
+        byPage.push_back(frame([&] { key(i % 40 < 20 ? Qt::Key_PageDown : Qt::Key_PageUp); }));
+    // Four running rows on screen, each report writing its row's five cells
+    // in one update as the progress handler does.
+    const int top = static_cast<TvlCustomGridTableController*>(view->Controller())->TopRecordIndex();
+    for (int i = 0; i < frames; ++i)
+        progress.push_back(frame([&] {
+            const int task = i % 4;
+            const int row = top + task;
+            view->BeginUpdate();
+            dc->SetValue(row, 4, Variant(QStringLiteral("00:00:%1").arg(i / 4 % 60, 2, 10, QChar(u'0'))));
+            dc->SetValue(row, 5, Variant(QStringLiteral("%1 KB").arg(i * 10)));
+            dc->SetValue(row, 6, Variant(QStringLiteral("25")));
+            dc->SetValue(row, 7, Variant(i / 4 % 101));
+            dc->SetValue(row, 9, Variant(QStringLiteral("1")));
+            view->EndUpdate();
+        }));
+    report("scroll by a row (Down)", byRow);
+    report("scroll by a page (PgDn/PgUp)", byPage);
+    report("progress of one of four rows", progress);
+    return 0;
+}
