@@ -21,7 +21,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -492,6 +495,52 @@ TEST_F(MainWindow, LogLinesOfTheEngine)
     ASSERT_TRUE(pumpUntil([this] { return log().last().endsWith(QStringLiteral("from a worker")); }));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^#\\d+\\.4: ")).match(log().last()).hasMatch())
         << log().last().toStdString();
+}
+
+// Engine lines at Debug level come by the thousand: each is in the log's
+// lines at once, and the panel shows the lines of one turn of the event
+// loop together, in order, none lost.
+TEST_F(MainWindow, TheLogPanelTakesTheLinesOfOneTurnTogether)
+{
+    if (!main->ShowLog1->Checked())
+        main->ShowLog1->Click();
+    settle();
+    auto* shown = static_cast<QPlainTextEdit*>(main->mmoLog->Widget());
+    ASSERT_NE(shown, nullptr);
+    const int before = main->mmoLog->Lines()->Count();
+    // An empty memo still shows one empty line.
+    const int blocks = std::max(1, before);
+    ASSERT_EQ(shown->document()->blockCount(), blocks);
+    for (int i = 0; i < 2000; ++i)
+        main->FFLogger1Log(main->FFLogger1, 7, llDebug, QStringLiteral("line %1").arg(i));
+    EXPECT_EQ(log().size(), before + 2000);
+    EXPECT_EQ(log().last(), QStringLiteral("#7.7: line 1999"));
+    EXPECT_EQ(shown->document()->blockCount(), blocks);  // not yet on screen
+    settle();
+    EXPECT_EQ(shown->document()->blockCount(), before + 2000);
+    EXPECT_EQ(shown->document()->lastBlock().text(), QStringLiteral("#7.7: line 1999"));
+
+    // Four threads logging at once: every line arrives, each thread's in order.
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([this, t] {
+            for (int i = 0; i < 500; ++i)
+                main->FFLogger1->Log(nullptr, llWarning, QStringLiteral("w%1 %2").arg(t).arg(i));
+        });
+    for (std::thread& w : workers)
+        w.join();
+    ASSERT_TRUE(pumpUntil([&] { return log().size() == before + 4000; }));
+    settle();
+    EXPECT_EQ(shown->document()->blockCount(), before + 4000);
+    for (int t = 0; t < 4; ++t) {
+        int next = 0;
+        for (const QString& line : log().mid(before + 2000)) {
+            if (const qsizetype at = line.indexOf(QStringLiteral(": w%1 ").arg(t)); at >= 0) {
+                EXPECT_EQ(line.mid(at + 5).toInt(), next++) << line.toStdString();
+            }
+        }
+        EXPECT_EQ(next, 500) << t;
+    }
 }
 
 TEST_F(MainWindow, ErrorsAlwaysReachTheLogAndTheSettingOnlySparesTheDialog)
