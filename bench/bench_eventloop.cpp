@@ -2,14 +2,21 @@
 // on four threads with the log at Debug level and the log panel shown, on
 // the offscreen platform: a 5 ms timer's lateness (how much later than due
 // each tick comes) over the whole run. Prints p50, p99 and max, the number
-// of log lines and the run's length.
+// of log lines and the run's length. The libraries log far fewer Debug
+// lines than a verbose codec would: four threads (one per conversion) add
+// lines through the engine's logger at the given total rate while the run
+// lasts, so that the log panel is measured under thousands of lines a second.
 //
-//   vorlane_bench_eventloop [seconds of each clip]     (default 8)
+//   vorlane_bench_eventloop [seconds of each clip] [added lines a second]
+//                                                   (defaults 60 and 4000)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -19,7 +26,8 @@
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 600) : 8;
+    const int seconds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 600) : 60;
+    const int addedPerSecond = argc > 2 ? std::clamp(std::atoi(argv[2]), 0, 1'000'000) : 4000;
     bench::BenchMainWindow program(argc, argv);
     if (!program.Valid())
         return 1;
@@ -65,6 +73,16 @@ int main(int argc, char** argv)
     due = 5'000'000;
     tick.start(5);
     frmMain->bStartClick(frmMain->bStart);
+    std::atomic<bool> running{true};
+    std::vector<std::thread> loggers;
+    for (int t = 0; addedPerSecond > 0 && t < 4; ++t)
+        loggers.emplace_back([&, t] {
+            const auto pause = std::chrono::microseconds(4'000'000 / addedPerSecond);
+            for (int i = 0; running.load(); ++i) {
+                frmMain->FFLogger1->Log(nullptr, llDebug, QStringLiteral("[debug] task %1 frame %2 pts %3").arg(t).arg(i).arg(i * 40));
+                std::this_thread::sleep_for(pause);
+            }
+        });
     while (frmMain->Converting()) {
         application.HandleMessage();
         if (clock.elapsed() > 30 * 60 * 1000) {
@@ -73,6 +91,9 @@ int main(int argc, char** argv)
         }
     }
     tick.stop();
+    running = false;
+    for (std::thread& t : loggers)
+        t.join();
     const double runSeconds = double(clock.nsecsElapsed()) / 1e9;
     for (int i = 0; i < 20; ++i)
         application.ProcessMessages();
@@ -83,6 +104,10 @@ int main(int argc, char** argv)
     std::sort(lateness.begin(), lateness.end());
     const auto at = [&](double q) { return lateness[std::min(lateness.size() - 1, size_t(q * double(lateness.size())))]; };
     std::printf("4 clips of %d s on 4 threads, converted %d, run %.2f s\n", seconds, done, runSeconds);
+    int debugLines = 0;
+    for (int i = linesBefore; i < frmMain->mmoLog->Lines()->Count(); ++i)
+        debugLines += frmMain->mmoLog->Lines()->Strings(i).contains(QStringLiteral(".7: ")) ? 1 : 0;
+    std::printf("logger level %d; Debug lines %d\n", int(frmMain->FFLogger1->LogLevel()), debugLines);
     std::printf("log lines during the run: %d (%.0f a second)\n", frmMain->mmoLog->Lines()->Count() - linesBefore,
                 (frmMain->mmoLog->Lines()->Count() - linesBefore) / runSeconds);
     if (!lateness.empty())

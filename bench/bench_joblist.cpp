@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QKeyEvent>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +24,26 @@
 
 namespace {
 
-void report(const char* what, std::vector<double> ms)
+double threadCpuMs()
 {
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    std::printf("%-34s frames %4zu  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", what, ms.size(), at(0.5), at(0.99),
-                ms.back());
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall-clock frame times, and the main thread's own CPU time per frame
+// (what the frame costs whatever else the machine runs).
+struct Frames {
+    std::vector<double> Wall, Cpu;
+};
+
+void report(const char* what, Frames f)
+{
+    for (std::vector<double>* v : {&f.Wall, &f.Cpu})
+        std::sort(v->begin(), v->end());
+    const auto at = [](const std::vector<double>& v, double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
+    std::printf("%-30s frames %4zu  wall p50 %6.2f p99 %6.2f max %6.2f ms;  cpu p50 %6.2f p99 %6.2f ms\n", what,
+                f.Wall.size(), at(f.Wall, 0.5), at(f.Wall, 0.99), f.Wall.back(), at(f.Cpu, 0.5), at(f.Cpu, 0.99));
 }
 
 }  // namespace
@@ -72,12 +88,14 @@ int main(int argc, char** argv)
                 double(clock.nsecsElapsed()) / 1e6);
 
     QImage image(site->Width(), site->Height(), QImage::Format_RGB32);
-    const auto frame = [&](const auto& change) {
+    const auto frame = [&](Frames& AFrames, const auto& change) {
         clock.restart();
+        const double cpu = threadCpuMs();
         change();
         application.ProcessMessages();
         site->PaintTo(image);
-        return double(clock.nsecsElapsed()) / 1e6;
+        AFrames.Wall.push_back(double(clock.nsecsElapsed()) / 1e6);
+        AFrames.Cpu.push_back(threadCpuMs() - cpu);
     };
     const auto key = [&](Qt::Key AKey) {
         QKeyEvent press(QEvent::KeyPress, AKey, Qt::NoModifier);
@@ -86,16 +104,16 @@ int main(int argc, char** argv)
         QApplication::sendEvent(site->Widget(), &release);
     };
     key(Qt::Key_Home);
-    std::vector<double> byRow, byPage, progress;
+    Frames byRow, byPage, progress;
     for (int i = 0; i < frames; ++i)
-        byRow.push_back(frame([&] { key(Qt::Key_Down); }));
+        frame(byRow, [&] { key(Qt::Key_Down); });
     for (int i = 0; i < frames; ++i)
-        byPage.push_back(frame([&] { key(i % 40 < 20 ? Qt::Key_PageDown : Qt::Key_PageUp); }));
+        frame(byPage, [&] { key(i % 40 < 20 ? Qt::Key_PageDown : Qt::Key_PageUp); });
     // Four running rows on screen, each report writing its row's five cells
     // in one update as the progress handler does.
     const int top = static_cast<TvlCustomGridTableController*>(view->Controller())->TopRecordIndex();
     for (int i = 0; i < frames; ++i)
-        progress.push_back(frame([&] {
+        frame(progress, [&] {
             const int task = i % 4;
             const int row = top + task;
             view->BeginUpdate();
@@ -105,7 +123,7 @@ int main(int argc, char** argv)
             dc->SetValue(row, 7, Variant(i / 4 % 101));
             dc->SetValue(row, 9, Variant(QStringLiteral("1")));
             view->EndUpdate();
-        }));
+        });
     report("scroll by a row (Down)", byRow);
     report("scroll by a page (PgDn/PgUp)", byPage);
     report("progress of one of four rows", progress);

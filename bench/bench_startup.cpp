@@ -56,7 +56,10 @@ int child(int argc, char** argv)
     // Shown: the show and the first paint served.
     application.ProcessMessages();
     frmMain->Widget()->repaint();
-    std::printf("%lld\n", monotonicNs());
+    // The child's own CPU time too: what start-up costs whatever else runs.
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::printf("%lld %lld\n", monotonicNs(), (long long)cpu.tv_sec * 1'000'000'000 + cpu.tv_nsec);
     std::fflush(stdout);
     delete frmMain;
     return 0;
@@ -78,7 +81,7 @@ int main(int argc, char** argv)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    std::vector<double> ms;
+    std::vector<double> ms, cpuMs;
     for (int i = 0; i <= runs; ++i) {
         QProcess p;
         p.setProcessEnvironment(env);
@@ -89,13 +92,17 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the child did not start and end\n");
             return 1;
         }
-        const long long shown = p.readAllStandardOutput().trimmed().toLongLong();
-        if (i > 0)  // the first run fills the page cache
-            ms.push_back(double(shown - started) / 1e6);
+        const QList<QByteArray> answer = p.readAllStandardOutput().trimmed().split(' ');
+        if (i > 0) {  // the first run fills the page cache
+            ms.push_back(double(answer.value(0).toLongLong() - started) / 1e6);
+            cpuMs.push_back(double(answer.value(1).toLongLong()) / 1e6);
+        }
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("process start to the main window shown (%s), %d runs: min %.1f ms  median %.1f ms  max %.1f ms\n",
+    std::sort(cpuMs.begin(), cpuMs.end());
+    std::printf("process start to the main window shown (%s), %d runs: min %.1f ms  median %.1f ms  max %.1f ms; "
+                "the child's CPU time median %.1f ms\n",
                 env.value(QStringLiteral("QT_QPA_PLATFORM")).toLocal8Bit().constData(), runs, ms.front(),
-                ms[ms.size() / 2], ms.back());
+                ms[ms.size() / 2], ms.back(), cpuMs[cpuMs.size() / 2]);
     return 0;
 }

@@ -108,8 +108,8 @@ int main(int argc, char** argv)
         QProcess::execute(QStringLiteral("ffmpeg"),
                           {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                            QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc=size=352x288:rate=25:duration=20"), QStringLiteral("-f"),
-                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=20"),
+                           QStringLiteral("testsrc=size=352x288:rate=25:duration=60"), QStringLiteral("-f"),
+                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=60"),
                            QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
                            QStringLiteral("mp2"), clip});
         dialogs.Files << clip;
@@ -133,7 +133,7 @@ int main(int argc, char** argv)
     // The four jobs converting at once, the log filling; then stopped.
     frmMain->ThreadCount = 4;
     frmMain->bStartClick(frmMain->bStart);
-    settle(2500);
+    settle(300);
     shoot(frmMain, out + QStringLiteral("/main-running.png"));
     frmMain->bStopClick(frmMain->bStop);
     while (frmMain->Converting())
