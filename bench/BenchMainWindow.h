@@ -1,4 +1,5 @@
-// The converter's main window for the benchmarks that drive it: a fresh
+// The converter's main window for the benchmarks (and the screenshots
+// tool) that drive it: a fresh
 // temporary home, the program's units, a dialog service that answers the
 // open dialog with prepared files, clips made by the ffmpeg tool, and the
 // options dialog answered with OK.
@@ -54,13 +55,16 @@ inline bool MakeClip(const QString& APath, const QString& ASize, double ASeconds
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// The program in a temporary home on the offscreen platform: the units
-// started, the registry under the home, the main window made and shown.
+// The program in a temporary home, on the offscreen platform unless
+// APlatform is null (then the caller's): the units started, the registry
+// under the home, the main window made and shown.
 class BenchMainWindow {
 public:
-    BenchMainWindow(int argc, char** argv)
+    // The toolkit keeps argc and argv: they must outlive the object.
+    BenchMainWindow(int& argc, char** argv, const char* APlatform = "offscreen")
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (APlatform != nullptr)
+            setenv("QT_QPA_PLATFORM", APlatform, 1);
         if (!FHome.isValid())
             return;
         setenv("HOME", Home().toLocal8Bit().constData(), 1);

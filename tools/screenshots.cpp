@@ -7,40 +7,17 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
 
-#include "app/OptionsU.h"
 #include "app/aboutU.h"
-#include "app/ProgramUnits.h"
-#include "app/mainU.h"
 #include "app/settingsU.h"
-#include "engine/preview/PreviewForm.h"
-#include "platform/os/Registry.h"
-#include "platform/rtl/Startup.h"
+#include "bench/BenchMainWindow.h"
 
 namespace {
-
-class ShotDialogs : public IDialogService {
-public:
-    QStringList Files;
-    bool ExecuteOpen(TOpenDialog& Dialog) override
-    {
-        Dialog.Files()->Clear();
-        for (const QString& f : std::as_const(Files))
-            Dialog.Files()->Add(f);
-        Dialog.SetFileName(Files.value(0));
-        return !Files.isEmpty();
-    }
-    bool BrowseForFolder(const String&, String&) override { return false; }
-    int MessageBox(const String&, const String&, UINT) override { return IDOK; }
-    TModalResult MessageDlg(const String&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
-};
 
 void settle(int ms = 400)
 {
@@ -89,36 +66,16 @@ int main(int argc, char** argv)
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
-    QTemporaryDir home;
-    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit().constData(), 1);
-
-    TApplication application(nullptr);
-    application.Initialize(argc, argv);
-    TStartupList units;
-    AddProgramUnits(units);
-    const TStartupScope startup(std::move(units));
-    InstallPreviewForm();
-    SetRegistryDirectory(home.path() + QStringLiteral("/registry"));
-
-    ShotDialogs dialogs;
-    QDir().mkpath(home.path() + QStringLiteral("/Videos"));
+    bench::BenchMainWindow program(argc, argv, nullptr);
+    if (!program.Valid())
+        return 1;
+    QDir().mkpath(program.Home() + QStringLiteral("/Videos"));
     for (const char* name : {"holiday.avi", "garden party.avi", "interview.avi", "concert.avi"}) {
-        const QString clip = home.path() + QStringLiteral("/Videos/") + QString::fromLatin1(name);
-        QProcess::execute(QStringLiteral("ffmpeg"),
-                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                           QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc=size=352x288:rate=25:duration=60"), QStringLiteral("-f"),
-                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=60"),
-                           QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
-                           QStringLiteral("mp2"), clip});
-        dialogs.Files << clip;
+        const QString clip = program.Home() + QStringLiteral("/Videos/") + QString::fromLatin1(name);
+        bench::MakeClip(clip, QStringLiteral("352x288"), 60, QStringLiteral("mp2"), 44100);
+        program.Dialogs.Files << clip;
     }
-    application.SetTitle(LoadResString(MainConsts::SAppTitle));
-    application.SetDialogService(&dialogs);
-    TfrmMain* frmMain = nullptr;
-    application.CreateForm(frmMain);
-    frmMain->Show();
+    TfrmMain* frmMain = program.Show();
     settle();
 
     // The options dialog as adding shows it, then the list it fills.
@@ -138,8 +95,5 @@ int main(int argc, char** argv)
     frmMain->bStopClick(frmMain->bStop);
     while (frmMain->Converting())
         settle(50);
-    frmMain->Close();
-    delete frmMain;
-    SetRegistryDirectory(String());
     return 0;
 }

@@ -182,15 +182,10 @@ TEST(Memo, WidgetAndTextFollowEveryChangeOfTheLines)
 
 // Lines added inside an update are appended to what the widget shows:
 // the text is not set anew, so a selection the user made stays.
-TEST(Memo, LinesAddedInOneUpdateAreAppendedAsTheyAreOneByOne)
+TEST_F(StdCtrlsTest, MemoLinesAddedInOneUpdateAreAppendedAsTheyAreOneByOne)
 {
-    TApplication app(nullptr);
-    app.Initialize();
-    TForm form(nullptr);
-    auto* memo = new TMemo(&form);
-    memo->SetParent(&form);
-    form.Show();
-    auto* widget = static_cast<QPlainTextEdit*>(memo->Widget());
+    app->ProcessMessages();
+    QPlainTextEdit* widget = edit();
     TStrings* lines = memo->Lines();
     lines->Add(QStringLiteral("first"));
     lines->Add(QStringLiteral("second"));
