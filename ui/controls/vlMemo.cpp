@@ -426,10 +426,16 @@ void TvlCustomInnerMemo::SetEditValue(const Variant& Value)
     if (FContainer != nullptr)
         FContainer->LockChangeEvents(true);
     try {
-        if (QPlainTextEdit* w = memo())
+        if (QPlainTextEdit* w = memo()) {
             w->setPlainText(toWidgetText(text));
-        else
+        } else {
+            // The lines drop a break the text ends with: an empty last line
+            // keeps it, here and in the widget made later from the lines.
+            const TvlEditUpdateScope<TStrings> update(Lines());
             Lines()->SetText(text);
+            if (text.endsWith(QStringLiteral("\r\n")))
+                Lines()->Add(String());
+        }
     } catch (...) {
         --FSettingText;
         if (FContainer != nullptr)

@@ -256,7 +256,7 @@ public:
     virtual void SetValue(const Variant& V);
     virtual String ValueToDisplayText(const Variant& AValue) const;
     virtual bool DoStep(TvlSpinEditButtonKind AButton);
-    Variant GetIncrementValueForStep(TvlSpinEditButtonKind AButton) const;
+    virtual Variant GetIncrementValueForStep(TvlSpinEditButtonKind AButton) const;
     // The new value of a step; false when the step cannot move.
     bool GetNewValue(TvlSpinEditButtonKind AButton, Variant& AValue) const;
     bool AddIncrement(Variant& AValue, const Variant& AIncrement) const;

@@ -254,6 +254,21 @@ TEST_F(TMemoFixture, VisibleLineCountSetsTheHeight)
     EXPECT_EQ(cell->Height(), 89);
 }
 
+TEST_F(TMemoFixture, AValueEndingInABreakKeepsItWithoutAWindow)
+{
+    for (const char* text : {"a\r\nb\r\n", "a\r\n\r\n", "a", "\r\n", ""}) {
+        TvlMemo* memo = TvlCustomEdit::Create<TvlMemo>(Form.get());
+        ASSERT_FALSE(memo->InnerEdit()->GetControl()->HandleAllocated());
+        memo->SetEditValue(Variant(QString::fromLatin1(text)));
+        EXPECT_EQ(Value(memo), QString::fromLatin1(text));
+        // The window made later shows the same text.
+        memo->SetParent(Form.get());
+        memo->HandleNeeded();
+        QApplication::processEvents();
+        EXPECT_EQ(Value(memo), QString::fromLatin1(text));
+    }
+}
+
 TEST_F(TMemoFixture, RegisteredWithFilterHelperAndRepositoryItem)
 {
     const int index = GetRegisteredEditProperties()->IndexOf(&TvlMemoProperties::StaticClassInfo());
