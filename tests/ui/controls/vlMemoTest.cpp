@@ -244,9 +244,11 @@ TEST_F(TMemoFixture, VisibleLineCountSetsTheHeight)
     QApplication::processEvents();
     const int five = memo->Height();
     const int line = TextExtentForFont(memo->Style()->GetVisibleFont(), QStringLiteral("Zg")).cy;
-    // Two more lines make the editor taller by two lines' worth at least.
-    EXPECT_GE(five - three, 2 * line);
-    EXPECT_GE(three, 3 * line + 4);
+    // The vertical offsets (1 above, 3 below) and the lines, each counted once.
+    EXPECT_EQ(three, 4 + 3 * line);
+    EXPECT_EQ(five, 4 + 5 * line);
+    // The inner memo shows the lines whole in the client area.
+    EXPECT_GE(memo->EditViewInfo()->ClientRect.Height(), 3 * line);
     // In a cell the height is the grid's.
     TvlMemo* cell = Make(true);
     cell->Properties()->SetVisibleLineCount(3);
