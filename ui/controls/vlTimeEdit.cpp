@@ -162,7 +162,7 @@ bool CorrectTimeChar(const TvlTimeEditTimePartInfo& AInfo, String& AText, int AP
         ACaret = std::min(p0 + 2, int(AText.size()));
         return false;
     }
-    if (!AChar.isDigit() || p0 + 1 >= int(AText.size())) {
+    if (AChar < u'0' || AChar > u'9' || offset > 1 || p0 + 1 >= int(AText.size())) {
         AChar = QChar();
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Startup.h"
+#include "tests/harness/Mutation.h"
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlEditRepositoryItems.h"
 #include "ui/controls/vlTimeEdit.h"
@@ -184,6 +185,46 @@ TEST_F(TTimeEditTest, TypedDigitsOutOfAPartsRangeAreCorrected)
         EXPECT_EQ(edit->Text(), QString::fromLatin1(c.After)) << c.Before << " " << c.Typed;
         EXPECT_EQ(edit->SelStart(), c.CaretAfter) << c.Before << " " << c.Typed;
     }
+}
+
+TEST_F(TTimeEditTest, FixedSeedMutationsShowTimesThatReadBackOrNothing)
+{
+    TvlTimeEditProperties p(nullptr);
+    const std::vector<QByteArray> seeds = {"13:05:00", "11:00:00 PM", "2024-05-01 10:00", "23:59:59", "0:0",
+                                           "12 AM", "99:99:99"};
+    vorlane::test::ForEachMutation(seeds, 141, 3000, [&](const QByteArray& mutant) {
+        const String text = String::fromUtf8(mutant);
+        for (const bool focused : {false, true}) {
+            Variant shown;
+            p.PrepareDisplayValue(Variant(text), shown, focused);
+            Variant back = shown;
+            if (!VarToStr(shown).isEmpty()) {
+                EXPECT_TRUE(p.IsDisplayValueValid(back, true)) << mutant.toStdString();
+            }
+        }
+        Variant display(text);
+        String error;
+        bool failed = false;
+        p.ValidateDisplayValue(display, error, failed, nullptr);
+        if (failed) {
+            EXPECT_EQ(error, QStringLiteral("Could not convert to time")) << mutant.toStdString();
+        }
+        // A typed character at every place of every part keeps the length.
+        for (int kind = 0; kind < 4; ++kind)
+            for (int start = 1; start <= 10; start += 3) {
+                TvlTimeEditTimePartInfo info;
+                info.Kind = TvlTimePart(kind);
+                info.Start = start;
+                for (int offset = -1; offset <= 3; ++offset) {
+                    String corrected = text;
+                    QChar typed = text.isEmpty() ? QChar(u'7') : text[0];
+                    int caret = -1;
+                    CorrectTimeChar(info, corrected, start + offset, typed, caret);
+                    EXPECT_EQ(corrected.size(), text.size());
+                    EXPECT_LE(caret, int(text.size()));
+                }
+            }
+    });
 }
 
 TEST_F(TTimeEditTest, EditingTheTimeKeepsTheDate)
