@@ -687,11 +687,7 @@ void TvlCustomCalendar::timerTick(TObject*)
         scroll(arrow);
 }
 
-TDateTime TvlCustomCalendar::withClockTime(TDateTime ADate) const
-{
-    const TDateTime time = FClock->Time();
-    return ADate < 0 ? ADate - time : ADate + time;
-}
+TDateTime TvlCustomCalendar::withClockTime(TDateTime ADate) const { return DateWithTimeOfDay(ADate, FClock->Time()); }
 
 void TvlCustomCalendar::buttonClick(TObject* Sender)
 {

@@ -25,14 +25,6 @@ bool isNullDateValue(const Variant& AValue)
     return false;
 }
 
-// ADate's whole days with a time of day added (taken away for a date
-// before the base day, whose fraction counts backwards).
-TDateTime dateWithTime(TDateTime ADate, TDateTime ATime)
-{
-    const TDateTime days = std::trunc(ADate);
-    return days >= 0 ? days + ATime : days - ATime;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- assigned values
@@ -421,7 +413,7 @@ void TvlCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, S
             if (TimePartOf(date) != 0)
                 edit->SetStoredTime(TimePartOf(date));
             else if (FSaveTime)
-                date = dateWithTime(date, edit->StoredTime());
+                date = DateWithTimeOfDay(date, edit->StoredTime());
             else
                 edit->SetStoredTime(0);
         }
@@ -689,7 +681,7 @@ std::unique_ptr<TvlCustomEditProperties> TvlCustomDateEdit::CreateProperties()
 
 TvlPopupCalendar* TvlCustomDateEdit::GetCalendarClass() { return new TvlPopupCalendar(this); }
 
-TDateTime TvlCustomDateEdit::withStoredTime(TDateTime ADate, TDateTime ATime) const { return dateWithTime(ADate, ATime); }
+TDateTime TvlCustomDateEdit::withStoredTime(TDateTime ADate, TDateTime ATime) const { return DateWithTimeOfDay(ADate, ATime); }
 
 TDateTime TvlCustomDateEdit::GetDate() const
 {
@@ -919,7 +911,7 @@ void TvlCustomDateEdit::DateChanged(TObject*)
     const TvlCustomDateEditProperties* properties = ActiveProperties();
     TDateTime date = FCalendar->SelectDate();
     if (properties->Kind() == ckDateTime && date != vlNullDate)
-        date = dateWithTime(DatePartOf(date), FCalendar->TimeEdit()->Time());
+        date = DateWithTimeOfDay(DatePartOf(date), FCalendar->TimeEdit()->Time());
     else if (properties->Kind() == ckDate && properties->SaveTime() && date != vlNullDate &&
              FDateDropDown != vlNullDate)
         date = withStoredTime(date, TimePartOf(FDateDropDown));

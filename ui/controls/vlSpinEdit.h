@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 
+#include "platform/rtl/TypInfo.h"
 #include "ui/controls/vlTextEditFlagValues.h"
 #include "ui/editors/vlMaskEdit.h"
 
@@ -165,6 +166,22 @@ public:
 protected:
     std::unique_ptr<TvlCustomEditProperties> NewInstance(TPersistent* AOwner) const override;
 };
+
+// Adds the published step settings of the spin editor to the table of P, a
+// class of spin editor settings (the time editor publishes the same ones).
+template <class P>
+TClassInfoBuilder<P>& PublishSpinEditSteps(TClassInfoBuilder<P>& B)
+{
+    return B.Float("Increment", &P::Increment, &P::SetIncrement, 1.0)
+        .Stored([](const P& p) { return p.Increment() != 1.0 && p.Increment() != 0; })
+        .Float("LargeIncrement", &P::LargeIncrement, &P::SetLargeIncrement, 10.0)
+        .Stored([](const P& p) { return p.LargeIncrement() != 10.0 && p.LargeIncrement() != 0; })
+        .Object("SpinButtons", &P::SpinButtons, &P::SetSpinButtons)
+        .Bool("UseCtrlIncrement", &P::UseCtrlIncrement, &P::SetUseCtrlIncrement, false)
+        // A zero increment is written as these flags: a float 0 is not.
+        .Bool("ZeroIncrement", &P::ZeroIncrement, &P::ReadZeroIncrement, false)
+        .Bool("ZeroLargeIncrement", &P::ZeroLargeIncrement, &P::ReadZeroLargeIncrement, false);
+}
 
 // ---- view data and view info ------------------------------------------------------
 

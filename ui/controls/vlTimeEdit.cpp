@@ -74,10 +74,6 @@ String trimRight(const String& AText)
     return result;
 }
 
-// sign(date part) x time + date part: the time counts away from the day's
-// start on both sides of the epoch.
-TDateTime joinDateAndTime(double ADate, TDateTime ATime) { return (ADate < 0 ? -ATime : ATime) + ADate; }
-
 TDateTime timeOfDay(TDateTime AValue) { return std::fabs(AValue - std::trunc(AValue)); }
 
 bool sameLetter(QChar A, QChar B) { return A.toUpper() == B.toUpper(); }
@@ -85,6 +81,12 @@ bool sameLetter(QChar A, QChar B) { return A.toUpper() == B.toUpper(); }
 }  // namespace
 
 // ---------------------------------------------------------------- shared rules
+
+TDateTime DateWithTimeOfDay(TDateTime ADate, TDateTime ATime)
+{
+    const TDateTime days = std::trunc(ADate);
+    return days < 0 ? days - ATime : days + ATime;
+}
 
 void GetTimeAMPMDesignators(int AMPMKind, String& AAM, String& APM)
 {
@@ -466,9 +468,9 @@ const TClassInfo& TvlTimeEditProperties::StaticClassInfo()
 {
     using P = TvlTimeEditProperties;
     using namespace vlTextEditPublished;
-    static const TClassInfo info =
-        TClassInfoBuilder<P>("TvlTimeEditProperties", &TvlCustomTimeEditProperties::StaticClassInfo())
-            .Object("Alignment", &P::Alignment, &P::SetAlignment)
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<P> builder("TvlTimeEditProperties", &TvlCustomTimeEditProperties::StaticClassInfo());
+        builder.Object("Alignment", &P::Alignment, &P::SetAlignment)
             .Stored([](const P& p) { return p.IsAlignmentStored(); })
             .Object("AssignedValues", &P::AssignedValues, &P::SetAssignedValues)
             .Bool("AutoCorrectHours", &P::AutoCorrectHours, &P::SetAutoCorrectHours, true)
@@ -480,25 +482,18 @@ const TClassInfo& TvlTimeEditProperties::StaticClassInfo()
             .Enum("ImeMode", imeModeInfo, &P::ImeMode, &P::SetImeMode, imDontCare)
             .Str("ImeName", &P::ImeName, &P::SetImeName)
             .Bool("ImmediatePost", &P::ImmediatePost, &P::SetImmediatePost, false)
-            .Float("Increment", &P::Increment, &P::SetIncrement, 1.0)
-            .Stored([](const P& p) { return p.Increment() != 1.0 && p.Increment() != 0; })
-            .Float("LargeIncrement", &P::LargeIncrement, &P::SetLargeIncrement, 10.0)
-            .Stored([](const P& p) { return p.LargeIncrement() != 10.0 && p.LargeIncrement() != 0; })
             .Bool("ReadOnly", &P::ReadOnly, &P::SetReadOnly)
             .Stored([](const P& p) { return p.IsReadOnlyStored(); })
             .Bool("ShowDate", &P::ShowDate, &P::SetShowDate, false)
-            .Object("SpinButtons", &P::SpinButtons, &P::SetSpinButtons)
             .Enum("TimeFormat", timeFormatInfo, &P::TimeFormat, &P::SetTimeFormat, tfHourMinSec)
-            .Bool("UseCtrlIncrement", &P::UseCtrlIncrement, &P::SetUseCtrlIncrement, false)
             .Bool("UseLeftAlignmentOnEditing", &P::UseLeftAlignmentOnEditing, &P::SetUseLeftAlignmentOnEditing)
             .Stored([](const P& p) { return p.IsUseLeftAlignmentOnEditingStored(); })
             .Bool("Use24HourFormat", &P::Use24HourFormat, &P::SetUse24HourFormat, true)
             .Bool("UseTimeFormatWhenUnfocused", &P::UseTimeFormatWhenUnfocused, &P::SetUseTimeFormatWhenUnfocused,
                   true)
-            .Bool("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter, true)
-            .Bool("ZeroIncrement", &P::ZeroIncrement, &P::ReadZeroIncrement, false)
-            .Bool("ZeroLargeIncrement", &P::ZeroLargeIncrement, &P::ReadZeroLargeIncrement, false)
-            .Build();
+            .Bool("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter, true);
+        return PublishSpinEditSteps(builder).Build();
+    }();
     return info;
 }
 
@@ -546,7 +541,7 @@ void TvlCustomTimeEdit::PrepareEditValue(const Variant& ADisplayValue, Variant& 
     TDateTime time = 0;
     if (s.isEmpty() || !TryStrToTime(s, time))
         time = 0;
-    AEditValue = VarFromDateTime(joinDateAndTime(FDate, time));
+    AEditValue = VarFromDateTime(DateWithTimeOfDay(FDate, time));
 }
 
 void TvlCustomTimeEdit::GetDisplayValue(Variant& V) const
@@ -573,7 +568,7 @@ TDateTime TvlCustomTimeEdit::Time() const
 
 void TvlCustomTimeEdit::SetTime(TDateTime Value)
 {
-    SetInternalEditValue(VarFromDateTime(joinDateAndTime(FDate, timeOfDay(Value))));
+    SetInternalEditValue(VarFromDateTime(DateWithTimeOfDay(FDate, timeOfDay(Value))));
 }
 
 void TvlCustomTimeEdit::InternalSetEditValue(const Variant& AValue, bool AValidateEditValue)

@@ -40,6 +40,10 @@ bool CorrectTimeChar(const TvlTimeEditTimePartInfo& AInfo, String& AText, int AP
 bool TypeTimeChar(TvlCustomMaskEdit* AEdit, const TvlTimeEditTimePartInfo& AInfo, QChar& AChar, int APosition,
                   const std::function<void(const String&)>& ASetText);
 
+// ADate's whole days with a time of day: added, or taken away for a date
+// before the base day, whose fraction counts backwards.
+TDateTime DateWithTimeOfDay(TDateTime ADate, TDateTime ATime);
+
 // The display format and the edit mask of a time format on a 12- or
 // 24-hour clock; the 12-hour masks follow the locale's designators.
 String TimeEditDisplayFormat(TvlTimeEditTimeFormat AFormat, bool AUse24HourFormat);
