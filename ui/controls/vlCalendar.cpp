@@ -263,6 +263,11 @@ TvlCustomCalendar::~TvlCustomCalendar()
 {
     EndMouseTracking(this);
     FTimer->SetEnabled(false);
+    // The owned controls outlive this part of the calendar: none may call
+    // back into it while they go.
+    FTimeEdit->Properties()->OnChange = TNotifyEvent();
+    for (TvlButton* button : {FTodayButton, FNowButton, FClearButton, FOKButton})
+        button->OnClick = TNotifyEvent();
 }
 
 TColor TvlCustomCalendar::backgroundColor() const
