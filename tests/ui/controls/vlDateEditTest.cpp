@@ -371,6 +371,13 @@ TEST_F(TDateEditTest, TheDateTimeKindDropsTheCalendarWithItsTimeAndTypesTimeDigi
     EXPECT_EQ(calendar->Kind(), ckDateTime);
     EXPECT_TRUE(calendar->TimeEdit()->Visible());
     EXPECT_NEAR(calendar->TimeEdit()->Time(), EncodeTime(7, 0, 0, 0), 1e-9);
+    // Escape in the time editor closes the popup until the time was changed.
+    auto* popup = dynamic_cast<TvlDateEditPopupWindow*>(edit->PopupWindow());
+    ASSERT_NE(popup, nullptr);
+    popup->SetActiveControl(calendar->TimeEdit());
+    EXPECT_TRUE(popup->IsCalendarKey(VK_ESCAPE, {}));
+    calendar->TimeEdit()->SetModifiedAfterEnter(true);
+    EXPECT_FALSE(popup->IsCalendarKey(VK_ESCAPE, {}));
     // The time editor's time comes with the chosen day.
     calendar->TimeEdit()->SetTime(EncodeTime(11, 30, 0, 0));
     calendar->SetSelectDate(EncodeDate(2024, 5, 20));
