@@ -9,6 +9,7 @@
 #include "ui/controls/vlCalc.h"
 #include "ui/controls/vlCurrencyEdit.h"
 #include "ui/controls/vlDateEdit.h"
+#include "ui/controls/vlTimeEdit.h"
 #include "ui/controls/vlEditRepositoryItems.h"
 #include "ui/controls/vlExtEditConsts.h"
 #include "ui/controls/vlBlobEdit.h"
@@ -86,6 +87,7 @@ void AddProgramUnits(TStartupList& Units)
     AddvlButtonEditUnit(Units);
     AddvlEditRepositoryItemsUnit(Units);
     AddvlCurrencyEditUnit(Units);
+    AddvlTimeEditUnit(Units);
     AddvlDateEditUnit(Units);
     AddvlCalcUnit(Units);
     AddvlCheckBoxUnit(Units);

@@ -241,7 +241,21 @@ TvlCustomCalendar::TvlCustomCalendar(TComponent* AOwner)
         return button;
     };
     FTodayButton = makeButton(btnToday, 1, false);
+    FNowButton = makeButton(btnNow, 2, false);
     FClearButton = makeButton(btnClear, 3, false);
+    FOKButton = makeButton(btnOk, 4, true);
+    FClock = new TvlClock(this);  // owned by the calendar as its component
+    FClock->LookAndFeel()->SetMasterLookAndFeel(LookAndFeel());
+    FClock->SetVisible(false);
+    FClock->SetParent(this);
+    FTimeEdit = TvlCustomEdit::Create<TvlTimeEdit>(this);  // owned likewise
+    FTimeEdit->Properties()->SetCircular(true);
+    FTimeEdit->Properties()->OnChange = TNotifyEvent(this, &TvlCustomCalendar::timeChanged);
+    FTimeEdit->Style()->LookAndFeel()->SetMasterLookAndFeel(LookAndFeel());
+    FTimeEdit->SetTabOrder(0);
+    FTimeEdit->SetTabStop(false);
+    FTimeEdit->SetVisible(false);
+    FTimeEdit->SetParent(this);
     TranslationChanged();
 }
 
@@ -249,6 +263,11 @@ TvlCustomCalendar::~TvlCustomCalendar()
 {
     EndMouseTracking(this);
     FTimer->SetEnabled(false);
+    // The owned controls outlive this part of the calendar: none may call
+    // back into it while they go.
+    FTimeEdit->Properties()->OnChange = TNotifyEvent();
+    for (TvlButton* button : {FTodayButton, FNowButton, FClearButton, FOKButton})
+        button->OnClick = TNotifyEvent();
 }
 
 TColor TvlCustomCalendar::backgroundColor() const
@@ -272,6 +291,21 @@ void TvlCustomCalendar::SetCalendarButtons(TDateButtons Value)
     CalculateLayout();
 }
 
+void TvlCustomCalendar::SetKind(TvlCalendarKind Value)
+{
+    if (FKind == Value)
+        return;
+    FKind = Value;
+    if (FKind == ckDateTime) {
+        FControlStyle.Include(csClickEvents);
+        FControlStyle.Include(csDoubleClicks);
+    } else {
+        FControlStyle.Exclude(csClickEvents);
+        FControlStyle.Exclude(csDoubleClicks);
+    }
+    CalculateLayout();
+}
+
 void TvlCustomCalendar::SetFlat(bool Value)
 {
     if (FFlat == Value)
@@ -291,7 +325,9 @@ void TvlCustomCalendar::SetWeekNumbers(bool Value)
 void TvlCustomCalendar::TranslationChanged()
 {
     FTodayButton->SetCaption(GetResourceString(vlEditConsts::vlSDatePopupToday));
+    FNowButton->SetCaption(GetResourceString(vlEditConsts::vlSDatePopupNow));
     FClearButton->SetCaption(GetResourceString(vlEditConsts::vlSDatePopupClear));
+    FOKButton->SetCaption(GetResourceString(vlEditConsts::vlSDatePopupOK));
     CalculateLayout();
 }
 
@@ -342,46 +378,129 @@ void TvlCustomCalendar::CalculateLayout()
     if (LookAndFeelPainter()->LookAndFeelStyle() == lfsOffice11)
         --FHeaderHeight;
     FDaysOfWeekHeight = FRowHeight + 1;
+    const bool dateTime = FKind == ckDateTime;
+    FTodayButton->SetVisible(FCalendarButtons.Contains(dbToday));
+    FNowButton->SetVisible(dateTime && FCalendarButtons.Contains(dbNow));
+    FClearButton->SetVisible(FCalendarButtons.Contains(dbClear));
+    FOKButton->SetVisible(dateTime);
+    FClock->SetVisible(dateTime);
+    FTimeEdit->SetVisible(dateTime);
+    // The date-time kind's controls take Tab among themselves; the date
+    // kind keeps Tab for the calendar.
+    for (TWinControl* control : std::initializer_list<TWinControl*>{FTimeEdit, FTodayButton, FNowButton,
+                                                                    FClearButton, FOKButton})
+        control->SetTabStop(dateTime);
+    SetKeys(dateTime ? TvlControlKeys{kAll, kArrows, kChars} : TvlControlKeys{kAll, kArrows, kChars, kTab});
     int widest = 0;
-    for (TvlButton* button : {FTodayButton, FClearButton})
-        widest = std::max(widest, canvas->TextWidth(button->Caption()));
+    for (TvlButton* button : {FTodayButton, FNowButton, FClearButton, FOKButton})
+        if (button->Visible())
+            widest = std::max(widest, canvas->TextWidth(button->Caption()));
     FButtonWidth = widest + FColWidth;
     FButtonsOffset = fontSize / 2;
     FButtonsHeight = MulDiv(wgHeight, 20, 13) + 1;
-    FButtonsRegionHeight = MulDiv(fontSize, 3, 4) + MulDiv(wgHeight, 20, 13) + FButtonsOffset;
-    FTodayButton->SetVisible(FCalendarButtons.Contains(dbToday));
-    FClearButton->SetVisible(FCalendarButtons.Contains(dbClear));
+    if (dateTime) {
+        const int gap = MulDiv(fontSize, 5, 4);
+        FButtonsRegionHeight = gap + 1 + (gap % 2 != 0 ? 1 : 0) + FButtonsHeight;
+    } else {
+        FButtonsRegionHeight = MulDiv(fontSize, 3, 4) + MulDiv(wgHeight, 20, 13) + FButtonsOffset;
+    }
+    if (dateTime)
+        FTimeEdit->Style()->SetFont(Font());
     TSize size;
     GetSize(size);
     SetBounds(Left(), Top(), size.cx, size.cy);
-    placeButtons();
+    if (dateTime)
+        placeDateTimeControls();
+    else
+        placeButtons();
     layoutHeader();
     FLayingOut = false;
     Invalidate();
 }
 
+int TvlCustomCalendar::GetTimeRegionOffset() const { return Font()->Size() / 2; }
+
+TPoint TvlCustomCalendar::GetDateTimeMargins() const
+{
+    const int margin = MulDiv(Font()->Size(), 3, 4);
+    return Point(margin, margin);
+}
+
 void TvlCustomCalendar::GetSize(TSize& ASize) const
 {
     const bool office11 = LookAndFeelPainter()->LookAndFeelStyle() == lfsOffice11;
-    const bool hasButtons = FCalendarButtons.Contains(dbToday) || FCalendarButtons.Contains(dbClear);
+    const bool dateTime = FKind == ckDateTime;
+    const bool hasButtons = dateTime || FCalendarButtons.Contains(dbToday) || FCalendarButtons.Contains(dbClear);
     int height = FDaysOfWeekHeight + 6 * FRowHeight + FHeaderHeight + 1;
     if (hasButtons)
         height += FButtonsRegionHeight;
-    height += 1;
-    if (office11)
+    const TPoint margins = GetDateTimeMargins();
+    if (dateTime)
+        height += margins.Y + FHeaderHeight + GetTimeRegionOffset();
+    else
+        height += 1;
+    if (office11 && !dateTime)
         height += 2;
     const int dateRegionWidth = (FWeekNumbers ? FWeekNumberWidth + 5 : 0) + 2 * FSideWidth + 7 * FColWidth;
     int width = dateRegionWidth;
-    const int visibleButtons = int(FCalendarButtons.Contains(dbToday)) + int(FCalendarButtons.Contains(dbClear));
-    const int buttonsWidth = FColWidth + (FButtonWidth + FColWidth) * visibleButtons;
     auto* self = const_cast<TvlCustomCalendar*>(this);
+    if (dateTime) {
+        const int b = (FButtonsRegionHeight - FButtonsHeight - 1) / 2;
+        self->FClockSize = std::max(height - (FHeaderHeight + margins.Y + FButtonsRegionHeight +
+                                              FTimeEdit->Height() + 3 * b), 0);
+        width += 2 * margins.X + FColWidth + 2 * b + std::max(FClockSize, timeEditWidth());
+    }
+    int visibleButtons = 0;
+    for (TvlButton* button : {FTodayButton, FNowButton, FClearButton, FOKButton})
+        if (button->Visible())
+            ++visibleButtons;
+    const int buttonsWidth = FColWidth + (FButtonWidth + FColWidth) * visibleButtons;
     self->FDateRegionWidth = dateRegionWidth;
     self->FSpaceWidth = 0;
     if (buttonsWidth > width) {
-        self->FSpaceWidth = (buttonsWidth - width) / 2;
+        self->FSpaceWidth = (buttonsWidth - width) / (dateTime ? 4 : 2);
         width = buttonsWidth;
     }
     ASize = TSize{width, height};
+}
+
+int TvlCustomCalendar::timeEditWidth() const
+{
+    TvlCanvas* canvas = const_cast<TvlCustomCalendar*>(this)->GetActiveCanvas();
+    canvas->SetFont(Font());
+    const TSize size = FTimeEdit->ActiveProperties()->GetEditSize(canvas, FTimeEdit->Style(), false,
+                                                                  Variant(0.0), TvlEditMeasureParams{});
+    return size.cx + canvas->TextWidth(QStringLiteral("0"));
+}
+
+void TvlCustomCalendar::placeDateTimeControls()
+{
+    const int w = Width();
+    const int h = Height();
+    const TPoint margins = GetDateTimeMargins();
+    const int b = (FButtonsRegionHeight - FButtonsHeight - 1) / 2;
+    const int d = MulDiv(Font()->Size(), 5, 4);
+    std::vector<TvlButton*> shown;
+    for (TvlButton* button : {FTodayButton, FNowButton, FClearButton, FOKButton})
+        if (button->Visible())
+            shown.push_back(button);
+    const int y = h + b - FButtonsRegionHeight + 1;
+    const int step = d + FButtonWidth + 1;
+    const int lastX = w - d - FButtonWidth - 1;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        int x = lastX;
+        if (i + 1 < shown.size())
+            x = shown.size() == 2 ? lastX - step : d + int(i) * step;
+        shown[i]->SetBounds(x, y, FButtonWidth + 1, FButtonsHeight);
+    }
+    const int editWidth = timeEditWidth();
+    const int areaWidth = 2 * b + std::max(FClockSize, editWidth);
+    const int clockLeft = w - margins.X - b - FClockSize - FSpaceWidth;
+    // The clock area ends where the clock does, a gap b beyond it.
+    const int areaLeft = clockLeft + FClockSize + b - areaWidth;
+    FTimeEdit->SetBounds(areaLeft + (areaWidth - editWidth) / 2, h - FButtonsRegionHeight - FTimeEdit->Height() - b,
+                         editWidth, FTimeEdit->Height());
+    FClock->SetBounds(clockLeft, margins.Y + FHeaderHeight + b, FClockSize, FClockSize);
 }
 
 void TvlCustomCalendar::placeButtons()
@@ -399,8 +518,9 @@ void TvlCustomCalendar::placeButtons()
 void TvlCustomCalendar::layoutHeader()
 {
     const bool office11 = LookAndFeelPainter()->LookAndFeelStyle() == lfsOffice11;
-    const int i = FFlat ? 0 : 1;
-    const TRect o = office11 ? Rect(2, 2, 2, 0) : Rect(0, 0, 0, 0);
+    const bool dateTime = FKind == ckDateTime;
+    const int i = FFlat && !dateTime ? 0 : 1;
+    const TRect o = office11 && !dateTime ? Rect(2, 2, 2, 0) : Rect(0, 0, 0, 0);
     const int right = FDateRegionWidth - i - o.Right;
     FArrowRects[0] = Rect(o.Left + i, o.Top + i, o.Left + i + FColWidth - 2, o.Top + FHeaderHeight - 1);
     FYearCaption = TRect{};
@@ -433,18 +553,28 @@ void TvlCustomCalendar::layoutHeader()
         FMonthCaption = Rect(FArrowRects[0].Right, o.Top, FArrowRects[1].Left, o.Top + FHeaderHeight);
         FYearCaption = Rect(FArrowRects[2].Right, o.Top, FArrowRects[3].Left, o.Top + FHeaderHeight);
     }
-    FHeaderRect = Rect(0, 0, Width() - FSpaceWidth, o.Top + FHeaderHeight);
+    FHeaderRect = Rect(0, 0, dateTime ? FDateRegionWidth : Width() - FSpaceWidth, o.Top + FHeaderHeight);
     FDayRegion = Rect(0, FHeaderRect.Bottom + 1, FDateRegionWidth,
                       FHeaderRect.Bottom + 1 + FDaysOfWeekHeight + 6 * FRowHeight + 1);
-    // Laid out from (0, 0), then moved to the grid's origin.
+    // Laid out from (0, 0), then moved to the grid's origin: in the
+    // date-time kind below the band that shows the chosen date and time.
+    int dx = FSpaceWidth;
+    int dy = 0;
+    FDateTimeHeader = TRect{};
+    if (dateTime) {
+        const TPoint margins = GetDateTimeMargins();
+        FDateTimeHeader = office11 ? Rect(2, 2, Width() - 2, FHeaderHeight) : Rect(0, 0, Width(), FHeaderHeight);
+        dx += margins.X;
+        dy = margins.Y + FDateTimeHeader.Bottom;
+    }
     for (TRect& r : FArrowRects)
         if (!r.IsEmpty())
-            r = moved(r, FSpaceWidth, 0);
-    FMonthCaption = moved(FMonthCaption, FSpaceWidth, 0);
+            r = moved(r, dx, dy);
+    FMonthCaption = moved(FMonthCaption, dx, dy);
     if (!FYearCaption.IsEmpty())
-        FYearCaption = moved(FYearCaption, FSpaceWidth, 0);
-    FDayRegion = moved(FDayRegion, FSpaceWidth, 0);
-    FHeaderRect = Rect(0, 0, Width(), FHeaderRect.Bottom);
+        FYearCaption = moved(FYearCaption, dx, dy);
+    FDayRegion = moved(FDayRegion, dx, dy);
+    FHeaderRect = dateTime ? moved(FHeaderRect, dx, dy) : Rect(0, 0, Width(), FHeaderRect.Bottom);
 }
 
 // ---- dates
@@ -562,18 +692,32 @@ void TvlCustomCalendar::timerTick(TObject*)
         scroll(arrow);
 }
 
+TDateTime TvlCustomCalendar::withClockTime(TDateTime ADate) const { return DateWithTimeOfDay(ADate, FClock->Time()); }
+
 void TvlCustomCalendar::buttonClick(TObject* Sender)
 {
+    const TvlObjectGuard link(this);
     TDateTime value = vlNullDate;
     switch (static_cast<TComponent*>(Sender)->Tag()) {
-    case btnToday: value = Date(); break;
+    case btnToday: value = FKind == ckDateTime ? withClockTime(Date()) : Date(); break;
     case btnNow: value = Now(); break;
-    case btnOk: value = FSelectDate; break;
+    case btnOk: value = FSelectDate == vlNullDate ? vlNullDate : withClockTime(DatePartOf(FSelectDate)); break;
     default: break;
+    }
+    if (value != vlNullDate && FKind == ckDateTime) {
+        FClock->SetTime(value);
+        FTimeEdit->SetTime(value);
     }
     Select(value, true);
     DateChanged();
-    HidePopup(this, 4);
+    if (!link.Destroyed())
+        HidePopup(this, 4);
+}
+
+void TvlCustomCalendar::timeChanged(TObject*)
+{
+    FClock->SetTime(FTimeEdit->Time());
+    InvalidateRect(FDateTimeHeader, false);
 }
 
 // ---- keyboard, mouse
@@ -662,8 +806,26 @@ void TvlCustomCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
         arrowAt(p) < 0) {
         if (DateAtPos(p) != vlNullDate)
             DateChanged();
-        HidePopup(this, 4);
+        if (!link.Destroyed())
+            HidePopup(this, 4);
+    } else if (FKind == ckDateTime && FSelectDate != vlNullDate) {
+        SetFirstDate(DatePartOf(FSelectDate));
     }
+}
+
+void TvlCustomCalendar::DblClick()
+{
+    const TvlObjectGuard link(this);
+    TvlControl::DblClick();
+    if (link.Destroyed() || FKind != ckDateTime)
+        return;
+    const TDateTime date = DateAtPos(FMousePos);
+    if (date == vlNullDate)
+        return;
+    Select(date, false);
+    DateChanged();
+    if (!link.Destroyed())
+        HidePopup(this, 4);
 }
 
 bool TvlCustomCalendar::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
@@ -716,12 +878,33 @@ void TvlCustomCalendar::Paint()
     TvlCanvas* canvas = Canvas();
     canvas->FillRectByColor(ClientRect(), backgroundColor());
     canvas->SetFont(Font());
+    if (FKind == ckDateTime)
+        paintDateTimeParts(canvas);
     paintHeader(canvas);
     paintDays(canvas);
-    if (FTodayButton->Visible() || FClearButton->Visible()) {
+    if (FKind == ckDate && (FTodayButton->Visible() || FClearButton->Visible())) {
         const int y = ClientHeight() - FButtonsRegionHeight - 1;
         canvas->FillRectByColor(Rect(FDayRegion.Left, y, FDayRegion.Right, y + 1), clBtnShadow);
     }
+}
+
+void TvlCustomCalendar::paintDateTimeParts(TvlCanvas* ACanvas)
+{
+    const TvlLookAndFeelPainterClass painter = LookAndFeelPainter();
+    ACanvas->FillRectByColor(FDateTimeHeader, painter->DefaultHeaderColor());
+    if (FSelectDate != vlNullDate) {
+        String text;
+        DateTimeToTextEx(false, true, false, text, withClockTime(DatePartOf(FSelectDate)));
+        drawTransparentText(ACanvas, text, FDateTimeHeader, vltfHCenter, painter->DefaultHeaderTextColor());
+    }
+    // The button row, and the line between the days and the clock.
+    const TRect row = Rect(0, ClientHeight() - FButtonsRegionHeight, ClientWidth(), ClientHeight());
+    ACanvas->FillRectByColor(row, painter->DefaultHeaderColor());
+    if (!FFlat)
+        ACanvas->DrawEdge(row, false, false);
+    const int x = FDayRegion.Right + FColWidth / 2 + FSpaceWidth;
+    ACanvas->FillRectByColor(Rect(x, FDayRegion.Top, x + 1, FTimeEdit->Top() + FTimeEdit->Height()),
+                             clBtnShadow);
 }
 
 void TvlCustomCalendar::paintHeader(TvlCanvas* ACanvas)

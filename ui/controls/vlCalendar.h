@@ -1,12 +1,14 @@
 // vlCalendar.h - the month calendar of the date editor's popup: a header
 // with scroll arrows and the month caption, a 6 x 7 grid of days, week
-// numbers and the Today and Clear buttons; the month list that drops from
-// its caption and scrolls while held beyond its ends; and the clock face.
+// numbers and the Today, Now, Clear and OK buttons, and in the date-time
+// kind a clock and a time editor; the month list that drops from its
+// caption and scrolls while held beyond its ends; and the clock face.
 #pragma once
 #include <array>
 #include <memory>
 
 #include "platform/rtl/DateTime.h"
+#include "ui/controls/vlTimeEdit.h"
 #include "ui/editors/vlButtons.h"
 #include "ui/editors/vlDateUtils.h"
 #include "ui/foundation/vlContainer.h"
@@ -108,6 +110,7 @@ public:
     bool Flat() const { return FFlat; }
     void SetFlat(bool Value);
     TvlCalendarKind Kind() const { return FKind; }
+    void SetKind(TvlCalendarKind Value);
     bool WeekNumbers() const { return FWeekNumbers; }
     void SetWeekNumbers(bool Value);
     bool YearsInMonthList() const { return FYearsInMonthList; }
@@ -127,6 +130,9 @@ public:
     // The day under a client point; vlNullDate off the day cells.
     virtual TDateTime DateAtPos(const TPoint& P) const;
     virtual void GetSize(TSize& ASize) const;
+    virtual int GetTimeRegionOffset() const;
+    // The margins of the date-time kind, horizontal and vertical.
+    virtual TPoint GetDateTimeMargins() const;
 
     // Geometry of the last layout, client coordinates.
     int ColumnWidth() const { return FColWidth; }
@@ -141,6 +147,11 @@ public:
     uint8_t HotTrackRegion() const { return FHotTrackRegion; }
     TvlButton* TodayButton() const { return FTodayButton; }
     TvlButton* ClearButton() const { return FClearButton; }
+    TvlButton* NowButton() const { return FNowButton; }
+    TvlButton* OKButton() const { return FOKButton; }
+    TvlClock* Clock() const { return FClock; }
+    TvlTimeEdit* TimeEdit() const { return FTimeEdit; }
+    const TRect& DateTimeHeader() const { return FDateTimeHeader; }
     TvlMonthListBox* MonthList() const { return FMonthList.get(); }
     TvlTimer* RepeatTimer() const { return FTimer.get(); }
 
@@ -165,6 +176,7 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DblClick() override;
     void MouseEnter(TControl* AControl) override;
     void MouseLeave(TControl* AControl) override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
@@ -178,6 +190,12 @@ private:
     uint8_t captionAt(const TPoint& P) const;
     void scroll(int AArrow);
     void buttonClick(TObject* Sender);
+    void timeChanged(TObject* Sender);
+    // The date with the clock's time of day (counted back before the epoch).
+    TDateTime withClockTime(TDateTime ADate) const;
+    void placeDateTimeControls();
+    int timeEditWidth() const;
+    void paintDateTimeParts(TvlCanvas* ACanvas);
     void timerTick(TObject* Sender);
     void layoutHeader();
     void placeButtons();
@@ -193,6 +211,12 @@ private:
     TDateButtons FCalendarButtons{dbClear, dbToday};
     TvlButton* FClearButton = nullptr;  // owned as components of the calendar
     TvlButton* FTodayButton = nullptr;
+    TvlButton* FNowButton = nullptr;
+    TvlButton* FOKButton = nullptr;
+    TvlClock* FClock = nullptr;
+    TvlTimeEdit* FTimeEdit = nullptr;
+    int FClockSize = 0;
+    TRect FDateTimeHeader;
     int FColWidth = 0;
     int FDateRegionWidth = 0;
     int FDaysOfWeekHeight = 0;

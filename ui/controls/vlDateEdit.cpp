@@ -25,14 +25,6 @@ bool isNullDateValue(const Variant& AValue)
     return false;
 }
 
-// ADate's whole days with a time of day added (taken away for a date
-// before the base day, whose fraction counts backwards).
-TDateTime dateWithTime(TDateTime ADate, TDateTime ATime)
-{
-    const TDateTime days = std::trunc(ADate);
-    return days >= 0 ? days + ATime : days - ATime;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- assigned values
@@ -421,7 +413,7 @@ void TvlCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, S
             if (TimePartOf(date) != 0)
                 edit->SetStoredTime(TimePartOf(date));
             else if (FSaveTime)
-                date = dateWithTime(date, edit->StoredTime());
+                date = DateWithTimeOfDay(date, edit->StoredTime());
             else
                 edit->SetStoredTime(0);
         }
@@ -613,8 +605,12 @@ bool TvlDateEditPopupWindow::IsCalendarKey(uint16_t Key, TShiftState Shift) cons
         TWinControl* active = ActiveControl();
         if (dynamic_cast<TvlButton*>(active) != nullptr)
             return true;
-        // The time editor belongs to the date-time calendar, which comes
-        // with the time editor: until then the calendar itself holds the keys.
+        // In the time editor an unchanged time lets Escape close the popup;
+        // a changed one takes it back first.
+        TvlTimeEdit* timeEdit = edit->Calendar()->TimeEdit();
+        for (const TWinControl* control = active; control != nullptr; control = control->Parent())
+            if (control == timeEdit)
+                return !timeEdit->ModifiedAfterEnter();
         return false;
     }
     case VK_UP:
@@ -685,7 +681,7 @@ std::unique_ptr<TvlCustomEditProperties> TvlCustomDateEdit::CreateProperties()
 
 TvlPopupCalendar* TvlCustomDateEdit::GetCalendarClass() { return new TvlPopupCalendar(this); }
 
-TDateTime TvlCustomDateEdit::withStoredTime(TDateTime ADate, TDateTime ATime) const { return dateWithTime(ADate, ATime); }
+TDateTime TvlCustomDateEdit::withStoredTime(TDateTime ADate, TDateTime ATime) const { return DateWithTimeOfDay(ADate, ATime); }
 
 TDateTime TvlCustomDateEdit::GetDate() const
 {
@@ -812,6 +808,27 @@ void TvlCustomDateEdit::GetDateText(String& AText, TDateTime ADate) const
     AText = VarToStr(shown);
 }
 
+bool TvlCustomDateEdit::IsMaskCharAllowed(QChar& AChar, int APosition) const
+{
+    TvlFormatStandardMaskItemInfo item;
+    if (!ActiveProperties()->GetTimePartInfo(APosition, item))
+        return true;
+    TvlTimeEditTimePartInfo info;
+    switch (item.Kind) {
+    case dtiHour: info.Kind = tpHour; break;
+    case dtiMinute: info.Kind = tpMin; break;
+    case dtiSecond: info.Kind = tpSec; break;
+    default: info.Kind = tpAMPM; break;
+    }
+    info.Start = item.Start;
+    info.Length = item.Length;
+    info.AMPMKind = item.AmPmForm == apfLetter ? 0 : item.AmPmForm == apfTwoLetters ? 1 : 2;
+    info.Use24HourFormat = !vlFormatController()->DateTimeItems().DefinedItems[dtiAmPm];
+    auto* self = const_cast<TvlCustomDateEdit*>(this);
+    return TypeTimeChar(self, info, AChar, APosition,
+                        [self](const String& AText) { self->SetInnerEditDisplayValue(Variant(AText)); });
+}
+
 void TvlCustomDateEdit::CreateCalendar()
 {
     FCalendar = GetCalendarClass();
@@ -849,6 +866,8 @@ void TvlCustomDateEdit::InitializePopupWindow()
     calendar->OnDateChanged = TNotifyEvent();
     FDateDropDown = CurrentDate();
     const TDateTime date = FDateDropDown == vlNullDate ? ::Date() : FDateDropDown;
+    if (properties->Kind() == ckDateTime)
+        calendar->TimeEdit()->SetTime(date);
     calendar->SetFirstDate(DatePartOf(date));
     calendar->SetSelectDate(DatePartOf(date));
     calendar->Font()->Assign(GetVisibleFont());
@@ -856,6 +875,18 @@ void TvlCustomDateEdit::InitializePopupWindow()
     calendar->CalculateLayout();
     calendar->OnDateChanged = TNotifyEvent(this, &TvlCustomDateEdit::DateChanged);
     calendar->SetArrowsForYear(properties->ArrowsForYear());
+    calendar->SetKind(properties->Kind());
+    // The time editor shows the parts of the locale's date-time format.
+    const TvlDateTimeFormatInfo& items = vlFormatController()->DateTimeItems();
+    const TvlTimeEditTimeFormat timeFormat = items.DefinedItems[dtiSecond]   ? tfHourMinSec
+                                             : items.DefinedItems[dtiMinute] ? tfHourMin
+                                                                             : tfHour;
+    calendar->TimeEdit()->Properties()->SetTimeFormat(timeFormat);
+    bool clock24 = true;
+    for (const TvlDateTimeFormatItem& item : items.Items)
+        if (item.Kind == dtiHour)
+            clock24 = item.Data.startsWith(QStringLiteral("24"));
+    calendar->TimeEdit()->Properties()->SetUse24HourFormat(clock24);
     calendar->SetWeekNumbers(properties->WeekNumbers());
     calendar->SetYearsInMonthList(properties->YearsInMonthList());
 }
@@ -879,7 +910,10 @@ void TvlCustomDateEdit::DateChanged(TObject*)
     SetCloseUpReason(4);
     const TvlCustomDateEditProperties* properties = ActiveProperties();
     TDateTime date = FCalendar->SelectDate();
-    if (properties->Kind() == ckDate && properties->SaveTime() && date != vlNullDate && FDateDropDown != vlNullDate)
+    if (properties->Kind() == ckDateTime && date != vlNullDate)
+        date = DateWithTimeOfDay(DatePartOf(date), FCalendar->TimeEdit()->Time());
+    else if (properties->Kind() == ckDate && properties->SaveTime() && date != vlNullDate &&
+             FDateDropDown != vlNullDate)
         date = withStoredTime(date, TimePartOf(FDateDropDown));
     String newText;
     GetDateText(newText, date);

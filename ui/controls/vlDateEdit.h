@@ -222,6 +222,9 @@ public:
     void DropDown() override;
     bool CanSynchronizeModeText() const override;
     void ReformatDisplayText() override {}
+    // A time item of a masked date-time takes the time editor's digit and
+    // designator rules.
+    bool IsMaskCharAllowed(QChar& AChar, int APosition) const override;
 
     // Introduced.
     virtual void CreateCalendar();

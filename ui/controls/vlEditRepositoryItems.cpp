@@ -201,6 +201,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             registerItemClass<TvlEditRepositoryDateItem>();
             registerItemClass<TvlEditRepositoryRadioGroupItem>();
             registerItemClass<TvlEditRepositorySpinItem>();
+            registerItemClass<TvlEditRepositoryTimeItem>();
             registerItemClass<TvlEditRepositoryImageItem>();
             registerItemClass<TvlEditRepositoryBlobItem>();
             registerItemClass<TvlEditRepositoryHyperLinkItem>();
@@ -244,6 +245,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             UnRegisterClass(&TvlEditRepositoryHyperLinkItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryBlobItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryImageItem::StaticClassInfo());
+            UnRegisterClass(&TvlEditRepositoryTimeItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositorySpinItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryRadioGroupItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryDateItem::StaticClassInfo());

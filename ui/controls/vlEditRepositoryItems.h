@@ -17,6 +17,7 @@
 #include "ui/controls/vlMemo.h"
 #include "ui/controls/vlMRUEdit.h"
 #include "ui/controls/vlSpinEdit.h"
+#include "ui/controls/vlTimeEdit.h"
 #include "ui/data/vlDataStorage.h"
 #include "ui/editors/vlEdit.h"
 #include "ui/editors/vlTextEdit.h"
@@ -68,6 +69,7 @@ VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryCurrencyItem, TvlCurrencyEditProp
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryDateItem, TvlDateEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryCalcItem, TvlCalcEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositorySpinItem, TvlSpinEditProperties);
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryTimeItem, TvlTimeEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryImageItem, TvlImageProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryBlobItem, TvlBlobEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryHyperLinkItem, TvlHyperLinkEditProperties);

@@ -201,11 +201,15 @@ void TvlCustomMemoViewData::InternalGetEditConstantPartSize(TvlCanvas* ACanvas, 
         ASize.cy += GetSystemMetrics(SM_CYHSCROLL);
     const int lines = Properties()->VisibleLineCount();
     if (lines > 0) {
+        // The content is measured with the same line limit, so the lines
+        // are counted there; here they only set the least height, which
+        // would count them twice if it went into the constant part.
         TRect offsets;
         GetContentOffsets(offsets);
         if (Style() != nullptr)
             ACanvas->SetFont(Style()->GetVisibleFont());
-        ASize.cy = std::max(ASize.cy, offsets.Top + offsets.Bottom + lines * ACanvas->TextHeight(QStringLiteral("Zg")));
+        const int height = offsets.Top + offsets.Bottom + lines * ACanvas->TextHeight(QStringLiteral("Zg"));
+        AMinContentSize.cy = std::max(AMinContentSize.cy, height - ASize.cy);
     }
 }
 
@@ -426,10 +430,16 @@ void TvlCustomInnerMemo::SetEditValue(const Variant& Value)
     if (FContainer != nullptr)
         FContainer->LockChangeEvents(true);
     try {
-        if (QPlainTextEdit* w = memo())
+        if (QPlainTextEdit* w = memo()) {
             w->setPlainText(toWidgetText(text));
-        else
+        } else {
+            // The lines drop a break the text ends with: an empty last line
+            // keeps it, here and in the widget made later from the lines.
+            const TvlEditUpdateScope<TStrings> update(Lines());
             Lines()->SetText(text);
+            if (text.endsWith(QStringLiteral("\r\n")))
+                Lines()->Add(String());
+        }
     } catch (...) {
         --FSettingText;
         if (FContainer != nullptr)

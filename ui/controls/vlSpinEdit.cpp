@@ -510,9 +510,9 @@ const TClassInfo& TvlSpinEditProperties::StaticClassInfo()
 {
     using P = TvlSpinEditProperties;
     using namespace vlTextEditPublished;
-    static const TClassInfo info =
-        TClassInfoBuilder<P>("TvlSpinEditProperties", &TvlCustomSpinEditProperties::StaticClassInfo())
-            .Object("Alignment", &P::Alignment, &P::SetAlignment)
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<P> builder("TvlSpinEditProperties", &TvlCustomSpinEditProperties::StaticClassInfo());
+        builder.Object("Alignment", &P::Alignment, &P::SetAlignment)
             .Stored([](const P& p) { return p.IsAlignmentStored(); })
             .Object("AssignedValues", &P::AssignedValues, &P::SetAssignedValues)
             .Bool("AutoSelect", &P::AutoSelect, &P::SetAutoSelect, true)
@@ -529,10 +529,6 @@ const TClassInfo& TvlSpinEditProperties::StaticClassInfo()
             .Enum("ImeMode", imeModeInfo, &P::ImeMode, &P::SetImeMode, imDontCare)
             .Str("ImeName", &P::ImeName, &P::SetImeName)
             .Bool("ImmediatePost", &P::ImmediatePost, &P::SetImmediatePost, false)
-            .Float("Increment", &P::Increment, &P::SetIncrement, 1.0)
-            .Stored([](const P& p) { return p.Increment() != 1.0 && p.Increment() != 0; })
-            .Float("LargeIncrement", &P::LargeIncrement, &P::SetLargeIncrement, 10.0)
-            .Stored([](const P& p) { return p.LargeIncrement() != 10.0 && p.LargeIncrement() != 0; })
             .Float("MaxValue", &P::MaxValue, &P::SetMaxValue)
             .Stored([](const P& p) { return p.IsMaxValueStored(); })
             .Float("MinValue", &P::MinValue, &P::SetMinValue)
@@ -540,19 +536,15 @@ const TClassInfo& TvlSpinEditProperties::StaticClassInfo()
             .Char("PasswordChar", &P::PasswordChar, &P::SetPasswordChar, QChar(0))
             .Bool("ReadOnly", &P::ReadOnly, &P::SetReadOnly)
             .Stored([](const P& p) { return p.IsReadOnlyStored(); })
-            .Object("SpinButtons", &P::SpinButtons, &P::SetSpinButtons)
-            .Bool("UseCtrlIncrement", &P::UseCtrlIncrement, &P::SetUseCtrlIncrement, false)
             .Bool("UseDisplayFormatWhenEditing", &P::UseDisplayFormatWhenEditing,
                   &P::SetUseDisplayFormatWhenEditing, false)
             .Bool("UseLeftAlignmentOnEditing", &P::UseLeftAlignmentOnEditing, &P::SetUseLeftAlignmentOnEditing)
             .Stored([](const P& p) { return p.IsUseLeftAlignmentOnEditingStored(); })
             .Bool("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter, true)
             .Enum("ValueType", valueTypeInfo, &P::ValueType, &P::SetValueType)
-            .Stored([](const P& p) { return p.IsValueTypeStored(); })
-            // A zero increment is written as these flags: a float 0 is not.
-            .Bool("ZeroIncrement", &P::ZeroIncrement, &P::ReadZeroIncrement, false)
-            .Bool("ZeroLargeIncrement", &P::ZeroLargeIncrement, &P::ReadZeroLargeIncrement, false)
-            .Build();
+            .Stored([](const P& p) { return p.IsValueTypeStored(); });
+        return PublishSpinEditSteps(builder).Build();
+    }();
     return info;
 }
 

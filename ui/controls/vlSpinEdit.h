@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 
+#include "platform/rtl/TypInfo.h"
 #include "ui/controls/vlTextEditFlagValues.h"
 #include "ui/editors/vlMaskEdit.h"
 
@@ -166,6 +167,22 @@ protected:
     std::unique_ptr<TvlCustomEditProperties> NewInstance(TPersistent* AOwner) const override;
 };
 
+// Adds the published step settings of the spin editor to the table of P, a
+// class of spin editor settings (the time editor publishes the same ones).
+template <class P>
+TClassInfoBuilder<P>& PublishSpinEditSteps(TClassInfoBuilder<P>& B)
+{
+    return B.Float("Increment", &P::Increment, &P::SetIncrement, 1.0)
+        .Stored([](const P& p) { return p.Increment() != 1.0 && p.Increment() != 0; })
+        .Float("LargeIncrement", &P::LargeIncrement, &P::SetLargeIncrement, 10.0)
+        .Stored([](const P& p) { return p.LargeIncrement() != 10.0 && p.LargeIncrement() != 0; })
+        .Object("SpinButtons", &P::SpinButtons, &P::SetSpinButtons)
+        .Bool("UseCtrlIncrement", &P::UseCtrlIncrement, &P::SetUseCtrlIncrement, false)
+        // A zero increment is written as these flags: a float 0 is not.
+        .Bool("ZeroIncrement", &P::ZeroIncrement, &P::ReadZeroIncrement, false)
+        .Bool("ZeroLargeIncrement", &P::ZeroLargeIncrement, &P::ReadZeroLargeIncrement, false);
+}
+
 // ---- view data and view info ------------------------------------------------------
 
 class TvlSpinEditViewInfo : public TvlCustomTextEditViewInfo {
@@ -256,7 +273,7 @@ public:
     virtual void SetValue(const Variant& V);
     virtual String ValueToDisplayText(const Variant& AValue) const;
     virtual bool DoStep(TvlSpinEditButtonKind AButton);
-    Variant GetIncrementValueForStep(TvlSpinEditButtonKind AButton) const;
+    virtual Variant GetIncrementValueForStep(TvlSpinEditButtonKind AButton) const;
     // The new value of a step; false when the step cannot move.
     bool GetNewValue(TvlSpinEditButtonKind AButton, Variant& AValue) const;
     bool AddIncrement(Variant& AValue, const Variant& AIncrement) const;

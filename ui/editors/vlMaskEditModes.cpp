@@ -336,13 +336,19 @@ bool TvlMaskEditStandardMode::KeyChar(QChar& AChar)
     QChar c = AChar;
     const bool accepted = FStandardMask.Item(start)->AcceptChar(c) && IsMaskCharAllowed(c, start + 1);
     if (accepted && !c.isNull()) {
+        // The editor's check may have corrected the text and moved the
+        // caret to where the character belongs.
+        const int at = SelStart();
+        text = EditText();
         if (SelLength() > 1) {
             KeyDelete();
             text = EditText();
         }
-        text[start] = c;
+        if (at >= int(text.size()) || isLiteral(at))
+            return false;
+        text[at] = c;
         SetInnerEditDisplayValue(text);
-        InternalSetSelStart(start);
+        InternalSetSelStart(at);
         SetShiftSelecting(false);
         KeyRight();
     } else if (c.isNull()) {

@@ -320,3 +320,72 @@ TEST(ClockTest, KeepsOnlyTheTimeOfDay)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TCalendarTest, TheDateTimeKindAddsClockTimeEditorNowAndOKAndTakesTheTime)
+{
+    Calendar->SetCalendarButtons(TDateButtons{dbClear, dbNow});
+    Calendar->SetKind(ckDateTime);
+    EXPECT_TRUE(Calendar->NowButton()->Visible());
+    EXPECT_TRUE(Calendar->OKButton()->Visible());
+    EXPECT_TRUE(Calendar->Clock()->Visible());
+    EXPECT_TRUE(Calendar->TimeEdit()->Visible());
+    EXPECT_FALSE(Calendar->TodayButton()->Visible());
+    // Tab moves among the calendar's controls.
+    EXPECT_TRUE(Calendar->TimeEdit()->TabStop());
+    EXPECT_TRUE(Calendar->OKButton()->TabStop());
+    EXPECT_FALSE(Calendar->Keys().Contains(kTab));
+    // Now, Clear, OK from left to right, the last one at the right edge;
+    // the clock and the time editor right of the days, the editor below.
+    const TvlButton* now = Calendar->NowButton();
+    const TvlButton* clear = Calendar->ClearButton();
+    TvlButton* ok = Calendar->OKButton();
+    EXPECT_LT(now->Left(), clear->Left());
+    EXPECT_LT(clear->Left(), ok->Left());
+    const int d = MulDiv(Calendar->Font()->Size(), 5, 4);
+    EXPECT_EQ(ok->Left(), Calendar->Width() - d - Calendar->ButtonWidth() - 1);
+    // All but the last from the left edge.
+    EXPECT_EQ(now->Left(), d);
+    EXPECT_EQ(clear->Left() - now->Left(), d + Calendar->ButtonWidth() + 1);
+    EXPECT_EQ(now->Top(), ok->Top());
+    EXPECT_GE(Calendar->Clock()->Left(), Calendar->DayRegion().Right);
+    EXPECT_GT(Calendar->Clock()->Width(), 0);
+    EXPECT_EQ(Calendar->Clock()->Width(), Calendar->Clock()->Height());
+    EXPECT_GE(Calendar->TimeEdit()->Top(), Calendar->Clock()->Top() + Calendar->Clock()->Height());
+    EXPECT_LE(Calendar->TimeEdit()->Top() + Calendar->TimeEdit()->Height(), now->Top());
+    EXPECT_GE(Calendar->DayRegion().Top, Calendar->DateTimeHeader().Bottom);
+
+    // The clock follows the time editor.
+    Calendar->TimeEdit()->SetTime(EncodeTime(9, 30, 0, 0));
+    EXPECT_NEAR(Calendar->Clock()->Time(), EncodeTime(9, 30, 0, 0), 1e-9);
+
+    int changes = 0;
+    Calendar->OnDateChanged = TNotifyEvent::FromFunction([&](TObject*) { ++changes; });
+    Calendar->SetSelectDate(EncodeDate(2024, 2, 14));
+    ok->PerformClick();
+    EXPECT_NEAR(Calendar->SelectDate(), EncodeDate(2024, 2, 14) + EncodeTime(9, 30, 0, 0), 1e-9);
+    Calendar->NowButton()->PerformClick();
+    EXPECT_NEAR(Calendar->SelectDate(), EncodeDate(2024, 2, 10) + 0.5, 1e-9);
+    EXPECT_NEAR(Calendar->TimeEdit()->Time(), 0.5, 1e-9);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(Calendar->Hidden, (std::vector<int>{4, 4}));
+
+    // A click selects without closing; a double click takes the day.
+    const TPoint day = Calendar->centre(Calendar->DayRegion());
+    Calendar->click(day);
+    EXPECT_EQ(changes, 2);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(day.X, day.Y), QPointF(day.X, day.Y),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Calendar->Widget(), &dbl);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(Calendar->Hidden.back(), 4);
+
+    // Back to the date kind: the date-time parts go.
+    Calendar->SetKind(ckDate);
+    EXPECT_FALSE(Calendar->OKButton()->Visible());
+    EXPECT_FALSE(Calendar->Clock()->Visible());
+    EXPECT_TRUE(Calendar->Keys().Contains(kTab));
+}
+
+}  // namespace

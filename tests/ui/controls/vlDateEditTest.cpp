@@ -334,3 +334,55 @@ TEST_F(TDateEditTest, RegistersTheEditorItsFilterHelperAndRelativeDates)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TDateEditTest, TheDateTimeKindDropsTheCalendarWithItsTimeAndTypesTimeDigitsByTheTimeRules)
+{
+    TestDateEdit* edit = Make(ikMask);
+    edit->Properties()->SetKind(ckDateTime);
+    edit->SetDate(EncodeDate(2024, 5, 1) + EncodeTime(10, 0, 0, 0));
+    edit->SetFocus();
+    QApplication::processEvents();
+    edit->InnerEdit()->GetControl()->SetFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->Focused());
+
+    // The hour of the masked text: a 7 over 10 is no hour, so it becomes 07.
+    TvlFormatStandardMaskItemInfo hour;
+    int position = 1;
+    while (position <= int(edit->Text().size()) &&
+           !(edit->ActiveProperties()->GetTimePartInfo(position, hour) && hour.Kind == dtiHour))
+        ++position;
+    ASSERT_LE(position, int(edit->Text().size())) << edit->Text().toStdString();
+    EXPECT_EQ(edit->Text().mid(hour.Start - 1, 2), QStringLiteral("10"));
+    edit->SetSelection(hour.Start - 1, 1);
+    Type(Inner(edit), QStringLiteral("7"));
+    EXPECT_EQ(edit->Text().mid(hour.Start - 1, 2), QStringLiteral("07"));
+    // A letter is no digit of an hour.
+    edit->SetSelection(hour.Start - 1, 1);
+    Type(Inner(edit), QStringLiteral("x"));
+    EXPECT_EQ(edit->Text().mid(hour.Start - 1, 2), QStringLiteral("07"));
+
+    edit->DropDown();
+    QApplication::processEvents();
+    TvlPopupCalendar* calendar = edit->Calendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->Kind(), ckDateTime);
+    EXPECT_TRUE(calendar->TimeEdit()->Visible());
+    EXPECT_NEAR(calendar->TimeEdit()->Time(), EncodeTime(7, 0, 0, 0), 1e-9);
+    // Escape in the time editor closes the popup until the time was changed.
+    auto* popup = dynamic_cast<TvlDateEditPopupWindow*>(edit->PopupWindow());
+    ASSERT_NE(popup, nullptr);
+    popup->SetActiveControl(calendar->TimeEdit());
+    EXPECT_TRUE(popup->IsCalendarKey(VK_ESCAPE, {}));
+    calendar->TimeEdit()->SetModifiedAfterEnter(true);
+    EXPECT_FALSE(popup->IsCalendarKey(VK_ESCAPE, {}));
+    // The time editor's time comes with the chosen day.
+    calendar->TimeEdit()->SetTime(EncodeTime(11, 30, 0, 0));
+    calendar->SetSelectDate(EncodeDate(2024, 5, 20));
+    calendar->OKButton()->PerformClick();
+    EXPECT_NEAR(edit->Date(), EncodeDate(2024, 5, 20) + EncodeTime(11, 30, 0, 0), 1e-9);
+}
+
+}  // namespace

@@ -244,14 +244,31 @@ TEST_F(TMemoFixture, VisibleLineCountSetsTheHeight)
     QApplication::processEvents();
     const int five = memo->Height();
     const int line = TextExtentForFont(memo->Style()->GetVisibleFont(), QStringLiteral("Zg")).cy;
-    // Two more lines make the editor taller by two lines' worth at least.
-    EXPECT_GE(five - three, 2 * line);
-    EXPECT_GE(three, 3 * line + 4);
+    // The vertical offsets (1 above, 3 below) and the lines, each counted once.
+    EXPECT_EQ(three, 4 + 3 * line);
+    EXPECT_EQ(five, 4 + 5 * line);
+    // The inner memo shows the lines whole in the client area.
+    EXPECT_GE(memo->EditViewInfo()->ClientRect.Height(), 3 * line);
     // In a cell the height is the grid's.
     TvlMemo* cell = Make(true);
     cell->Properties()->SetVisibleLineCount(3);
     QApplication::processEvents();
     EXPECT_EQ(cell->Height(), 89);
+}
+
+TEST_F(TMemoFixture, AValueEndingInABreakKeepsItWithoutAWindow)
+{
+    for (const char* text : {"a\r\nb\r\n", "a\r\n\r\n", "a", "\r\n", ""}) {
+        TvlMemo* memo = TvlCustomEdit::Create<TvlMemo>(Form.get());
+        ASSERT_FALSE(memo->InnerEdit()->GetControl()->HandleAllocated());
+        memo->SetEditValue(Variant(QString::fromLatin1(text)));
+        EXPECT_EQ(Value(memo), QString::fromLatin1(text));
+        // The window made later shows the same text.
+        memo->SetParent(Form.get());
+        memo->HandleNeeded();
+        QApplication::processEvents();
+        EXPECT_EQ(Value(memo), QString::fromLatin1(text));
+    }
 }
 
 TEST_F(TMemoFixture, RegisteredWithFilterHelperAndRepositoryItem)
