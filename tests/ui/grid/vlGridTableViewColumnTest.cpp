@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "JobListFixture.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
 #include "TableViewRecorder.h"
 
 using namespace gridtest;
@@ -150,3 +153,71 @@ TEST(GridColumn, OptionsAndStylesReportTheirChangesThroughTheColumn)
 }
 
 }  // namespace
+
+// A stored form makes its columns and style sheets through the classes the
+// table view's unit registers, and a column's published values (its
+// editor's class and settings, its binding's value type and its options
+// among them) come back as they were stored.
+TEST(GridColumn, ColumnsAndStyleSheetsStreamThroughTheirRegisteredClasses)
+{
+    ColumnFixture f;
+    TvlGridColumn* source = f.addColumn("Size");
+    source->SetTag(7);
+    source->SetAlternateCaption(QStringLiteral("File size"));
+    source->SetWidth(90);
+    source->SetHeaderAlignmentHorz(taRightJustify);
+    source->SetFooterAlignmentHorz(taCenter);
+    source->SetHeaderGlyphAlignmentVert(vaTop);
+    source->SetVisibleForCustomization(false);
+    source->Options()->SetMoving(false);
+    source->Options()->SetCellMerging(true);
+    source->DataBinding()->SetValueType(QStringLiteral("Integer"));
+    source->SetPropertiesClassName(QStringLiteral("TvlTextEditProperties"));
+    ASSERT_NE(source->Properties(), nullptr);
+    source->Properties()->SetReadOnly(true);
+    TMemoryStream stream;
+    WriteComponent(&stream, source);
+
+    const TClassInfo* columnClass = GetClass(QStringLiteral("TvlGridColumn"));
+    ASSERT_EQ(columnClass, &TvlGridColumn::StaticClassInfo());
+    auto* target = dynamic_cast<TvlGridColumn*>(GetClassFactory(columnClass)(&f.form));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->Owner(), &f.form);
+    f.view->AddItem(target);
+    stream.SetPosition(0);
+    ReadComponent(&stream, target);
+    EXPECT_EQ(target->Tag(), 7);
+    EXPECT_EQ(target->Caption(), QStringLiteral("Size"));
+    EXPECT_EQ(target->AlternateCaption(), QStringLiteral("File size"));
+    EXPECT_EQ(target->Width(), 90);
+    EXPECT_EQ(target->HeaderAlignmentHorz(), taRightJustify);
+    EXPECT_EQ(target->FooterAlignmentHorz(), taCenter);
+    EXPECT_TRUE(target->IsFooterAlignmentHorzStored());
+    EXPECT_EQ(target->HeaderGlyphAlignmentVert(), vaTop);
+    EXPECT_FALSE(target->VisibleForCustomization());
+    EXPECT_FALSE(target->Options()->Moving());
+    EXPECT_TRUE(target->Options()->CellMerging());
+    EXPECT_TRUE(target->Options()->Sorting());
+    EXPECT_EQ(target->DataBinding()->ValueType(), QStringLiteral("Integer"));
+    ASSERT_NE(target->Properties(), nullptr);
+    EXPECT_EQ(target->Properties()->ClassName(), QStringLiteral("TvlTextEditProperties"));
+    EXPECT_TRUE(target->Properties()->ReadOnly());
+
+    // A column left at its defaults stores none of them.
+    TMemoryStream plain;
+    WriteComponent(&plain, f.addColumn("Plain"));
+    TvlGridColumn* fresh = f.addColumn("Other");
+    fresh->SetWidth(33);
+    plain.SetPosition(0);
+    ReadComponent(&plain, fresh);
+    EXPECT_EQ(fresh->Caption(), QStringLiteral("Plain"));
+    EXPECT_EQ(fresh->Width(), 33);
+    EXPECT_TRUE(fresh->Options()->Moving());
+
+    const TClassInfo* sheetClass = GetClass(QStringLiteral("TvlGridTableViewStyleSheet"));
+    ASSERT_EQ(sheetClass, &TvlGridTableViewStyleSheet::StaticClassInfo());
+    auto* sheet = dynamic_cast<TvlGridTableViewStyleSheet*>(GetClassFactory(sheetClass)(&f.form));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->Owner(), &f.form);
+    EXPECT_NE(sheet->Styles(), nullptr);
+}
