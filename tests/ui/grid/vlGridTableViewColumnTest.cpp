@@ -6,6 +6,7 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/TypInfo.h"
 #include "TableViewRecorder.h"
 
 using namespace gridtest;
@@ -220,4 +221,34 @@ TEST(GridColumn, ColumnsAndStyleSheetsStreamThroughTheirRegisteredClasses)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->Owner(), &f.form);
     EXPECT_NE(sheet->Styles(), nullptr);
+}
+
+// Values a stored form may hold that a column cannot take: enumerations out
+// of range are refused and leave the column as it was; indexes and widths
+// beyond what the view has are brought into range.
+TEST(GridColumn, StoredValuesOutOfRangeAreRefusedOrBroughtIntoRange)
+{
+    ColumnFixture f;
+    TvlGridColumn* a = f.addColumn("A");
+    f.addColumn("B");
+    for (const char* name : {"HeaderAlignmentHorz", "HeaderGlyphAlignmentVert", "SortOrder", "DateTimeGrouping"}) {
+        SCOPED_TRACE(name);
+        const int64_t before = GetOrdProp(a, QString::fromLatin1(name));
+        EXPECT_ANY_THROW(SetOrdProp(a, QString::fromLatin1(name), 77));
+        EXPECT_ANY_THROW(SetOrdProp(a, QString::fromLatin1(name), -1));
+        EXPECT_EQ(GetOrdProp(a, QString::fromLatin1(name)), before);
+    }
+    SetOrdProp(a, QStringLiteral("BestFitMaxWidth"), -3);
+    EXPECT_EQ(a->BestFitMaxWidth(), 0);
+    SetOrdProp(a, QStringLiteral("MinWidth"), -5);
+    EXPECT_GE(a->MinWidth(), 0);
+    SetOrdProp(a, QStringLiteral("Width"), -5);
+    EXPECT_GE(a->Width(), a->MinWidth());
+    for (const char* name : {"GroupIndex", "SortIndex"}) {
+        SCOPED_TRACE(name);
+        SetOrdProp(a, QString::fromLatin1(name), 1000);
+        const int64_t index = GetOrdProp(a, QString::fromLatin1(name));
+        EXPECT_GE(index, -1);
+        EXPECT_LT(index, 2);
+    }
 }
