@@ -34,6 +34,7 @@
 #include "ui/editors/vlEditPaintUtils.h"
 #include "ui/editors/vlLibraryStrs.h"
 #include "ui/editors/vlDropDownEdit.h"
+#include "ui/editors/vlImageComboBox.h"
 #include "ui/editors/vlMaskEdit.h"
 #include "ui/foundation/vlGeometry.h"
 #include "ui/grid/vlGridCommon.h"
@@ -83,6 +84,7 @@ void AddProgramUnits(TStartupList& Units)
     AddvlMaskEditUnit(Units);
     AddvlSpinEditUnit(Units);
     AddvlDropDownEditUnit(Units);
+    AddvlImageComboBoxUnit(Units);
     AddvlProgressBarUnit(Units);
     AddvlButtonEditUnit(Units);
     AddvlEditRepositoryItemsUnit(Units);

@@ -9,6 +9,7 @@
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/SysUtils.h"
 #include "ui/editors/vlEditConsts.h"
+#include "ui/editors/vlImageComboBox.h"
 
 namespace {
 

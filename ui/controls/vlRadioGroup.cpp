@@ -9,6 +9,7 @@
 #include "platform/rtl/Startup.h"
 #include "ui/editors/vlEditConsts.h"
 #include "ui/editors/vlEditPaintUtils.h"
+#include "ui/editors/vlImageComboBox.h"
 
 // ---- items ---------------------------------------------------------------------------------
 

@@ -410,8 +410,8 @@ void TvlCustomComboBoxViewInfo::DrawItem(TvlCanvas* ACanvas, TRect& R)
         state.Include(odFocused);
     }
     const auto* properties = static_cast<const TvlCustomComboBoxProperties*>(Properties);
-    // The control argument stays empty until the combo box control exists.
-    TvlCustomComboBox* combo = nullptr;
+    // A grid cell is drawn without an editor: the handler gets no control.
+    auto* combo = dynamic_cast<TvlCustomComboBox*>(Edit);
     if (properties->OnDrawItem) {
         properties->OnDrawItem(combo, ACanvas, ItemIndex, R, state);
         return;

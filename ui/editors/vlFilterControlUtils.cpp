@@ -5,7 +5,6 @@
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/data/vlFilterControlStrs.h"
-#include "ui/editors/vlImageComboBox.h"
 #include "ui/editors/vlTextEdit.h"
 
 void RaiseFilterControlError(const String& AText) { throw EvlFilterControlError(AText); }
@@ -194,63 +193,18 @@ void TvlFilterTextEditHelper::WriteFilterValue(TvlCustomEdit* AEdit, const TvlCu
     AEdit->SetEditValue(AValue);
 }
 
-const TClassInfo& TvlFilterImageComboBoxHelper::HelperClass() const
-{
-    static const TClassInfo info{String::fromLatin1("TvlFilterImageComboBoxHelper"),
-                                 &TvlFilterTextEditHelper::StaticClassInfo(), {}};
-    return info;
-}
-
-const TvlFilterImageComboBoxHelper* TvlFilterImageComboBoxHelper::Instance()
-{
-    static const TvlFilterImageComboBoxHelper instance;
-    return &instance;
-}
-
-TvlClass TvlFilterImageComboBoxHelper::FilterEditClass() const
-{
-    return &TvlImageComboBoxProperties::StaticClassInfo();
-}
-
-TvlFilterControlOperators TvlFilterImageComboBoxHelper::SupportedOperators(const TvlCustomEditProperties*,
-                                                                           TvlValueTypeClass, bool AExtended) const
-{
-    TvlFilterControlOperators result = 0;
-    for (const TvlFilterControlOperator op : {1, 2, 9, 10})
-        result |= FilterControlOperatorBit(op);
-    if (AExtended)
-        result |= FilterControlOperatorBit(13) | FilterControlOperatorBit(14);
-    return result;
-}
-
-void TvlFilterImageComboBoxHelper::InitializeProperties(TvlCustomEditProperties* AProperties,
-                                                        const TvlCustomEditProperties* ASource,
-                                                        bool AKeepButtons) const
-{
-    TvlFilterTextEditHelper::InitializeProperties(AProperties, ASource, AKeepButtons);
-    if (auto* combo = dynamic_cast<TvlImageComboBoxProperties*>(AProperties)) {
-        combo->SetPopupAlignment(taLeftJustify);
-        combo->SetImmediateDropDown(true);
-        combo->SetShowDescriptions(true);
-    }
-}
-
 void AddvlFilterControlUtilsUnit(TStartupList& AList)
 {
     AList.Add(
         QStringLiteral("vlFilterControlUtils"),
         [] {
             SetFilterResourceStringHook([](const TResStringRec& AResString) { return GetResourceString(AResString); });
-            // The editors of this library. Every other editor unit registers
-            // its own helper at its start-up (see vlProgressBar).
+            // Every other editor unit registers its own helper at its
+            // start-up (see vlProgressBar).
             GetFilterEditsController()->Register(&TvlTextEditProperties::StaticClassInfo(),
                                                  TvlFilterTextEditHelper::Instance());
-            GetFilterEditsController()->Register(&TvlImageComboBoxProperties::StaticClassInfo(),
-                                                 TvlFilterImageComboBoxHelper::Instance());
         },
         [] {
-            GetFilterEditsController()->Unregister(&TvlImageComboBoxProperties::StaticClassInfo(),
-                                                   TvlFilterImageComboBoxHelper::Instance());
             GetFilterEditsController()->Unregister(&TvlTextEditProperties::StaticClassInfo(),
                                                    TvlFilterTextEditHelper::Instance());
             SetFilterResourceStringHook(nullptr);

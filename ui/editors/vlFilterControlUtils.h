@@ -123,25 +123,6 @@ public:
                           const Variant& AValue) const override;
 };
 
-// One of the drop-down family: it keeps its buttons and offers only the
-// comparisons a list of items allows.
-class TvlFilterImageComboBoxHelper : public TvlFilterTextEditHelper {
-public:
-    const TClassInfo& HelperClass() const override;
-    static const TvlFilterImageComboBoxHelper* Instance();
-    bool KeepsEditButtons() const override { return true; }
-    TvlClass FilterEditClass() const override;
-    // "equals", "does not equal", "is blank", "is not blank"; extended also
-    // "in" and "not in".
-    TvlFilterControlOperators SupportedOperators(const TvlCustomEditProperties* AProperties,
-                                                 TvlValueTypeClass AValueTypeClass, bool AExtended) const override;
-    // The text helper's set-up, then the list opens at once, left aligned,
-    // with the items' descriptions.
-    void InitializeProperties(TvlCustomEditProperties* AProperties, const TvlCustomEditProperties* ASource,
-                              bool AKeepButtons) const override;
-};
-
 // The editor framework's start-up: filter texts go through the resource
-// strings repository, and the text and image combo box editors register
-// their filter edit helpers.
+// strings repository, and the text editor registers its filter edit helper.
 void AddvlFilterControlUtilsUnit(TStartupList& AList);

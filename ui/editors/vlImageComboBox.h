@@ -286,3 +286,24 @@ protected:
     TvlImageComboBox(TComponent* AOwner, bool AIsInplace, TDeferInitialize);
     std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
 };
+
+// A filter value is picked from the column's items by their images and
+// descriptions; only the comparisons a list of items allows.
+class TvlFilterImageComboBoxHelper : public TvlFilterComboBoxHelper {
+public:
+    const TClassInfo& HelperClass() const override;
+    static const TClassInfo& StaticClassInfo();
+    static const TvlFilterImageComboBoxHelper* Instance();
+    TvlClass FilterEditClass() const override;
+    // "equals", "does not equal", "is blank", "is not blank"; extended also
+    // "in" and "not in".
+    TvlFilterControlOperators SupportedOperators(const TvlCustomEditProperties* AProperties,
+                                                 TvlValueTypeClass AValueTypeClass, bool AExtended) const override;
+    // The combo box's set-up, then a fixed list that opens at once and
+    // shows the items' descriptions.
+    void InitializeProperties(TvlCustomEditProperties* AProperties, const TvlCustomEditProperties* ASource,
+                              bool AKeepButtons) const override;
+};
+
+// Registers the image combo box's filter helper at start-up.
+void AddvlImageComboBoxUnit(TStartupList& AList);

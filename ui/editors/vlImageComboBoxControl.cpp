@@ -2,6 +2,7 @@
 // descriptions, its lookup data, and the control whose value is always one
 // of the items' values.
 #include "platform/graphics/SysMetrics.h"
+#include "platform/rtl/Startup.h"
 #include "ui/editors/vlImageComboBox.h"
 #include "ui/editors/vlEditScopes.h"
 #include "ui/editors/vlTextEditScopes.h"
@@ -294,4 +295,63 @@ TvlTextEditLookupDataClass TvlCustomImageComboBoxProperties::GetLookupDataClass(
     return [](IvlTextEditLookupDataOwner* AOwner) -> std::unique_ptr<TvlCustomTextEditLookupData> {
         return std::make_unique<TvlImageComboBoxLookupData>(AOwner);
     };
+}
+
+// ------------------------------------------------------------ filter helper
+
+const TClassInfo& TvlFilterImageComboBoxHelper::StaticClassInfo()
+{
+    static const TClassInfo info{String::fromLatin1("TvlFilterImageComboBoxHelper"),
+                                 &TvlFilterComboBoxHelper::StaticClassInfo(), {}};
+    return info;
+}
+
+const TClassInfo& TvlFilterImageComboBoxHelper::HelperClass() const { return StaticClassInfo(); }
+
+const TvlFilterImageComboBoxHelper* TvlFilterImageComboBoxHelper::Instance()
+{
+    static const TvlFilterImageComboBoxHelper instance;
+    return &instance;
+}
+
+TvlClass TvlFilterImageComboBoxHelper::FilterEditClass() const
+{
+    return &TvlImageComboBoxProperties::StaticClassInfo();
+}
+
+TvlFilterControlOperators TvlFilterImageComboBoxHelper::SupportedOperators(const TvlCustomEditProperties*,
+                                                                           TvlValueTypeClass, bool AExtended) const
+{
+    TvlFilterControlOperators result = 0;
+    for (const TvlFilterControlOperator op : {1, 2, 9, 10})
+        result |= FilterControlOperatorBit(op);
+    if (AExtended)
+        result |= FilterControlOperatorBit(13) | FilterControlOperatorBit(14);
+    return result;
+}
+
+void TvlFilterImageComboBoxHelper::InitializeProperties(TvlCustomEditProperties* AProperties,
+                                                        const TvlCustomEditProperties* ASource,
+                                                        bool AKeepButtons) const
+{
+    TvlFilterComboBoxHelper::InitializeProperties(AProperties, ASource, AKeepButtons);
+    if (auto* combo = dynamic_cast<TvlCustomImageComboBoxProperties*>(AProperties)) {
+        combo->SetDropDownListStyle(lsFixedList);
+        combo->SetImmediateDropDown(true);
+        combo->SetShowDescriptions(true);
+    }
+}
+
+void AddvlImageComboBoxUnit(TStartupList& AList)
+{
+    AList.Add(
+        QStringLiteral("vlImageComboBox"),
+        [] {
+            GetFilterEditsController()->Register(&TvlImageComboBoxProperties::StaticClassInfo(),
+                                                 TvlFilterImageComboBoxHelper::Instance());
+        },
+        [] {
+            GetFilterEditsController()->Unregister(&TvlImageComboBoxProperties::StaticClassInfo(),
+                                                   TvlFilterImageComboBoxHelper::Instance());
+        });
 }

@@ -787,6 +787,12 @@ void TvlCustomGridTableView::DoAction(int AButtonIndex)
     case NBDI_PRIORPAGE:
     case NBDI_NEXTPAGE:
         // A page is what the records layout shows: its controller moves by it.
+        if (auto* tableController = dynamic_cast<TvlCustomGridTableController*>(Controller())) {
+            if (AButtonIndex == NBDI_NEXTPAGE)
+                tableController->FocusNextPage(true);
+            else
+                tableController->FocusPrevPage(true);
+        }
         break;
     case NBDI_PRIOR:
         moveFocus(-1);

@@ -971,6 +971,8 @@ public:
     explicit TvlGridItemDataBinding(TvlCustomGridTableItem* AItem);
     ~TvlGridItemDataBinding() override;
     String ClassName() const override { return String::fromLatin1("TvlGridItemDataBinding"); }
+    const TClassInfo* ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
     void Assign(const TPersistent* Source) override;
 
     // The application's object, not owned.
@@ -1026,6 +1028,11 @@ public:
     virtual TvlGridDefaultValuesProviderClass GetDefaultValuesProviderClass() const;
     bool IsFirstRecord() const;
     bool IsLastRecord() const;
+    // Whether records come through a grid-mode buffer of the data source,
+    // and resizing that buffer to what the view now shows. Records kept
+    // here need no buffer.
+    virtual bool UsesGridModeBuffer() const { return IsGridMode(); }
+    virtual void CheckGridModeBufferCount() {}
     // Copies the records of ASource: its data source, or else its stored
     // records through a stream.
     void AssignData(TvlCustomDataController* ASource);

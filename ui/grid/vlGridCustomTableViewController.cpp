@@ -13,6 +13,40 @@ TvlCustomGridTableController::TvlCustomGridTableController(TvlCustomGridView* AG
 TvlCustomGridTableController::~TvlCustomGridTableController()
 {
     FScrollTimer.reset();
+    FGridModeBufferTimer.reset();
+}
+
+void TvlCustomGridTableController::RequestGridModeBufferRefresh()
+{
+    TvlGridDataController* data = GridView()->DataController();
+    if (data == nullptr || !data->UsesGridModeBuffer())
+        return;
+    FGridModeBufferUpdatePending = true;
+    if (FGridModeBufferTimer == nullptr) {
+        FGridModeBufferTimer = std::make_unique<TvlTimer>(nullptr);
+        FGridModeBufferTimer->SetInterval(1);
+        FGridModeBufferTimer->SetOnTimer(TNotifyEvent(this, &TvlCustomGridTableController::GridModeBufferTimerTick));
+    }
+    FGridModeBufferTimer->SetEnabled(true);
+}
+
+void TvlCustomGridTableController::GridModeBufferTimerTick(TObject*)
+{
+    if (!FGridModeBufferUpdatePending) {
+        FGridModeBufferTimer->SetEnabled(false);
+        return;
+    }
+    // The buffer is sized from a finished layout: while one is being made
+    // or held back by an update, the timer keeps waiting.
+    const TvlCustomGridViewInfo* viewInfo = GridView()->ViewInfo();
+    const TvlCustomGrid* grid = GridView()->Control();
+    if (viewInfo == nullptr || viewInfo->IsCalculating() || !viewInfo->IsCalculated() || GridView()->IsUpdateLocked() ||
+        (grid != nullptr && grid->IsUpdateLocked()))
+        return;
+    FGridModeBufferTimer->SetEnabled(false);
+    FGridModeBufferUpdatePending = false;
+    if (TvlGridDataController* data = GridView()->DataController(); data != nullptr && data->UsesGridModeBuffer())
+        data->CheckGridModeBufferCount();
 }
 
 TvlCustomGridTableView* TvlCustomGridTableController::GridView() const

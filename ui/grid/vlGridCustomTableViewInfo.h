@@ -177,9 +177,14 @@ public:
     void AfterPaint() override;
     // The horizontal scroll position of the rows, in pixels.
     virtual int LeftPos() const { return 0; }
-    // The row height changed: the grid-mode record buffer is resized after
-    // the next completed layout.
-    virtual void RequestGridModeBufferRefresh() {}
+    // The row height changed: in grid mode the data controller's record
+    // buffer is resized after the next completed layout (a 1 ms timer
+    // waits for it; requests until then come to one).
+    virtual void RequestGridModeBufferRefresh();
+    bool GridModeBufferUpdatePending() const { return FGridModeBufferUpdatePending; }
+    TvlTimer* GridModeBufferTimer() const { return FGridModeBufferTimer.get(); }
+    // One tick of that timer (its handler).
+    void GridModeBufferTimerTick(TObject* Sender);
     virtual void BeforeViewInfoCalculate() { FEditingController->BeforeViewInfoCalculate(); }
     virtual void AfterViewInfoCalculate();
 
@@ -209,6 +214,8 @@ private:
     std::unique_ptr<TvlGridEditingController> FEditingController;
     TvlGridTableDataCellViewInfo* FPressedCellViewInfo = nullptr;  // not owned
     std::unique_ptr<TvlTimer> FScrollTimer;
+    std::unique_ptr<TvlTimer> FGridModeBufferTimer;
+    bool FGridModeBufferUpdatePending = false;
     TvlDirection FScrollDirection = dirNone;
     int FTopRecordIndex = 0;
     bool FAllowAppend = true;

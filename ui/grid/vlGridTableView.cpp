@@ -5,6 +5,7 @@
 
 #include "ui/grid/vlGridTableViewController.h"
 
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/grid/vlGrid.h"
@@ -383,6 +384,12 @@ void AddvlGridTableViewUnit(TStartupList& AList)
         [] {
             if (TvlGridRegisteredViews* views = GridRegisteredViews())
                 views->Register(&TvlGridTableView::StaticClassInfo(), String::fromLatin1("Table"));
+            // A stored form names its columns and style sheets by class;
+            // like every streamed class they stay known to the end.
+            RegisterClass(&TvlGridColumn::StaticClassInfo(),
+                          [](TComponent* AOwner) -> TPersistent* { return new TvlGridColumn(AOwner); });
+            RegisterClass(&TvlGridTableViewStyleSheet::StaticClassInfo(),
+                          [](TComponent* AOwner) -> TPersistent* { return new TvlGridTableViewStyleSheet(AOwner); });
             TvlGridTableOptionsView::SetMinDataRowHeightHook(&TvlGridRowsViewInfo::MinDataRowHeight);
         },
         [] {

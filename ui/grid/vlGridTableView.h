@@ -457,6 +457,8 @@ class TvlGridTableViewStyleSheet : public TvlCustomStyleSheet {
 public:
     explicit TvlGridTableViewStyleSheet(TComponent* AOwner);
     String ClassName() const override { return String::fromLatin1("TvlGridTableViewStyleSheet"); }
+    const TClassInfo* ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
     static TvlCustomStyleSheet* SheetClass(TComponent* AOwner) { return new TvlGridTableViewStyleSheet(AOwner); }  // owned by AOwner
     TvlGridTableViewStyles* Styles() const;
     void SetStyles(const TvlGridTableViewStyles* Value);
@@ -472,6 +474,8 @@ class TvlGridColumnOptions : public TvlCustomGridTableItemOptions {
 public:
     using TvlCustomGridTableItemOptions::TvlCustomGridTableItemOptions;
     String ClassName() const override { return String::fromLatin1("TvlGridColumnOptions"); }
+    const TClassInfo* ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
     bool CellMerging() const { return FCellMerging; }
     void SetCellMerging(bool Value);
     bool GroupFooters() const { return FGroupFooters; }
@@ -549,6 +553,9 @@ public:
     explicit TvlGridColumn(TComponent* AOwner);
     ~TvlGridColumn() override;
     String ClassName() const override { return String::fromLatin1("TvlGridColumn"); }
+    // The published properties a stored form holds (vlGridTableViewStreaming.cpp).
+    const TClassInfo* ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
     TvlGridTableView* GridView() const;
     TvlGridColumnOptions* Options() const;
     TvlGridColumnStyles* Styles() const;

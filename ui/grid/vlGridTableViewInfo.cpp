@@ -2950,6 +2950,20 @@ std::unique_ptr<TvlCustomGridHitTest> TvlGridIndicatorRowItemViewInfo::GetHitTes
     return TvlCustomGridIndicatorItemViewInfo::GetHitTest(P);
 }
 
+bool TvlGridIndicatorRowItemViewInfo::MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton,
+                                                TShiftState AShift)
+{
+    bool result = TvlCustomGridIndicatorItemViewInfo::MouseDown(AHitTest, AButton, AShift);
+    if (AButton == mbLeft && AShift.Contains(ssDouble) && Row != nullptr &&
+        dynamic_cast<TvlGridRowSizingEdgeHitTest*>(AHitTest) != nullptr) {
+        // Height 0 is below every row's data: the option's check makes it
+        // the automatic height. The new layout may free this item.
+        Row->ApplySizingHeight(0);
+        result = true;
+    }
+    return result;
+}
+
 TvlGridHitTestClass TvlGridIndicatorViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridIndicatorHitTest>(); }
 
 std::unique_ptr<TvlCustomGridHitTest> TvlCustomGridRowViewInfo::GetHitTest(const TPoint& P)

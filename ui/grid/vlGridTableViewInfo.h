@@ -647,6 +647,9 @@ public:
     void InitHitTest(TvlCustomGridHitTest* AHitTest) override;
     // The row's sizing edge first, then the item.
     std::unique_ptr<TvlCustomGridHitTest> GetHitTest(const TPoint& P) override;
+    // A double click on the row's sizing edge gives the rows their
+    // automatic height back.
+    bool MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
     virtual TvlIndicatorKind IndicatorKind();
     virtual void SizingEdgeRect(TRect& R);
     // The row sizing edge is at P.

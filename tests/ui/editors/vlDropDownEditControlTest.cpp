@@ -2,6 +2,7 @@
 // the close reasons, the posted show message, the combo's popup sized by
 // its rows, and the popup editor giving its hosted control back.
 #include <QApplication>
+#include <QImage>
 
 #include "TextEditFixture.h"
 #include "platform/controls/ExtCtrls.h"
@@ -219,6 +220,207 @@ TEST_F(TDropDownFixture, RevertableCyclesAndOneRowStillPages)
     EXPECT_EQ(combo->ItemIndex(), 1);
     Key(Inner(combo), Qt::Key_PageUp);
     EXPECT_EQ(combo->ItemIndex(), 0);
+}
+
+namespace {
+
+// An editor of a grid column: made in place, activated as the grid does.
+struct TInplaceComboFixture : TDropDownFixture {
+    TvlComboBox* MakeInplaceCombo()
+    {
+        auto* combo = TvlCustomEdit::CreateInplace<TvlComboBox>(Form.get(), true);
+        for (const QString& item : Numbered(20))
+            combo->Properties()->Items()->Add(item);
+        Place(combo, 120);
+        combo->SetVisible(false);
+        return combo;
+    }
+    // Drags the popup's grip by (ADX, ADY) as the user does.
+    static void DragGrip(TvlCustomDropDownEdit* AEdit, int ADX, int ADY)
+    {
+        QWidget* w = AEdit->PopupWindow()->Widget();
+        const TRect grip = AEdit->PopupWindow()->ViewInfo()->GripHitRect;
+        const QPoint from((grip.Left + grip.Right) / 2, (grip.Top + grip.Bottom) / 2);
+        const QPoint to = from + QPoint(ADX, ADY);
+        Mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        Mouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        Mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+};
+
+}  // namespace
+
+// A cell's editor opens its popup on activation with ImmediatePopup; with
+// only ImmediateDropDown the typed character that activates it opens it;
+// otherwise activation leaves it closed.
+TEST_F(TInplaceComboFixture, ImmediatePopupOpensOnActivation)
+{
+    struct TCase {
+        bool ImmediatePopup;
+        bool ImmediateDropDown;
+        bool ByKey;
+        bool Opens;
+    } cases[] = {
+        {true, false, false, true},   {true, true, false, true},   {false, true, true, true},
+        {false, true, false, false},  {false, false, true, false}, {false, false, false, false},
+    };
+    for (const TCase& c : cases) {
+        TvlComboBox* combo = MakeInplaceCombo();
+        combo->Properties()->SetImmediatePopup(c.ImmediatePopup);
+        combo->Properties()->SetImmediateDropDown(c.ImmediateDropDown);
+        TvlCustomEditData* data = nullptr;
+        if (c.ByKey)
+            combo->ActivateByKey(QChar('I'), data);
+        else
+            combo->Activate(data);
+        const std::unique_ptr<TvlCustomEditData> owned(data);
+        QApplication::processEvents();
+        const std::string name = std::to_string(c.ImmediatePopup) + std::to_string(c.ImmediateDropDown) +
+                                 std::to_string(c.ByKey);
+        EXPECT_TRUE(combo->Visible()) << name;
+        EXPECT_EQ(combo->DroppedDown(), c.Opens) << name;
+        // Deactivation closes it with reason 0 and leaves no show pending.
+        Reasons.clear();
+        combo->Deactivate();
+        QApplication::processEvents();
+        EXPECT_FALSE(combo->DroppedDown()) << name;
+        EXPECT_EQ(Reasons, c.Opens ? std::vector<int>{vlpcrOther} : std::vector<int>{}) << name;
+        delete combo;
+    }
+}
+
+// A popup resized in one cell keeps that size for the other cells of the
+// column (its edit data), but not for another column; a standalone
+// editor writes the size into its properties instead.
+TEST_F(TInplaceComboFixture, ResizedPopupSizeIsKeptPerColumn)
+{
+    TvlCustomEditData* columnData = nullptr;
+    TSize resized;
+    {
+        TvlComboBox* first = MakeInplaceCombo();
+        first->Properties()->SetDropDownSizeable(true);
+        first->Activate(columnData);
+        Open(first);
+        ASSERT_TRUE(first->DroppedDown());
+        const TSize opened{first->PopupWindow()->Width(), first->PopupWindow()->Height()};
+        DragGrip(first, 60, -50);
+        resized = TSize{first->PopupWindow()->Width(), first->PopupWindow()->Height()};
+        EXPECT_EQ(resized.cx, opened.cx + 60);
+        EXPECT_LT(resized.cy, opened.cy);
+        first->Deactivate();
+        delete first;
+    }
+    const std::unique_ptr<TvlCustomEditData> owned(columnData);
+    const auto* data = dynamic_cast<const TvlCustomDropDownEditData*>(columnData);
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->PopupSizeChanged);
+    EXPECT_EQ(data->PopupWidth, resized.cx);
+    EXPECT_EQ(data->PopupHeight, resized.cy);
+
+    // Another cell of the same column opens at the stored size ...
+    TvlComboBox* second = MakeInplaceCombo();
+    second->Properties()->SetDropDownSizeable(true);
+    second->Activate(columnData);
+    Open(second);
+    ASSERT_TRUE(second->DroppedDown());
+    EXPECT_EQ(second->PopupWindow()->Width(), resized.cx);
+    EXPECT_EQ(second->PopupWindow()->Height(), resized.cy);
+    second->Deactivate();
+    EXPECT_EQ(second->Properties()->DropDownWidth(), 0);  // the properties stay as they were
+
+    // ... a cell of another column at its own.
+    TvlComboBox* other = MakeInplaceCombo();
+    other->Properties()->SetDropDownSizeable(true);
+    TvlCustomEditData* otherData = nullptr;
+    other->Activate(otherData);
+    const std::unique_ptr<TvlCustomEditData> ownedOther(otherData);
+    Open(other);
+    ASSERT_TRUE(other->DroppedDown());
+    EXPECT_NE(other->PopupWindow()->Width(), resized.cx);
+    other->Deactivate();
+
+    // A standalone editor keeps the size in PopupWidth and PopupHeight.
+    TvlComboBox* standalone = MakeCombo(Numbered(20));
+    standalone->Properties()->SetDropDownSizeable(true);
+    Open(standalone);
+    ASSERT_TRUE(standalone->DroppedDown());
+    DragGrip(standalone, 40, 0);
+    EXPECT_EQ(standalone->Properties()->PopupWidth(), standalone->PopupWindow()->Width());
+    EXPECT_EQ(standalone->Properties()->PopupHeight(), standalone->PopupWindow()->Height());
+    EXPECT_GT(standalone->Properties()->PopupWidth(), 120);
+}
+
+// The edit area of an owner-drawn fixed list is drawn by OnDrawItem: in a
+// grid cell (no editor) with the item of the cell's text and no control;
+// in the focused editor with its item, the editor and the focused state.
+TEST_F(TDropDownFixture, OwnerDrawnFixedListDrawsTheEditArea)
+{
+    const TColor colours[3] = {clRed, clLime, clBlue};
+    struct TCall {
+        TvlCustomComboBox* Control;
+        int Index;
+        TOwnerDrawState State;
+    };
+    std::vector<TCall> calls;
+    auto draw = [&](TvlCustomComboBox* AControl, TvlCanvas* ACanvas, int AIndex, const TRect& ARect,
+                    TOwnerDrawState AState) {
+        calls.push_back({AControl, AIndex, AState});
+        ACanvas->SetBrushColor(colours[AIndex]);
+        ACanvas->FillRect(ARect);
+    };
+    const auto rgb = [](TColor C) {
+        const uint32_t c = uint32_t(ColorToRGB(C));
+        return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    };
+
+    // A cell: the text "apricot" is item 1.
+    TvlComboBoxProperties properties(nullptr);
+    for (const QString& item : Fruit())
+        properties.Items()->Add(item);
+    properties.SetDropDownListStyle(lsFixedList);
+    properties.OnDrawItem = TvlEditDrawItemEvent::FromFunction(draw);
+    QImage image(90, 30, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    {
+        TDeviceContext dc(&image);
+        TCanvas canvas;
+        canvas.SetHandle(&dc);
+        TvlCanvas vc(&canvas);
+        TvlEditStyle style(nullptr, csNormal, nullptr, true);
+        style.SetColor(clWhite);
+        style.SetButtonTransparency(ebtHideInactive);
+        auto viewData = properties.CreateViewData(&style, true);
+        auto info = properties.CreateViewInfo();
+        viewData->Calculate(&vc, Rect(0, 0, 80, 20), TPoint{-1, -1}, cxmbNone, {}, info.get(), false);
+        const Variant value(S("apricot"));
+        info->Value = value;
+        viewData->EditValueToDrawValue(value, info.get());
+        info->Paint(&vc);
+        canvas.SetHandle(nullptr);
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Control, nullptr);
+    EXPECT_EQ(calls[0].Index, 1);
+    EXPECT_EQ(calls[0].State, TOwnerDrawState{odComboBoxEdit});
+    EXPECT_EQ(image.pixel(40, 10), rgb(clLime));
+    EXPECT_EQ(image.pixel(85, 25), qRgb(255, 0, 255));  // nothing outside the cell
+
+    // The focused editor: its item 2 through the handler, with the editor.
+    TvlComboBox* combo = MakeCombo(Fruit());
+    combo->Properties()->SetDropDownListStyle(lsFixedList);
+    combo->Properties()->OnDrawItem = TvlEditDrawItemEvent::FromFunction(draw);
+    combo->SetItemIndex(2);
+    combo->SetFocus();
+    QApplication::processEvents();
+    calls.clear();
+    const QImage shot = combo->Widget()->grab().toImage();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().Control, combo);
+    EXPECT_EQ(calls.back().Index, 2);
+    EXPECT_TRUE(calls.back().State.Contains(odComboBoxEdit));
+    EXPECT_TRUE(calls.back().State.Contains(odSelected));
+    EXPECT_TRUE(calls.back().State.Contains(odFocused));
+    EXPECT_EQ(shot.pixel(30, shot.height() / 2), rgb(clBlue));
 }
 
 // ---- the popup editor --------------------------------------------------------------

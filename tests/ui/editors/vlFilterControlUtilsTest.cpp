@@ -6,6 +6,7 @@
 #include "EditControlFixture.h"
 #include "ui/editors/vlFilterControlUtils.h"
 #include "ui/editors/vlImageComboBox.h"
+#include "platform/rtl/Startup.h"
 #include "ui/editors/vlTextEdit.h"
 
 namespace {
@@ -120,11 +121,14 @@ TEST(vlFilterControlUtils, InitializePropertiesMakesAPlainValueEntry)
     EXPECT_EQ(source.P.Buttons()->Count(), 1);
 }
 
-// The image combo box's entry is a list of the column's items that keeps
-// its buttons and offers the comparisons a list allows.
+// The image combo box's entry is a fixed list of the column's items on
+// the combo box's set-up: it keeps its buttons, opens at once, shows the
+// descriptions and offers the comparisons a list allows. Its unit
+// registers it, and without that unit the combo box's helper answers.
 TEST(vlFilterControlUtils, ImageComboBoxHelper)
 {
     const TvlFilterImageComboBoxHelper* helper = TvlFilterImageComboBoxHelper::Instance();
+    EXPECT_TRUE(helper->HelperClass().InheritsFrom(&TvlFilterComboBoxHelper::StaticClassInfo()));
     EXPECT_TRUE(helper->KeepsEditButtons());
     EXPECT_EQ(helper->SupportedOperators(nullptr, TvlStringValueType::Instance(), false), ops({1, 2, 9, 10}));
     EXPECT_EQ(helper->SupportedOperators(nullptr, TvlIntegerValueType::Instance(), true),
@@ -134,15 +138,34 @@ TEST(vlFilterControlUtils, ImageComboBoxHelper)
     sourceProperties.SetShowDescriptions(false);
     sourceProperties.SetImmediateDropDown(false);
     sourceProperties.SetPopupAlignment(taRightJustify);
+    sourceProperties.SetDropDownRows(3);
+    sourceProperties.SetRevertable(true);
     ColumnProperties source(sourceProperties);
     TvlImageComboBoxProperties target(nullptr);
     helper->InitializeProperties(&target, &source.P, helper->KeepsEditButtons());
     EXPECT_TRUE(target.ShowDescriptions());
     EXPECT_TRUE(target.ImmediateDropDown());
+    EXPECT_EQ(target.DropDownListStyle(), lsFixedList);
     EXPECT_EQ(target.PopupAlignment(), taLeftJustify);
+    EXPECT_EQ(target.DropDownRows(), 8);  // the combo box's set-up
+    EXPECT_FALSE(target.Revertable());
     EXPECT_EQ(target.Buttons()->Count(), 2);  // the column's drop-down and ellipsis buttons stay
     EXPECT_FALSE(target.ReadOnly());
-    EXPECT_TRUE(target.AutoSelect());
+
+    TStartupList units;
+    AddvlDropDownEditUnit(units);
+    units.Initialize();
+    const TvlClass imageCombo = &TvlImageComboBoxProperties::StaticClassInfo();
+    EXPECT_EQ(GetFilterEditsController()->FindHelper(imageCombo), TvlFilterComboBoxHelper::Instance());
+    {
+        TStartupList imageUnits;
+        AddvlImageComboBoxUnit(imageUnits);
+        imageUnits.Initialize();
+        EXPECT_EQ(GetFilterEditsController()->FindHelper(imageCombo), helper);
+        imageUnits.Finalize();
+    }
+    EXPECT_EQ(GetFilterEditsController()->FindHelper(imageCombo), TvlFilterComboBoxHelper::Instance());
+    units.Finalize();
 }
 
 using vlFilterControlUtilsEdit = TEditControlFixture;

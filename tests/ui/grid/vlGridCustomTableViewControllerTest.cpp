@@ -104,6 +104,29 @@ TEST_F(Controller, PageDownMovesToTheLastVisibleRowThenAPageOn)
     }
 }
 
+// The navigator's page buttons move as the page keys do, and the single
+// selection follows the focus.
+TEST_F(Controller, NavigatorPageButtonsMoveByThePage)
+{
+    fiftyRows();
+    controller()->SetFocusedRecordIndex(0);
+    const int visible = controller()->VisibleRecordCount();
+    ASSERT_GT(visible, 1);
+    struct Step {
+        int Button;
+        int Focused;
+        int Top;
+    };
+    for (const Step& step : {Step{NBDI_NEXTPAGE, visible - 1, 0}, Step{NBDI_NEXTPAGE, 2 * visible - 1, visible},
+                             Step{NBDI_PRIORPAGE, visible, visible}, Step{NBDI_PRIORPAGE, 0, 0}}) {
+        view->DoAction(step.Button);
+        EXPECT_EQ(focused(), step.Focused) << step.Button;
+        EXPECT_EQ(controller()->TopRecordIndex(), step.Top) << step.Button;
+        ASSERT_EQ(controller()->SelectedRecordCount(), 1);
+        EXPECT_EQ(controller()->SelectedRecords(0)->Index(), step.Focused);
+    }
+}
+
 TEST_F(Controller, MakingARecordVisibleScrollsTheLeastNeeded)
 {
     fiftyRows();
@@ -275,6 +298,74 @@ TEST_F(Controller, TimedScrollingRunsOnlyWhileADirectionIsSet)
     EXPECT_EQ(controller()->ScrollTimer()->Interval(), 35u);
     controller()->SetScrollDirection(dirNone);
     EXPECT_EQ(controller()->ScrollTimer(), nullptr);
+}
+
+namespace {
+
+// Records through a grid-mode buffer: counts the buffer checks.
+class BufferedData : public TvlGridDataController {
+public:
+    using TvlGridDataController::TvlGridDataController;
+    bool UsesGridModeBuffer() const override { return Buffered; }
+    void CheckGridModeBufferCount() override { ++Checks; }
+    bool Buffered = false;
+    int Checks = 0;
+};
+
+class BufferedView : public TestView {
+public:
+    using TestView::TestView;
+
+protected:
+    TDataControllerClass GetDataControllerClass() const override
+    {
+        return &vlGridCreate<BufferedData, TvlCustomDataController, IvlDataControllerOwner*>;
+    }
+};
+
+}  // namespace
+
+// A row height change asks for the grid-mode buffer to be resized: only
+// with such a buffer, once for any number of requests, and only when the
+// layout is finished (not while the grid holds its updates back).
+TEST_F(Controller, TheGridModeBufferIsResizedOnceAfterAFinishedLayout)
+{
+    auto* other = TvlCustomGrid::Create<TvlGrid>(Form.get());
+    other->SetParent(Form.get());
+    other->SetBounds(0, 0, 300, 200);
+    auto* level = TvlGridLevel::Create<TvlGridLevel>(Form.get());
+    other->RootLevel()->AddChild(level);
+    auto* buffered = TvlCustomGridView::Create<BufferedView>(Form.get(), other);
+    level->SetGridView(buffered);
+    show();
+    other->LayoutChanged();
+    auto* data = static_cast<BufferedData*>(buffered->DataController());
+    TestController* c = buffered->TController();
+
+    c->RequestGridModeBufferRefresh();
+    EXPECT_FALSE(c->GridModeBufferUpdatePending());
+    EXPECT_EQ(c->GridModeBufferTimer(), nullptr);
+
+    data->Buffered = true;
+    c->RequestGridModeBufferRefresh();
+    c->RequestGridModeBufferRefresh();
+    EXPECT_TRUE(c->GridModeBufferUpdatePending());
+    ASSERT_NE(c->GridModeBufferTimer(), nullptr);
+    EXPECT_TRUE(c->GridModeBufferTimer()->Enabled());
+    EXPECT_EQ(c->GridModeBufferTimer()->Interval(), 1u);
+    EXPECT_EQ(data->Checks, 0);
+
+    other->BeginUpdate();
+    c->GridModeBufferTimerTick(nullptr);
+    EXPECT_EQ(data->Checks, 0);
+    EXPECT_TRUE(c->GridModeBufferTimer()->Enabled());
+    other->EndUpdate();
+    c->GridModeBufferTimerTick(nullptr);
+    EXPECT_EQ(data->Checks, 1);
+    EXPECT_FALSE(c->GridModeBufferUpdatePending());
+    EXPECT_FALSE(c->GridModeBufferTimer()->Enabled());
+    c->GridModeBufferTimerTick(nullptr);
+    EXPECT_EQ(data->Checks, 1);
 }
 
 TEST_F(Controller, CustomizationSwitchesAndTheFormsPlace)

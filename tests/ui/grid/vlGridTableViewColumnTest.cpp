@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "JobListFixture.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/TypInfo.h"
 #include "TableViewRecorder.h"
 
 using namespace gridtest;
@@ -150,3 +154,101 @@ TEST(GridColumn, OptionsAndStylesReportTheirChangesThroughTheColumn)
 }
 
 }  // namespace
+
+// A stored form makes its columns and style sheets through the classes the
+// table view's unit registers, and a column's published values (its
+// editor's class and settings, its binding's value type and its options
+// among them) come back as they were stored.
+TEST(GridColumn, ColumnsAndStyleSheetsStreamThroughTheirRegisteredClasses)
+{
+    ColumnFixture f;
+    TvlGridColumn* source = f.addColumn("Size");
+    source->SetTag(7);
+    source->SetAlternateCaption(QStringLiteral("File size"));
+    source->SetWidth(90);
+    source->SetHeaderAlignmentHorz(taRightJustify);
+    source->SetFooterAlignmentHorz(taCenter);
+    source->SetHeaderGlyphAlignmentVert(vaTop);
+    source->SetVisibleForCustomization(false);
+    source->Options()->SetMoving(false);
+    source->Options()->SetCellMerging(true);
+    source->DataBinding()->SetValueType(QStringLiteral("Integer"));
+    source->SetPropertiesClassName(QStringLiteral("TvlTextEditProperties"));
+    ASSERT_NE(source->Properties(), nullptr);
+    source->Properties()->SetReadOnly(true);
+    TMemoryStream stream;
+    WriteComponent(&stream, source);
+
+    const TClassInfo* columnClass = GetClass(QStringLiteral("TvlGridColumn"));
+    ASSERT_EQ(columnClass, &TvlGridColumn::StaticClassInfo());
+    auto* target = dynamic_cast<TvlGridColumn*>(GetClassFactory(columnClass)(&f.form));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->Owner(), &f.form);
+    f.view->AddItem(target);
+    stream.SetPosition(0);
+    ReadComponent(&stream, target);
+    EXPECT_EQ(target->Tag(), 7);
+    EXPECT_EQ(target->Caption(), QStringLiteral("Size"));
+    EXPECT_EQ(target->AlternateCaption(), QStringLiteral("File size"));
+    EXPECT_EQ(target->Width(), 90);
+    EXPECT_EQ(target->HeaderAlignmentHorz(), taRightJustify);
+    EXPECT_EQ(target->FooterAlignmentHorz(), taCenter);
+    EXPECT_TRUE(target->IsFooterAlignmentHorzStored());
+    EXPECT_EQ(target->HeaderGlyphAlignmentVert(), vaTop);
+    EXPECT_FALSE(target->VisibleForCustomization());
+    EXPECT_FALSE(target->Options()->Moving());
+    EXPECT_TRUE(target->Options()->CellMerging());
+    EXPECT_TRUE(target->Options()->Sorting());
+    EXPECT_EQ(target->DataBinding()->ValueType(), QStringLiteral("Integer"));
+    ASSERT_NE(target->Properties(), nullptr);
+    EXPECT_EQ(target->Properties()->ClassName(), QStringLiteral("TvlTextEditProperties"));
+    EXPECT_TRUE(target->Properties()->ReadOnly());
+
+    // A column left at its defaults stores none of them.
+    TMemoryStream plain;
+    WriteComponent(&plain, f.addColumn("Plain"));
+    TvlGridColumn* fresh = f.addColumn("Other");
+    fresh->SetWidth(33);
+    plain.SetPosition(0);
+    ReadComponent(&plain, fresh);
+    EXPECT_EQ(fresh->Caption(), QStringLiteral("Plain"));
+    EXPECT_EQ(fresh->Width(), 33);
+    EXPECT_TRUE(fresh->Options()->Moving());
+
+    const TClassInfo* sheetClass = GetClass(QStringLiteral("TvlGridTableViewStyleSheet"));
+    ASSERT_EQ(sheetClass, &TvlGridTableViewStyleSheet::StaticClassInfo());
+    auto* sheet = dynamic_cast<TvlGridTableViewStyleSheet*>(GetClassFactory(sheetClass)(&f.form));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->Owner(), &f.form);
+    EXPECT_NE(sheet->Styles(), nullptr);
+}
+
+// Values a stored form may hold that a column cannot take: enumerations out
+// of range are refused and leave the column as it was; indexes and widths
+// beyond what the view has are brought into range.
+TEST(GridColumn, StoredValuesOutOfRangeAreRefusedOrBroughtIntoRange)
+{
+    ColumnFixture f;
+    TvlGridColumn* a = f.addColumn("A");
+    f.addColumn("B");
+    for (const char* name : {"HeaderAlignmentHorz", "HeaderGlyphAlignmentVert", "SortOrder", "DateTimeGrouping"}) {
+        SCOPED_TRACE(name);
+        const int64_t before = GetOrdProp(a, QString::fromLatin1(name));
+        EXPECT_ANY_THROW(SetOrdProp(a, QString::fromLatin1(name), 77));
+        EXPECT_ANY_THROW(SetOrdProp(a, QString::fromLatin1(name), -1));
+        EXPECT_EQ(GetOrdProp(a, QString::fromLatin1(name)), before);
+    }
+    SetOrdProp(a, QStringLiteral("BestFitMaxWidth"), -3);
+    EXPECT_EQ(a->BestFitMaxWidth(), 0);
+    SetOrdProp(a, QStringLiteral("MinWidth"), -5);
+    EXPECT_GE(a->MinWidth(), 0);
+    SetOrdProp(a, QStringLiteral("Width"), -5);
+    EXPECT_GE(a->Width(), a->MinWidth());
+    for (const char* name : {"GroupIndex", "SortIndex"}) {
+        SCOPED_TRACE(name);
+        SetOrdProp(a, QString::fromLatin1(name), 1000);
+        const int64_t index = GetOrdProp(a, QString::fromLatin1(name));
+        EXPECT_GE(index, -1);
+        EXPECT_LT(index, 2);
+    }
+}

@@ -315,6 +315,39 @@ TEST_F(TableController, DraggingARowEdgeSizesEveryDataRow)
     EXPECT_LT(f.view->OptionsView()->DataRowHeight(), 24);
 }
 
+// A double click on a row's sizing edge gives every data row its
+// automatic height back; a press there without moving changes nothing.
+TEST_F(TableController, ADoubleClickOnARowEdgeGivesTheRowsTheirAutomaticHeight)
+{
+    addJobs(5);
+    f.view->OptionsView()->SetIndicator(true);
+    f.view->OptionsCustomize()->SetDataRowSizing(true);
+    // The job list fixes its rows at 24 pixels; automatic rows are as
+    // tall as their cells need.
+    f.view->OptionsView()->SetDataRowHeight(0);
+    f.grid->LayoutChanged();
+    const TRect ind = info()->IndicatorLayout()->Bounds;
+    const int automatic = row(1)->Bounds.Height();
+    ASSERT_NE(automatic, 40);
+    const TRect r1 = row(1)->Bounds;
+    drag(ind.Left + 2, r1.Bottom - 1, ind.Left + 2, r1.Top + 39);
+    ASSERT_GT(f.view->OptionsView()->DataRowHeight(), 0);
+    const int sized = f.view->OptionsView()->DataRowHeight();
+
+    const TRect r2 = row(2)->Bounds;
+    ASSERT_EQ(hitTest(ind.Left + 2, r2.Bottom - 1)->HitTestCode(), 210);
+    send(WM_LBUTTONDOWN, ind.Left + 2, r2.Bottom - 1);
+    send(WM_LBUTTONUP, ind.Left + 2, r2.Bottom - 1);
+    EXPECT_EQ(f.view->OptionsView()->DataRowHeight(), sized);
+
+    send(WM_LBUTTONDBLCLK, ind.Left + 2, r2.Bottom - 1);
+    send(WM_LBUTTONUP, ind.Left + 2, r2.Bottom - 1);
+    EXPECT_EQ(f.view->OptionsView()->DataRowHeight(), 0);
+    f.grid->LayoutChanged();
+    EXPECT_EQ(row(0)->Bounds.Height(), automatic);
+    EXPECT_EQ(row(4)->Bounds.Height(), automatic);
+}
+
 }  // namespace
 
 namespace {
@@ -404,6 +437,56 @@ TEST_F(MovingColumns, OutOfTheGridAColumnIsHiddenOnlyWhenHidingIsAllowed)
         EXPECT_EQ(column->Visible(), c.VisibleAfter);
     }
     EXPECT_EQ(moved, std::vector<TvlGridColumn*>{column});
+}
+
+// A header dragged into the group-by box groups by its column there (and
+// hides it when the options say so); dragged back onto the header row it
+// is ungrouped and shown again. A column that may not group is refused.
+TEST_F(MovingColumns, IntoTheGroupByBoxAColumnIsGroupedAndBackOutUngrouped)
+{
+    f.view->OptionsView()->SetGroupByBox(true);
+    f.view->OptionsCustomize()->SetColumnGrouping(true);
+    f.view->OptionsCustomize()->SetColumnHidingOnGrouping(true);
+    f.grid->LayoutChanged();
+    TvlGridColumn* column = f.columns[JobListFixture::colFile];
+    ASSERT_TRUE(column->CanGroup());
+    const TRect box = info()->GroupByBoxLayout()->Bounds;
+    const TPoint inBox{box.Left + 20, box.Top + box.Height() / 2};
+    startAt(header()->Items(0)->Bounds, inBox);
+    ASSERT_NE(object(), nullptr);
+    EXPECT_EQ(object()->DestItemContainerKind(), gckGroupByBox);
+    EXPECT_TRUE(object()->IsDestinationEffective());
+    EXPECT_TRUE(object()->ArrowsShown());
+    send(WM_LBUTTONUP, inBox.X, inBox.Y);
+    EXPECT_EQ(column->GroupIndex(), 0);
+    EXPECT_FALSE(column->Visible());
+    EXPECT_EQ(moved, std::vector<TvlGridColumn*>{column});
+    ASSERT_EQ(info()->GroupByBoxLayout()->Count(), 1);
+
+    // From its tile back onto the header row.
+    const TRect tile = info()->GroupByBoxLayout()->Items(0)->Bounds;
+    const TRect first = header()->Items(0)->Bounds;
+    startAt(tile, TPoint{first.Left + 2, first.Top + 5});
+    ASSERT_NE(object(), nullptr);
+    EXPECT_EQ(object()->DestItemContainerKind(), gckHeader);
+    send(WM_LBUTTONUP, first.Left + 2, first.Top + 5);
+    EXPECT_EQ(column->GroupIndex(), -1);
+    EXPECT_TRUE(column->Visible());
+    EXPECT_EQ(info()->GroupByBoxLayout()->Count(), 0);
+
+    // A column that may not group changes nothing there.
+    column->Options()->SetGrouping(false);
+    f.grid->LayoutChanged();
+    moved.clear();
+    const TRect boxNow = info()->GroupByBoxLayout()->Bounds;
+    const TPoint inBoxNow{boxNow.Left + 20, boxNow.Top + boxNow.Height() / 2};
+    startAt(header()->Items(0)->Bounds, inBoxNow);
+    ASSERT_NE(object(), nullptr);
+    EXPECT_FALSE(object()->IsDestinationEffective());
+    send(WM_LBUTTONUP, inBoxNow.X, inBoxNow.Y);
+    EXPECT_EQ(column->GroupIndex(), -1);
+    EXPECT_TRUE(column->Visible());
+    EXPECT_TRUE(moved.empty());
 }
 
 }  // namespace
