@@ -1046,6 +1046,9 @@ public:
     void FilterChanged() override;
     void ItemValueTypeClassChanged(int AItemIndex) override;
     void UpdateData() override;
+    TCollectionItemClass GetSummaryItemClass() const override;
+    TCollectionItemClass GetSummaryGroupItemLinkClass() const override;
+    TvlSortingBySummaryEngineClass GetSortingBySummaryEngineClass() const override;
 };
 
 
@@ -1293,6 +1296,10 @@ public:
     virtual TvlGridItemDataBindingClass GetItemDataBindingClass() const;
     virtual TItemClass GetItemClass() const = 0;
     virtual bool IsTableView() const { return false; }
+    // The classes of the data controller's summary items and summary group
+    // links; none leaves the data layer's own.
+    virtual TCollectionItemClass GetSummaryItemClass() const { return nullptr; }
+    virtual TCollectionItemClass GetSummaryGroupItemLinkClass() const { return nullptr; }
 
     // ---- copying: tab-separated cells, CR LF between lines
     void CopyToClipboard(bool ACopyAll);

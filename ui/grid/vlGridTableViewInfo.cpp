@@ -976,7 +976,7 @@ const TBitmap* TvlGridFooterCellViewInfo::GetBackgroundBitmap() { return Footer(
 TvlGridCellPainterClass TvlGridFooterCellViewInfo::GetPainterClass() { return painter<TvlGridFooterCellPainter>(); }
 
 // A failing format must not open a dialog inside layout or paint: the cell
-// stays empty and the error is handed on once, after the paint.
+// stays empty.
 void TvlGridFooterCellViewInfo::GetText(String& S)
 {
     S.clear();
@@ -984,23 +984,7 @@ void TvlGridFooterCellViewInfo::GetText(String& S)
         S = Footer()->SummarySource()->FooterText(FSummaryItem);
     } catch (const Exception& E) {
         S.clear();
-        std::vector<const TvlDataSummaryItem*>& reported = TableViewInfo()->ReportedFooterErrors;
-        if (std::find(reported.begin(), reported.end(), FSummaryItem) == reported.end()) {
-            reported.push_back(FSummaryItem);
-            const String message = E.Message();
-            QMetaObject::invokeMethod(
-                qApp,
-                [message]() {
-                    if (Application == nullptr)
-                        return;
-                    try {
-                        throw Exception(message);
-                    } catch (...) {
-                        Application->HandleException(nullptr);
-                    }
-                },
-                Qt::QueuedConnection);
-        }
+        vlGridReportSummaryError(TableViewInfo(), FSummaryItem, E.Message());
     }
 }
 
@@ -1020,11 +1004,16 @@ int TvlGridFooterCellViewInfo::GetBestFitWidth()
 
 TvlGridFooterViewInfo::TvlGridFooterViewInfo(TvlGridTableViewInfo* AGridViewInfo) : TvlGridHeaderViewInfo(AGridViewInfo) {}
 
-IvlGridFooterSummarySource* TvlGridFooterViewInfo::SummarySource() const { return TableViewInfo()->FooterSummarySource; }
+IvlGridFooterSummarySource* TvlGridFooterViewInfo::SummarySource() const
+{
+    TvlGridTableViewInfo* info = TableViewInfo();
+    return info->FooterSummarySource != nullptr ? info->FooterSummarySource : info->DataFooterSummarySource();
+}
 
 void TvlGridFooterViewInfo::CreateItems()
 {
     FSummaryItems.clear();
+    FSummaryItemsListed = true;
     if (IvlGridFooterSummarySource* source = SummarySource()) {
         std::vector<TvlGridColumn*> taken;
         for (int i = 0; i < source->Count(); ++i) {
@@ -1045,6 +1034,7 @@ void TvlGridFooterViewInfo::FreeItems()
 {
     TvlGridHeaderViewInfo::FreeItems();
     FSummaryItems.clear();
+    FSummaryItemsListed = false;
 }
 
 TvlGridCellViewInfoPtr<TvlGridColumnHeaderViewInfo> TvlGridFooterViewInfo::CreateItem(int AIndex)
@@ -1056,7 +1046,7 @@ TvlGridColumn* TvlGridFooterViewInfo::GetColumn(int AIndex) { return SummarySour
 
 int TvlGridFooterViewInfo::ItemCount()
 {
-    if (SummarySource() != nullptr && FSummaryItems.empty())
+    if (!FSummaryItemsListed)
         Items(-1);  // the list is made on first use
     return int(FSummaryItems.size());
 }

@@ -587,6 +587,7 @@ public:
 private:
     int FRowCountCache = 0;
     std::vector<TvlDataSummaryItem*> FSummaryItems;  // not owned
+    bool FSummaryItemsListed = false;  // an empty list is listed too
 };
 
 class TvlGridFooterPainter : public TvlGridColumnContainerPainter {
@@ -1180,10 +1181,11 @@ public:
     int ShownLevel(int ALevel);
     int HorzPosition();
     TvlGridTableView* TableView() const;
-    // Where the footer cells' summaries come from; the data controller's
-    // footer summary until a test or a later source sets another.
+    // Where the footer cells' summaries come from: the data controller's
+    // footer summary unless a test sets another.
     IvlGridFooterSummarySource* FooterSummarySource = nullptr;
-    // Footer summaries whose failing text was handed on already: once each.
+    IvlGridFooterSummarySource* DataFooterSummarySource();
+    // Summaries whose failing text was handed on already: once each.
     std::vector<const TvlDataSummaryItem*> ReportedFooterErrors;
 
 private:
@@ -1194,7 +1196,12 @@ private:
     TvlGridCellViewInfoPtr<TvlGridGroupByBoxViewInfo> FGroupByBoxLayout;
     TvlGridCellViewInfoPtr<TvlGridHeaderViewInfo> FHeaderLayout;
     TvlGridCellViewInfoPtr<TvlGridIndicatorViewInfo> FIndicatorLayout;
+    std::unique_ptr<IvlGridFooterSummarySource> FDataFooterSummarySource;
 };
+
+// Hands a summary's formatting error to the application once per summary,
+// after the paint under way: a dialog must not open inside layout or paint.
+void vlGridReportSummaryError(TvlGridTableViewInfo* AViewInfo, const TvlDataSummaryItem* AItem, const String& AMessage);
 
 // Paints a table view: parts first, then the rows with every grid line of
 // the records pass drawn at the end in one go.
