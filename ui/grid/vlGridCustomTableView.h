@@ -1019,6 +1019,9 @@ class TvlGridDataController : public TvlDataController {
 public:
     explicit TvlGridDataController(IvlDataControllerOwner* AOwner);
     String ClassName() const override { return String::fromLatin1("TvlGridDataController"); }
+    // Publishes Summary, as stored with the view.
+    const TClassInfo* ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
     TvlCustomGridTableView* GridView() const;
 
     // What the items ask of their controller.

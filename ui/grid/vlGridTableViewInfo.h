@@ -22,6 +22,7 @@ class TvlGridGroupByBoxViewInfo;
 class TvlGridIndicatorViewInfo;
 class TvlGridTablePainter;
 class TvlGridColumnHeaderAreaViewInfo;
+class TvlGridRowFootersViewInfo;
 
 // ---- cache items -------------------------------------------------------------------------------
 
@@ -581,7 +582,7 @@ public:
     // The column of the footer cell at P, also under a column without a
     // summary; nullptr off the footer.
     TvlGridColumn* ColumnAt(const TPoint& P);
-    IvlGridFooterSummarySource* SummarySource() const;
+    virtual IvlGridFooterSummarySource* SummarySource() const;
     const std::vector<TvlDataSummaryItem*>& SummaryItems() const { return FSummaryItems; }
 
 private:
@@ -879,6 +880,13 @@ public:
     virtual bool ShowsSeparator() { return true; }
     virtual bool NeedsClosingLine();
     virtual void ApplySizingHeight(int AHeight) = 0;
+    // Whether the group footer AIndex (0 for the innermost group) shows below.
+    virtual bool ShowsFooterAt(int AIndex);
+    virtual bool MayShowFooters() { return true; }
+    void BeforeRecalculation() override;
+    // The row's group footers, made on first use.
+    TvlGridRowFootersViewInfo* FootersLayout();
+    void RenewFooters();
 
     void IndentRect(int AIndex, TRect& R);
     void IndentFillRect(int AIndex, const TRect& R, TRect& R2);
@@ -890,6 +898,11 @@ public:
     TvlGridTableView* TableView() const;
     // How many groups end with this row's record.
     int EndingGroupCount();
+
+private:
+    // The top of the footer that closes the indent of level AIndex; false without one.
+    bool footerTopOf(int AIndex, int& ATop);
+    std::unique_ptr<TvlGridRowFootersViewInfo> FFootersLayout;
 };
 
 // A data row: one cell per visible column under its header.

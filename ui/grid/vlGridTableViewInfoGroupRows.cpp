@@ -480,6 +480,18 @@ bool TvlGridGroupRowViewInfo::ShowsSeparator()
     return GroupRowStyle() != grsOffice11 && TvlCustomGridRowViewInfo::ShowsSeparator();
 }
 
+bool TvlGridGroupRowViewInfo::ShowsFooterAt(int AIndex)
+{
+    if (TvlCustomGridRowViewInfo::ShowsFooterAt(AIndex))
+        return true;
+    TvlGridGroupRow* row = GridRecord();
+    if (AIndex != 0 || row == nullptr || row->GetExpanded() ||
+        TableView()->OptionsView()->GroupFooters() != gfAlwaysVisible)
+        return false;
+    auto* column = dynamic_cast<TvlGridColumn*>(row->GroupedItem());
+    return column != nullptr && column->CanShowGroupFooters();
+}
+
 void TvlGridGroupRowViewInfo::DoOffset(int DX, int DY)
 {
     TvlCustomGridRowViewInfo::DoOffset(DX, DY);

@@ -129,6 +129,8 @@ public:
     bool ShowFocusRect() override { return true; }
     void SeparatorRect(TRect& R) override;
     bool ShowsSeparator() override;
+    // A collapsed group with footers always visible shows its own right under it.
+    bool ShowsFooterAt(int AIndex) override;
     void DoOffset(int DX, int DY) override;
     void BeforeRecalculation() override;
     void Calculate(int ALeft, int ATop, int AWidth = -1, int AHeight = -1) override;

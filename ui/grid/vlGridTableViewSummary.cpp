@@ -215,6 +215,19 @@ void TvlGridColumnSummary::Assign(const TPersistent* Source)
     SetSortByGroupSummary(source->SortByGroupSummary());
 }
 
+// ---- the grid data controller's published summary ----------------------------------------------------
+
+const TClassInfo* TvlGridDataController::ClassInfo() const { return &StaticClassInfo(); }
+
+const TClassInfo& TvlGridDataController::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfoBuilder<TvlGridDataController>("TvlGridDataController")
+                                       .Object("Summary", &TvlCustomDataController::Summary,
+                                               &TvlCustomDataController::SetSummary)
+                                       .Build();
+    return info;
+}
+
 // ---- the view's classes ------------------------------------------------------------------------------
 
 TCollectionItemClass TvlGridTableView::GetSummaryItemClass() const { return ItemClassOf<TvlGridTableSummaryItem>(); }

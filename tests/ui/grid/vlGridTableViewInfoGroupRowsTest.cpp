@@ -5,6 +5,7 @@
 #include "TableJobListFixture.h"
 #include "platform/graphics/Color.h"
 #include "ui/grid/vlGridTableViewHitTests.h"
+#include "ui/grid/vlGridTableViewInfoFooters.h"
 #include "ui/grid/vlGridTableViewSummary.h"
 
 namespace {
@@ -188,6 +189,79 @@ TEST_F(GroupedJobs, TheGroupRowPaintsItsCaptionOnTheGroupColour)
     const TRect button = row->ExpandButtonBounds;
     ASSERT_FALSE(button.IsEmpty());
     EXPECT_NE(image.pixel(button.Left, (button.Top + button.Bottom) / 2), groupColour);
+}
+
+TEST_F(GroupedJobs, TheSortedSummaryTakesItsOwnStyleAndOtherSummariesTheirColumns)
+{
+    TvlDataSummaryItem* other = summary()->DefaultGroupSummaryItems()->Add(f.columns[JobListFixture::colTime], spGroup,
+                                                                           String(), skCount);
+    auto* columnStyle = static_cast<TvlStyle*>(f.repository->CreateStyle());
+    columnStyle->SetColor(TColor(0x00FF00));
+    f.columns[JobListFixture::colTime]->Styles()->SetGroupSummary(columnStyle);
+    count->SetSorted(true);
+    relayout();
+    TvlGridGroupRowViewInfo* row = groupRow(0);
+    ASSERT_EQ(row->SummaryCellCount(), 2);
+    const TvlViewParams plain = row->SummaryCells(0)->Params;  // the empty slot: no loop, the usual look
+    EXPECT_EQ(row->SummaryCells(1)->SummaryItem(), other);
+    EXPECT_EQ(row->SummaryCells(1)->Params.Color, TColor(0x00FF00));
+
+    auto* sortedStyle = static_cast<TvlStyle*>(f.repository->CreateStyle());
+    sortedStyle->SetColor(TColor(0x0000FF));
+    f.view->Styles()->SetGroupSortedSummary(sortedStyle);
+    relayout();
+    row = groupRow(0);
+    EXPECT_EQ(row->SummaryCells(0)->Params.Color, TColor(0x0000FF));
+    EXPECT_NE(plain.Color, TColor(0x0000FF));
+    EXPECT_EQ(row->SummaryCells(1)->Params.Color, TColor(0x00FF00));
+}
+
+TEST_F(GroupedJobs, TheLastRowOfAGroupCarriesItsGroupFooterWithTheGroupsSummary)
+{
+    TvlDataSummaryItem* footerCount =
+        summary()->DefaultGroupSummaryItems()->Add(f.columns[JobListFixture::colTime], spFooter, String(), skCount);
+    f.columns[JobListFixture::colFileSize]->Options()->SetGroupFooters(true);
+    f.view->OptionsView()->SetGroupFooters(gfVisibleWhenExpanded);
+    f.view->DataController()->Groups()->FullExpand();
+    relayout();
+    // "1 MB", its two jobs, "2 MB", its job.
+    auto* first = dynamic_cast<TvlCustomGridRowViewInfo*>(rows()->GetItem(1));
+    auto* last = dynamic_cast<TvlCustomGridRowViewInfo*>(rows()->GetItem(2));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(first->FootersLayout()->FooterCount(), 0);
+    ASSERT_EQ(last->FootersLayout()->FooterCount(), 1);
+    TvlGridRowFooterViewInfo* footer = last->FootersLayout()->Footers(0);
+    EXPECT_EQ(footer->DataLevel(), 0);
+    ASSERT_EQ(footer->Count(), 1);
+    auto* cell = static_cast<TvlGridFooterCellViewInfo*>(footer->Items(0));
+    EXPECT_EQ(cell->SummaryItem(), footerCount);
+    EXPECT_EQ(cell->Text, summary()->GetGroupFooterSummaryDisplayText(last->GridRecord()->Index(), 0, footerCount->Index()));
+    EXPECT_FALSE(cell->Text.isEmpty());
+    // Below the data area, inside the group's indent, counted in the row's height.
+    EXPECT_EQ(last->GetHeight(), first->GetHeight() + footer->Bounds.Height());
+    EXPECT_EQ(footer->Bounds.Top, last->Bounds.Top + last->DataAreaHeight());
+    EXPECT_EQ(footer->Bounds.Left, last->Bounds.Left + info()->IndentSize());
+    // The group's own indent runs on beside its footer.
+    TRect indent;
+    last->IndentRect(0, indent);
+    EXPECT_EQ(indent.Bottom, last->Bounds.Bottom);
+    const TPoint onCell{(cell->Bounds.Left + cell->Bounds.Right) / 2, (cell->Bounds.Top + cell->Bounds.Bottom) / 2};
+    std::unique_ptr<TvlCustomGridHitTest> hit = last->GetHitTest(onCell);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->HitTestCode(), 208);
+    render();  // paints without trouble
+
+    // Always visible: a collapsed group shows its footer right under its row.
+    f.view->OptionsView()->SetGroupFooters(gfAlwaysVisible);
+    f.view->DataController()->Groups()->FullCollapse();
+    relayout();
+    TvlGridGroupRowViewInfo* group = groupRow(0);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->FootersLayout()->FooterCount(), 1);
+    EXPECT_EQ(group->FootersLayout()->Footers(0)->DataLevel(), 0);
+    f.columns[JobListFixture::colFileSize]->Options()->SetGroupFooters(false);
+    relayout();
+    EXPECT_EQ(groupRow(0)->FootersLayout()->FooterCount(), 0);
 }
 
 TEST_F(GroupedJobs, NumpadStarExpandsNestedGroups)

@@ -5,6 +5,7 @@
 #include "JobListFixture.h"
 #include "TableJobListFixture.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/TypInfo.h"
 #include "ui/grid/vlGridSortingBySummary.h"
 
 namespace {
@@ -193,6 +194,20 @@ TEST(vlGridTableSummaryItem, TheStoredColumnIsTheColumnsStoredNameAndUnknownName
     copy->Assign(item);
     EXPECT_EQ(copy->GetDisplayText(), QStringLiteral("Total"));
     EXPECT_FALSE(copy->VisibleForCustomization());
+}
+
+TEST(vlGridTableSummaryItem, TheGridDataControllerPublishesItsSummary)
+{
+    Orders f;
+    f.columns[Orders::amount]->Summary()->SetFooterKind(skSum);
+    const TPropRef kind = FindPropRef(f.dc(), QStringLiteral("Summary.FooterSummaryItems[0].Kind"));
+    ASSERT_TRUE(kind);
+    EXPECT_EQ(GetOrdProp(kind.Instance, kind.Info), int64_t(skSum));
+    // Writing the property assigns another summary's items.
+    Orders g;
+    SetObjectProp(g.dc(), QStringLiteral("Summary"), f.summary());
+    ASSERT_EQ(g.summary()->FooterSummaryItems()->Count(), 1);
+    EXPECT_EQ(g.summary()->FooterSummaryItems()->GetItem(0)->Kind(), skSum);
 }
 
 // ---- the footer ----------------------------------------------------------------------------------------
