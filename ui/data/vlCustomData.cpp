@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -1804,10 +1805,32 @@ int TvlDataSummaryGroupItemLinks::IndexOfField(const TvlCustomDataField* AField)
 
 void TvlDataSummaryGroupItemLinks::Update(TCollectionItem*) { FSummaryGroup->Summary()->Changed(false); }
 
+namespace {
+
+// The controller names the item class when an item is made, not when the
+// collection is: a controller's own class is not yet there while its base
+// constructor makes the summary.
+TCollectionItemClass summaryItemClassOf(TvlDataSummary* ASummary)
+{
+    return [ASummary](TCollection* ACollection) {
+        return ASummary->DataController()->GetSummaryItemClass()(ACollection);
+    };
+}
+
+}  // namespace
+
+TCollectionItemClass TvlCustomDataController::GetSummaryItemClass() const { return ItemClassOf<TvlDataSummaryItem>(); }
+
+TCollectionItemClass TvlCustomDataController::GetSummaryGroupItemLinkClass() const
+{
+    return ItemClassOf<TvlDataSummaryGroupItemLink>();
+}
+
 TvlDataSummaryGroup::TvlDataSummaryGroup(TCollection* ACollection) : TCollectionItem(ACollection)
 {
     FSummaryItems = std::make_unique<TvlDataGroupSummaryItems>(
-        static_cast<TvlDataSummaryGroups*>(ACollection)->Summary(), ItemClassOf<TvlDataSummaryItem>(), this);
+        static_cast<TvlDataSummaryGroups*>(ACollection)->Summary(),
+        summaryItemClassOf(static_cast<TvlDataSummaryGroups*>(ACollection)->Summary()), this);
 }
 
 TvlDataSummaryGroup::~TvlDataSummaryGroup() = default;
@@ -1836,7 +1859,9 @@ TvlDataSummary* TvlDataSummaryGroup::Summary() const { return FSummaryItems->Sum
 TvlDataSummaryGroupItemLinks* TvlDataSummaryGroup::Links()
 {
     if (!FLinks)
-        FLinks = std::make_unique<TvlDataSummaryGroupItemLinks>(this, ItemClassOf<TvlDataSummaryGroupItemLink>());
+        FLinks = std::make_unique<TvlDataSummaryGroupItemLinks>(this, [summary = Summary()](TCollection* ACollection) {
+            return summary->DataController()->GetSummaryGroupItemLinkClass()(ACollection);
+        });
     return FLinks.get();
 }
 
@@ -1864,9 +1889,8 @@ TvlCustomDataController* TvlSortingBySummaryEngine::GetDataController() const
 
 TvlDataSummary::TvlDataSummary(TvlCustomDataController* ADataController) : FDataController(ADataController)
 {
-    FDefaultGroupSummaryItems =
-        std::make_unique<TvlDataGroupSummaryItems>(this, ItemClassOf<TvlDataSummaryItem>());
-    FFooterSummaryItems = std::make_unique<TvlDataFooterSummaryItems>(this, ItemClassOf<TvlDataSummaryItem>());
+    FDefaultGroupSummaryItems = std::make_unique<TvlDataGroupSummaryItems>(this, summaryItemClassOf(this));
+    FFooterSummaryItems = std::make_unique<TvlDataFooterSummaryItems>(this, summaryItemClassOf(this));
     FSummaryGroups = std::make_unique<TvlDataSummaryGroups>(this);
     FFooterSummaryValues = Null();
 }
@@ -2572,6 +2596,38 @@ void TvlDataGroups::SetAllExpanded(bool AExpanded)
     UpdateRowIndexes();
 }
 
+void TvlDataGroups::Reorder(const std::vector<TvlDataGroupInfo*>& AOrder)
+{
+    if (AOrder.size() != FItems.size())
+        return;
+    std::unordered_map<TvlDataGroupInfo*, size_t> at;
+    for (size_t i = 0; i < FItems.size(); ++i)
+        at.emplace(FItems[i].get(), i);
+    std::vector<size_t> from;
+    from.reserve(AOrder.size());
+    for (TvlDataGroupInfo* group : AOrder) {
+        const auto found = at.find(group);
+        if (found == at.end())
+            return;
+        from.push_back(found->second);
+        at.erase(found);  // a group named twice is refused
+    }
+    std::vector<std::unique_ptr<TvlDataGroupInfo>> items(FItems.size());
+    for (size_t i = 0; i < from.size(); ++i)
+        items[i] = std::move(FItems[from[i]]);
+    FItems = std::move(items);
+}
+
+void TvlDataGroups::UpdateDeepest()
+{
+    FDeepest.clear();
+    for (int i = 0; i < GetCount(); ++i)
+        if (FItems[size_t(i)]->Level == GetLevelCount() - 1)
+            FDeepest.push_back(i);
+    std::sort(FDeepest.begin(), FDeepest.end(),
+              [this](int a, int b) { return FItems[size_t(a)]->BeginIndex < FItems[size_t(b)]->BeginIndex; });
+}
+
 void TvlDataGroups::UpdateRowIndexes()
 {
     const int levels = GetLevelCount();
@@ -3129,9 +3185,7 @@ void TvlCustomDataControllerInfo::doGroup()
     }
     for (int k = levels - 1; k >= 0; --k)
         items[size_t(open[size_t(k)])]->EndIndex = k == levels - 1 ? n - 1 : open[size_t(k + 1)];
-    for (int i = 0; i < int(items.size()); ++i)
-        if (items[size_t(i)]->Level == levels - 1)
-            groups->FDeepest.push_back(i);
+    groups->UpdateDeepest();
     groups->UpdateRowIndexes();
 }
 
@@ -3328,6 +3382,12 @@ void TvlCustomDataControllerInfo::Update()
     };
     try {
         dc->Provider()->Grouped = FGroupingFieldList->GetCount() > 0;
+        if (dc->SortingBySummaryChanged) {
+            dc->SortingBySummaryChanged = false;
+            Changes.Include(dicSorting);
+            if (!dc->Summary()->IsGroupSortedBySummary())
+                Changes += TvlDataControllerInfoChanges{dicGrouping, dicSummary};
+        }
         const bool summaries = Changes.Contains(dicSummary) && !dc->IsReading() && !dc->IsDestroying();
         FExpandingFlag = false;
         TvlDataExpandingStates states;
@@ -3364,11 +3424,29 @@ void TvlCustomDataControllerInfo::Update()
             else
                 dc->Summary()->CalculateGroupSummary();
         }
+        if ((summaries || resort) && sortGroupsBySummary()) {
+            restoreExpandingAndSelection();
+            checkFocusing();
+        }
     } catch (...) {
         finish();
         throw;
     }
     finish();
+}
+
+bool TvlCustomDataControllerInfo::sortGroupsBySummary()
+{
+    TvlDataSummary* summary = FDataController->Summary();
+    if (FDataGroups->GetCount() == 0 || summary->IsSelectedRecordsOnly() || !summary->IsGroupSortedBySummary())
+        return false;
+    const TvlSortingBySummaryEngineClass engineClass = FDataController->GetSortingBySummaryEngineClass();
+    if (!engineClass)
+        return false;
+    std::unique_ptr<TvlSortingBySummaryEngine> engine = engineClass(this);
+    engine->Sort();
+    FDataGroups->UpdateDeepest();
+    return true;
 }
 
 void TvlCustomDataControllerInfo::CheckSelectedRecords()

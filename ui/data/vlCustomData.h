@@ -940,6 +940,9 @@ private:
     TvlCustomDataControllerInfo* FDataControllerInfo;
 };
 
+using TvlSortingBySummaryEngineClass =
+    std::function<std::unique_ptr<TvlSortingBySummaryEngine>(TvlCustomDataControllerInfo* ADataControllerInfo)>;
+
 // Sum, minimum, maximum, count and average of columns over the filtered
 // records: once for the footer, once per group row of every level.
 class TvlDataSummary : public TPersistent {
@@ -1121,6 +1124,12 @@ public:
     void ChangeExpanding(int AGroupIndex, bool AExpanded, bool ARecursive);
     void SetAllExpanded(bool AExpanded);
     void UpdateRowIndexes();
+    // The deepest groups in record-list order again, after the groups were
+    // reordered.
+    void UpdateDeepest();
+    // Puts the groups into AOrder, which holds each of them once; any other
+    // list leaves the groups as they are.
+    void Reorder(const std::vector<TvlDataGroupInfo*>& AOrder);
     int GetRowCount() const { return FRowCount; }
     TvlRowInfo GetRowInfo(int ARowIndex) const;
     // The group row's group, or -1 for a data row (then ARecordListIndex).
@@ -1298,6 +1307,9 @@ private:
     void finishUpdate(bool ASortingOrExpansionChanged);
     void collapseCorrectFocus();
     void groupingListChanged();
+    // Orders the groups by their sorted summaries when a level has one;
+    // true when it ran.
+    bool sortGroupsBySummary();
 
     TvlCustomDataController* FDataController;
     std::unique_ptr<TvlDataGroups> FDataGroups;
@@ -1796,6 +1808,12 @@ public:
     virtual std::unique_ptr<TObject> CreateDetailLinkObject(TvlCustomDataRelation* ARelation, int ARecordIndex);
     virtual TvlCustomDataController* GetDetailDataController(TObject* ALinkObject) const;
     virtual int GetDefaultActiveRelationIndex() const { return 0; }
+    // The classes of the summary items and summary group links this
+    // controller makes; asked each time an item is added.
+    virtual TCollectionItemClass GetSummaryItemClass() const;
+    virtual TCollectionItemClass GetSummaryGroupItemLinkClass() const;
+    // The engine that orders group rows by a group summary; none here.
+    virtual TvlSortingBySummaryEngineClass GetSortingBySummaryEngineClass() const { return nullptr; }
     TObject* GetDetailLinkObject(int ARecordIndex, int ARelationIndex);
     bool HasDetailLinkObject(int ARecordIndex, int ARelationIndex);
     TvlCustomDataController* GetDetailDataControllerOf(int ARecordIndex, int ARelationIndex);

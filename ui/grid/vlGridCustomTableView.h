@@ -1021,6 +1021,9 @@ class TvlGridDataController : public TvlDataController {
 public:
     explicit TvlGridDataController(IvlDataControllerOwner* AOwner);
     String ClassName() const override { return String::fromLatin1("TvlGridDataController"); }
+    // Publishes Summary, as stored with the view.
+    const TClassInfo* ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
     TvlCustomGridTableView* GridView() const;
 
     // What the items ask of their controller.
@@ -1053,6 +1056,9 @@ public:
     void FilterChanged() override;
     void ItemValueTypeClassChanged(int AItemIndex) override;
     void UpdateData() override;
+    TCollectionItemClass GetSummaryItemClass() const override;
+    TCollectionItemClass GetSummaryGroupItemLinkClass() const override;
+    TvlSortingBySummaryEngineClass GetSortingBySummaryEngineClass() const override;
 };
 
 
@@ -1300,6 +1306,10 @@ public:
     virtual TvlGridItemDataBindingClass GetItemDataBindingClass() const;
     virtual TItemClass GetItemClass() const = 0;
     virtual bool IsTableView() const { return false; }
+    // The classes of the data controller's summary items and summary group
+    // links; none leaves the data layer's own.
+    virtual TCollectionItemClass GetSummaryItemClass() const { return nullptr; }
+    virtual TCollectionItemClass GetSummaryGroupItemLinkClass() const { return nullptr; }
 
     // ---- copying: tab-separated cells, CR LF between lines
     void CopyToClipboard(bool ACopyAll);

@@ -207,6 +207,26 @@ int TvlGridDataController::GetDefaultActiveRelationIndex() const
     return view != nullptr ? view->GetDefaultActiveDetailIndex() : -1;
 }
 
+TCollectionItemClass TvlGridDataController::GetSummaryItemClass() const
+{
+    TvlCustomGridTableView* view = GridView();
+    TCollectionItemClass result = view != nullptr ? view->GetSummaryItemClass() : nullptr;
+    return result ? result : TvlDataController::GetSummaryItemClass();
+}
+
+TCollectionItemClass TvlGridDataController::GetSummaryGroupItemLinkClass() const
+{
+    TvlCustomGridTableView* view = GridView();
+    TCollectionItemClass result = view != nullptr ? view->GetSummaryGroupItemLinkClass() : nullptr;
+    return result ? result : TvlDataController::GetSummaryGroupItemLinkClass();
+}
+
+TvlSortingBySummaryEngineClass TvlGridDataController::GetSortingBySummaryEngineClass() const
+{
+    TvlCustomGridTableView* view = GridView();
+    return view != nullptr && view->ViewData() != nullptr ? view->ViewData()->GetSortingBySummaryEngineClass() : nullptr;
+}
+
 bool TvlGridDataController::FocusItem(int AItemIndex)
 {
     TvlDataController::FocusItem(AItemIndex);

@@ -853,6 +853,8 @@ public:
     virtual int GetRecordKind(const TvlCustomGridRecord* ARecord) const { (void)ARecord; return -1; }
     virtual int GetRecordIndex(const TvlCustomGridRecord* ARecord) const { (void)ARecord; return -1; }
     virtual bool HasRecords() const { return false; }
+    // The engine that orders group rows by a group summary.
+    virtual TvlSortingBySummaryEngineClass GetSortingBySummaryEngineClass() const;
     // The data controller has no rows.
     virtual bool IsEmpty() const;
     // The view that shows ALevel inside this view's current master row.

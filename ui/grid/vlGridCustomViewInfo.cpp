@@ -7,6 +7,7 @@
 #include "ui/grid/vlGridCustomTableView.h"
 #include "ui/grid/vlGridCustomView.h"
 #include "ui/grid/vlGridLevel.h"
+#include "ui/grid/vlGridSortingBySummary.h"
 
 // ---- view info ----------------------------------------------------------------------------
 
@@ -487,6 +488,11 @@ void TvlCustomGridPainter::InvalidateRegion(const TvlRegion* ARegion)
 }
 
 // ---- view data ------------------------------------------------------------------------------
+
+TvlSortingBySummaryEngineClass TvlCustomGridViewData::GetSortingBySummaryEngineClass() const
+{
+    return &TvlGridSortingBySummaryEngine::Create;
+}
 
 bool TvlCustomGridViewData::IsEmpty() const
 {

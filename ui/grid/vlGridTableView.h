@@ -34,6 +34,7 @@ class TvlCustomGridRow;
 class TvlGridNewItemRowOptions;
 class TvlGridGroupRow;
 class TvlDataSummaryItem;
+class TvlGridColumnSummary;
 
 // The table's own parts: footer, header, group rows, group-by box,
 // indicator and preview.
@@ -443,6 +444,11 @@ public:
                                  TvlDataSummaryItem* ASummaryItem, TvlViewParams& AParams);
     virtual void GetGroupParams(TvlCustomGridRecord* ARecord, int ALevel, TvlViewParams& AParams);
     virtual void GetGroupSummaryParams(TvlGridGroupRow* ARow, TvlDataSummaryItem* ASummaryItem, TvlViewParams& AParams);
+    // The row's sorted summary takes GroupSortedSummary; others their column's.
+    virtual void GetGroupSummaryCellParams(TvlGridGroupRow* ARow, TvlDataSummaryItem* ASummaryItem, TvlViewParams& AParams);
+    // The selection's parameters while the row is drawn selected.
+    virtual void GetGroupSummaryCellContentParams(TvlGridGroupRow* ARow, TvlDataSummaryItem* ASummaryItem,
+                                                  TvlViewParams& AParams);
     virtual void GetHeaderParams(TvlGridColumn* AColumn, TvlViewParams& AParams);
     virtual void GetPreviewParams(TvlCustomGridRecord* ARecord, TvlCustomGridTableItem* AItem, TvlViewParams& AParams);
 
@@ -450,6 +456,10 @@ public:
     void GetRecordContentParams(TvlCustomGridRecord* ARecord, TvlCustomGridTableItem* AItem, TvlViewParams& AParams) override;
     void DefaultViewParams(int Index, TObject* AData, TvlViewParams& AParams) override;
     void Assign(const TPersistent* Source) override;
+
+private:
+    // The sorted-summary slot's defaults come back through the column.
+    bool FProcessingGroupSortedSummary = false;
 };
 
 // A style sheet whose style set is a table view's, shared by several views.
@@ -574,6 +584,9 @@ public:
     void SetHeaderGlyphAlignmentHorz(TAlignment Value);
     TvlAlignmentVert HeaderGlyphAlignmentVert() const { return FHeaderGlyphAlignmentVert; }
     void SetHeaderGlyphAlignmentVert(TvlAlignmentVert Value);
+    // The data controller's summary items of this column.
+    TvlGridColumnSummary* Summary() const;
+    void SetSummary(const TvlGridColumnSummary* Value);
 
     TvlGridColumnCompareRowValuesEvent OnCompareRowValuesForCellMerging;
     TvlGridColumnCompareValuesEvent OnCompareValuesForCellMerging;
@@ -634,6 +647,7 @@ private:
     std::unique_ptr<TBitmap> FHeaderGlyph;
     TAlignment FHeaderGlyphAlignmentHorz = taLeftJustify;
     TvlAlignmentVert FHeaderGlyphAlignmentVert = vaCenter;
+    mutable std::unique_ptr<TvlGridColumnSummary> FSummary;  // made on first use
 };
 
 
@@ -707,6 +721,16 @@ public:
     bool GetHasChildren() const override;
     void SetDisplayText(int AIndex, const String& Value) override { (void)AIndex; (void)Value; }
     void SetValue(int AIndex, const Variant& Value) override { (void)AIndex; (void)Value; }
+    TvlCustomGridRecordViewInfoClass GetViewInfoClass() const override;
+    // The grouped item's caption, " : " and the row's display text.
+    virtual String GetGroupCaptionText() const;
+    // The caption and, after a blank, the group's summary text.
+    virtual String GetGroupCaptionTextWithSummary() const;
+    virtual Variant GetGroupValue() const;
+    TvlCustomGridTableItem* GroupedItem() const;
+    TvlDataGroupSummaryItems* GroupSummaryItems() const;
+    // False without summaries for the row's group.
+    bool GetGroupSummaryInfo(TvlDataGroupSummaryItems*& AItems, Variant*& AValues) const;
 };
 
 // The records of the table view: picks a row class per row.
@@ -781,6 +805,8 @@ public:
     virtual bool HideExpandButtonsForEmptyDetails() const;
     bool IsTableView() const override { return true; }
     TItemClass GetItemClass() const override;
+    TCollectionItemClass GetSummaryItemClass() const override;
+    TCollectionItemClass GetSummaryGroupItemLinkClass() const override;
     bool DependsOnWidth() const override;
     bool IsEqualHeightRecords() const override;
     bool IsRecordHeightDependingOnData() const override;

@@ -5,6 +5,7 @@
 
 #include "ui/grid/vlGridTableViewController.h"
 #include "ui/grid/vlGridTableViewInfo.h"
+#include "ui/grid/vlGridTableViewSummary.h"
 
 // ---- options -----------------------------------------------------------------------------------
 
@@ -394,6 +395,7 @@ void TvlGridColumn::Assign(const TPersistent* Source)
         SetHeaderGlyph(source->HeaderGlyph());
         SetHeaderGlyphAlignmentHorz(source->HeaderGlyphAlignmentHorz());
         SetHeaderGlyphAlignmentVert(source->HeaderGlyphAlignmentVert());
+        Summary()->Assign(source->Summary());
         OnCompareRowValuesForCellMerging = source->OnCompareRowValuesForCellMerging;
         OnCompareValuesForCellMerging = source->OnCompareValuesForCellMerging;
         OnCustomDrawFooterCell = source->OnCustomDrawFooterCell;

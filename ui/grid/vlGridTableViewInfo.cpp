@@ -5,6 +5,7 @@
 #include "ui/grid/vlGridTableViewInfo.h"
 
 #include "ui/grid/vlGridTableViewHitTests.h"
+#include "ui/grid/vlGridTableViewInfoFooters.h"
 
 #include <algorithm>
 #include <climits>
@@ -976,7 +977,7 @@ const TBitmap* TvlGridFooterCellViewInfo::GetBackgroundBitmap() { return Footer(
 TvlGridCellPainterClass TvlGridFooterCellViewInfo::GetPainterClass() { return painter<TvlGridFooterCellPainter>(); }
 
 // A failing format must not open a dialog inside layout or paint: the cell
-// stays empty and the error is handed on once, after the paint.
+// stays empty.
 void TvlGridFooterCellViewInfo::GetText(String& S)
 {
     S.clear();
@@ -984,23 +985,7 @@ void TvlGridFooterCellViewInfo::GetText(String& S)
         S = Footer()->SummarySource()->FooterText(FSummaryItem);
     } catch (const Exception& E) {
         S.clear();
-        std::vector<const TvlDataSummaryItem*>& reported = TableViewInfo()->ReportedFooterErrors;
-        if (std::find(reported.begin(), reported.end(), FSummaryItem) == reported.end()) {
-            reported.push_back(FSummaryItem);
-            const String message = E.Message();
-            QMetaObject::invokeMethod(
-                qApp,
-                [message]() {
-                    if (Application == nullptr)
-                        return;
-                    try {
-                        throw Exception(message);
-                    } catch (...) {
-                        Application->HandleException(nullptr);
-                    }
-                },
-                Qt::QueuedConnection);
-        }
+        vlGridReportSummaryError(TableViewInfo(), FSummaryItem, E.Message());
     }
 }
 
@@ -1020,11 +1005,16 @@ int TvlGridFooterCellViewInfo::GetBestFitWidth()
 
 TvlGridFooterViewInfo::TvlGridFooterViewInfo(TvlGridTableViewInfo* AGridViewInfo) : TvlGridHeaderViewInfo(AGridViewInfo) {}
 
-IvlGridFooterSummarySource* TvlGridFooterViewInfo::SummarySource() const { return TableViewInfo()->FooterSummarySource; }
+IvlGridFooterSummarySource* TvlGridFooterViewInfo::SummarySource() const
+{
+    TvlGridTableViewInfo* info = TableViewInfo();
+    return info->FooterSummarySource != nullptr ? info->FooterSummarySource : info->DataFooterSummarySource();
+}
 
 void TvlGridFooterViewInfo::CreateItems()
 {
     FSummaryItems.clear();
+    FSummaryItemsListed = true;
     if (IvlGridFooterSummarySource* source = SummarySource()) {
         std::vector<TvlGridColumn*> taken;
         for (int i = 0; i < source->Count(); ++i) {
@@ -1045,6 +1035,7 @@ void TvlGridFooterViewInfo::FreeItems()
 {
     TvlGridHeaderViewInfo::FreeItems();
     FSummaryItems.clear();
+    FSummaryItemsListed = false;
 }
 
 TvlGridCellViewInfoPtr<TvlGridColumnHeaderViewInfo> TvlGridFooterViewInfo::CreateItem(int AIndex)
@@ -1056,7 +1047,7 @@ TvlGridColumn* TvlGridFooterViewInfo::GetColumn(int AIndex) { return SummarySour
 
 int TvlGridFooterViewInfo::ItemCount()
 {
-    if (SummarySource() != nullptr && FSummaryItems.empty())
+    if (!FSummaryItemsListed)
         Items(-1);  // the list is made on first use
     return int(FSummaryItems.size());
 }
@@ -1718,6 +1709,8 @@ void TvlCustomGridRowViewInfo::ClampHeight(int& AHeight)
 int TvlCustomGridRowViewInfo::BottomPartHeight()
 {
     int result = SeparatorSize();
+    if (MayShowFooters())
+        result += FootersLayout()->TotalHeight();
     if (NeedsClosingLine())
         result += TableViewInfo()->GridLineSize();
     return result;
@@ -1817,13 +1810,57 @@ void TvlCustomGridRowViewInfo::DoOffset(int DX, int DY)
     TvlCustomGridRecordViewInfo::DoOffset(DX, DY);
     if (IndicatorCell != nullptr && IndicatorCell->Calculated())
         IndicatorCell->Offset(0, DY);
+    if (FFootersLayout)
+        FFootersLayout->Shift(DX, DY);
+}
+
+void TvlCustomGridRowViewInfo::BeforeRecalculation()
+{
+    TvlCustomGridRecordViewInfo::BeforeRecalculation();
+    if (FFootersLayout)
+        FFootersLayout->BeforeRecalculation();
+}
+
+TvlGridRowFootersViewInfo* TvlCustomGridRowViewInfo::FootersLayout()
+{
+    if (!FFootersLayout)
+        FFootersLayout = std::make_unique<TvlGridRowFootersViewInfo>(this);
+    return FFootersLayout.get();
+}
+
+void TvlCustomGridRowViewInfo::RenewFooters() { FFootersLayout.reset(); }
+
+bool TvlCustomGridRowViewInfo::ShowsFooterAt(int AIndex)
+{
+    TvlCustomGridRecord* record = GridRecord();
+    const TvlGridGroupFootersMode mode = TableView()->OptionsView()->GroupFooters();
+    if (record == nullptr || mode == gfInvisible)
+        return false;
+    const int depth = mode == gfAlwaysVisible ? AIndex - 1 : AIndex;
+    const int level = record->Level();
+    if (depth < 0 || depth >= level || !record->IsParentRecordLast(depth))
+        return false;
+    auto* column = dynamic_cast<TvlGridColumn*>(TableView()->GetGroupingItem(level - depth - 1));
+    return column != nullptr && column->Options()->GroupFooters();
+}
+
+bool TvlCustomGridRowViewInfo::footerTopOf(int AIndex, int& ATop)
+{
+    if (!MayShowFooters() || GridRecord() == nullptr)
+        return false;
+    TvlGridRowFootersViewInfo* footers = FootersLayout();
+    return footers->FooterCount() > 0 && footers->Footers(0)->Calculated() &&
+           footers->TopOfLevel(GridRecord()->Level() - AIndex, ATop);
 }
 
 void TvlCustomGridRowViewInfo::Calculate(int ALeft, int ATop, int AWidth, int AHeight)
 {
+    RenewFooters();
     TvlCustomGridRecordViewInfo::Calculate(ALeft, ATop, AWidth, AHeight);
     if (IndicatorCell != nullptr)
         IndicatorCell->Indicator()->PlaceRowItem(this, IndicatorCell);
+    if (MayShowFooters())
+        FootersLayout()->PlaceFooters(Bounds.Left, Bounds.Bottom - BottomPartHeight());
 }
 
 TvlGridCellPainterClass TvlCustomGridRowViewInfo::GetPainterClass() { return painter<TvlCustomGridRowPainter>(); }
@@ -1838,6 +1875,8 @@ void TvlCustomGridRowViewInfo::IndentRect(int AIndex, TRect& R)
     }
     R.Left = Bounds.Left + AIndex * indent;
     R.Right = R.Left + indent;
+    if (int top = 0; footerTopOf(AIndex, top))
+        R.Bottom = top;  // the indent stops above the footer that closes it
 }
 
 void TvlCustomGridRowViewInfo::IndentFillRect(int AIndex, const TRect& R, TRect& R2)
@@ -1852,7 +1891,8 @@ void TvlCustomGridRowViewInfo::IndentFillRect(int AIndex, const TRect& R, TRect&
     if (record != nullptr && record->IsParentRecordLast(record->Level() - AIndex - 1)) {
         if (horizontal)
             R2.Bottom -= line;
-        R2.Bottom -= SeparatorSize();
+        if (int top = 0; !footerTopOf(AIndex, top))
+            R2.Bottom -= SeparatorSize();
     }
 }
 
@@ -2968,6 +3008,9 @@ TvlGridHitTestClass TvlGridIndicatorViewInfo::GetHitTestClass() { return vlGridH
 
 std::unique_ptr<TvlCustomGridHitTest> TvlCustomGridRowViewInfo::GetHitTest(const TPoint& P)
 {
+    if (FFootersLayout)
+        if (auto footer = FFootersLayout->HitTestAt(P))
+            return footer;
     std::unique_ptr<TvlCustomGridHitTest> result = TvlCustomGridRecordViewInfo::GetHitTest(P);
     if (result == nullptr || result->CellViewInfo() != this || result->HitTestCode() != TvlGridRecordHitTest().HitTestCode())
         return result;

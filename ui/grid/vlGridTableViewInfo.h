@@ -22,6 +22,7 @@ class TvlGridGroupByBoxViewInfo;
 class TvlGridIndicatorViewInfo;
 class TvlGridTablePainter;
 class TvlGridColumnHeaderAreaViewInfo;
+class TvlGridRowFootersViewInfo;
 
 // ---- cache items -------------------------------------------------------------------------------
 
@@ -581,12 +582,13 @@ public:
     // The column of the footer cell at P, also under a column without a
     // summary; nullptr off the footer.
     TvlGridColumn* ColumnAt(const TPoint& P);
-    IvlGridFooterSummarySource* SummarySource() const;
+    virtual IvlGridFooterSummarySource* SummarySource() const;
     const std::vector<TvlDataSummaryItem*>& SummaryItems() const { return FSummaryItems; }
 
 private:
     int FRowCountCache = 0;
     std::vector<TvlDataSummaryItem*> FSummaryItems;  // not owned
+    bool FSummaryItemsListed = false;  // an empty list is listed too
 };
 
 class TvlGridFooterPainter : public TvlGridColumnContainerPainter {
@@ -881,6 +883,13 @@ public:
     virtual bool ShowsSeparator() { return true; }
     virtual bool NeedsClosingLine();
     virtual void ApplySizingHeight(int AHeight) = 0;
+    // Whether the group footer AIndex (0 for the innermost group) shows below.
+    virtual bool ShowsFooterAt(int AIndex);
+    virtual bool MayShowFooters() { return true; }
+    void BeforeRecalculation() override;
+    // The row's group footers, made on first use.
+    TvlGridRowFootersViewInfo* FootersLayout();
+    void RenewFooters();
 
     void IndentRect(int AIndex, TRect& R);
     void IndentFillRect(int AIndex, const TRect& R, TRect& R2);
@@ -892,6 +901,11 @@ public:
     TvlGridTableView* TableView() const;
     // How many groups end with this row's record.
     int EndingGroupCount();
+
+private:
+    // The top of the footer that closes the indent of level AIndex; false without one.
+    bool footerTopOf(int AIndex, int& ATop);
+    std::unique_ptr<TvlGridRowFootersViewInfo> FFootersLayout;
 };
 
 // A data row: one cell per visible column under its header.
@@ -1183,10 +1197,11 @@ public:
     int ShownLevel(int ALevel);
     int HorzPosition();
     TvlGridTableView* TableView() const;
-    // Where the footer cells' summaries come from; the data controller's
-    // footer summary until a test or a later source sets another.
+    // Where the footer cells' summaries come from: the data controller's
+    // footer summary unless a test sets another.
     IvlGridFooterSummarySource* FooterSummarySource = nullptr;
-    // Footer summaries whose failing text was handed on already: once each.
+    IvlGridFooterSummarySource* DataFooterSummarySource();
+    // Summaries whose failing text was handed on already: once each.
     std::vector<const TvlDataSummaryItem*> ReportedFooterErrors;
 
 private:
@@ -1197,7 +1212,12 @@ private:
     TvlGridCellViewInfoPtr<TvlGridGroupByBoxViewInfo> FGroupByBoxLayout;
     TvlGridCellViewInfoPtr<TvlGridHeaderViewInfo> FHeaderLayout;
     TvlGridCellViewInfoPtr<TvlGridIndicatorViewInfo> FIndicatorLayout;
+    std::unique_ptr<IvlGridFooterSummarySource> FDataFooterSummarySource;
 };
+
+// Hands a summary's formatting error to the application once per summary,
+// after the paint under way: a dialog must not open inside layout or paint.
+void vlGridReportSummaryError(TvlGridTableViewInfo* AViewInfo, const TvlDataSummaryItem* AItem, const String& AMessage);
 
 // Paints a table view: parts first, then the rows with every grid line of
 // the records pass drawn at the end in one go.

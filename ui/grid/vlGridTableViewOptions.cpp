@@ -2,9 +2,11 @@
 // own parts, cell multi-selection, row heights with their minimum, the
 // special rows and the preview.
 #include "platform/graphics/Color.h"
+#include "platform/rtl/FlagScope.h"
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridStrs.h"
 #include "ui/grid/vlGridTableView.h"
+#include "ui/grid/vlGridTableViewSummary.h"
 
 namespace {
 
@@ -539,9 +541,12 @@ void TvlGridTableViewStyles::DefaultViewParams(int Index, TObject* AData, TvlVie
 void TvlGridTableViewStyles::GetFooterCellParams(TvlCustomGridRow* ARow, TvlGridColumn* AColumn, int AFooterGroupLevel,
                                                  TvlDataSummaryItem* ASummaryItem, TvlViewParams& AParams)
 {
-    // Sorted summaries come with group summaries; until then every footer
-    // cell takes its column's footer parameters.
-    AColumn->Styles()->GetFooterParams(ARow, AFooterGroupLevel, ASummaryItem, AParams);
+    if (AFooterGroupLevel != -1 && ASummaryItem != nullptr && ASummaryItem->Sorted()) {
+        TvlGridRowFooterCellPos cell(ARow, AColumn, AFooterGroupLevel, ASummaryItem);
+        ResolveViewParams(vsGroupFooterSortedSummary, &cell, nullptr, AParams);
+    } else {
+        AColumn->Styles()->GetFooterParams(ARow, AFooterGroupLevel, ASummaryItem, AParams);
+    }
 }
 
 void TvlGridTableViewStyles::GetFooterParams(TvlCustomGridRow* ARow, TvlGridColumn* AColumn, int AFooterGroupLevel,
@@ -571,8 +576,37 @@ void TvlGridTableViewStyles::GetGroupSummaryParams(TvlGridGroupRow* ARow, TvlDat
 {
     TvlStyle* style = nullptr;
     if (ARow != nullptr && OnGetGroupSummaryStyle.Assigned())
-        OnGetGroupSummaryStyle(GridView(), ARow, nullptr, ASummaryItem, style);
+        OnGetGroupSummaryStyle(GridView(), ARow, vlGridSummaryColumn(ASummaryItem), ASummaryItem, style);
     ResolveViewParams(vsGroupSummary, ARow, style, AParams);
+}
+
+void TvlGridTableViewStyles::GetGroupSummaryCellParams(TvlGridGroupRow* ARow, TvlDataSummaryItem* ASummaryItem,
+                                                       TvlViewParams& AParams)
+{
+    TvlDataGroupSummaryItems* items = ARow != nullptr ? ARow->GroupSummaryItems() : nullptr;
+    if (!FProcessingGroupSortedSummary && ASummaryItem != nullptr && items != nullptr &&
+        items->GetSortedSummaryItem() == ASummaryItem) {
+        TFlagScope processing(FProcessingGroupSortedSummary);
+        TvlGridGroupSummaryInfo info(ARow, ASummaryItem);
+        ResolveViewParams(vsGroupSortedSummary, &info, nullptr, AParams);
+    } else if (TvlGridColumn* column = vlGridSummaryColumn(ASummaryItem)) {
+        column->Styles()->GetGroupSummaryParams(ARow, ASummaryItem, AParams);
+    } else {
+        GetGroupSummaryParams(ARow, ASummaryItem, AParams);
+    }
+}
+
+void TvlGridTableViewStyles::GetGroupSummaryCellContentParams(TvlGridGroupRow* ARow, TvlDataSummaryItem* ASummaryItem,
+                                                              TvlViewParams& AParams)
+{
+    TvlGridTableView* view = GridView();
+    if (ARow != nullptr && view != nullptr && view->DrawRecordSelected(ARow)) {
+        TObject* items = ASummaryItem != nullptr ? static_cast<TObject*>(ASummaryItem)
+                                                 : static_cast<TObject*>(ARow->GroupSummaryItems());
+        GetSelectionParams(ARow, items, AParams);
+    } else {
+        GetGroupSummaryCellParams(ARow, ASummaryItem, AParams);
+    }
 }
 
 void TvlGridTableViewStyles::GetHeaderParams(TvlGridColumn* AColumn, TvlViewParams& AParams)

@@ -7,6 +7,7 @@
 #include "ui/foundation/vlGraphics.h"
 #include "ui/foundation/vlLookAndFeelPainters.h"
 #include "ui/grid/vlGrid.h"
+#include "ui/grid/vlGridTableViewInfoFooters.h"
 #include "ui/grid/vlGridTableViewInfo.h"
 
 namespace {
@@ -65,6 +66,8 @@ TvlCustomGridRowViewInfo* TvlCustomGridRowPainter::ViewInfo() const
 void TvlCustomGridRowPainter::Paint()
 {
     TvlCustomGridRowViewInfo* row = ViewInfo();
+    if (row->MayShowFooters())
+        row->FootersLayout()->PaintFooters(Canvas());
     DrawIndents();
     if (row->NeedsClosingLine())
         DrawClosingLine();

@@ -97,6 +97,42 @@ bool TvlGridGroupRow::GetExpandable() const { return !DataController()->Options(
 
 bool TvlGridGroupRow::GetHasChildren() const { return Level() < DataController()->Groups()->GetGroupingItemCount(); }
 
+TvlCustomGridTableItem* TvlGridGroupRow::GroupedItem() const { return GridView()->GetGroupingItem(Level()); }
+
+TvlDataGroupSummaryItems* TvlGridGroupRow::GroupSummaryItems() const
+{
+    return DataController()->Summary()->GetGroupSummaryItems(Level());
+}
+
+bool TvlGridGroupRow::GetGroupSummaryInfo(TvlDataGroupSummaryItems*& AItems, Variant*& AValues) const
+{
+    return DataController()->Summary()->GetGroupSummaryInfo(Index(), AItems, AValues);
+}
+
+String TvlGridGroupRow::GetGroupCaptionText() const
+{
+    TvlCustomGridTableItem* item = GroupedItem();
+    String result = item != nullptr ? item->GetAlternateCaption() : String();
+    if (!result.isEmpty())
+        result += String::fromLatin1(" : ");
+    return result + GetDisplayText(item != nullptr ? item->Index() : 0);
+}
+
+String TvlGridGroupRow::GetGroupCaptionTextWithSummary() const
+{
+    String result = GetGroupCaptionText();
+    const String summary = DataController()->Summary()->GetGroupSummaryText(Index());
+    if (!summary.isEmpty())
+        result += u' ' + summary;
+    return result;
+}
+
+Variant TvlGridGroupRow::GetGroupValue() const
+{
+    TvlCustomGridTableItem* item = GroupedItem();
+    return GetValue(item != nullptr ? item->Index() : 0);
+}
+
 // ---- the table view data ------------------------------------------------------------------------
 
 TvlGridViewData::~TvlGridViewData() { DestroyFilterRow(); }

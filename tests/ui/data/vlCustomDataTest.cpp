@@ -1381,7 +1381,7 @@ TEST_F(vlCustomDataSummary, DataItemsSortedAndAfterSummary)
     group->GetItem(1)->SetSorted(true);
     EXPECT_FALSE(group->GetItem(0)->Sorted());
     EXPECT_EQ(group->GetSortedSummaryItem(), group->GetItem(1));
-    EXPECT_TRUE(c.dc->SortingBySummaryChanged);
+    EXPECT_FALSE(c.dc->SortingBySummaryChanged);  // the recalculation it asked for has taken it
     EXPECT_FALSE(summary->IsGroupSortedBySummary());  // nothing grouped
     c.dc->Groups()->ChangeGroupIndex(1, 0);
     EXPECT_TRUE(summary->IsGroupSortedBySummary());
