@@ -11,6 +11,7 @@
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlFilterControl.h"
 #include "ui/data/vlDataStorage.h"
+#include "ui/editors/vlDropDownEdit.h"
 #include "ui/editors/vlTextEdit.h"
 
 namespace {
@@ -550,4 +551,126 @@ TEST_F(TFilterControlLayoutTest, ADisabledControlEmbossesItsTexts)
     const TRect client = unlinked.GetClientBounds();
     EXPECT_EQ(unlinked.ViewInfo()->FocusRect().Left, client.Left + 2);
     EXPECT_EQ(unlinked.ViewInfo()->FocusRect().Bottom, client.Bottom - 2);
+}
+
+namespace {
+
+// A shown control with the focus, and an edit after it in the tab order.
+struct TFilterControlKeysTest : TFilterControlTest {
+    TFilterControlKeysTest()
+    {
+        Form->SetBounds(0, 0, 700, 400);
+        Form->Show();
+        Control = MakeControl(Link);
+        Control->SetBounds(0, 0, 600, 300);
+        Control->SetTabOrder(0);
+        Next = new TEdit(Form.get());
+        Next->SetParent(Form.get());
+        Next->SetBounds(10, 320, 80, 21);
+        Next->SetTabOrder(1);
+        Control->ComboBox()->HandleNeeded();
+        // The offscreen screen activates the list's window as it shows.
+        Control->ComboBox()->PopupWindow()->LockDeactivate(true);
+        Form->Widget()->activateWindow();
+        QApplication::processEvents();
+        Control->SetFocus();
+        QApplication::processEvents();
+    }
+
+    // A key to whatever has the focus now.
+    static void Press(int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier, const QString& AText = {})
+    {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        Key(focused, AKey, AModifiers, AText);
+        QApplication::processEvents();
+    }
+    static void TypeText(const QString& AText)
+    {
+        for (QChar c : AText)
+            Press(c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    }
+    // Chooses the entry with AText in the open list by moving down to it.
+    void Choose(const String& AText)
+    {
+        ASSERT_TRUE(Control->ComboBox()->DroppedDown());
+        const int from = Control->ComboBox()->ItemIndex();
+        const int to = Control->ComboBox()->Properties()->Items()->IndexOf(AText);
+        ASSERT_GE(to, 0);
+        for (int i = std::max(from, 0); i < to; ++i)
+            Press(Qt::Key_Down);
+        Press(Qt::Key_Return);
+    }
+    TvlFilterControlPart FocusedPart() const { return Control->FocusedInfo().HitTest; }
+
+    TFakeLink Link;
+    std::unique_ptr<TvlFilterControl> Control;
+    TEdit* Next = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TFilterControlKeysTest, AKeyScriptBuildsARangeCondition)
+{
+    Control->SetWantTabs(true);
+    Control->SetSortItems(true);  // "Age" comes first by caption
+    Press(Qt::Key_Insert);
+    ASSERT_EQ(Control->RowCount(), 2);
+    auto* row = static_cast<TvlConditionViewInfo*>(Control->Rows(1));
+    EXPECT_EQ(Control->FocusedInfo().Row, row);
+    EXPECT_EQ(FocusedPart(), fcpItem);
+    EXPECT_EQ(text(row->ItemText()), "Age");
+
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(FocusedPart(), fcpOperator);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Control->ActivePopup(), fcpkOperatorList);
+    Choose(GetFilterControlOperatorText(11));
+    EXPECT_FALSE(Control->ComboBox()->Visible());
+    EXPECT_EQ(row->Operator(), 11);
+    EXPECT_EQ(FocusedPart(), fcpValue);
+    EXPECT_EQ(Control->FocusedInfo().ValueIndex, 0);
+    EXPECT_TRUE(Control->Focused());
+
+    TypeText(QStringLiteral("9"));
+    ASSERT_NE(Control->ActiveEditor(), nullptr);
+    Press(Qt::Key_Tab);  // accepts and moves to the second value
+    EXPECT_EQ(Control->ActiveEditor(), nullptr);
+    EXPECT_EQ(Control->FocusedInfo().ValueIndex, 1);
+    TypeText(QStringLiteral("3"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Control->ActiveEditor(), nullptr);
+    EXPECT_TRUE(Control->Focused());
+    EXPECT_EQ(text(Control->GetFilterText()), "(Age BETWEEN 3 AND 9)");
+
+    // Tab walks every part of every row and stays inside; Ctrl+Tab leaves.
+    Control->SetFocusedPart(Control->Root(), fcpButton);
+    const TvlFilterControlPart walk[] = {fcpBoolOperator, fcpButton, fcpItem,        fcpOperator,
+                                         fcpValue,        fcpValue,  fcpAddCondition, fcpAddCondition};
+    for (const TvlFilterControlPart part : walk) {
+        Press(Qt::Key_Tab);
+        EXPECT_TRUE(Control->Focused());
+        EXPECT_EQ(FocusedPart(), part);
+    }
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(FocusedPart(), fcpValue);
+    EXPECT_EQ(Control->FocusedInfo().ValueIndex, 1);
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(Next->Focused());
+
+    // Ctrl+Delete removes the focused row.
+    Control->SetFocus();
+    QApplication::processEvents();
+    Control->SetFocusedPart(row, fcpItem);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Control->RowCount(), 1);
+    EXPECT_EQ(Control->FocusedInfo().Row, Control->Root());
+}
+
+TEST_F(TFilterControlKeysTest, WithoutWantTabsTabLeavesTheControl)
+{
+    Press(Qt::Key_Insert);
+    Press(Qt::Key_Tab);
+    EXPECT_TRUE(Next->Focused());
+    EXPECT_EQ(FocusedPart(), fcpItem);
 }
