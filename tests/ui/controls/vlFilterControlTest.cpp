@@ -674,3 +674,223 @@ TEST_F(TFilterControlKeysTest, WithoutWantTabsTabLeavesTheControl)
     EXPECT_TRUE(Next->Focused());
     EXPECT_EQ(FocusedPart(), fcpItem);
 }
+
+TEST_F(TFilterControlKeysTest, ArrowsMoveWithinRowsAndBetweenThem)
+{
+    BuildTree(*Control);
+    Control->LayoutChanged();
+    auto* root = Control->Root();
+    auto* age = Control->Rows(1);
+    auto* group = Control->Rows(2);
+    auto* born = Control->Rows(4);
+    const struct {
+        TvlCustomRowViewInfo* Row;
+        TvlFilterControlPart Part;
+        int ValueIndex;
+        int Key;
+        TvlCustomRowViewInfo* ToRow;
+        TvlFilterControlPart ToPart;
+        int ToValueIndex;
+    } cases[] = {
+        {root, fcpButton, -1, Qt::Key_Right, root, fcpBoolOperator, -1},
+        {root, fcpBoolOperator, -1, Qt::Key_Right, root, fcpBoolOperator, -1},  // no wrapping
+        {age, fcpOperator, -1, Qt::Key_Right, age, fcpValue, 0},
+        {age, fcpValue, 1, Qt::Key_Left, age, fcpValue, 0},
+        {age, fcpValue, 0, Qt::Key_Left, age, fcpOperator, -1},
+        {age, fcpButton, -1, Qt::Key_Left, age, fcpButton, -1},
+        {age, fcpValue, 1, Qt::Key_Down, group, fcpBoolOperator, -1},
+        {group, fcpButton, -1, Qt::Key_Up, age, fcpItem, -1},
+        {root, fcpBoolOperator, -1, Qt::Key_Up, root, fcpBoolOperator, -1},
+        {born, fcpOperator, -1, Qt::Key_Right, born, fcpOperator, -1},  // "is blank" shows no values
+        {born, fcpItem, -1, Qt::Key_Down, born, fcpAddCondition, -1},
+        {born, fcpAddCondition, -1, Qt::Key_Right, born, fcpItem, -1},
+        {born, fcpAddCondition, -1, Qt::Key_Up, born, fcpItem, -1},
+    };
+    for (const auto& c : cases) {
+        Control->SetFocusedPart(c.Row, c.Part, c.ValueIndex);
+        Press(c.Key);
+        EXPECT_EQ(Control->FocusedInfo().Row, c.ToRow) << c.Key << " " << c.Part;
+        EXPECT_EQ(FocusedPart(), c.ToPart) << c.Key << " " << c.Part;
+        EXPECT_EQ(Control->FocusedInfo().ValueIndex, c.ToValueIndex) << c.Key << " " << c.Part;
+    }
+}
+
+TEST_F(TFilterControlKeysTest, ListsChooseItemsAndOperators)
+{
+    TvlConditionViewInfo* row = Control->AddCondition(nullptr);
+    // The item list: another item resets operator and values, the operator gets the focus.
+    Press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    ASSERT_EQ(Control->ActivePopup(), fcpkItemList);
+    ASSERT_TRUE(Control->ComboBox()->DroppedDown());
+    EXPECT_EQ(Control->ComboBox()->Properties()->Items()->Count(), 3);
+    EXPECT_EQ(Control->ComboBox()->BoundsRect().Left, row->ItemRect.Left);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));  // Space chooses in the open list
+    EXPECT_EQ(row->ItemIndex(), 1);
+    EXPECT_EQ(row->Operator(), 1);
+    EXPECT_EQ(FocusedPart(), fcpOperator);
+    EXPECT_EQ(Control->ActivePopup(), fcpkNone);
+
+    // Escape leaves the list without a change.
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(Control->ComboBox()->DroppedDown());
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(row->Operator(), 1);
+    EXPECT_FALSE(Control->ComboBox()->Visible());
+
+    // The boolean operators of a group.
+    Control->SetFocusedPart(Control->Root(), fcpBoolOperator);
+    Press(Qt::Key_Return);
+    ASSERT_EQ(Control->ActivePopup(), fcpkBoolOperatorList);
+    Choose(String::fromLatin1("NOT OR"));
+    EXPECT_EQ(Control->Root()->BoolOperator(), fboNotOr);
+}
+
+TEST_F(TFilterControlKeysTest, ValueEditorsAcceptCancelAndRefuse)
+{
+    TvlConditionViewInfo* row = Control->AddCondition(nullptr);
+    row->SetItemIndex(1);  // Age, an integer
+    row->SetValue(0, Variant(7), String::fromLatin1("7"));
+    Control->SetFocusedPart(row, fcpValue, 0);
+
+    // Escape cancels: the value stays and the control has the focus.
+    TypeText(QStringLiteral("5"));
+    ASSERT_NE(Control->ActiveEditor(), nullptr);
+    EXPECT_EQ(Control->ActivePopup(), fcpkValueEditor);
+    EXPECT_EQ(Control->ActiveEditor()->Parent(), Control.get());
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(Control->ActiveEditor(), nullptr);
+    EXPECT_TRUE(VarCompareEqual(row->Values()->Items(0)->Value, Variant(7)));
+    EXPECT_TRUE(Control->Focused());
+
+    // A value that is no integer is refused, the editor stays and clicks do nothing.
+    Control->EditValue(fvaKey, u'x');
+    TvlCustomEdit* editor = Control->ActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_THROW(Control->EndEditValue(true), EvlFilterControlError);
+    EXPECT_TRUE(Control->EditError());
+    EXPECT_EQ(Control->ActiveEditor(), editor);
+    EXPECT_TRUE(VarCompareEqual(row->Values()->Items(0)->Value, Variant(7)));
+    Control->EndEditValue(false);
+    EXPECT_FALSE(Control->EditError());
+
+    // The next editor comes from the in-place list again; Up accepts and moves up.
+    TypeText(QStringLiteral("12"));
+    EXPECT_EQ(Control->ActiveEditor(), editor);
+    Press(Qt::Key_Up);
+    EXPECT_EQ(Control->ActiveEditor(), nullptr);
+    EXPECT_TRUE(VarCompareEqual(row->Values()->Items(0)->Value, Variant(12)));
+    EXPECT_EQ(Control->FocusedInfo().Row, Control->Root());
+
+    // With LIKE the editor takes the criteria's wildcards.
+    row->SetItemIndex(0);
+    ASSERT_EQ(row->Operator(), 7);
+    Control->SetFocusedPart(row, fcpValue, 0);
+    Control->EditValue();
+    auto* text = dynamic_cast<TvlCustomTextEdit*>(Control->ActiveEditor());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->ActiveProperties()->ExtraValidChars().test('%'));
+    EXPECT_TRUE(text->ActiveProperties()->ExtraValidChars().test('_'));
+    Control->EndEditValue(false);
+}
+
+TEST_F(TFilterControlKeysTest, InListsAddAndDeleteValues)
+{
+    TvlConditionViewInfo* row = Control->AddCondition(nullptr);
+    row->SetItemIndex(1);
+    row->SetOperator(13);  // in
+    row->SetValue(0, Variant(1), String::fromLatin1("1"));
+    Control->LayoutChanged();
+    Control->SetFocusedPart(row, fcpAddValue);
+    Press(Qt::Key_Return);
+    Control->SetFocusedPart(row, fcpAddValue);
+    Press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    ASSERT_EQ(row->Values()->Count(), 3);
+    EXPECT_EQ(Control->FocusedInfo().ValueIndex, 2);
+    row->SetValue(1, Variant(2), String::fromLatin1("2"));
+    row->SetValue(2, Variant(3), String::fromLatin1("3"));
+
+    // Ctrl+Delete on the second of three deletes that value, the focus one back.
+    Control->SetFocusedPart(row, fcpValue, 1);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(row->Values()->Count(), 2);
+    EXPECT_EQ(Control->FocusedInfo().ValueIndex, 0);
+    EXPECT_EQ(text(Control->GetFilterText()), "(Age IN (1, 3))");
+    Control->SetFocusedPart(row, fcpValue, 0);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    Press(Qt::Key_Delete, Qt::ControlModifier);  // the last value: the row goes
+    EXPECT_EQ(Control->RowCount(), 1);
+}
+
+TEST_F(TFilterControlKeysTest, ClicksActivatePartsAndTheRowMenuAddsRows)
+{
+    // A click on the add-condition line adds a condition.
+    Control->LayoutChanged();
+    const TPoint add = Control->ViewInfo()->AddConditionRect().CenterPoint();
+    QWidget* w = Control->Widget();
+    Mouse(w, QEvent::MouseButtonPress, QPoint(add.X, add.Y), Qt::LeftButton, Qt::LeftButton);
+    Mouse(w, QEvent::MouseButtonRelease, QPoint(add.X, add.Y), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(Control->RowCount(), 2);
+    auto* row = static_cast<TvlConditionViewInfo*>(Control->Rows(1));
+
+    // A click on the operator opens its list over it.
+    const TPoint op = row->OperatorRect.CenterPoint();
+    Mouse(w, QEvent::MouseButtonPress, QPoint(op.X, op.Y), Qt::LeftButton, Qt::LeftButton);
+    Mouse(w, QEvent::MouseButtonRelease, QPoint(op.X, op.Y), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(FocusedPart(), fcpOperator);
+    EXPECT_EQ(Control->ActivePopup(), fcpkOperatorList);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(Control->ActivePopup(), fcpkNone);
+
+    // The row menu: on the root without rows only the two adding items show.
+    TvlFilterControl empty(nullptr);
+    empty.SetParent(Form.get());
+    empty.SetLinkComponent(&Link);
+    empty.SetFocusedPart(empty.Root(), fcpButton);
+    empty.ShowRowMenu();
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    TMenuItem* items = empty.RowMenu()->Items();
+    EXPECT_FALSE(items->Items(3)->Visible());
+    EXPECT_EQ(text(items->Items(0)->Caption()), "Add &Condition");
+    EXPECT_EQ(items->Items(3)->ImageIndex(), 3);
+    EXPECT_GE(empty.RowMenuImages()->Count(), 4);
+    items->Items(1)->Click();  // Add Group: a group with a first condition
+    ASSERT_EQ(empty.RowCount(), 3);
+    EXPECT_TRUE(empty.Rows(1)->IsGroup());
+    empty.SetFocusedPart(empty.Rows(2), fcpButton);
+    empty.ShowRowMenu();
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    EXPECT_EQ(text(items->Items(3)->Caption()), "&Remove Row");
+    items->Items(3)->Click();
+    EXPECT_EQ(empty.RowCount(), 1);
+}
+
+TEST_F(TFilterControlKeysTest, TheFocusedRowIsScrolledIntoView)
+{
+    Control->SetBounds(0, 0, 300, 100);
+    const int visible = Control->VisibleRowCount();
+    for (int i = 0; i < 8; ++i)
+        Press(Qt::Key_Insert);
+    ASSERT_EQ(Control->RowCount(), 9);
+    const int height = Control->ViewInfo()->RowHeight();
+    const TRect client = Control->GetClientBounds();
+    // The new row and the add-condition line below it both show.
+    EXPECT_GT(Control->TopRow(), 0);
+    EXPECT_LE(Control->Rows(8)->RowRect.Bottom, client.Bottom);
+    EXPECT_LE(Control->ViewInfo()->AddConditionRect().Bottom, client.Bottom);
+    EXPECT_LE(Control->TopRow(), Control->RowCount() - visible + 1);
+    for (int i = 0; i < 8; ++i)
+        Press(Qt::Key_Up);
+    EXPECT_EQ(Control->TopRow(), 0);
+    EXPECT_EQ(Control->Rows(0)->RowRect.Top, client.Top);
+    (void)height;
+    // Scrolling never goes past the ends.
+    Control->SetTopRow(100);
+    EXPECT_EQ(Control->TopRow(), Control->RowCount() - visible + 1);
+    Control->SetLeftOffset(-5);
+    EXPECT_EQ(Control->LeftOffset(), 0);
+}
