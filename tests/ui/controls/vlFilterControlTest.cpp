@@ -894,3 +894,63 @@ TEST_F(TFilterControlKeysTest, TheFocusedRowIsScrolledIntoView)
     Control->SetLeftOffset(-5);
     EXPECT_EQ(Control->LeftOffset(), 0);
 }
+
+namespace {
+
+// Records the part of the window each paint redraws.
+class TPaintSpyControl : public TvlFilterControl {
+public:
+    using TvlFilterControl::TvlFilterControl;
+    std::vector<TRect> Clips;
+
+protected:
+    void Paint() override
+    {
+        Clips.push_back(Canvas()->Canvas()->ClipRect());
+        TvlFilterControl::Paint();
+    }
+};
+
+}  // namespace
+
+TEST_F(TFilterControlTest, HoveringRepaintsOnlyTheRowConcerned)
+{
+    Form->SetBounds(0, 0, 700, 400);
+    Form->Show();
+    TFakeLink link;
+    TPaintSpyControl control(nullptr);
+    control.SetParent(Form.get());
+    control.SetBounds(0, 0, 600, 300);
+    control.SetLinkComponent(&link);
+    BuildTree(control);
+    QApplication::processEvents();
+    auto* age = static_cast<TvlConditionViewInfo*>(control.Rows(1));
+    const TRect value = age->Values()->Items(0)->ValueRect;
+    ASSERT_LT(value.Width(), control.ViewInfo()->MinValueWidth());
+    control.Clips.clear();
+
+    QWidget* w = control.Widget();
+    const TPoint p = value.CenterPoint();
+    Mouse(w, QEvent::MouseMove, QPoint(p.X, p.Y), Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(control.HotInfo().HitTest, fcpValue);
+    EXPECT_EQ(control.HotInfo().Row, age);
+    // The hot value is drawn selected: at least 12 digits wide.
+    EXPECT_EQ(age->Values()->Items(0)->ValueRect.Width(), control.ViewInfo()->MinValueWidth());
+    ASSERT_FALSE(control.Clips.empty());
+    for (const TRect& clip : control.Clips) {
+        EXPECT_GE(clip.Top, age->RowRect.Top);
+        EXPECT_LE(clip.Bottom, age->RowRect.Bottom);
+    }
+
+    // Moving onto a part that is not tracked repaints that row only again.
+    control.Clips.clear();
+    const TPoint item = age->ItemRect.CenterPoint();
+    Mouse(w, QEvent::MouseMove, QPoint(item.X, item.Y), Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(control.HotInfo().HitTest, fcpItem);
+    for (const TRect& clip : control.Clips) {
+        EXPECT_GE(clip.Top, age->RowRect.Top);
+        EXPECT_LE(clip.Bottom, age->RowRect.Bottom);
+    }
+}
