@@ -309,11 +309,16 @@ void TvlFilterDialog::FormCloseQuery(TObject*, bool& CanClose)
         }
     if (btnOK->CanFocus())
         btnOK->SetFocus();
-    // A value that does not fit the operator raises: the dialog stays open.
-    CanClose = false;
-    readValue(cbOperator1, FEdit1.get(), FValue1, FDisplayValue1);
-    readValue(cbOperator2, FEdit2.get(), FValue2, FDisplayValue2);
-    CanClose = true;
+    // A value that does not fit the operator is reported and the dialog
+    // stays open.
+    try {
+        readValue(cbOperator1, FEdit1.get(), FValue1, FDisplayValue1);
+        readValue(cbOperator2, FEdit2.get(), FValue2, FDisplayValue2);
+    } catch (const Exception&) {
+        CanClose = false;
+        if (Application != nullptr)
+            Application->HandleException(this);
+    }
 }
 
 void TvlFilterDialog::addCondition(TvlFilterCriteriaItemList* AParent, TvlComboBox* ACombo, const Variant& AValue,
