@@ -1,5 +1,7 @@
 #include "ui/controls/vlFilterControlDialog.h"
 
+#include <QApplication>
+
 #include "ui/data/vlFilterControlStrs.h"
 #include "ui/foundation/vlContainer.h"
 #include "ui/foundation/vlControlsFormScale.h"
@@ -21,6 +23,24 @@ T* make(TComponent* AOwner, TWinControl* AParent, const char* AName, int ALeft, 
     c->SetParent(AParent);
     c->SetBounds(ALeft, ATop, AWidth, AHeight);
     return c.release();  // the form's component
+}
+
+// Some windowed control under AParent on the way to the keyboard focus has
+// its popup open.
+bool focusHasOpenedPopup(TWinControl* AParent)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr)
+        return false;
+    for (int i = 0; i < AParent->ControlCount(); ++i) {
+        auto* child = dynamic_cast<TWinControl*>(AParent->Controls(i));
+        if (child == nullptr || !child->HandleAllocated())
+            continue;
+        QWidget* w = child->Widget();
+        if (w == focus || w->isAncestorOf(focus))
+            return HasOpenedPopupWindow(child) || focusHasOpenedPopup(child);
+    }
+    return false;
 }
 
 }  // namespace
@@ -172,7 +192,7 @@ void TfmFilterControlDialog::FormKeyDown(TObject*, uint16_t& Key, TShiftState)
         return;
     // Escape belongs to an open popup of the focused control (a list over a
     // part); otherwise it closes the builder.
-    FFocusOnEscape = HasOpenedPopupWindow(ActiveControl());
+    FFocusOnEscape = focusHasOpenedPopup(this);
     if (!FFocusOnEscape) {
         Key = 0;
         SetModalResult(mrCancel);
