@@ -344,6 +344,7 @@ TvlCustomFilterControl::TvlCustomFilterControl(TComponent* AOwner)
         part.Font->SetColor(part.Color);
         if (part.Underlined)
             part.Font->SetStyle(TFontStyles{fsUnderline});
+        part.Font->OnChange = TNotifyEvent(this, &TvlCustomFilterControl::partFontChanged);
     }
     FViewInfo = std::make_unique<TvlFilterControlViewInfo>(this);
     FPainter = std::make_unique<TvlFilterControlPainter>(this);
@@ -353,9 +354,31 @@ TvlCustomFilterControl::TvlCustomFilterControl(TComponent* AOwner)
     SetWantTabs(false);
     RefreshCaptions();
     SetFocusedPart(FRoot.get(), fcpBoolOperator);
+    vlFormatController()->AddListener(this);
 }
 
-TvlCustomFilterControl::~TvlCustomFilterControl() { destroyInternalControls(); }
+TvlCustomFilterControl::~TvlCustomFilterControl()
+{
+    vlFormatController()->RemoveListener(this);
+    for (TFont* font : {FFontBoolOperator.get(), FFontItem.get(), FFontCondition.get(), FFontValue.get()})
+        font->OnChange = {};
+    destroyInternalControls();
+}
+
+void TvlCustomFilterControl::FontChanged()
+{
+    TvlControl::FontChanged();
+    if (!FFontValue || ComponentState().Contains(csLoading))
+        return;
+    ++FLockCount;
+    for (TFont* font : {FFontBoolOperator.get(), FFontItem.get(), FFontCondition.get(), FFontValue.get()}) {
+        font->SetName(Font()->Name());
+        font->SetHeight(Font()->Height());
+        font->SetCharset(Font()->Charset());
+    }
+    --FLockCount;
+    Refresh();
+}
 
 TvlCustomEditProperties* TvlCustomFilterControl::GetDefaultProperties() const { return FDefaultProperties.get(); }
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/Stream.h"
 #include "ui/data/vlFilter.h"
 #include "ui/editors/vlFilterControlUtils.h"
+#include "ui/editors/vlFormats.h"
 #include "ui/foundation/vlControls.h"
 
 class TvlCustomFilterControl;
@@ -285,7 +286,7 @@ enum TvlFilterValueActivation { fvaPlain, fvaKey, fvaMouse };
 // What the control has open over its rows.
 enum TvlFilterControlPopup { fcpkNone, fcpkRowMenu, fcpkItemList, fcpkBoolOperatorList, fcpkOperatorList, fcpkValueEditor };
 
-class TvlCustomFilterControl : public TvlControl {
+class TvlCustomFilterControl : public TvlControl, public IvlFormatChangeListener {
 public:
     explicit TvlCustomFilterControl(TComponent* AOwner);
     ~TvlCustomFilterControl() override;
@@ -413,8 +414,13 @@ protected:
     using TvlControl::BoundsChanged;
     void FocusChanged() override;
     void LookAndFeelChanged(TvlLookAndFeel* Sender, TvlLookAndFeelValues AChangedValues) override;
+    // The part fonts take the new font's name, height and character set.
+    void FontChanged() override;
+    // Regional formats changed: values show differently.
+    void FormatChanged() override { Refresh(); }
 
 private:
+    void partFontChanged(TObject*) { Refresh(); }
     struct TPartPos {
         TvlCustomRowViewInfo* Row = nullptr;
         TvlFilterControlPart Part = fcpNone;

@@ -878,3 +878,23 @@ TEST_F(TFilterControlTest, HoveringRepaintsOnlyTheRowConcerned)
         EXPECT_LE(clip.Bottom, age->RowRect.Bottom);
     }
 }
+
+TEST_F(TFilterControlTest, PartFontsFollowTheControlsFontAndKeepTheirColours)
+{
+    TFakeLink link;
+    auto control = MakeControl(link);
+    control->Font()->SetName(String::fromLatin1("DejaVu Serif"));
+    control->Font()->SetHeight(-20);
+    for (TFont* font : {control->FontBoolOperator(), control->FontItem(), control->FontCondition(), control->FontValue()}) {
+        EXPECT_EQ(text(font->Name()), "DejaVu Serif");
+        EXPECT_EQ(font->Height(), -20);
+    }
+    EXPECT_EQ(control->FontItem()->Color(), clGreen);
+    EXPECT_TRUE(control->FontItem()->Style().Contains(fsUnderline));
+    EXPECT_FALSE(control->FontValue()->Style().Contains(fsUnderline));
+    // A part font of its own re-lays the rows out.
+    control->LayoutChanged();
+    const int height = control->ViewInfo()->RowHeight();
+    control->FontItem()->SetHeight(-40);
+    EXPECT_GT(control->ViewInfo()->RowHeight(), height);
+}
