@@ -440,7 +440,9 @@ private:
     void focusNextControl(bool AForward);
     void createInternalControls();
     void destroyInternalControls();
-    void showList(TvlFilterControlPopup AKind, TFont* AFont, const TRect& ARect, const String& AText);
+    // The list of AKind over ARect, filled by AFill, AText's entry chosen.
+    void showList(TvlFilterControlPopup AKind, TFont* AFont, const TRect& ARect, const String& AText,
+                  const std::function<void(TStrings*)>& AFill, bool ASorted);
     void comboCloseUp(TObject* Sender);
     void comboKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void comboKeyPress(TObject* Sender, QChar& Key);

@@ -15,16 +15,6 @@ struct TLastBounds {
     int Left = -1, Top = -1, Width = 0, Height = 0;
 } lastBounds;
 
-template <class T>
-T* make(TComponent* AOwner, TWinControl* AParent, const char* AName, int ALeft, int ATop, int AWidth, int AHeight)
-{
-    auto c = std::make_unique<T>(AOwner);
-    c->SetName(String::fromLatin1(AName));
-    c->SetParent(AParent);
-    c->SetBounds(ALeft, ATop, AWidth, AHeight);
-    return c.release();  // the form's component
-}
-
 // Some windowed control under AParent on the way to the keyboard focus has
 // its popup open.
 bool focusHasOpenedPopup(TWinControl* AParent)
@@ -64,28 +54,28 @@ TfmFilterControlDialog::TfmFilterControlDialog(TComponent* AOwner) : TForm(AOwne
     constraints.MinHeight = 165;
     SetConstraints(constraints);
 
-    pnlBottom = make<TPanel>(this, this, "pnlBottom", 0, 278, 552, 38);
+    pnlBottom = MakeDialogControl<TPanel>(this, this, "pnlBottom", 0, 278, 552, 38);
     pnlBottom->SetAlign(alBottom);
     pnlBottom->SetBevelOuter(bvNone);
     pnlBottom->SetCaption(String());
-    btOpen = make<TvlButton>(this, pnlBottom, "btOpen", 6, 8, 100, 23);
+    btOpen = MakeDialogControl<TvlButton>(this, pnlBottom, "btOpen", 6, 8, 100, 23);
     btOpen->SetHint(res(vlFilterControlStrs::vlSFilterControlDialogActionOpenHint));
     btOpen->SetTabOrder(0);
-    btSave = make<TvlButton>(this, pnlBottom, "btSave", 112, 8, 100, 23);
+    btSave = MakeDialogControl<TvlButton>(this, pnlBottom, "btSave", 112, 8, 100, 23);
     btSave->SetHint(res(vlFilterControlStrs::vlSFilterControlDialogActionSaveHint));
     btSave->SetTabOrder(1);
-    pnlBottomRight = make<TPanel>(this, pnlBottom, "pnlBottomRight", 234, 0, 318, 38);
+    pnlBottomRight = MakeDialogControl<TPanel>(this, pnlBottom, "pnlBottomRight", 234, 0, 318, 38);
     pnlBottomRight->SetAlign(alRight);
     pnlBottomRight->SetBevelOuter(bvNone);
     pnlBottomRight->SetCaption(String());
-    btOk = make<TvlButton>(this, pnlBottomRight, "btOk", 0, 8, 100, 23);
+    btOk = MakeDialogControl<TvlButton>(this, pnlBottomRight, "btOk", 0, 8, 100, 23);
     btOk->SetModalResult(mrOk);
     btOk->SetTabOrder(0);
-    btCancel = make<TvlButton>(this, pnlBottomRight, "btCancel", 106, 8, 100, 23);
+    btCancel = MakeDialogControl<TvlButton>(this, pnlBottomRight, "btCancel", 106, 8, 100, 23);
     btCancel->SetCancel(true);
     btCancel->SetModalResult(mrCancel);
     btCancel->SetTabOrder(1);
-    btApply = make<TvlButton>(this, pnlBottomRight, "btApply", 212, 8, 100, 23);
+    btApply = MakeDialogControl<TvlButton>(this, pnlBottomRight, "btApply", 212, 8, 100, 23);
     btApply->SetTabOrder(2);
     OpenDialog = new TOpenDialog(this);
     OpenDialog->SetName(QStringLiteral("OpenDialog"));

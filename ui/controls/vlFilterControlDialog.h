@@ -11,6 +11,18 @@
 #include "ui/controls/vlFilterControl.h"
 #include "ui/editors/vlButtons.h"
 
+// A control of a dialog built in code: named, placed and owned by AOwner.
+template <class T>
+T* MakeDialogControl(TComponent* AOwner, TWinControl* AParent, const char* AName, int ALeft, int ATop, int AWidth,
+                     int AHeight)
+{
+    auto c = std::make_unique<T>(AOwner);
+    c->SetName(String::fromLatin1(AName));
+    c->SetParent(AParent);
+    c->SetBounds(ALeft, ATop, AWidth, AHeight);
+    return c.release();  // the owner's component
+}
+
 class TfmFilterControlDialog : public TForm {
 public:
     explicit TfmFilterControlDialog(TComponent* AOwner);

@@ -418,9 +418,14 @@ void TvlCustomFilterControl::menuRemove(TObject*)
 }
 
 void TvlCustomFilterControl::showList(TvlFilterControlPopup AKind, TFont* AFont, const TRect& ARect,
-                                      const String& AText)
+                                      const String& AText, const std::function<void(TStrings*)>& AFill, bool ASorted)
 {
+    MakeFocusedPartVisible();
     TvlComboBoxProperties* properties = FComboBox->Properties();
+    properties->SetSorted(false);
+    properties->Items()->Clear();
+    AFill(properties->Items());
+    properties->SetSorted(ASorted);
     FComboBox->Style()->SetFont(AFont);
     FComboBox->SetBounds(ARect.Left, ARect.Top, ARect.Width(), ARect.Height());
     properties->SetDropDownRows(std::min(12, properties->Items()->Count()));
@@ -438,43 +443,31 @@ void TvlCustomFilterControl::ShowBoolOperatorList()
                       : nullptr;
     if (group == nullptr || GetLinkIntf() == nullptr)
         return;
-    MakeFocusedPartVisible();
-    TStringList* items = FComboBox->Properties()->Items();
-    FComboBox->Properties()->SetSorted(false);
-    items->Clear();
-    static const TResStringRec* const captions[] = {
-        &vlFilterControlStrs::vlSFilterBoolOperatorAnd, &vlFilterControlStrs::vlSFilterBoolOperatorOr,
-        &vlFilterControlStrs::vlSFilterBoolOperatorNotAnd, &vlFilterControlStrs::vlSFilterBoolOperatorNotOr};
-    for (int i = 0; i < 4; ++i)
-        items->AddObject(res(*captions[i]), reinterpret_cast<TObject*>(intptr_t(i)));
-    showList(fcpkBoolOperatorList, FFontBoolOperator.get(), group->BoolOperatorRect, group->BoolOperatorText());
+    showList(fcpkBoolOperatorList, FFontBoolOperator.get(), group->BoolOperatorRect, group->BoolOperatorText(),
+             [](TStrings* AItems) {
+                 static const TResStringRec* const captions[] = {
+                     &vlFilterControlStrs::vlSFilterBoolOperatorAnd, &vlFilterControlStrs::vlSFilterBoolOperatorOr,
+                     &vlFilterControlStrs::vlSFilterBoolOperatorNotAnd, &vlFilterControlStrs::vlSFilterBoolOperatorNotOr};
+                 for (int i = 0; i < 4; ++i)
+                     AItems->AddObject(res(*captions[i]), reinterpret_cast<TObject*>(intptr_t(i)));
+             },
+             false);
 }
 
 void TvlCustomFilterControl::ShowItemList()
 {
     TvlConditionViewInfo* condition = asCondition(FFocusedInfo.Row);
-    if (condition == nullptr || GetLinkIntf() == nullptr)
-        return;
-    MakeFocusedPartVisible();
-    TStringList* items = FComboBox->Properties()->Items();
-    FComboBox->Properties()->SetSorted(false);
-    items->Clear();
-    FillItemList(items);
-    FComboBox->Properties()->SetSorted(FSortItems);
-    showList(fcpkItemList, FFontItem.get(), condition->ItemRect, condition->ItemText());
+    if (condition != nullptr && GetLinkIntf() != nullptr)
+        showList(fcpkItemList, FFontItem.get(), condition->ItemRect, condition->ItemText(),
+                 [this](TStrings* AItems) { FillItemList(AItems); }, FSortItems);
 }
 
 void TvlCustomFilterControl::ShowOperatorList()
 {
     TvlConditionViewInfo* condition = asCondition(FFocusedInfo.Row);
-    if (condition == nullptr || GetLinkIntf() == nullptr)
-        return;
-    MakeFocusedPartVisible();
-    TStringList* items = FComboBox->Properties()->Items();
-    FComboBox->Properties()->SetSorted(false);
-    items->Clear();
-    FillOperatorList(items);
-    showList(fcpkOperatorList, FFontCondition.get(), condition->OperatorRect, condition->OperatorText());
+    if (condition != nullptr && GetLinkIntf() != nullptr)
+        showList(fcpkOperatorList, FFontCondition.get(), condition->OperatorRect, condition->OperatorText(),
+                 [this](TStrings* AItems) { FillOperatorList(AItems); }, false);
 }
 
 void TvlCustomFilterControl::comboCloseUp(TObject*)

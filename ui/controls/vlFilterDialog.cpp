@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/controls/vlFilterControlDialog.h"
 #include "ui/data/vlFilterConsts.h"
 #include "ui/data/vlFilterControlStrs.h"
 #include "ui/editors/vlTextEdit.h"
@@ -11,16 +12,6 @@
 namespace {
 
 String res(const TResStringRec& ARec) { return GetResourceString(ARec); }
-
-template <class T>
-T* make(TComponent* AOwner, TWinControl* AParent, const char* AName, int ALeft, int ATop, int AWidth, int AHeight)
-{
-    auto c = std::make_unique<T>(AOwner);
-    c->SetName(String::fromLatin1(AName));
-    c->SetParent(AParent);
-    c->SetBounds(ALeft, ATop, AWidth, AHeight);
-    return c.release();  // the form's component
-}
 
 TvlComboBox* makeCombo(TCustomForm* AForm, const char* AName, int ATop, int ATabOrder)
 {
@@ -90,29 +81,29 @@ TvlFilterDialog::TvlFilterDialog(TComponent* AOwner, TvlFilterCriteria* ACriteri
     SetClientHeight(206);
     SetCaption(res(vlFilterControlStrs::vlSFilterDialogCaption));
 
-    lblTitle = make<TLabel>(this, this, "lblTitle", 8, 8, 100, 13);
-    lblColumnCaption = make<TLabel>(this, this, "lblColumnCaption", 8, 27, 100, 13);
-    bvlLine = make<TBevel>(this, this, "bvlLine", 8, 34, 396, 4);
+    lblTitle = MakeDialogControl<TLabel>(this, this, "lblTitle", 8, 8, 100, 13);
+    lblColumnCaption = MakeDialogControl<TLabel>(this, this, "lblColumnCaption", 8, 27, 100, 13);
+    bvlLine = MakeDialogControl<TBevel>(this, this, "bvlLine", 8, 34, 396, 4);
     bvlLine->SetShape(bsTopLine);
     cbOperator1 = makeCombo(this, "cbOperator1", 46, 0);
-    lblEdit1PlaceHolder = make<TLabel>(this, this, "lblEdit1PlaceHolder", 208, 46, 193, 21);
+    lblEdit1PlaceHolder = MakeDialogControl<TLabel>(this, this, "lblEdit1PlaceHolder", 208, 46, 193, 21);
     lblEdit1PlaceHolder->SetVisible(false);
-    rbAnd = make<TvlRadioButton>(this, this, "rbAnd", 56, 74, 60, 17);
+    rbAnd = MakeDialogControl<TvlRadioButton>(this, this, "rbAnd", 56, 74, 60, 17);
     rbAnd->SetCaption(QStringLiteral("&And"));
     rbAnd->SetChecked(true);
     rbAnd->SetTag(1);
-    rbOr = make<TvlRadioButton>(this, this, "rbOr", 120, 74, 60, 17);
+    rbOr = MakeDialogControl<TvlRadioButton>(this, this, "rbOr", 120, 74, 60, 17);
     rbOr->SetCaption(QStringLiteral("&Or"));
     rbOr->SetTag(1);
     cbOperator2 = makeCombo(this, "cbOperator2", 96, 3);
-    lblEdit2PlaceHolder = make<TLabel>(this, this, "lblEdit2PlaceHolder", 208, 96, 193, 21);
+    lblEdit2PlaceHolder = MakeDialogControl<TLabel>(this, this, "lblEdit2PlaceHolder", 208, 96, 193, 21);
     lblEdit2PlaceHolder->SetVisible(false);
-    lblSingle = make<TLabel>(this, this, "lblSingle", 8, 134, 300, 13);
-    lblSeries = make<TLabel>(this, this, "lblSeries", 8, 153, 300, 13);
-    btnOK = make<TvlButton>(this, this, "btnOK", 248, 176, 75, 23);
+    lblSingle = MakeDialogControl<TLabel>(this, this, "lblSingle", 8, 134, 300, 13);
+    lblSeries = MakeDialogControl<TLabel>(this, this, "lblSeries", 8, 153, 300, 13);
+    btnOK = MakeDialogControl<TvlButton>(this, this, "btnOK", 248, 176, 75, 23);
     btnOK->SetDefault(true);
     btnOK->SetModalResult(mrOk);
-    btnCancel = make<TvlButton>(this, this, "btnCancel", 330, 176, 75, 23);
+    btnCancel = MakeDialogControl<TvlButton>(this, this, "btnCancel", 330, 176, 75, 23);
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(mrCancel);
     rbAnd->SetTabOrder(1);
