@@ -859,6 +859,7 @@ TEST_F(TFilterControlTest, HoveringRepaintsOnlyTheRowConcerned)
     QApplication::processEvents();
     EXPECT_EQ(control.HotInfo().HitTest, fcpValue);
     EXPECT_EQ(control.HotInfo().Row, age);
+    EXPECT_EQ(control.Cursor(), crHandPoint);
     // The hot value is drawn selected: at least 12 digits wide.
     EXPECT_EQ(age->Values()->Items(0)->ValueRect.Width(), control.ViewInfo()->MinValueWidth());
     ASSERT_FALSE(control.Clips.empty());
@@ -873,6 +874,11 @@ TEST_F(TFilterControlTest, HoveringRepaintsOnlyTheRowConcerned)
     Mouse(w, QEvent::MouseMove, QPoint(item.X, item.Y), Qt::NoButton, Qt::NoButton);
     QApplication::processEvents();
     EXPECT_EQ(control.HotInfo().HitTest, fcpItem);
+    // Off every part: no hot part and the plain cursor again.
+    const TPoint caption = static_cast<TvlGroupViewInfo*>(control.Rows(2))->CaptionRect.CenterPoint();
+    Mouse(w, QEvent::MouseMove, QPoint(caption.X, caption.Y), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(control.HotInfo().HitTest, fcpNone);
+    EXPECT_EQ(control.Cursor(), crDefault);
     for (const TRect& clip : control.Clips) {
         EXPECT_GE(clip.Top, age->RowRect.Top);
         EXPECT_LE(clip.Bottom, age->RowRect.Bottom);
