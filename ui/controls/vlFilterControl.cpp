@@ -8,6 +8,8 @@
 #include "ui/data/vlDataUtils.h"
 #include "ui/data/vlFilterConsts.h"
 #include "ui/data/vlFilterControlStrs.h"
+#include "ui/editors/vlDropDownEdit.h"
+#include "platform/graphics/ImgList.h"
 #include "ui/editors/vlTextEdit.h"
 #include "ui/foundation/vlGeometry.h"
 
@@ -342,15 +344,41 @@ TvlCustomFilterControl::TvlCustomFilterControl(TComponent* AOwner)
         part.Font->SetColor(part.Color);
         if (part.Underlined)
             part.Font->SetStyle(TFontStyles{fsUnderline});
+        part.Font->OnChange = TNotifyEvent(this, &TvlCustomFilterControl::partFontChanged);
     }
     FViewInfo = std::make_unique<TvlFilterControlViewInfo>(this);
     FPainter = std::make_unique<TvlFilterControlPainter>(this);
     FRows.push_back(FRoot.get());
+    createInternalControls();
+    SetTabStop(true);
+    SetWantTabs(false);
     RefreshCaptions();
     SetFocusedPart(FRoot.get(), fcpBoolOperator);
+    vlFormatController()->AddListener(this);
 }
 
-TvlCustomFilterControl::~TvlCustomFilterControl() = default;
+TvlCustomFilterControl::~TvlCustomFilterControl()
+{
+    vlFormatController()->RemoveListener(this);
+    for (TFont* font : {FFontBoolOperator.get(), FFontItem.get(), FFontCondition.get(), FFontValue.get()})
+        font->OnChange = {};
+    destroyInternalControls();
+}
+
+void TvlCustomFilterControl::FontChanged()
+{
+    TvlControl::FontChanged();
+    if (!FFontValue || ComponentState().Contains(csLoading))
+        return;
+    ++FLockCount;
+    for (TFont* font : {FFontBoolOperator.get(), FFontItem.get(), FFontCondition.get(), FFontValue.get()}) {
+        font->SetName(Font()->Name());
+        font->SetHeight(Font()->Height());
+        font->SetCharset(Font()->Charset());
+    }
+    --FLockCount;
+    Refresh();
+}
 
 TvlCustomEditProperties* TvlCustomFilterControl::GetDefaultProperties() const { return FDefaultProperties.get(); }
 
@@ -361,6 +389,13 @@ void TvlCustomFilterControl::RefreshCaptions()
     if (FNullString.isEmpty() || FNullString == FNullStringResource)
         FNullString = resource;
     FNullStringResource = resource;
+    if (FRowMenu) {
+        TMenuItem* items = FRowMenu->Items();
+        items->Items(0)->SetCaption(res(vlFilterControlStrs::vlSFilterAddCondition));
+        items->Items(1)->SetCaption(res(vlFilterControlStrs::vlSFilterAddGroup));
+        items->Items(3)->SetCaption(res(FFocusedInfo.Row == FRoot.get() ? vlFilterControlStrs::vlSFilterClearAll
+                                                                        : vlFilterControlStrs::vlSFilterRemoveRow));
+    }
     Refresh();
 }
 
@@ -384,9 +419,21 @@ void TvlCustomFilterControl::SetShowLevelLines(bool AValue)
 
 void TvlCustomFilterControl::Refresh()
 {
-    if (FLockCount > 0 || ComponentState().Contains(csDestroying))
+    // Not while the list is open over a part: the list stays where it is.
+    if (FLockCount > 0 || ComponentState().Contains(csDestroying) || (FComboBox && FComboBox->DroppedDown()))
         return;
-    Invalidate();
+    ++FLockCount;
+    try {
+        LayoutChanged();
+        if (HandleAllocated()) {
+            UpdateScrollBars();
+            Invalidate();
+        }
+    } catch (...) {
+        --FLockCount;
+        throw;
+    }
+    --FLockCount;
 }
 
 int TvlCustomFilterControl::IndexOfRow(const TvlCustomRowViewInfo* ARow) const
@@ -439,6 +486,8 @@ void TvlCustomFilterControl::RefreshRows()
 
 void TvlCustomFilterControl::removeAllRows()
 {
+    endEdit(false, false, false);
+    FHotInfo = {};
     FRoot->ClearRows();
     FRoot->SetBoolOperator(fboAnd);
     FFocusedInfo = {};
@@ -530,6 +579,7 @@ void TvlCustomFilterControl::applyGroup(TvlGroupViewInfo* ARow, TvlFilterCriteri
 
 void TvlCustomFilterControl::ApplyRows()
 {
+    endEdit(true, false, false);
     if (!IsRowsReady())
         return;
     FCriteria->BeginUpdate();
@@ -627,7 +677,11 @@ TvlConditionViewInfo* TvlCustomFilterControl::AddCondition(TvlGroupViewInfo* AGr
     auto* condition =
         static_cast<TvlConditionViewInfo*>(AGroup->Add(std::make_unique<TvlConditionViewInfo>(this, AGroup, nullptr)));
     RefreshRows();
+    // The add-condition line first, so that the new row and the line both show.
+    SetFocusedPart(condition, fcpAddCondition);
+    MakeFocusedPartVisible();
     SetFocusedPart(condition, fcpItem);
+    MakeFocusedPartVisible();
     return condition;
 }
 
@@ -646,14 +700,20 @@ void TvlCustomFilterControl::RemoveRow(TvlCustomRowViewInfo* ARow)
 {
     if (ARow == nullptr || ARow == FRoot.get())
         return;
+    endEdit(false, false, false);
     // No group is left empty: climb while the parent holds only this row.
     while (ARow->Parent() != FRoot.get() && ARow->Parent()->RowCount() == 1)
         ARow = ARow->Parent();
     const int index = IndexOfRow(ARow);
     TvlCustomRowViewInfo* previous = index > 0 ? FRows[size_t(index - 1)] : FRoot.get();
+    FHotInfo = {};
+    // The focus leaves the row before it goes.
+    FFocusedInfo = {};
+    FFocusedInfo.Row = previous;
+    FFocusedInfo.HitTest = previous->IsGroup() ? fcpBoolOperator : fcpItem;
     ARow->Parent()->Remove(ARow);
     RefreshRows();
-    SetFocusedPart(previous, previous->IsGroup() ? fcpBoolOperator : fcpItem);
+    MakeFocusedPartVisible();
 }
 
 void TvlCustomFilterControl::LoadFromFile(const String& AFileName)
@@ -843,7 +903,8 @@ void TvlFilterControlViewInfo::calcRow(TvlCustomRowViewInfo* ARow, const TRect& 
             const bool selected =
                 FControl->HotTrackActive() &&
                 ((hot.Row == ARow && hot.HitTest == fcpValue && hot.ValueIndex == i) ||
-                 (FControl->Focused() && focused.Row == ARow && focused.HitTest == fcpValue && focused.ValueIndex == i));
+                 ((FControl->Focused() || (FControl->ActiveEditor() != nullptr && FControl->ActiveEditor()->Focused())) &&
+                 focused.Row == ARow && focused.HitTest == fcpValue && focused.ValueIndex == i));
             TRect r = textRect(x, ARowRect, valueFont, text);
             if (selected && r.Width() < FMinValueWidth)
                 r.Right = r.Left + FMinValueWidth;
@@ -882,8 +943,52 @@ void TvlFilterControlViewInfo::Calculate()
     const int width = TextWidthForFont(FControl->Font(), FAddConditionCaption + zeros(2));
     FAddConditionRect = centred(r.Left + indent + 4, width, FRowHeight - 4, r);
     FMaxRowWidth = std::max(FMaxRowWidth, width + indent + 4);
+    CalcAddConditionState();
+}
+
+bool TvlFilterControlViewInfo::CalcAddConditionState()
+{
+    const TvlButtonState old = FAddConditionButtonState;
     FAddConditionButtonState = ButtonStateOf(nullptr, fcpAddCondition);
     CalcFocusRect();
+    return old != FAddConditionButtonState;
+}
+
+TRect TvlFilterControlViewInfo::PartRect(TvlCustomRowViewInfo* ARow, TvlFilterControlPart APart, int AValueIndex) const
+{
+    if (ARow == nullptr)
+        return {};
+    switch (APart) {
+    case fcpButton: {
+        TRect r = ARow->ButtonRect;
+        if (ARow->Parent() == nullptr)
+            r.Left -= 4;
+        return r;
+    }
+    case fcpBoolOperator:
+        return ARow->IsGroup() ? static_cast<TvlGroupViewInfo*>(ARow)->BoolOperatorRect : TRect{};
+    case fcpItem:
+    case fcpOperator:
+    case fcpValue:
+    case fcpAddValue: {
+        if (ARow->IsGroup())
+            return {};
+        auto* condition = static_cast<TvlConditionViewInfo*>(ARow);
+        if (APart == fcpItem)
+            return condition->ItemRect;
+        if (APart == fcpOperator)
+            return condition->OperatorRect;
+        if (APart == fcpAddValue)
+            return condition->Values()->AddButtonRect;
+        if (AValueIndex >= 0 && AValueIndex < condition->Values()->Count())
+            return condition->Values()->Items(AValueIndex)->ValueRect;
+        return {};
+    }
+    case fcpAddCondition:
+        return FAddConditionRect;
+    default:
+        return {};
+    }
 }
 
 void TvlFilterControlViewInfo::CalcFocusRect()
@@ -1067,11 +1172,15 @@ void TvlCustomFilterControl::Paint()
     LayoutChanged();
     TvlCanvas* canvas = FViewInfo->Canvas();
     const TRect client = GetClientBounds();
+    // Only the rows in the part being repainted are drawn again.
+    TRect clip = Canvas()->Canvas()->ClipRect();
+    if (!IntersectRect(clip, clip, client))
+        clip = {};
     canvas->FillRectByColor(client, FPainter->GetContentColor());
     for (int i = FTopRow; i < RowCount(); ++i) {
         TvlCustomRowViewInfo* row = Rows(i);
         TRect visible;
-        if (IntersectRect(visible, row->RowRect, client))
+        if (IntersectRect(visible, row->RowRect, clip))
             FPainter->DrawRow(row);
         if (row->RowRect.Top >= client.Bottom)
             break;
@@ -1079,7 +1188,9 @@ void TvlCustomFilterControl::Paint()
     canvas->SetFont(Font());
     LookAndFeelPainter()->DrawButton(canvas, FViewInfo->AddConditionRect(), FViewInfo->AddConditionCaption(),
                                      FViewInfo->AddConditionButtonState());
-    if (!FViewInfo->FocusRect().IsEmpty() && Focused())
+    const bool focused = Focused() || (FComboBox && FComboBox->Focused()) ||
+                         (FActiveEditor != nullptr && FActiveEditor->Focused());
+    if (!FViewInfo->FocusRect().IsEmpty() && focused)
         canvas->DrawFocusRect(FViewInfo->FocusRect());
     LookAndFeelPainter()->DrawBorder(canvas, GetBounds());
     Canvas()->Draw(0, 0, FViewInfo->Bitmap());

@@ -5,13 +5,17 @@
 #include <memory>
 #include <vector>
 
+#include "platform/controls/Menus.h"
 #include "platform/rtl/Stream.h"
 #include "ui/data/vlFilter.h"
 #include "ui/editors/vlFilterControlUtils.h"
+#include "ui/editors/vlFormats.h"
 #include "ui/foundation/vlControls.h"
 
 class TvlCustomFilterControl;
 class TvlGroupViewInfo;
+class TvlComboBox;
+class TImageList;
 
 // What the linked component offers: its filterable items and its filter.
 class IvlFilterControl {
@@ -199,6 +203,8 @@ public:
 
     TRect ItemRect;
     TRect OperatorRect;
+    // What the value editor keeps between its activations on this row.
+    std::unique_ptr<TvlCustomEditData> EditData;
 
 private:
     int FItemIndex = -1;
@@ -232,6 +238,14 @@ public:
     int MaxRowWidth() const { return FMaxRowWidth; }
     const TRect& FocusRect() const { return FFocusRect; }
     TvlButtonState ButtonStateOf(TvlCustomRowViewInfo* ARow, TvlFilterControlPart APart, int AValueIndex = -1) const;
+    // One row laid out again in its own rectangle (a hover change).
+    void CalcRow(TvlCustomRowViewInfo* ARow) { calcRow(ARow, ARow->RowRect); }
+    // The add-condition button's state and the focus rectangle anew; true
+    // when the button's state changed.
+    bool CalcAddConditionState();
+    // The rectangle of a part of ARow (the root's button reaching 4 pixels
+    // further left); empty for parts the row does not show.
+    TRect PartRect(TvlCustomRowViewInfo* ARow, TvlFilterControlPart APart, int AValueIndex) const;
 
 private:
     void calcMetrics();
@@ -266,7 +280,13 @@ private:
     TvlCustomFilterControl* FControl;
 };
 
-class TvlCustomFilterControl : public TvlControl {
+// How a value editor starts: plainly, with a typed character, or at a click.
+enum TvlFilterValueActivation { fvaPlain, fvaKey, fvaMouse };
+
+// What the control has open over its rows.
+enum TvlFilterControlPopup { fcpkNone, fcpkRowMenu, fcpkItemList, fcpkBoolOperatorList, fcpkOperatorList, fcpkValueEditor };
+
+class TvlCustomFilterControl : public TvlControl, public IvlFormatChangeListener {
 public:
     explicit TvlCustomFilterControl(TComponent* AOwner);
     ~TvlCustomFilterControl() override;
@@ -283,6 +303,39 @@ public:
     virtual TvlCustomEditProperties* GetDefaultProperties() const;
     virtual void Clear();
     virtual bool IsRowsReady() const;
+    // Activating a part: the row menu at the button's bottom-left corner,
+    // the three lists on the hidden combo box over the focused part, and
+    // the focused value's editor.
+    virtual void ShowRowMenu();
+    virtual void ShowBoolOperatorList();
+    virtual void ShowOperatorList();
+    virtual void ShowItemList();
+    virtual void EditValue(TvlFilterValueActivation AActivation = fvaPlain, QChar AKey = QChar(),
+                           TPoint APoint = TPoint{0, 0});
+    // What Enter, Space or a click on the focused part does.
+    void ActivateFocusedPart(TvlFilterValueActivation AActivation = fvaPlain, TPoint APoint = TPoint{0, 0});
+    // Ends value editing. Accepting validates the editor's value for the
+    // operator (raising, with the value unchanged); an editor that refuses
+    // to deactivate stays open (a silent abort).
+    void EndEditValue(bool AAccept);
+    // The focused row's value (an in-list's when it has more than one), else the row.
+    void DeleteFocused();
+    // A Null value appended to an in-list condition and focused.
+    void AddValue(TvlConditionViewInfo* ACondition);
+    void RemoveValue(TvlConditionViewInfo* ACondition, int AIndex);
+    // Scrolls rows and pixels until the focused part shows.
+    void MakeFocusedPartVisible();
+    void SetTopRow(int AValue);
+    void SetLeftOffset(int AValue);
+    // Rows that fit into the client area (at least one).
+    int VisibleRowCount() const;
+
+    TvlComboBox* ComboBox() const { return FComboBox.get(); }
+    TPopupMenu* RowMenu() const { return FRowMenu.get(); }
+    TImageList* RowMenuImages() const { return FRowMenuImages.get(); }
+    TvlCustomEdit* ActiveEditor() const { return FActiveEditor; }
+    TvlFilterControlPopup ActivePopup() const { return FActivePopup; }
+    bool EditError() const { return FEditError; }
 
     void LoadFromFile(const String& AFileName);
     void LoadFromStream(TStream* AStream);
@@ -320,7 +373,7 @@ public:
     bool ShowLevelLines() const { return FShowLevelLines; }
     void SetShowLevelLines(bool AValue);
     bool WantTabs() const { return FWantTabs; }
-    void SetWantTabs(bool AValue) { FWantTabs = AValue; }
+    void SetWantTabs(bool AValue);
     bool HotTrackOnUnfocused() const { return FHotTrackOnUnfocused; }
     void SetHotTrackOnUnfocused(bool AValue) { FHotTrackOnUnfocused = AValue; }
     TNotifyEvent OnApplyFilter;
@@ -349,6 +402,62 @@ protected:
     void TranslationChanged() override;
     void RefreshRows();
     void Refresh();
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void KeyPress(QChar& Key) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseLeave(TControl* AControl) override;
+    TCursor GetCurrentCursor(int X, int Y) const override;
+    void InitScrollBarsParameters() override;
+    void Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) override;
+    void BoundsChanged() override;
+    using TvlControl::BoundsChanged;
+    void FocusChanged() override;
+    void LookAndFeelChanged(TvlLookAndFeel* Sender, TvlLookAndFeelValues AChangedValues) override;
+    // The part fonts take the new font's name, height and character set.
+    void FontChanged() override;
+    // Regional formats changed: values show differently.
+    void FormatChanged() override { Refresh(); }
+
+private:
+    void partFontChanged(TObject*) { Refresh(); }
+    struct TPartPos {
+        TvlCustomRowViewInfo* Row = nullptr;
+        TvlFilterControlPart Part = fcpNone;
+        int ValueIndex = -1;
+    };
+    // The parts of a row in Tab order.
+    std::vector<TPartPos> partsOf(TvlCustomRowViewInfo* ARow) const;
+    TPartPos focusedPos() const;
+    bool nextPart(TPartPos& APos, bool AWrap) const;
+    bool prevPart(TPartPos& APos, bool AWrap) const;
+    bool nextRow(TPartPos& APos, bool AWrap) const;
+    bool prevRow(TPartPos& APos, bool AWrap) const;
+    TPartPos firstPartOfRow(TvlCustomRowViewInfo* ARow, bool AWrap) const;
+    TPartPos lastPartOfRow(TvlCustomRowViewInfo* ARow, bool AWrap) const;
+    TPartPos addConditionPos() const;
+    void moveFocus(const TPartPos& APos);
+    void focusNextControl(bool AForward);
+    void createInternalControls();
+    void destroyInternalControls();
+    // The list of AKind over ARect, filled by AFill, AText's entry chosen.
+    void showList(TvlFilterControlPopup AKind, TFont* AFont, const TRect& ARect, const String& AText,
+                  const std::function<void(TStrings*)>& AFill, bool ASorted);
+    void comboCloseUp(TObject* Sender);
+    void comboKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void comboKeyPress(TObject* Sender, QChar& Key);
+    void comboExit(TObject* Sender);
+    void hideCombo();
+    void editorKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void editorExit(TObject* Sender);
+    // Accepts or cancels; AFocusControl gives the focus back to the control,
+    // ARefocusOnError hands it to the editor again when the value is refused.
+    void endEdit(bool AAccept, bool AFocusControl, bool ARefocusOnError);
+    void menuAddCondition(TObject* Sender);
+    void menuAddGroup(TObject* Sender);
+    void menuRemove(TObject* Sender);
+    void setHot(const TvlFilterControlHitTestInfo& AInfo);
+    void clampScrollPositions();
 
 private:
     void addRowsToList(TvlGroupViewInfo* AGroup);
@@ -379,6 +488,15 @@ private:
     TvlFilterControlHitTestInfo FHotInfo;
     int FTopRow = 0;
     int FLeftOffset = 0;
+    std::unique_ptr<TvlComboBox> FComboBox;
+    std::unique_ptr<TPopupMenu> FRowMenu;
+    std::unique_ptr<TImageList> FRowMenuImages;
+    std::unique_ptr<TvlInplaceEditList> FInplaceEditList;
+    TvlCustomEdit* FActiveEditor = nullptr;  // one of the in-place list's
+    TvlConditionViewInfo* FEditRow = nullptr;
+    int FEditValueIndex = -1;
+    TvlFilterControlPopup FActivePopup = fcpkNone;
+    bool FEditError = false;
 };
 
 class TvlFilterControl : public TvlCustomFilterControl {

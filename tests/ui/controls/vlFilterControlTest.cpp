@@ -8,89 +8,14 @@
 #include <QTemporaryDir>
 
 #include "tests/harness/Mutation.h"
+#include "tests/ui/controls/FakeFilterLink.h"
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlFilterControl.h"
 #include "ui/data/vlDataStorage.h"
+#include "ui/editors/vlDropDownEdit.h"
 #include "ui/editors/vlTextEdit.h"
 
 namespace {
-
-class TFakeLink;
-
-// The grid side's criteria: items by the link's ids and names.
-class TFakeCriteria : public TvlFilterCriteria {
-public:
-    explicit TFakeCriteria(TFakeLink* ALink) : Link(ALink) { SetStreamVersion(3); }
-    int GetIDByItemLink(TObject* AItemLink) override;
-    String GetNameByItemLink(TObject* AItemLink) override;
-    TObject* GetItemLinkByID(int AID) override;
-    TObject* GetItemLinkByName(const String& AName) override;
-    TFakeLink* Link;
-};
-
-// Three items: Name (string), Age (integer), Born (date); ids from AFirstID.
-class TFakeLink : public TComponent, public IvlFilterControl {
-public:
-    explicit TFakeLink(int AFirstID = 0) : TComponent(nullptr), FirstID(AFirstID), Filter(this)
-    {
-        for (auto& item : Items)
-            item = std::make_unique<TObject>();
-        for (auto& p : Properties)
-            p = std::make_unique<TvlTextEditProperties>(nullptr);
-    }
-    String GetCaption(int AIndex) override { return names[AIndex]; }
-    int GetCount() override { return 3; }
-    TvlFilterCriteria* GetCriteria() override { return HasCriteria ? &Filter : nullptr; }
-    TObject* GetItemLink(int AIndex) override { return Items[AIndex].get(); }
-    int GetItemLinkID(int AIndex) override { return FirstID + AIndex; }
-    String GetItemLinkName(int AIndex) override { return FirstID == 0 ? names[AIndex] : names[AIndex] + u'X'; }
-    String GetFieldName(int AIndex) override { return names[AIndex]; }
-    TvlCustomEditProperties* GetProperties(int AIndex) override { return Properties[AIndex].get(); }
-    TvlValueTypeClass GetValueType(int AIndex) override
-    {
-        const TvlValueTypeClass types[] = {TvlStringValueType::Instance(), TvlIntegerValueType::Instance(),
-                                           TvlDateTimeValueType::Instance()};
-        return types[AIndex];
-    }
-    int indexOf(TObject* AItem) const
-    {
-        for (int i = 0; i < 3; ++i)
-            if (Items[i].get() == AItem)
-                return i;
-        return -1;
-    }
-
-    const String names[3] = {String::fromLatin1("Name"), String::fromLatin1("Age"), String::fromLatin1("Born")};
-    int FirstID;
-    bool HasCriteria = true;
-    std::unique_ptr<TObject> Items[3];
-    std::unique_ptr<TvlCustomEditProperties> Properties[3];
-    TFakeCriteria Filter;
-};
-
-int TFakeCriteria::GetIDByItemLink(TObject* AItemLink)
-{
-    const int i = Link->indexOf(AItemLink);
-    return i < 0 ? -1 : Link->GetItemLinkID(i);
-}
-String TFakeCriteria::GetNameByItemLink(TObject* AItemLink)
-{
-    const int i = Link->indexOf(AItemLink);
-    return i < 0 ? String() : Link->GetItemLinkName(i);
-}
-TObject* TFakeCriteria::GetItemLinkByID(int AID)
-{
-    const int i = AID - Link->FirstID;
-    return i >= 0 && i < 3 ? Link->GetItemLink(i) : nullptr;
-}
-
-TObject* TFakeCriteria::GetItemLinkByName(const String& AName)
-{
-    for (int i = 0; i < 3; ++i)
-        if (Link->GetItemLinkName(i) == AName)
-            return Link->GetItemLink(i);
-    return nullptr;
-}
 
 struct TFilterControlTest : TEditControlFixture {
     TFilterControlTest()
@@ -550,4 +475,432 @@ TEST_F(TFilterControlLayoutTest, ADisabledControlEmbossesItsTexts)
     const TRect client = unlinked.GetClientBounds();
     EXPECT_EQ(unlinked.ViewInfo()->FocusRect().Left, client.Left + 2);
     EXPECT_EQ(unlinked.ViewInfo()->FocusRect().Bottom, client.Bottom - 2);
+}
+
+namespace {
+
+// A shown control with the focus, and an edit after it in the tab order.
+struct TFilterControlKeysTest : TFilterControlTest {
+    TFilterControlKeysTest()
+    {
+        Form->SetBounds(0, 0, 700, 400);
+        Form->Show();
+        Control = MakeControl(Link);
+        Control->SetBounds(0, 0, 600, 300);
+        Control->SetTabOrder(0);
+        Next = new TEdit(Form.get());
+        Next->SetParent(Form.get());
+        Next->SetBounds(10, 320, 80, 21);
+        Next->SetTabOrder(1);
+        Control->ComboBox()->HandleNeeded();
+        // The offscreen screen activates the list's window as it shows.
+        Control->ComboBox()->PopupWindow()->LockDeactivate(true);
+        Form->Widget()->activateWindow();
+        QApplication::processEvents();
+        Control->SetFocus();
+        QApplication::processEvents();
+    }
+
+    // A key to whatever has the focus now.
+    static void Press(int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier, const QString& AText = {})
+    {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        Key(focused, AKey, AModifiers, AText);
+        QApplication::processEvents();
+    }
+    static void TypeText(const QString& AText)
+    {
+        for (QChar c : AText)
+            Press(c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    }
+    // Chooses the entry with AText in the open list by moving down to it.
+    void Choose(const String& AText)
+    {
+        ASSERT_TRUE(Control->ComboBox()->DroppedDown());
+        const int from = Control->ComboBox()->ItemIndex();
+        const int to = Control->ComboBox()->Properties()->Items()->IndexOf(AText);
+        ASSERT_GE(to, 0);
+        for (int i = std::max(from, 0); i < to; ++i)
+            Press(Qt::Key_Down);
+        Press(Qt::Key_Return);
+    }
+    TvlFilterControlPart FocusedPart() const { return Control->FocusedInfo().HitTest; }
+
+    TFakeLink Link;
+    std::unique_ptr<TvlFilterControl> Control;
+    TEdit* Next = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TFilterControlKeysTest, AKeyScriptBuildsARangeCondition)
+{
+    Control->SetWantTabs(true);
+    Control->SetSortItems(true);  // "Age" comes first by caption
+    Press(Qt::Key_Insert);
+    ASSERT_EQ(Control->RowCount(), 2);
+    auto* row = static_cast<TvlConditionViewInfo*>(Control->Rows(1));
+    EXPECT_EQ(Control->FocusedInfo().Row, row);
+    EXPECT_EQ(FocusedPart(), fcpItem);
+    EXPECT_EQ(text(row->ItemText()), "Age");
+
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(FocusedPart(), fcpOperator);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Control->ActivePopup(), fcpkOperatorList);
+    Choose(GetFilterControlOperatorText(11));
+    EXPECT_FALSE(Control->ComboBox()->Visible());
+    EXPECT_EQ(row->Operator(), 11);
+    EXPECT_EQ(FocusedPart(), fcpValue);
+    EXPECT_EQ(Control->FocusedInfo().ValueIndex, 0);
+    EXPECT_TRUE(Control->Focused());
+
+    TypeText(QStringLiteral("9"));
+    ASSERT_NE(Control->ActiveEditor(), nullptr);
+    Press(Qt::Key_Tab);  // accepts and moves to the second value
+    EXPECT_EQ(Control->ActiveEditor(), nullptr);
+    EXPECT_EQ(Control->FocusedInfo().ValueIndex, 1);
+    TypeText(QStringLiteral("3"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Control->ActiveEditor(), nullptr);
+    EXPECT_TRUE(Control->Focused());
+    EXPECT_EQ(text(Control->GetFilterText()), "(Age BETWEEN 3 AND 9)");
+
+    // Tab walks every part of every row and stays inside; Ctrl+Tab leaves.
+    Control->SetFocusedPart(Control->Root(), fcpButton);
+    const TvlFilterControlPart walk[] = {fcpBoolOperator, fcpButton, fcpItem,        fcpOperator,
+                                         fcpValue,        fcpValue,  fcpAddCondition, fcpAddCondition};
+    for (const TvlFilterControlPart part : walk) {
+        Press(Qt::Key_Tab);
+        EXPECT_TRUE(Control->Focused());
+        EXPECT_EQ(FocusedPart(), part);
+    }
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(FocusedPart(), fcpValue);
+    EXPECT_EQ(Control->FocusedInfo().ValueIndex, 1);
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(Next->Focused());
+
+    // Ctrl+Delete removes the focused row.
+    Control->SetFocus();
+    QApplication::processEvents();
+    Control->SetFocusedPart(row, fcpItem);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Control->RowCount(), 1);
+    EXPECT_EQ(Control->FocusedInfo().Row, Control->Root());
+}
+
+TEST_F(TFilterControlKeysTest, WithoutWantTabsTabLeavesTheControl)
+{
+    Press(Qt::Key_Insert);
+    Press(Qt::Key_Tab);
+    EXPECT_TRUE(Next->Focused());
+    EXPECT_EQ(FocusedPart(), fcpItem);
+}
+
+TEST_F(TFilterControlKeysTest, ArrowsMoveWithinRowsAndBetweenThem)
+{
+    BuildTree(*Control);
+    Control->LayoutChanged();
+    auto* root = Control->Root();
+    auto* age = Control->Rows(1);
+    auto* group = Control->Rows(2);
+    auto* born = Control->Rows(4);
+    const struct {
+        TvlCustomRowViewInfo* Row;
+        TvlFilterControlPart Part;
+        int ValueIndex;
+        int Key;
+        TvlCustomRowViewInfo* ToRow;
+        TvlFilterControlPart ToPart;
+        int ToValueIndex;
+    } cases[] = {
+        {root, fcpButton, -1, Qt::Key_Right, root, fcpBoolOperator, -1},
+        {root, fcpBoolOperator, -1, Qt::Key_Right, root, fcpBoolOperator, -1},  // no wrapping
+        {age, fcpOperator, -1, Qt::Key_Right, age, fcpValue, 0},
+        {age, fcpValue, 1, Qt::Key_Left, age, fcpValue, 0},
+        {age, fcpValue, 0, Qt::Key_Left, age, fcpOperator, -1},
+        {age, fcpButton, -1, Qt::Key_Left, age, fcpButton, -1},
+        {age, fcpValue, 1, Qt::Key_Down, group, fcpBoolOperator, -1},
+        {group, fcpButton, -1, Qt::Key_Up, age, fcpItem, -1},
+        {root, fcpBoolOperator, -1, Qt::Key_Up, root, fcpBoolOperator, -1},
+        {born, fcpOperator, -1, Qt::Key_Right, born, fcpOperator, -1},  // "is blank" shows no values
+        {born, fcpItem, -1, Qt::Key_Down, born, fcpAddCondition, -1},
+        {born, fcpAddCondition, -1, Qt::Key_Right, born, fcpItem, -1},
+        {born, fcpAddCondition, -1, Qt::Key_Up, born, fcpItem, -1},
+    };
+    for (const auto& c : cases) {
+        Control->SetFocusedPart(c.Row, c.Part, c.ValueIndex);
+        Press(c.Key);
+        EXPECT_EQ(Control->FocusedInfo().Row, c.ToRow) << c.Key << " " << c.Part;
+        EXPECT_EQ(FocusedPart(), c.ToPart) << c.Key << " " << c.Part;
+        EXPECT_EQ(Control->FocusedInfo().ValueIndex, c.ToValueIndex) << c.Key << " " << c.Part;
+    }
+}
+
+TEST_F(TFilterControlKeysTest, ListsChooseItemsAndOperators)
+{
+    TvlConditionViewInfo* row = Control->AddCondition(nullptr);
+    // The item list: another item resets operator and values, the operator gets the focus.
+    Press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    ASSERT_EQ(Control->ActivePopup(), fcpkItemList);
+    ASSERT_TRUE(Control->ComboBox()->DroppedDown());
+    EXPECT_EQ(Control->ComboBox()->Properties()->Items()->Count(), 3);
+    EXPECT_EQ(Control->ComboBox()->BoundsRect().Left, row->ItemRect.Left);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));  // Space chooses in the open list
+    EXPECT_EQ(row->ItemIndex(), 1);
+    EXPECT_EQ(row->Operator(), 1);
+    EXPECT_EQ(FocusedPart(), fcpOperator);
+    EXPECT_EQ(Control->ActivePopup(), fcpkNone);
+
+    // Escape leaves the list without a change.
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(Control->ComboBox()->DroppedDown());
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(row->Operator(), 1);
+    EXPECT_FALSE(Control->ComboBox()->Visible());
+
+    // The boolean operators of a group.
+    Control->SetFocusedPart(Control->Root(), fcpBoolOperator);
+    Press(Qt::Key_Return);
+    ASSERT_EQ(Control->ActivePopup(), fcpkBoolOperatorList);
+    Choose(String::fromLatin1("NOT OR"));
+    EXPECT_EQ(Control->Root()->BoolOperator(), fboNotOr);
+}
+
+TEST_F(TFilterControlKeysTest, ValueEditorsAcceptCancelAndRefuse)
+{
+    TvlConditionViewInfo* row = Control->AddCondition(nullptr);
+    row->SetItemIndex(1);  // Age, an integer
+    row->SetValue(0, Variant(7), String::fromLatin1("7"));
+    Control->SetFocusedPart(row, fcpValue, 0);
+
+    // Escape cancels: the value stays and the control has the focus.
+    TypeText(QStringLiteral("5"));
+    ASSERT_NE(Control->ActiveEditor(), nullptr);
+    EXPECT_EQ(Control->ActivePopup(), fcpkValueEditor);
+    EXPECT_EQ(Control->ActiveEditor()->Parent(), Control.get());
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(Control->ActiveEditor(), nullptr);
+    EXPECT_TRUE(VarCompareEqual(row->Values()->Items(0)->Value, Variant(7)));
+    EXPECT_TRUE(Control->Focused());
+
+    // A value that is no integer is refused, the editor stays and clicks do nothing.
+    Control->EditValue(fvaKey, u'x');
+    TvlCustomEdit* editor = Control->ActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_THROW(Control->EndEditValue(true), EvlFilterControlError);
+    EXPECT_TRUE(Control->EditError());
+    EXPECT_EQ(Control->ActiveEditor(), editor);
+    EXPECT_TRUE(VarCompareEqual(row->Values()->Items(0)->Value, Variant(7)));
+    Control->EndEditValue(false);
+    EXPECT_FALSE(Control->EditError());
+
+    // The next editor comes from the in-place list again; Up accepts and moves up.
+    TypeText(QStringLiteral("12"));
+    EXPECT_EQ(Control->ActiveEditor(), editor);
+    Press(Qt::Key_Up);
+    EXPECT_EQ(Control->ActiveEditor(), nullptr);
+    EXPECT_TRUE(VarCompareEqual(row->Values()->Items(0)->Value, Variant(12)));
+    EXPECT_EQ(Control->FocusedInfo().Row, Control->Root());
+
+    // With LIKE the editor takes the criteria's wildcards.
+    row->SetItemIndex(0);
+    ASSERT_EQ(row->Operator(), 7);
+    Control->SetFocusedPart(row, fcpValue, 0);
+    Control->EditValue();
+    auto* text = dynamic_cast<TvlCustomTextEdit*>(Control->ActiveEditor());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->ActiveProperties()->ExtraValidChars().test('%'));
+    EXPECT_TRUE(text->ActiveProperties()->ExtraValidChars().test('_'));
+    Control->EndEditValue(false);
+}
+
+TEST_F(TFilterControlKeysTest, InListsAddAndDeleteValues)
+{
+    TvlConditionViewInfo* row = Control->AddCondition(nullptr);
+    row->SetItemIndex(1);
+    row->SetOperator(13);  // in
+    row->SetValue(0, Variant(1), String::fromLatin1("1"));
+    Control->LayoutChanged();
+    Control->SetFocusedPart(row, fcpAddValue);
+    Press(Qt::Key_Return);
+    Control->SetFocusedPart(row, fcpAddValue);
+    Press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    ASSERT_EQ(row->Values()->Count(), 3);
+    EXPECT_EQ(Control->FocusedInfo().ValueIndex, 2);
+    row->SetValue(1, Variant(2), String::fromLatin1("2"));
+    row->SetValue(2, Variant(3), String::fromLatin1("3"));
+
+    // Ctrl+Delete on the second of three deletes that value, the focus one back.
+    Control->SetFocusedPart(row, fcpValue, 1);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(row->Values()->Count(), 2);
+    EXPECT_EQ(Control->FocusedInfo().ValueIndex, 0);
+    EXPECT_EQ(text(Control->GetFilterText()), "(Age IN (1, 3))");
+    Control->SetFocusedPart(row, fcpValue, 0);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    Press(Qt::Key_Delete, Qt::ControlModifier);  // the last value: the row goes
+    EXPECT_EQ(Control->RowCount(), 1);
+}
+
+TEST_F(TFilterControlKeysTest, ClicksActivatePartsAndTheRowMenuAddsRows)
+{
+    // A click on the add-condition line adds a condition.
+    Control->LayoutChanged();
+    const TPoint add = Control->ViewInfo()->AddConditionRect().CenterPoint();
+    QWidget* w = Control->Widget();
+    Mouse(w, QEvent::MouseButtonPress, QPoint(add.X, add.Y), Qt::LeftButton, Qt::LeftButton);
+    Mouse(w, QEvent::MouseButtonRelease, QPoint(add.X, add.Y), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(Control->RowCount(), 2);
+    auto* row = static_cast<TvlConditionViewInfo*>(Control->Rows(1));
+
+    // A click on the operator opens its list over it.
+    const TPoint op = row->OperatorRect.CenterPoint();
+    Mouse(w, QEvent::MouseButtonPress, QPoint(op.X, op.Y), Qt::LeftButton, Qt::LeftButton);
+    Mouse(w, QEvent::MouseButtonRelease, QPoint(op.X, op.Y), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(FocusedPart(), fcpOperator);
+    EXPECT_EQ(Control->ActivePopup(), fcpkOperatorList);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(Control->ActivePopup(), fcpkNone);
+
+    // The row menu: on the root without rows only the two adding items show.
+    TvlFilterControl empty(nullptr);
+    empty.SetParent(Form.get());
+    empty.SetLinkComponent(&Link);
+    empty.SetFocusedPart(empty.Root(), fcpButton);
+    empty.ShowRowMenu();
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    TMenuItem* items = empty.RowMenu()->Items();
+    EXPECT_FALSE(items->Items(3)->Visible());
+    EXPECT_EQ(text(items->Items(0)->Caption()), "Add &Condition");
+    EXPECT_EQ(items->Items(3)->ImageIndex(), 3);
+    EXPECT_GE(empty.RowMenuImages()->Count(), 4);
+    items->Items(1)->Click();  // Add Group: a group with a first condition
+    ASSERT_EQ(empty.RowCount(), 3);
+    EXPECT_TRUE(empty.Rows(1)->IsGroup());
+    empty.SetFocusedPart(empty.Rows(2), fcpButton);
+    empty.ShowRowMenu();
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    EXPECT_EQ(text(items->Items(3)->Caption()), "&Remove Row");
+    items->Items(3)->Click();
+    EXPECT_EQ(empty.RowCount(), 1);
+}
+
+TEST_F(TFilterControlKeysTest, TheFocusedRowIsScrolledIntoView)
+{
+    Control->SetBounds(0, 0, 300, 100);
+    const int visible = Control->VisibleRowCount();
+    for (int i = 0; i < 8; ++i)
+        Press(Qt::Key_Insert);
+    ASSERT_EQ(Control->RowCount(), 9);
+    const int height = Control->ViewInfo()->RowHeight();
+    const TRect client = Control->GetClientBounds();
+    // The new row and the add-condition line below it both show.
+    EXPECT_GT(Control->TopRow(), 0);
+    EXPECT_LE(Control->Rows(8)->RowRect.Bottom, client.Bottom);
+    EXPECT_LE(Control->ViewInfo()->AddConditionRect().Bottom, client.Bottom);
+    EXPECT_LE(Control->TopRow(), Control->RowCount() - visible + 1);
+    for (int i = 0; i < 8; ++i)
+        Press(Qt::Key_Up);
+    EXPECT_EQ(Control->TopRow(), 0);
+    EXPECT_EQ(Control->Rows(0)->RowRect.Top, client.Top);
+    (void)height;
+    // Scrolling never goes past the ends.
+    Control->SetTopRow(100);
+    EXPECT_EQ(Control->TopRow(), Control->RowCount() - visible + 1);
+    Control->SetLeftOffset(-5);
+    EXPECT_EQ(Control->LeftOffset(), 0);
+}
+
+namespace {
+
+// Records the part of the window each paint redraws.
+class TPaintSpyControl : public TvlFilterControl {
+public:
+    using TvlFilterControl::TvlFilterControl;
+    std::vector<TRect> Clips;
+
+protected:
+    void Paint() override
+    {
+        Clips.push_back(Canvas()->Canvas()->ClipRect());
+        TvlFilterControl::Paint();
+    }
+};
+
+}  // namespace
+
+TEST_F(TFilterControlTest, HoveringRepaintsOnlyTheRowConcerned)
+{
+    Form->SetBounds(0, 0, 700, 400);
+    Form->Show();
+    TFakeLink link;
+    TPaintSpyControl control(nullptr);
+    control.SetParent(Form.get());
+    control.SetBounds(0, 0, 600, 300);
+    control.SetLinkComponent(&link);
+    BuildTree(control);
+    QApplication::processEvents();
+    auto* age = static_cast<TvlConditionViewInfo*>(control.Rows(1));
+    const TRect value = age->Values()->Items(0)->ValueRect;
+    ASSERT_LT(value.Width(), control.ViewInfo()->MinValueWidth());
+    control.Clips.clear();
+
+    QWidget* w = control.Widget();
+    const TPoint p = value.CenterPoint();
+    Mouse(w, QEvent::MouseMove, QPoint(p.X, p.Y), Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(control.HotInfo().HitTest, fcpValue);
+    EXPECT_EQ(control.HotInfo().Row, age);
+    EXPECT_EQ(control.Cursor(), crHandPoint);
+    // The hot value is drawn selected: at least 12 digits wide.
+    EXPECT_EQ(age->Values()->Items(0)->ValueRect.Width(), control.ViewInfo()->MinValueWidth());
+    ASSERT_FALSE(control.Clips.empty());
+    for (const TRect& clip : control.Clips) {
+        EXPECT_GE(clip.Top, age->RowRect.Top);
+        EXPECT_LE(clip.Bottom, age->RowRect.Bottom);
+    }
+
+    // Moving onto a part that is not tracked repaints that row only again.
+    control.Clips.clear();
+    const TPoint item = age->ItemRect.CenterPoint();
+    Mouse(w, QEvent::MouseMove, QPoint(item.X, item.Y), Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(control.HotInfo().HitTest, fcpItem);
+    // Off every part: no hot part and the plain cursor again.
+    const TPoint caption = static_cast<TvlGroupViewInfo*>(control.Rows(2))->CaptionRect.CenterPoint();
+    Mouse(w, QEvent::MouseMove, QPoint(caption.X, caption.Y), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(control.HotInfo().HitTest, fcpNone);
+    EXPECT_EQ(control.Cursor(), crDefault);
+    for (const TRect& clip : control.Clips) {
+        EXPECT_GE(clip.Top, age->RowRect.Top);
+        EXPECT_LE(clip.Bottom, age->RowRect.Bottom);
+    }
+}
+
+TEST_F(TFilterControlTest, PartFontsFollowTheControlsFontAndKeepTheirColours)
+{
+    TFakeLink link;
+    auto control = MakeControl(link);
+    control->Font()->SetName(String::fromLatin1("DejaVu Serif"));
+    control->Font()->SetHeight(-20);
+    for (TFont* font : {control->FontBoolOperator(), control->FontItem(), control->FontCondition(), control->FontValue()}) {
+        EXPECT_EQ(text(font->Name()), "DejaVu Serif");
+        EXPECT_EQ(font->Height(), -20);
+    }
+    EXPECT_EQ(control->FontItem()->Color(), clGreen);
+    EXPECT_TRUE(control->FontItem()->Style().Contains(fsUnderline));
+    EXPECT_FALSE(control->FontValue()->Style().Contains(fsUnderline));
+    // A part font of its own re-lays the rows out.
+    control->LayoutChanged();
+    const int height = control->ViewInfo()->RowHeight();
+    control->FontItem()->SetHeight(-40);
+    EXPECT_GT(control->ViewInfo()->RowHeight(), height);
 }
