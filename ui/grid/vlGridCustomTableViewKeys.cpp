@@ -31,7 +31,14 @@ void TvlCustomGridTableController::KeyDown(uint16_t& Key, TShiftState Shift)
     const int top = TopRecordIndex();
     // An application event may free the view under the key.
     const std::unique_ptr<TvlGridListenerLink> link = GridView()->AddListenerLink();
+    const int focusedRow = FocusedRecordIndex();
     DoKeyDown(Key, Shift);
+    if (link->GridView() == nullptr) {
+        Key = 0;
+        return;
+    }
+    if (CanProcessKeySelection(Key, Shift, FocusedRecordIndex() != focusedRow))
+        MultiSelectKeyDown(Key, Shift);
     if (link->GridView() == nullptr) {
         Key = 0;
         return;
@@ -123,14 +130,6 @@ void TvlCustomGridTableController::DoKeyDown(uint16_t& Key, TShiftState Shift)
     }
 }
 
-void TvlCustomGridTableController::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    const std::unique_ptr<TvlGridListenerLink> link = GridView()->AddListenerLink();
-    TvlCustomGridController::MouseUp(Button, Shift, X, Y);
-    if (link->GridView() == nullptr)
-        return;
-    FPressedCellViewInfo = nullptr;
-}
 
 bool TvlCustomGridTableController::CanFocusOnClick(int X, int Y) const
 {

@@ -374,6 +374,16 @@ void TvlGridTableView::DoLeftPosChanged()
         FOnLeftPosChanged(this);
 }
 
+bool TvlGridTableView::DrawDataCellSelected(TvlCustomGridRecord* ARecord, TvlCustomGridTableItem* AItem,
+                                            TvlGridTableDataCellViewInfo* ACellViewInfo, bool AUseRecordViewInfo)
+{
+    auto* row = dynamic_cast<TvlCustomGridRow*>(ARecord);
+    auto* column = dynamic_cast<TvlGridColumn*>(AItem);
+    if (OptionsSelection()->CellMultiSelect() && row != nullptr && row->SupportsCellMultiSelect() && column != nullptr)
+        return column->Selected() && !column->Editing();
+    return TvlCustomGridTableView::DrawDataCellSelected(ARecord, AItem, ACellViewInfo, AUseRecordViewInfo);
+}
+
 // ---- the unit --------------------------------------------------------------------------------------------------
 
 void AddvlGridTableViewUnit(TStartupList& AList)
