@@ -3,11 +3,10 @@
 #include "platform/controls/Dialogs.h"
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomTableViewInfo.h"
+#include "ui/grid/vlGridCustomTableViewKeys.h"
 #include "ui/grid/vlGridStrs.h"
 
-namespace {
-
-TShiftState keyShift(TShiftState AShift)
+TShiftState vlGridKeyShift(TShiftState AShift)
 {
     TShiftState result;
     for (TShiftStateItem item : {ssShift, ssAlt, ssCtrl})
@@ -16,13 +15,17 @@ TShiftState keyShift(TShiftState AShift)
     return result;
 }
 
-bool isShift(TShiftState AShift, std::initializer_list<TShiftStateItem> AItems)
+bool vlGridIsShift(TShiftState AShift, std::initializer_list<TShiftStateItem> AItems)
 {
     TShiftState expected;
     for (TShiftStateItem item : AItems)
         expected.Include(item);
-    return keyShift(AShift) == expected;
+    return vlGridKeyShift(AShift) == expected;
 }
+
+namespace {
+
+bool isShift(TShiftState AShift, std::initializer_list<TShiftStateItem> AItems) { return vlGridIsShift(AShift, AItems); }
 
 }  // namespace
 

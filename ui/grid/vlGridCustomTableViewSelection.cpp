@@ -3,28 +3,12 @@
 // selected record postpones until its release, and pull focusing.
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomTableViewInfo.h"
+#include "ui/grid/vlGridCustomTableViewKeys.h"
 
 namespace {
 
 // The pull scrolling steps one record this often.
 constexpr unsigned PullFocusingScrollingInterval = 50;
-
-TShiftState keyShift(TShiftState AShift)
-{
-    TShiftState result;
-    for (TShiftStateItem item : {ssShift, ssAlt, ssCtrl})
-        if (AShift.Contains(item))
-            result.Include(item);
-    return result;
-}
-
-TShiftState shiftOf(std::initializer_list<TShiftStateItem> AItems)
-{
-    TShiftState result;
-    for (TShiftStateItem item : AItems)
-        result.Include(item);
-    return result;
-}
 
 TvlGridRecordHitTest* recordHitTest(TvlCustomGridHitTest* AHitTest)
 {
@@ -87,7 +71,7 @@ bool TvlCustomGridTableController::IsKeyForMultiSelect(uint16_t AKey, TShiftStat
 {
     if (AKey == VK_SPACE || AKey == VK_PRIOR || AKey == VK_NEXT)
         return true;
-    const bool copies = keyShift(AShift) == shiftOf({ssCtrl}) && (AKey == VK_INSERT || AKey == 'C');
+    const bool copies = vlGridIsShift(AShift, {ssCtrl}) && (AKey == VK_INSERT || AKey == 'C');
     return AFocusedRecordChanged && !copies;
 }
 
@@ -105,8 +89,8 @@ void TvlCustomGridTableController::DoRangeSelection(bool AClearSelection, TvlCus
 
 void TvlCustomGridTableController::MultiSelectKeyDown(uint16_t& Key, TShiftState Shift)
 {
-    const TShiftState keys = keyShift(Shift);
-    if (Key == VK_SPACE && keys == shiftOf({ssCtrl})) {
+    const TShiftState keys = vlGridKeyShift(Shift);
+    if (Key == VK_SPACE && vlGridIsShift(keys, {ssCtrl})) {
         ToggleFocusedRecordSelection();
         // The space that follows would start a search or an editor.
         FSwallowNextKeyPress = true;
@@ -114,7 +98,7 @@ void TvlCustomGridTableController::MultiSelectKeyDown(uint16_t& Key, TShiftState
         DoRangeSelection(true, nullptr);
     } else {
         SetSelectionAnchor(FocusedRecordIndex());
-        if (keys != shiftOf({ssCtrl}))
+        if (!vlGridIsShift(keys, {ssCtrl}))
             DoNormalSelection(nullptr);
     }
 }
@@ -125,8 +109,8 @@ void TvlCustomGridTableController::MultiSelectMouseDown(TvlCustomGridHitTest* AH
     TvlCustomGridRecord* record = hitTest != nullptr ? hitTest->GetRecord() : nullptr;
     if (record == nullptr)
         return;
-    const TShiftState keys = keyShift(AShift);
-    const bool ctrl = keys == shiftOf({ssCtrl});
+    const TShiftState keys = vlGridKeyShift(AShift);
+    const bool ctrl = vlGridIsShift(keys, {ssCtrl});
     if (keys.Empty() || ctrl)
         SetSelectionAnchor(record->Index());
     // A press on a selected record may start dragging the whole selection:
@@ -141,8 +125,8 @@ void TvlCustomGridTableController::MultiSelectMouseDown(TvlCustomGridHitTest* AH
     if (ctrl && SupportsRecordSelectionToggling()) {
         if (!postpone())
             ToggleFocusedRecordSelection();
-    } else if (keys == shiftOf({ssShift}) || keys == shiftOf({ssShift, ssCtrl})) {
-        DoRangeSelection(keys == shiftOf({ssShift}) || !SupportsAdditiveRangeSelection(), AHitTest);
+    } else if (vlGridIsShift(keys, {ssShift}) || vlGridIsShift(keys, {ssShift, ssCtrl})) {
+        DoRangeSelection(vlGridIsShift(keys, {ssShift}) || !SupportsAdditiveRangeSelection(), AHitTest);
     } else if (!postpone()) {
         DoNormalSelection(AHitTest);
     }
@@ -157,7 +141,7 @@ void TvlCustomGridTableController::MultiSelectMouseUp(TvlCustomGridHitTest* AHit
     if (record == nullptr || record->Index() != FPostponedSelectionRecordIndex)
         return;
     FPostponedSelection = false;
-    if (keyShift(AShift) == shiftOf({ssCtrl}) && SupportsRecordSelectionToggling())
+    if (vlGridIsShift(AShift, {ssCtrl}) && SupportsRecordSelectionToggling())
         ToggleFocusedRecordSelection();
     else
         DoNormalSelection(AHitTest);
@@ -188,8 +172,7 @@ void TvlCustomGridTableController::MouseDown(TMouseButton Button, TShiftState Sh
         MultiSelectMouseDown(hitTest.get(), Shift);
     if (link->GridView() == nullptr)
         return;
-    TShiftState buttons = Shift;
-    if (Button == mbLeft && buttons == shiftOf({ssLeft}) && recordHitTest(hitTest.get()) != nullptr && SupportsPullFocusing()) {
+    if (Button == mbLeft && Shift == TShiftState{ssLeft} && recordHitTest(hitTest.get()) != nullptr && SupportsPullFocusing()) {
         TvlCustomGridViewInfo* viewInfo = GridView()->ViewInfo();
         TvlGridSite* site = viewInfo != nullptr ? viewInfo->Site() : nullptr;
         if (site != nullptr && HasMouseCapture(site) && site->DragMode() == dmManual)

@@ -7,6 +7,19 @@
 
 class TvlGridTableViewInfo;
 
+// A view update lock released also when an exception passes: the table
+// controller changes several columns' selection or grouping inside one.
+class TvlGridViewUpdateLock {
+public:
+    explicit TvlGridViewUpdateLock(TvlCustomGridView* AView) : FView(AView) { FView->BeginUpdate(); }
+    ~TvlGridViewUpdateLock() { FView->EndUpdate(); }
+    TvlGridViewUpdateLock(const TvlGridViewUpdateLock&) = delete;
+    TvlGridViewUpdateLock& operator=(const TvlGridViewUpdateLock&) = delete;
+
+private:
+    TvlCustomGridView* FView;
+};
+
 class TvlGridTableController : public TvlCustomGridTableController, public IvlGridColumnHeaderLayout {
 public:
     explicit TvlGridTableController(TvlCustomGridView* AGridView);

@@ -10,18 +10,6 @@
 
 namespace {
 
-// A view update lock released also when an exception passes.
-class ViewUpdate {
-public:
-    explicit ViewUpdate(TvlCustomGridView* AView) : FView(AView) { FView->BeginUpdate(); }
-    ~ViewUpdate() { FView->EndUpdate(); }
-    ViewUpdate(const ViewUpdate&) = delete;
-    ViewUpdate& operator=(const ViewUpdate&) = delete;
-
-private:
-    TvlCustomGridView* FView;
-};
-
 bool isRowIndicator(const TvlCustomGridHitTest* AHitTest)
 {
     return dynamic_cast<const TvlGridRowIndicatorHitTest*>(AHitTest) != nullptr;
@@ -48,7 +36,7 @@ void TvlGridTableController::RemoveSelectedColumn(TvlGridColumn* AColumn)
 
 void TvlGridTableController::ClearCellSelection()
 {
-    const ViewUpdate lock(GridView());
+    const TvlGridViewUpdateLock lock(GridView());
     for (int i = SelectedColumnCount() - 1; i >= 0; --i)
         SelectedColumns(i)->SetSelected(false);
 }
@@ -58,7 +46,7 @@ void TvlGridTableController::SelectColumns(TvlGridColumn* AFromColumn, TvlGridCo
     TvlGridTableView* view = GridView();
     bool changed = false;
     {
-        const ViewUpdate lock(view);
+        const TvlGridViewUpdateLock lock(view);
         std::vector<TvlGridColumn*> columns;
         for (int i = 0; i < view->VisibleColumnCount(); ++i)
             columns.push_back(view->VisibleColumns(i));
@@ -111,7 +99,7 @@ void TvlGridTableController::SelectOnlyFocusedRecord()
 {
     bool rebuilt = false;
     {
-        const ViewUpdate lock(GridView());
+        const TvlGridViewUpdateLock lock(GridView());
         TvlCustomGridTableController::SelectOnlyFocusedRecord();
         if (IsCellMultiSelect() && !(SelectedColumnCount() == 1 && SelectedColumns(0) == FocusedItem())) {
             ClearCellSelection();
@@ -154,7 +142,7 @@ void TvlGridTableController::DoRangeSelection(bool AClearSelection, TvlCustomGri
 
 void TvlGridTableController::SelectAll()
 {
-    const ViewUpdate lock(GridView());
+    const TvlGridViewUpdateLock lock(GridView());
     TvlCustomGridTableController::SelectAll();
     if (IsCellMultiSelect())
         SelectAllColumns();

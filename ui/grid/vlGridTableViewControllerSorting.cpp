@@ -7,36 +7,10 @@
 
 namespace {
 
-// A view update lock released also when an exception passes.
-class ViewUpdate {
-public:
-    explicit ViewUpdate(TvlCustomGridView* AView) : FView(AView) { FView->BeginUpdate(); }
-    ~ViewUpdate() { FView->EndUpdate(); }
-    ViewUpdate(const ViewUpdate&) = delete;
-    ViewUpdate& operator=(const ViewUpdate&) = delete;
-
-private:
-    TvlCustomGridView* FView;
-};
-
-// The hourglass while a click sorts or groups, restored however it ends.
-class HourGlass {
-public:
-    HourGlass() : FSaved(Screen != nullptr ? Screen->Cursor() : crDefault)
-    {
-        if (Screen != nullptr)
-            Screen->SetCursor(crHourGlass);
-    }
-    ~HourGlass()
-    {
-        if (Screen != nullptr)
-            Screen->SetCursor(FSaved);
-    }
-    HourGlass(const HourGlass&) = delete;
-    HourGlass& operator=(const HourGlass&) = delete;
-
-private:
-    TCursor FSaved;
+// The hourglass while a click sorts or groups, taken away however it ends.
+struct HourGlass {
+    HourGlass() { ShowHourglassCursor(); }
+    ~HourGlass() { HideHourglassCursor(); }
 };
 
 }  // namespace
@@ -109,7 +83,7 @@ void TvlGridTableController::headerClick(TvlGridColumn* AColumn, TShiftState ASh
     const bool groupBySorting = view->OptionsCustomize()->GroupBySorting();
     {
         const HourGlass hourGlass;
-        const ViewUpdate lock(view);
+        const TvlGridViewUpdateLock lock(view);
         if (AShift.Contains(ssCtrl)) {
             if (groupBySorting && AColumn->GroupIndex() == 0 && AColumn->CanGroup()) {
                 AColumn->SetGroupIndex(-1);
@@ -142,7 +116,7 @@ void TvlGridTableController::headerClick(TvlGridColumn* AColumn, TShiftState ASh
 void TvlGridTableController::Ungroup()
 {
     TvlGridTableView* view = GridView();
-    const ViewUpdate lock(view);
+    const TvlGridViewUpdateLock lock(view);
     for (int i = view->GetGroupingItemCount() - 1; i >= 0; --i)
         view->GetGroupingItem(i)->SetVisible(true);
     view->DataController()->Groups()->ClearGrouping();
