@@ -374,6 +374,14 @@ void TvlGridTableView::DoLeftPosChanged()
         FOnLeftPosChanged(this);
 }
 
+void TvlGridTableView::ItemVisibilityChanged(TvlCustomGridTableItem* AItem, bool Value)
+{
+    if (auto* controller = dynamic_cast<TvlGridTableController*>(Controller()))
+        if (!Value && AItem != nullptr && AItem == controller->CellSelectionAnchor())
+            controller->SetCellSelectionAnchor(controller->FocusedColumn());
+    TvlCustomGridTableView::ItemVisibilityChanged(AItem, Value);
+}
+
 bool TvlGridTableView::DrawDataCellSelected(TvlCustomGridRecord* ARecord, TvlCustomGridTableItem* AItem,
                                             TvlGridTableDataCellViewInfo* ACellViewInfo, bool AUseRecordViewInfo)
 {

@@ -807,6 +807,8 @@ public:
     void DetailDataChanged(TvlCustomGridView* ADetail) override;
     // A master whose level shows detail levels.
     bool IsMasterWithVisibleDetails() const;
+    // A hidden anchor column of the cell block gives way to the focused column.
+    void ItemVisibilityChanged(TvlCustomGridTableItem* AItem, bool Value) override;
     // In a block of cells only the selected columns' cells are selected.
     bool DrawDataCellSelected(TvlCustomGridRecord* ARecord, TvlCustomGridTableItem* AItem,
                               TvlGridTableDataCellViewInfo* ACellViewInfo, bool AUseRecordViewInfo) override;

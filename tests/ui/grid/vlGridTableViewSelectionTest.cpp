@@ -226,6 +226,11 @@ TEST_F(CellBlocks, ClearingTheSelectionClearsTheColumnsAndAFreedColumnLeavesTheB
     click(rowPoint(2, 3), "s");
     TvlGridColumn* anchor = controller()->CellSelectionAnchor();
     ASSERT_NE(anchor, nullptr);
+    // A hidden anchor gives way to the focused column.
+    anchor->SetVisible(false);
+    EXPECT_EQ(controller()->CellSelectionAnchor(), controller()->FocusedColumn());
+    anchor->SetVisible(true);
+    controller()->SetCellSelectionAnchor(anchor);
     delete f.view->VisibleColumns(2);
     EXPECT_EQ(controller()->SelectedColumnCount(), 2);
     delete anchor;
