@@ -377,7 +377,11 @@ void TvlCustomGridTableView::SetFocusedItem(TvlCustomGridTableItem* Value)
     if (Value == FFocusedItem)
         return;
     if (Value != nullptr) {
-        TvlCustomGridRecord* focused = ViewData()->GetRecordByIndex(DataController()->GetFocusedRowIndex());
+        // The controller's focused record: a special row counts too.
+        auto* controller = dynamic_cast<TvlCustomGridTableController*>(Controller());
+        TvlCustomGridRecord* focused = controller != nullptr
+                                           ? controller->GetFocusedRecord()
+                                           : ViewData()->GetRecordByIndex(DataController()->GetFocusedRowIndex());
         if (IndexOfItem(Value) < 0 || !Value->CanFocus(focused))
             return;
     }

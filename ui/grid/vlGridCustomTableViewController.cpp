@@ -198,6 +198,9 @@ void TvlCustomGridTableController::MakeRecordVisible(TvlCustomGridRecord* ARecor
     if (ARecord == nullptr || GridView()->Control() == nullptr)
         return;
     const int index = ARecord->Index();
+    // The special rows above the records never scroll away.
+    if (index < 0)
+        return;
     if (index < FTopRecordIndex)
         SetTopRecordIndex(index);
     if (VisibleRecordCount() > 0) {
@@ -393,10 +396,13 @@ void TvlCustomGridTableController::CheckEdit()
 
 int TvlCustomGridTableController::FindNextRecord(int AFromIndex, bool AGoForward, bool AFromEnd, bool& ACycled) const
 {
-    (void)AFromEnd;
     ACycled = false;
     TvlCustomGridTableViewData* viewData = GridView()->ViewData();
     const int count = viewData->RecordCount();
+    // From no record backward only a search from the end finds one: Up
+    // from a special row above the records has nowhere to go.
+    if (AFromIndex == -1 && !AGoForward && !AFromEnd)
+        return -1;
     int index = AFromIndex == -1 ? (AGoForward ? 0 : count - 1) : AFromIndex + (AGoForward ? 1 : -1);
     for (; index >= 0 && index < count; index += AGoForward ? 1 : -1)
         if (viewData->Records(index)->CanFocus())

@@ -103,7 +103,7 @@ public:
     virtual void CheckScrolling(const TPoint& P) { (void)P; }
 
     // ---- focus
-    TvlCustomGridRecord* GetFocusedRecord() const;
+    virtual TvlCustomGridRecord* GetFocusedRecord() const;
     virtual void SetFocusedRecord(TvlCustomGridRecord* ARecord);
     int FocusedRecordIndex() const;
     void SetFocusedRecordIndex(int Value);
@@ -156,6 +156,41 @@ public:
     void InvalidateFocusedRecord();
     void InvalidateSelection();
 
+    // ---- multiple selection by keys and presses
+    void SetSelectionAnchorToFocused(bool ASelectOnly);
+    void SelectFromAnchorToFocused(bool AClearSelection);
+    void ToggleFocusedRecordSelection();
+    virtual bool CanPostponeRecordSelection(TShiftState AShift) const;
+    // A press on the focused record that the selection rules take.
+    virtual bool IsClickSelecting(TvlCustomGridHitTest* AHitTest, TShiftState AShift) const;
+    virtual bool CanProcessKeySelection(uint16_t AKey, TShiftState AShift, bool AFocusedRecordChanged) const;
+    virtual bool IsKeyForMultiSelect(uint16_t AKey, TShiftState AShift, bool AFocusedRecordChanged) const;
+    // The hit test under the mouse, nullptr when keys drive them.
+    virtual void DoNormalSelection(TvlCustomGridHitTest* AHitTest);
+    virtual void DoRangeSelection(bool AClearSelection, TvlCustomGridHitTest* AHitTest);
+    virtual void MultiSelectKeyDown(uint16_t& Key, TShiftState Shift);
+    virtual void MultiSelectMouseDown(TvlCustomGridHitTest* AHitTest, TShiftState AShift);
+    virtual void MultiSelectMouseUp(TvlCustomGridHitTest* AHitTest, TShiftState AShift);
+    virtual bool SupportsAdditiveRangeSelection() const { return true; }
+    virtual bool SupportsRecordSelectionToggling() const { return true; }
+    virtual void CancelPostponedSelection() { FPostponedSelection = false; }
+    // A press on a selected record changes the selection on its release.
+    bool IsSelectionPostponed() const { return FPostponedSelection; }
+
+    // ---- pull focusing: the focus follows the mouse with the button down
+    virtual bool SupportsPullFocusing() const;
+    virtual void StartPullFocusing(TvlCustomGridHitTest* AHitTest);
+    virtual void PullFocusingMouseMove(TvlCustomGridHitTest* AHitTest);
+    virtual void PullFocusingScrolling(TvlDirection ADirection);
+    // Where the pull scrolls when the mouse left the records; false when
+    // it did not.
+    virtual bool GetPullFocusingScrollingDirection(int X, int Y, TvlDirection& ADirection);
+    void StopPullFocusing();
+    bool IsPullFocusing() const { return FPullFocusing; }
+    TvlDirection PullFocusingScrollingDirection() const { return FPullFocusingScrollingDirection; }
+    // One tick of the pull scrolling (the timer's handler).
+    void PullFocusingScrollingTick(TObject* Sender);
+
     // ---- records
     virtual void CreateNewRecord(bool AAtEnd);
     virtual void DeleteSelection();
@@ -163,6 +198,10 @@ public:
     // ---- keys and the mouse
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void DoKeyDown(uint16_t& Key, TShiftState Shift) override;
+    // Only the character after Ctrl+Space is eaten here so far.
+    void KeyPress(QChar& Key) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     bool CanFocusOnClick(int X, int Y) const override;
     bool MayFocus() const override;
@@ -222,6 +261,18 @@ private:
     bool FCheckingTopRecordIndex = false;
     bool FEditorShowingPostponed = false;
     bool FRecordFocusingFocusesView = true;
+    // Multiple selection and pull focusing.
+    void setPullFocusingScrollingDirection(TvlDirection Value);
+    void pullFocusTo(TvlCustomGridRecord* ARecord, TvlCustomGridTableItem* AItem);
+    bool FSwallowNextKeyPress = false;
+    bool FPostponedSelection = false;
+    int FPostponedSelectionRecordIndex = -1;
+    bool FPullFocusing = false;
+    TPoint FPullFocusingPos;
+    int FPullFocusingRecordIndex = -1;  // the record index the pull focused last
+    TvlCustomGridTableItem* FPullFocusingItem = nullptr;  // not owned
+    TvlDirection FPullFocusingScrollingDirection = dirNone;
+    std::unique_ptr<TvlTimer> FPullFocusingTimer;
 };
 
 // ---- record cells and data cells -----------------------------------------------------------

@@ -1063,6 +1063,8 @@ TvlCustomGridRecord* TvlCustomGridTableItem::focusedRecord() const
 {
     if (FGridView == nullptr || FGridView->ViewData() == nullptr)
         return nullptr;
+    if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(FGridView->Controller()))
+        return controller->GetFocusedRecord();
     return FGridView->ViewData()->GetRecordByIndex(FGridView->DataController()->GetFocusedRowIndex());
 }
 

@@ -3,11 +3,10 @@
 #include "platform/controls/Dialogs.h"
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomTableViewInfo.h"
+#include "ui/grid/vlGridCustomTableViewKeys.h"
 #include "ui/grid/vlGridStrs.h"
 
-namespace {
-
-TShiftState keyShift(TShiftState AShift)
+TShiftState vlGridKeyShift(TShiftState AShift)
 {
     TShiftState result;
     for (TShiftStateItem item : {ssShift, ssAlt, ssCtrl})
@@ -16,13 +15,17 @@ TShiftState keyShift(TShiftState AShift)
     return result;
 }
 
-bool isShift(TShiftState AShift, std::initializer_list<TShiftStateItem> AItems)
+bool vlGridIsShift(TShiftState AShift, std::initializer_list<TShiftStateItem> AItems)
 {
     TShiftState expected;
     for (TShiftStateItem item : AItems)
         expected.Include(item);
-    return keyShift(AShift) == expected;
+    return vlGridKeyShift(AShift) == expected;
 }
+
+namespace {
+
+bool isShift(TShiftState AShift, std::initializer_list<TShiftStateItem> AItems) { return vlGridIsShift(AShift, AItems); }
 
 }  // namespace
 
@@ -31,7 +34,14 @@ void TvlCustomGridTableController::KeyDown(uint16_t& Key, TShiftState Shift)
     const int top = TopRecordIndex();
     // An application event may free the view under the key.
     const std::unique_ptr<TvlGridListenerLink> link = GridView()->AddListenerLink();
+    const int focusedRow = FocusedRecordIndex();
     DoKeyDown(Key, Shift);
+    if (link->GridView() == nullptr) {
+        Key = 0;
+        return;
+    }
+    if (CanProcessKeySelection(Key, Shift, FocusedRecordIndex() != focusedRow))
+        MultiSelectKeyDown(Key, Shift);
     if (link->GridView() == nullptr) {
         Key = 0;
         return;
@@ -123,14 +133,6 @@ void TvlCustomGridTableController::DoKeyDown(uint16_t& Key, TShiftState Shift)
     }
 }
 
-void TvlCustomGridTableController::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    const std::unique_ptr<TvlGridListenerLink> link = GridView()->AddListenerLink();
-    TvlCustomGridController::MouseUp(Button, Shift, X, Y);
-    if (link->GridView() == nullptr)
-        return;
-    FPressedCellViewInfo = nullptr;
-}
 
 bool TvlCustomGridTableController::CanFocusOnClick(int X, int Y) const
 {

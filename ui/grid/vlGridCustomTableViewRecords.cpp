@@ -3,6 +3,7 @@
 #include "platform/controls/Controls.h"
 #include "ui/editors/vlDateUtils.h"
 #include "ui/grid/vlGridCustomTableView.h"
+#include "ui/grid/vlGridCustomTableViewInfo.h"
 
 namespace {
 
@@ -76,9 +77,11 @@ bool TvlCustomGridRecord::GetVisible() const
 
 void TvlCustomGridRecord::SetSelected(bool Value)
 {
+    // The new-item record's selection is its focus.
     if (IsNewItemRecord())
-        return;
-    DataController()->ChangeRowSelection(FIndex, Value);
+        DataController()->SetNewItemRowFocused(Value);
+    else
+        DataController()->ChangeRowSelection(FIndex, Value);
 }
 
 String TvlCustomGridRecord::GetDisplayText(int AIndex) const
@@ -164,8 +167,12 @@ void TvlCustomGridRecord::SetExpanded(bool Value)
         Collapse(false);
 }
 
+// Through the controller: the special rows of a view are focused records
+// too, though they are no rows of the data controller.
 bool TvlCustomGridRecord::Focused() const
 {
+    if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(Controller()))
+        return controller->GetFocusedRecord() == this;
     if (IsNewItemRecord())
         return DataController()->NewItemRowFocused();
     return !DataController()->NewItemRowFocused() && DataController()->GetFocusedRowIndex() == FIndex && FIndex >= 0;
@@ -173,16 +180,19 @@ bool TvlCustomGridRecord::Focused() const
 
 void TvlCustomGridRecord::SetFocused(bool Value)
 {
-    if (Value) {
+    if (Value == Focused())
+        return;
+    if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(Controller())) {
+        controller->SetFocusedRecord(Value ? this : nullptr);
+    } else if (Value) {
         if (IsNewItemRecord())
             DataController()->SetNewItemRowFocused(true);
         else
             DataController()->ChangeFocusedRowIndex(FIndex);
-    } else if (Focused()) {
-        if (IsNewItemRecord())
-            DataController()->SetNewItemRowFocused(false);
-        else
-            DataController()->ChangeFocusedRowIndex(-1);
+    } else if (IsNewItemRecord()) {
+        DataController()->SetNewItemRowFocused(false);
+    } else {
+        DataController()->ChangeFocusedRowIndex(-1);
     }
 }
 

@@ -375,6 +375,24 @@ void TvlGridTableView::DoLeftPosChanged()
         FOnLeftPosChanged(this);
 }
 
+void TvlGridTableView::ItemVisibilityChanged(TvlCustomGridTableItem* AItem, bool Value)
+{
+    if (auto* controller = dynamic_cast<TvlGridTableController*>(Controller()))
+        if (!Value && AItem != nullptr && AItem == controller->CellSelectionAnchor())
+            controller->SetCellSelectionAnchor(controller->FocusedColumn());
+    TvlCustomGridTableView::ItemVisibilityChanged(AItem, Value);
+}
+
+bool TvlGridTableView::DrawDataCellSelected(TvlCustomGridRecord* ARecord, TvlCustomGridTableItem* AItem,
+                                            TvlGridTableDataCellViewInfo* ACellViewInfo, bool AUseRecordViewInfo)
+{
+    auto* row = dynamic_cast<TvlCustomGridRow*>(ARecord);
+    auto* column = dynamic_cast<TvlGridColumn*>(AItem);
+    if (OptionsSelection()->CellMultiSelect() && row != nullptr && row->SupportsCellMultiSelect() && column != nullptr)
+        return column->Selected() && !column->Editing();
+    return TvlCustomGridTableView::DrawDataCellSelected(ARecord, AItem, ACellViewInfo, AUseRecordViewInfo);
+}
+
 // ---- the unit --------------------------------------------------------------------------------------------------
 
 void AddvlGridTableViewUnit(TStartupList& AList)

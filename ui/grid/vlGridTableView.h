@@ -617,6 +617,16 @@ public:
                                      TvlGridDataRow* ARow2, TvlCustomEditProperties* AProperties2, const Variant& AValue2);
     bool IsPreview() const;
     void SetIsPreview(bool Value);
+    // In the controller's block of selected columns.
+    bool Selected() const { return FSelected; }
+    void SetSelected(bool Value);
+    // Whether the filter row may filter this column with a like pattern.
+    bool SupportsLikeFilter(TvlCustomGridRecord* ARecord);
+    // In the filter row: its condition's value, else the cell's.
+    Variant GetEditValue() override;
+    void SetEditValue(const Variant& AValue) override;
+    bool CanEdit() override;
+    bool CanFocus(TvlCustomGridRecord* ARecord) override;
     bool IsTop() const { return true; }
     bool IsBottom() const { return true; }
     bool IsLeft() const { return IsFirst(); }
@@ -639,6 +649,9 @@ protected:
 private:
     TvlGridTableController* tableController() const;
     void headerGlyphChanged(TObject* Sender);
+    bool isFilterRowFocused() const;
+    friend class TvlGridTableController;
+    bool FSelected = false;
     TAlignment defaultAlignment() const;
     TAlignment FFooterAlignmentHorz = taLeftJustify;
     bool FIsFooterAlignmentHorzAssigned = false;
@@ -691,10 +704,24 @@ public:
     String ClassName() const override { return String::fromLatin1("TvlGridFilterRow"); }
     void RefreshRecordInfo() override;
     bool GetSelected() const override { return FSelected; }
+    // Its selection is its focus: the controller hears before and after.
     void SetSelected(bool Value) override;
     bool GetVisible() const override { return true; }
     bool CanFocusCells() const override { return true; }
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    // The cells show the items' filter conditions; a value typed into a
+    // cell replaces its item's conditions, an empty one removes them.
+    String GetDisplayText(int AIndex) const override;
+    Variant GetValue(int AIndex) const override;
+    void SetDisplayText(int AIndex, const String& Value) override;
+    void SetValue(int AIndex, const Variant& Value) override;
+    // The item's condition when the row can show it, else nullptr.
+    TvlFilterCriteriaItem* GetFilterCondition(int AIndex) const;
+    virtual String GetDisplayTextForValue(int AIndex, const Variant& AValue) const;
+    // A text is a like pattern; with ACheckWildcards only when it holds a
+    // wildcard character.
+    virtual TvlFilterOperatorKind GetOperatorForValue(const Variant& AValue, bool ACheckWildcards) const;
+    virtual bool IsConditionSupported(TvlFilterOperatorKind AOperator, const Variant& AValue) const;
 
 private:
     bool FSelected = false;
@@ -813,6 +840,11 @@ public:
     void DetailDataChanged(TvlCustomGridView* ADetail) override;
     // A master whose level shows detail levels.
     bool IsMasterWithVisibleDetails() const;
+    // A hidden anchor column of the cell block gives way to the focused column.
+    void ItemVisibilityChanged(TvlCustomGridTableItem* AItem, bool Value) override;
+    // In a block of cells only the selected columns' cells are selected.
+    bool DrawDataCellSelected(TvlCustomGridRecord* ARecord, TvlCustomGridTableItem* AItem,
+                              TvlGridTableDataCellViewInfo* ACellViewInfo, bool AUseRecordViewInfo) override;
 
     virtual void DoColumnHeaderClick(TvlGridColumn* AColumn);
     virtual void DoColumnPosChanged(TvlGridColumn* AColumn);

@@ -3,6 +3,7 @@
 // the rules that tie it to the preview and to grouping by the user.
 #include "ui/grid/vlGridTableView.h"
 
+#include "ui/editors/vlFilterControlUtils.h"
 #include "ui/grid/vlGridTableViewController.h"
 #include "ui/grid/vlGridTableViewInfo.h"
 #include "ui/grid/vlGridTableViewSummary.h"
@@ -132,6 +133,14 @@ TvlGridColumn::TvlGridColumn(TComponent* AOwner) : TvlCustomGridTableItem(AOwner
 TvlGridColumn::~TvlGridColumn()
 {
     Destroying();
+    SetSelected(false);
+    // The controller keeps no pointer to a column that goes.
+    if (TvlGridTableController* controller = tableController()) {
+        if (controller->CellSelectionAnchor() == this)
+            controller->SetCellSelectionAnchor(nullptr);
+        if (controller->PressedColumn() == this)
+            controller->SetPressedColumn(nullptr);
+    }
     SetIsPreview(false);
     FHeaderGlyph->OnChange = nullptr;
 }
@@ -302,7 +311,101 @@ void TvlGridColumn::AssignColumnWidths()
         header->StoreWidthsInColumns();
 }
 
-void TvlGridColumn::MakeFocused() { TvlCustomGridTableItem::MakeFocused(); }
+void TvlGridColumn::MakeFocused()
+{
+    TvlGridTableController* controller = tableController();
+    if (controller != nullptr && !Focused()) {
+        TvlGridTableView* view = GridView();
+        view->BeginUpdate();
+        try {
+            controller->ClearCellSelection();
+            SetSelected(true);
+            controller->SetCellSelectionAnchor(this);
+        } catch (...) {
+            view->EndUpdate();
+            throw;
+        }
+        view->EndUpdate();
+    }
+    TvlCustomGridTableItem::MakeFocused();
+}
+
+void TvlGridColumn::SetSelected(bool Value)
+{
+    if (Value == FSelected)
+        return;
+    TvlGridTableController* controller = tableController();
+    if (controller == nullptr) {
+        FSelected = false;
+        return;
+    }
+    if (Value)
+        controller->AddSelectedColumn(this);
+    else
+        controller->RemoveSelectedColumn(this);
+}
+
+// ---- the filter row ----------------------------------------------------------------------------
+
+bool TvlGridColumn::isFilterRowFocused() const
+{
+    TvlGridTableController* controller = tableController();
+    return controller != nullptr && controller->IsFilterRowFocused();
+}
+
+bool TvlGridColumn::CanFocus(TvlCustomGridRecord* ARecord)
+{
+    TvlGridTableView* view = GridView();
+    if (ARecord != nullptr && view != nullptr && ARecord == view->ViewData()->FilterRow())
+        return GetActuallyVisible() && CanFilter(false);
+    return TvlCustomGridTableItem::CanFocus(ARecord);
+}
+
+bool TvlGridColumn::CanEdit()
+{
+    if (isFilterRowFocused())
+        return CanFocus(tableController()->GetFocusedRecord()) && GetFocusedCellViewInfo() != nullptr;
+    return TvlCustomGridTableItem::CanEdit() && !IsCellMerging();
+}
+
+bool TvlGridColumn::SupportsLikeFilter(TvlCustomGridRecord* ARecord)
+{
+    TvlCustomEditProperties* properties = ARecord != nullptr ? GetRecordProperties(ARecord) : GetProperties();
+    if (properties == nullptr)
+        return false;
+    const TvlCustomFilterEditHelper* helper = GetFilterEditsController()->FindHelper(properties->ClassInfo());
+    if (helper == nullptr)
+        return false;
+    const TvlFilterControlOperators operators =
+        helper->SupportedOperators(properties, DataBinding()->GetValueTypeClass(), false);
+    return (operators & FilterControlOperatorBit(KindToFilterControlOperator(foLike, false))) != 0;
+}
+
+Variant TvlGridColumn::GetEditValue()
+{
+    if (!isFilterRowFocused())
+        return TvlCustomGridTableItem::GetEditValue();
+    TvlGridFilterRow* filterRow = GridView()->ViewData()->FilterRow();
+    Variant value = filterRow->GetValue(Index());
+    // Typing filters by prefix: the cell shows the text without the
+    // wildcard that makes it one.
+    if (GridView()->FilterRow()->ApplyChanges() == fracImmediately && SupportsLikeFilter(filterRow))
+        tableController()->RemovePercentWildcard(value);
+    return value;
+}
+
+void TvlGridColumn::SetEditValue(const Variant& AValue)
+{
+    if (!isFilterRowFocused()) {
+        TvlCustomGridTableItem::SetEditValue(AValue);
+        return;
+    }
+    TvlGridFilterRow* filterRow = GridView()->ViewData()->FilterRow();
+    Variant value = AValue;
+    if (GridView()->FilterRow()->ApplyChanges() == fracImmediately && SupportsLikeFilter(filterRow))
+        tableController()->AddPercentWildcard(value);
+    filterRow->SetValue(Index(), value);
+}
 
 void TvlGridColumn::BestFitApplied(bool AFireEvents)
 {

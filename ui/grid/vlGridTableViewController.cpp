@@ -306,11 +306,40 @@ void TvlGridTableController::CheckScrolling(const TPoint& P)
 
 // ---- keys and the mouse ---------------------------------------------------------------------
 
+void TvlGridTableController::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    TvlCustomGridTableItem* focusedItem = FocusedItem();
+    const std::unique_ptr<TvlGridListenerLink> link = GridView()->AddListenerLink();
+    TvlCustomGridTableController::KeyDown(Key, Shift);
+    if (Key != 0 && link->GridView() != nullptr && NeedsCellKeySelection(focusedItem))
+        DoCellKeySelection(Key, Shift);
+}
+
 void TvlGridTableController::DoKeyDown(uint16_t& Key, TShiftState Shift)
 {
+    switch (Key) {
+    case VK_PRIOR:
+        if (GoUpIntoSpecialRows())
+            return;
+        // Nothing is above the special rows: the key goes no further.
+        if (IsSpecialRowFocused()) {
+            Key = 0;
+            return;
+        }
+        break;
+    case VK_NEXT:
+        if (GoDownFromSpecialRows())
+            return;
+        break;
     // Left and Right first try the neighbouring cell of the record.
-    if ((Key == VK_LEFT || Key == VK_RIGHT) && FocusNextCell(Key == VK_RIGHT))
-        return;
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (FocusNextCell(Key == VK_RIGHT))
+            return;
+        break;
+    default:
+        break;
+    }
     TvlCustomGridTableController::DoKeyDown(Key, Shift);
     if (Key == 0)
         return;
@@ -336,8 +365,15 @@ void TvlGridTableController::DoKeyDown(uint16_t& Key, TShiftState Shift)
     case VK_RIGHT: ScrollData(dirRight); break;
     case VK_UP:
     case VK_DOWN: {
+        const bool down = Key == VK_DOWN;
+        if (down ? GoDownFromSpecialRows() : GoUpIntoSpecialRows())
+            break;
         const bool shift = Shift.Contains(ssShift);
-        FocusNextRecord(FocusedRecordIndex(), Key == VK_DOWN, !shift, !shift, false);
+        const bool special = IsSpecialRowFocused();
+        const bool moved =
+            FocusNextRecord(special ? -1 : FocusedRecordIndex(), down, !shift, !shift, false);
+        if (!moved && special && link->GridView() != nullptr)
+            Key = 0;
         if (link->GridView() != nullptr && !MultiSelect())
             updateSite();
         break;

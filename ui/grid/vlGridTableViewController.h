@@ -7,6 +7,19 @@
 
 class TvlGridTableViewInfo;
 
+// A view update lock released also when an exception passes: the table
+// controller changes several columns' selection or grouping inside one.
+class TvlGridViewUpdateLock {
+public:
+    explicit TvlGridViewUpdateLock(TvlCustomGridView* AView) : FView(AView) { FView->BeginUpdate(); }
+    ~TvlGridViewUpdateLock() { FView->EndUpdate(); }
+    TvlGridViewUpdateLock(const TvlGridViewUpdateLock&) = delete;
+    TvlGridViewUpdateLock& operator=(const TvlGridViewUpdateLock&) = delete;
+
+private:
+    TvlCustomGridView* FView;
+};
+
 class TvlGridTableController : public TvlCustomGridTableController, public IvlGridColumnHeaderLayout {
 public:
     explicit TvlGridTableController(TvlCustomGridView* AGridView);
@@ -49,8 +62,78 @@ public:
     void CheckScrolling(const TPoint& P) override;
 
     // ---- keys and the mouse
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void DoKeyDown(uint16_t& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void CancelMouseOperations() override;
+    void EndDragAndDrop(bool Accepted) override;
+
+    // ---- the special rows above the data rows (filter row, then new-item row)
+    bool IsFilterRowFocused() const;
+    bool IsNewItemRowFocused() const;
+    virtual bool IsSpecialRowFocused() const { return IsFilterRowFocused() || IsNewItemRowFocused(); }
+    virtual bool GoDownFromSpecialRows();
+    virtual bool GoUpIntoSpecialRows();
+    // Around a change of the filter row's focus (its selection).
+    virtual void FilterRowFocusChanging(bool Value);
+    virtual void FilterRowFocusChanged();
+    // Set while the filter row stores a value and the filter is rebuilt.
+    bool IsFilterRowApplying() const { return FIsFilterRowApplying; }
+    void SetIsFilterRowApplying(bool Value) { FIsFilterRowApplying = Value; }
+    TvlCustomGridRecord* GetFocusedRecord() const override;
+    void SetFocusedRecord(TvlCustomGridRecord* ARecord) override;
+    void FocusedRecordChanged(int APrevFocusedRecordIndex, int AFocusedRecordIndex) override;
+    void RemoveFocus() override;
+    bool CanAppend(bool ACheckOptions) const override;
+    bool CanDelete(bool ACheckOptions) const override;
+    bool CanEdit() const override;
+    bool CanInsert(bool ACheckOptions) const override;
+    // The filter's percent wildcard after a typed text, and away again.
+    void AddPercentWildcard(Variant& Value) const;
+    void RemovePercentWildcard(Variant& Value) const;
+
+    // ---- the block of selected cells: selected records by selected columns
+    virtual bool IsCellMultiSelect() const;
+    TvlGridColumn* CellSelectionAnchor() const { return FCellSelectionAnchor; }
+    void SetCellSelectionAnchor(TvlGridColumn* Value) { FCellSelectionAnchor = Value; }
+    int SelectedColumnCount() const { return int(FSelectedColumns.size()); }
+    TvlGridColumn* SelectedColumns(int Index) const { return FSelectedColumns.at(size_t(Index)); }
+    // Only the column's selected flag calls them.
+    void AddSelectedColumn(TvlGridColumn* AColumn);
+    void RemoveSelectedColumn(TvlGridColumn* AColumn);
+    void ClearCellSelection();
+    // A column not found counts as the first (from) or the last (to).
+    void SelectColumns(TvlGridColumn* AFromColumn, TvlGridColumn* AToColumn);
+    void SelectColumnsFromAnchor() { SelectColumns(FCellSelectionAnchor, FocusedColumn()); }
+    void SelectAllColumns() { SelectColumns(nullptr, nullptr); }
+    void SelectFocusedCellOnly();
+    virtual bool NeedsCellKeySelection(TvlCustomGridTableItem* APrevFocusedItem) const;
+    virtual void DoCellKeySelection(uint16_t Key, TShiftState Shift);
+    void SelectOnlyFocusedRecord() override;
+    void FocusedItemChanged(TvlCustomGridTableItem* APrevFocusedItem) override;
+    void DoNormalSelection(TvlCustomGridHitTest* AHitTest) override;
+    void DoRangeSelection(bool AClearSelection, TvlCustomGridHitTest* AHitTest) override;
+    void SelectAll() override;
+    void ClearSelection() override;
+    bool CanPostponeRecordSelection(TShiftState AShift) const override;
+    bool SupportsPullFocusing() const override;
+    bool IsClickSelecting(TvlCustomGridHitTest* AHitTest, TShiftState AShift) const override;
+    bool IsKeyForMultiSelect(uint16_t AKey, TShiftState AShift, bool AFocusedRecordChanged) const override;
+    void MultiSelectKeyDown(uint16_t& Key, TShiftState Shift) override;
+    bool SupportsAdditiveRangeSelection() const override { return !IsCellMultiSelect(); }
+    bool SupportsRecordSelectionToggling() const override { return !IsCellMultiSelect(); }
+    void PullFocusingScrolling(TvlDirection ADirection) override;
+    bool GetPullFocusingScrollingDirection(int X, int Y, TvlDirection& ADirection) override;
+
+    // ---- header presses: sorting and grouping by a click
+    TvlGridColumn* PressedColumn() const { return FPressedColumn; }
+    void SetPressedColumn(TvlGridColumn* Value);
+    // A click on AColumn's header: Ctrl removes its sort, Shift adds it to
+    // the sort, a plain click sorts by it alone.
+    void headerClick(TvlGridColumn* AColumn, TShiftState AShift);
+    // Every grouped column is shown again and the groups go.
+    void Ungroup();
 
     // ---- the header, for the column sizing objects
     TRect GetHeaderCellBounds(int AVisibleIndex) override;
@@ -61,7 +144,13 @@ public:
 private:
     bool isGridMode() const;
     void updateSite();
+    bool focusTopRecord();
+    TvlGridViewData* viewData() const;
     int FLeftPos = 0;
+    TvlGridColumn* FCellSelectionAnchor = nullptr;  // not owned
+    std::vector<TvlGridColumn*> FSelectedColumns;   // not owned
+    TvlGridColumn* FPressedColumn = nullptr;        // not owned
+    bool FIsFilterRowApplying = false;
     TvlGridColumn* FSizingColumn = nullptr;        // not owned
     TvlGridColumn* FForcingWidthColumn = nullptr;  // not owned
 };

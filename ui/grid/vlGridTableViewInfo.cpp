@@ -4,6 +4,7 @@
 // scroll rectangles.
 #include "ui/grid/vlGridTableViewInfo.h"
 
+#include "ui/grid/vlGridTableViewController.h"
 #include "ui/grid/vlGridTableViewHitTests.h"
 #include "ui/grid/vlGridTableViewInfoFooters.h"
 
@@ -315,7 +316,27 @@ int TvlGridColumnHeaderViewInfo::RealWidth()
     return FRealWidthCache;
 }
 
-bool TvlGridColumnHeaderViewInfo::IsPressed() { return State() == gcmsPressed; }
+bool TvlGridColumnHeaderViewInfo::IsPressed()
+{
+    if (State() == gcmsPressed)
+        return true;
+    auto* controller = dynamic_cast<TvlGridTableController*>(GridView()->Controller());
+    return controller != nullptr && controller->PressedColumn() == FColumn;
+}
+
+bool TvlGridColumnHeaderViewInfo::MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift)
+{
+    bool result = TvlCustomGridViewCellViewInfo::MouseDown(AHitTest, AButton, AShift);
+    if (AButton != mbLeft || AShift.Contains(ssDouble) || !CanPress())
+        return result;
+    if (auto* controller = dynamic_cast<TvlGridTableController*>(GridView()->Controller())) {
+        // The handlers may lay the view out again and free this cell.
+        TvlGridColumn* column = FColumn;
+        controller->SetPressedColumn(column);
+        column->DoHeaderClick();
+    }
+    return true;
+}
 
 bool TvlGridColumnHeaderViewInfo::IsFixed() const { return FColumn->IsWidthFixed(); }
 
@@ -1306,6 +1327,14 @@ TvlGridIndicatorRowItemViewInfo::~TvlGridIndicatorRowItemViewInfo()
 {
     if (Row != nullptr && Row->IndicatorCell == this)
         Row->IndicatorCell = nullptr;
+}
+
+bool TvlGridIndicatorRowItemViewInfo::MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift)
+{
+    const bool result = TvlCustomGridIndicatorItemViewInfo::MouseDown(AHitTest, AButton, AShift);
+    if (result || Row == nullptr || dynamic_cast<TvlGridRowIndicatorHitTest*>(AHitTest) == nullptr)
+        return result;
+    return Row->MouseDown(AHitTest, AButton, AShift);
 }
 
 const TBitmap* TvlGridIndicatorRowItemViewInfo::GetBackgroundBitmap()

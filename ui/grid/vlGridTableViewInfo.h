@@ -106,6 +106,9 @@ public:
     virtual void CalculateTextArea();
     virtual void ComputeVisible(int ALeft, int AWidth);
     virtual bool CanPress() { return true; }
+    // A left press makes the column the controller's pressed column and
+    // tells the column's header-click handlers.
+    bool MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
     virtual void CheckWidth(int& AWidth);
     virtual void GetCaption(String& S);
     virtual int HeaderBorderWidth(const TvlCustomLookAndFeelPainter* APainter);
@@ -657,6 +660,8 @@ public:
     // The row sizing edge is at P.
     bool IsSizingEdgeAt(const TPoint& P);
     TvlCustomGridRecord* RowRecord() const;
+    // A press beside the row focuses the row as a press on the row does.
+    bool MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
 };
 
 // Beside the footer.

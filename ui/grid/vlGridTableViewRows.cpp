@@ -3,6 +3,7 @@
 #include "ui/grid/vlGridTableView.h"
 
 #include "ui/grid/vlGridLevel.h"
+#include "ui/grid/vlGridTableViewController.h"
 
 namespace {
 
@@ -68,8 +69,106 @@ void TvlGridFilterRow::SetSelected(bool Value)
 {
     if (FSelected == Value)
         return;
+    // A view that goes frees its filter row without asking its controller.
+    auto* controller = GridView()->IsDestroying() ? nullptr : dynamic_cast<TvlGridTableController*>(Controller());
+    if (controller != nullptr)
+        controller->FilterRowFocusChanging(Value);
     FSelected = Value;
     Invalidate();
+    if (controller != nullptr)
+        controller->FilterRowFocusChanged();
+}
+
+TvlFilterCriteriaItem* TvlGridFilterRow::GetFilterCondition(int AIndex) const
+{
+    TvlGridTableView* view = const_cast<TvlGridFilterRow*>(this)->GridView();
+    if (AIndex < 0 || AIndex >= view->ItemCount())
+        return nullptr;
+    TvlFilterCriteriaItem* condition = view->Items(AIndex)->DataBinding()->GetFilterCondition();
+    if (condition == nullptr || !IsConditionSupported(condition->OperatorKind(), condition->Value()))
+        return nullptr;
+    return condition;
+}
+
+String TvlGridFilterRow::GetDisplayText(int AIndex) const
+{
+    TvlFilterCriteriaItem* condition = GetFilterCondition(AIndex);
+    return condition != nullptr ? condition->DisplayValue() : String();
+}
+
+Variant TvlGridFilterRow::GetValue(int AIndex) const
+{
+    TvlFilterCriteriaItem* condition = GetFilterCondition(AIndex);
+    return condition != nullptr ? condition->Value() : Null();
+}
+
+void TvlGridFilterRow::SetDisplayText(int AIndex, const String& Value)
+{
+    if (TvlFilterCriteriaItem* condition = GetFilterCondition(AIndex))
+        condition->SetDisplayValue(Value);
+}
+
+void TvlGridFilterRow::SetValue(int AIndex, const Variant& Value)
+{
+    TvlGridTableView* view = GridView();
+    if (AIndex < 0 || AIndex >= view->ItemCount())
+        return;
+    TvlCustomGridTableItem* item = view->Items(AIndex);
+    auto* controller = dynamic_cast<TvlGridTableController*>(Controller());
+    // The rebuilt filter must not take the focus away from this row.
+    struct Applying {
+        TvlGridTableController* Controller;
+        bool Saved;
+        explicit Applying(TvlGridTableController* AController)
+            : Controller(AController), Saved(AController != nullptr && AController->IsFilterRowApplying())
+        {
+            if (Controller != nullptr)
+                Controller->SetIsFilterRowApplying(true);
+        }
+        ~Applying()
+        {
+            if (Controller != nullptr)
+                Controller->SetIsFilterRowApplying(Saved);
+        }
+    } applying(controller);
+    if (VarIsSoftNull(Value)) {
+        item->DataBinding()->SetFiltered(false);
+        return;
+    }
+    TvlDataFilterCriteria* filter = DataController()->Filter();
+    filter->BeginUpdate();
+    try {
+        filter->SetActive(true);
+        ViewData()->AddItemFilterCondition(nullptr, item, true, GetDisplayTextForValue(AIndex, Value), Value,
+                                           GetOperatorForValue(Value, true));
+    } catch (...) {
+        filter->EndUpdate();
+        throw;
+    }
+    filter->EndUpdate();
+}
+
+String TvlGridFilterRow::GetDisplayTextForValue(int AIndex, const Variant& AValue) const
+{
+    TvlCustomGridTableItem* item = const_cast<TvlGridFilterRow*>(this)->GridView()->Items(AIndex);
+    TvlCustomEditProperties* properties = item->GetRecordProperties(const_cast<TvlGridFilterRow*>(this));
+    return properties != nullptr ? properties->GetDisplayText(AValue, true) : VarToStr(AValue);
+}
+
+TvlFilterOperatorKind TvlGridFilterRow::GetOperatorForValue(const Variant& AValue, bool ACheckWildcards) const
+{
+    if (!VarIsStr(AValue))
+        return foEqual;
+    if (!ACheckWildcards)
+        return foLike;
+    const TvlDataFilterCriteria* filter = DataController()->Filter();
+    const String text = VarToStr(AValue);
+    return text.contains(filter->PercentWildcard()) || text.contains(filter->UnderscoreWildcard()) ? foLike : foEqual;
+}
+
+bool TvlGridFilterRow::IsConditionSupported(TvlFilterOperatorKind AOperator, const Variant& AValue) const
+{
+    return AOperator == foEqual || AOperator == GetOperatorForValue(AValue, false);
 }
 
 void TvlGridFilterRow::KeyDown(uint16_t& Key, TShiftState Shift)
