@@ -406,7 +406,7 @@ void TvlGridEditingController::UpdateEditValue()
         return;
     FEdit->LockChangeEvents(true);
     try {
-        Variant value = FEditingItem->GetEditValue();
+        Variant value = ReadEditValue();
         GridView()->DoInitEditValue(FEditingItem, FEdit, value);
         FEdit->SetEditValue(value);
     } catch (...) {
@@ -422,9 +422,13 @@ void TvlGridEditingController::UpdateValue()
     if (!IsEditing() || FEdit == nullptr || !FEdit->EditModified())
         return;
     FEdit->ValidateEdit(true);
-    FEditingItem->SetEditValue(FEdit->EditValue());
+    WriteEditValue(FEdit->EditValue());
     FEdit->SetModifiedAfterEnter(false);
 }
+
+Variant TvlGridEditingController::ReadEditValue() { return FEditingItem->GetEditValue(); }
+
+void TvlGridEditingController::WriteEditValue(const Variant& AValue) { FEditingItem->SetEditValue(AValue); }
 
 void TvlGridEditingController::PostEditValue() { GridView()->DataController()->PostEditingData(); }
 

@@ -102,6 +102,10 @@ protected:
     virtual bool PrepareEdit(TvlCustomGridTableItem* AItem, bool AIsMouseEvent);
     virtual void AssignEditEvents();
     virtual void UnassignEditEvents();
+    // Where the edited value comes from and goes to: the item's value in
+    // the focused record.
+    virtual Variant ReadEditValue();
+    virtual void WriteEditValue(const Variant& AValue);
     // The edit value is not reloaded while this is above 0.
     bool IsInitiating() const { return FInitiating; }
     bool IsHiding() const { return FHiding; }

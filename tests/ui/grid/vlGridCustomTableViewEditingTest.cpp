@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "TableJobListFixture.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/StdCtrls.h"
 #include "ui/grid/vlGridTableViewController.h"
 
 using namespace gridtest;
@@ -219,6 +221,168 @@ TEST_F(Editing, ARemovedItemOrPropertiesTakeTheirEditorAlong)
     f.columns[JobListFixture::colTotalTime] = nullptr;
     EXPECT_FALSE(controller()->IsEditing());
     EXPECT_EQ(controller()->EditingItem(), nullptr);
+}
+
+// Errors raised in event handlers reach the application; the test keeps
+// their texts instead of a message box.
+struct CaughtErrors {
+    CaughtErrors()
+    {
+        saved = Application->OnException;
+        Application->OnException =
+            TExceptionEvent::FromFunction([this](TObject*, const Exception& E) { texts.push_back(E.Message()); });
+    }
+    ~CaughtErrors() { Application->OnException = saved; }
+    TExceptionEvent saved;
+    std::vector<String> texts;
+};
+
+TEST_F(Editing, AnInvalidValueKeepsTheEditorTheFocusAndTheRecord)
+{
+    CaughtErrors errors;
+    file()->Properties()->OnValidate = TvlEditValidateEvent::FromFunction(
+        [](TObject*, Variant& AValue, String& AError, bool& AIsError) {
+            if (VarToStr(AValue) == QStringLiteral("bad")) {
+                AIsError = true;
+                AError = QStringLiteral("Not a file name");
+            }
+        });
+    type(QStringLiteral("bad"));
+    ASSERT_TRUE(controller()->IsEditing());
+    key(Qt::Key_Return);
+    EXPECT_TRUE(controller()->IsEditing()) << "Enter does not close an invalid editor";
+    EXPECT_EQ(value(0, file()), QStringLiteral("clip0.avi"));
+    ASSERT_EQ(errors.texts.size(), 1u);
+    EXPECT_EQ(errors.texts[0], QStringLiteral("Not a file name"));
+
+    // A valid value the data refuses when the focus leaves for another
+    // control: the focus comes back to the editor, and the focused record
+    // stays until the value is mended.
+    data()->OnDataChanged = TNotifyEvent::FromFunction([this](TObject*) {
+        if (value(0, file()) == QStringLiteral("locked.avi"))
+            throw Exception(QStringLiteral("Locked"));
+    });
+    key(Qt::Key_Backspace);
+    type(QStringLiteral("locked.avi"));
+    auto* other = new TEdit(Form.get());  // owned by the form
+    other->SetParent(Form.get());
+    other->SetBounds(0, 350, 100, 20);
+    other->SetFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(errors.texts.size(), 2u);
+    EXPECT_EQ(errors.texts[1], QStringLiteral("Locked"));
+    EXPECT_TRUE(controller()->IsEditing());
+    EXPECT_TRUE(editing()->EditExitError());
+    EXPECT_TRUE(controller()->HasFocusedControls());
+    controller()->SetFocusedRecordIndex(2);
+    EXPECT_EQ(controller()->FocusedRecordIndex(), 0);
+
+    // Mended, the value goes in with Enter and the error state ends.
+    data()->OnDataChanged = TNotifyEvent();
+    key(Qt::Key_Return);
+    EXPECT_FALSE(controller()->IsEditing());
+    EXPECT_FALSE(editing()->EditExitError());
+    EXPECT_EQ(value(0, file()), QStringLiteral("locked.avi"));
+}
+
+TEST_F(Editing, InsertAppendAndAnUntouchedNewRecordThatGoesAway)
+{
+    f.view->OptionsData()->SetInserting(true);
+    f.view->OptionsData()->SetAppending(true);
+    controller()->SetFocusedRecordIndex(1);
+    // Insert puts an empty record at the focus.
+    key(Qt::Key_Insert);
+    EXPECT_EQ(data()->GetRecordCount(), 4);
+    EXPECT_TRUE(data()->GetEditState().Contains(desInserting));
+    EXPECT_EQ(controller()->FocusedRecordIndex(), 1);
+    // Left untouched, moving away removes it again.
+    key(Qt::Key_Down);
+    EXPECT_EQ(data()->GetRecordCount(), 3);
+    EXPECT_FALSE(data()->IsEditing());
+
+    // Past the last record Down appends one, not a second while inserting.
+    controller()->SetFocusedRecordIndex(2);
+    key(Qt::Key_Down);
+    EXPECT_EQ(data()->GetRecordCount(), 4);
+    EXPECT_EQ(controller()->FocusedRecordIndex(), 3);
+    EXPECT_TRUE(data()->GetEditState().Contains(desInserting));
+    EXPECT_FALSE(controller()->GoToNext());
+    EXPECT_EQ(data()->GetRecordCount(), 4);
+    // Typed into, the new record stays when the focus moves up.
+    type(QStringLiteral("added.avi"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Up);
+    EXPECT_EQ(data()->GetRecordCount(), 4);
+    EXPECT_EQ(value(3, file()), QStringLiteral("added.avi"));
+    EXPECT_EQ(controller()->FocusedRecordIndex(), 2);
+}
+
+TEST_F(Editing, ARecordThatCannotBePostedKeepsTheFocus)
+{
+    CaughtErrors errors;
+    data()->OnBeforePost = TvlDataControllerNotifyEvent::FromFunction([](TvlCustomDataController*) {
+        throw Exception(QStringLiteral("Refused"));
+    });
+    type(QStringLiteral("x.avi"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(data()->IsEditing());
+    key(Qt::Key_Down);
+    EXPECT_EQ(controller()->FocusedRecordIndex(), 0);
+    EXPECT_TRUE(data()->IsEditing());
+    EXPECT_EQ(errors.texts, (std::vector<String>{QStringLiteral("Refused")}));
+}
+
+// Answers every message box with a given button and keeps what it showed.
+struct Answers : IDialogService {
+    Answers() { Application->SetDialogService(this); }
+    ~Answers() override { Application->SetDialogService(nullptr); }
+    bool ExecuteOpen(TOpenDialog&) override { return false; }
+    bool BrowseForFolder(const String&, String&) override { return false; }
+    int MessageBox(const String& Text, const String& Caption, UINT) override
+    {
+        shown.push_back(Caption + QStringLiteral(": ") + Text);
+        return answer;
+    }
+    TModalResult MessageDlg(const String&, TMsgDlgType, TMsgDlgButtons) override { return mrCancel; }
+    int answer = IDOK;
+    std::vector<String> shown;
+};
+
+TEST_F(Editing, DeletionAsksAboutTheFocusedRecordOrTheSelection)
+{
+    f.view->OptionsData()->SetDeleting(true);
+    f.view->OptionsData()->SetDeletingConfirmation(true);
+    f.view->OptionsSelection()->SetMultiSelect(true);
+    addJobs(3);
+    Answers answers;
+    struct Case {
+        const char* Name;
+        std::vector<int> Selected;
+        int Focused;
+        const char* Asked;
+        int Deleted;
+    };
+    const Case cases[] = {
+        {"the focused record alone", {2}, 2, "Confirm: Delete record?", 1},
+        {"several selected", {0, 1, 3}, 1, "Confirm: Delete all selected records?", 3},
+        {"one selected, not the focused one", {0}, 1, "Confirm: Delete all selected records?", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int before = data()->GetRecordCount();
+        controller()->SetFocusedRecordIndex(c.Focused);
+        data()->ClearSelection();
+        for (int row : c.Selected)
+            data()->ChangeRowSelection(row, true);
+        answers.shown.clear();
+        answers.answer = IDCANCEL;
+        key(Qt::Key_Delete);
+        EXPECT_EQ(data()->GetRecordCount(), before) << "Cancel keeps them";
+        answers.answer = IDOK;
+        key(Qt::Key_Delete);
+        EXPECT_EQ(answers.shown, (std::vector<String>{QString::fromLatin1(c.Asked), QString::fromLatin1(c.Asked)}));
+        EXPECT_EQ(data()->GetRecordCount(), before - c.Deleted);
+    }
 }
 
 }  // namespace
