@@ -258,7 +258,7 @@ public:
     void KeyPress(QChar& Key) override;
     // Composed input arrives as input-method events, never as keys: the
     // first one opens the focused cell's editor (true when it did).
-    virtual bool StartEditingByInputMethod();
+    bool StartEditingByInputMethod() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     bool CanFocusOnClick(int X, int Y) const override;

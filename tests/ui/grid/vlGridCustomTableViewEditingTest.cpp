@@ -3,6 +3,7 @@
 // written back, Enter and Esc, the editor parked while its cell is out of
 // view, and the delayed-showing timer surviving its own tick.
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -110,6 +111,22 @@ TEST_F(Editing, KeysThatOpenTheEditorAndWhatItHolds)
         EXPECT_FALSE(controller()->IsEditing());
         EXPECT_EQ(value(0, file()), QStringLiteral("clip0.avi")) << "nothing written";
     }
+}
+
+TEST_F(Editing, TheFirstInputMethodEventOpensTheEditorAndGoesOnToIt)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u00e9t\u00e9"));
+    QApplication::sendEvent(site()->Widget(), &commit);
+    ASSERT_TRUE(controller()->IsEditing());
+    EXPECT_EQ(editorText(), QStringLiteral("\u00e9t\u00e9"));
+    EXPECT_TRUE(editing()->Edit()->EditModified());
+    EXPECT_TRUE(data()->IsEditing());
+    key(Qt::Key_Return);
+    EXPECT_EQ(value(0, file()), QStringLiteral("\u00e9t\u00e9"));
+    // While editing, the site no longer starts anything.
+    key(Qt::Key_F2);
+    EXPECT_FALSE(controller()->StartEditingByInputMethod());
 }
 
 TEST_F(Editing, EnterWritesEscRestoresASecondEscCancelsTheRow)
