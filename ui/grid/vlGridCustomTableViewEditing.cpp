@@ -688,6 +688,9 @@ void TvlCustomGridTableController::DoEnter()
 void TvlCustomGridTableController::DoExit()
 {
     TvlCustomGridController::DoExit();
+    // The focus went to the view's own editor: the grid is not left.
+    if (HasFocusedControls())
+        return;
     TvlGridDataController* dataController = GridView()->DataController();
     if (IsCancelOnExitNeeded())
         dataController->Cancel();

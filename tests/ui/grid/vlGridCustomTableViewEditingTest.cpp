@@ -325,8 +325,11 @@ TEST_F(Editing, InsertAppendAndAnUntouchedNewRecordThatGoesAway)
     EXPECT_TRUE(data()->GetEditState().Contains(desInserting));
     EXPECT_FALSE(controller()->GoToNext());
     EXPECT_EQ(data()->GetRecordCount(), 4);
-    // Typed into, the new record stays when the focus moves up.
+    // Typed into, the new record stays when the focus moves up, also
+    // while its editor holds the focus with cancelling on exit on.
+    f.view->OptionsData()->SetCancelOnExit(true);
     type(QStringLiteral("added.avi"));
+    EXPECT_EQ(data()->GetRecordCount(), 4);
     key(Qt::Key_Return);
     key(Qt::Key_Up);
     EXPECT_EQ(data()->GetRecordCount(), 4);
