@@ -1308,7 +1308,18 @@ void TWinControl::DefaultHandler(TMessage& Message)
             return;
         const auto mods = shiftToModifiers(KeyDataToShiftState(Message.LParam));
         if (Message.Msg == WM_CHAR) {
-            QKeyEvent e(QEvent::KeyPress, Qt::Key_unknown, mods, QString(QChar(char16_t(Message.WParam))));
+            // The control characters an edit acts on arrive as their keys:
+            // Backspace deletes, Ctrl+V pastes, Ctrl+X cuts.
+            const char16_t ch = char16_t(Message.WParam);
+            int key = Qt::Key_unknown;
+            Qt::KeyboardModifiers keyMods = mods;
+            switch (ch) {
+            case 8: key = Qt::Key_Backspace; break;
+            case 22: key = Qt::Key_V; keyMods = Qt::ControlModifier; break;
+            case 24: key = Qt::Key_X; keyMods = Qt::ControlModifier; break;
+            default: break;
+            }
+            QKeyEvent e(QEvent::KeyPress, key, keyMods, key == Qt::Key_unknown ? QString(QChar(ch)) : QString());
             Message.Result = bridge->CallBase(&e) ? 1 : 0;
         } else {
             QKeyEvent e(Message.Msg == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease,

@@ -1,5 +1,7 @@
 #include "ui/editors/vlTextEditInner.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -606,9 +608,17 @@ void TvlCustomInnerTextEdit::commitInput(const QString& AText)
         if (!k.isNull())
             survivors += k;
     }
-    if (!survivors.isEmpty())
-        if (QLineEdit* w = lineEdit())
-            w->insert(survivors);
+    if (survivors.isEmpty())
+        return;
+    QLineEdit* w = lineEdit();
+    if (w == nullptr)
+        return;
+    // Composed text is the user's typing: it marks the editor modified as
+    // typed keys do, so that its value is posted.
+    std::optional<TvlCustomEdit::TUserActionScope> userAction;
+    if (TvlCustomEdit* owner = Container())
+        userAction.emplace(owner);
+    w->insert(survivors);
 }
 
 void TvlCustomInnerTextEdit::Dispatch(TMessage& Message)

@@ -264,6 +264,7 @@ void TvlCustomGridTableView::RemoveItem(TvlCustomGridTableItem* AItem)
 {
     if (IndexOfItem(AItem) < 0)
         return;
+    editingItemRemoved(AItem);
     BeginUpdate();
     try {
         if (OptionsBehavior() != nullptr && OptionsBehavior()->IncSearchItem() == AItem)

@@ -1354,7 +1354,8 @@ public:
     virtual TvlCustomGridTableItem* FindItemByObjectName(const String& AObjectName) const;
     virtual bool IsEqualHeightRecords() const;
     virtual bool IsRecordHeightDependingOnData() const;
-    virtual void UpdateRecordData() {}
+    // The data asks for the values being edited: the editor writes its own.
+    virtual void UpdateRecordData();
     virtual void FilterChanged();
     virtual void ApplyBestFit(TvlCustomGridTableItem* AItem = nullptr, bool ACheckSizingAbility = false,
                               bool AFireEvents = false);
@@ -1480,6 +1481,8 @@ private:
     friend class TvlCustomGridTableItem;
     void dispatchDataChange(TvlUpdateControlInfo* AInfo);
     void moveFocus(int ADistance);
+    // An item leaves: its editor closes before the item is gone.
+    void editingItemRemoved(TvlCustomGridTableItem* AItem);
     std::vector<TvlCustomGridTableItem*> FItems;            // owned by the form
     std::vector<TvlCustomGridTableItem*> FVisibleItems;
     std::vector<TvlCustomGridTableItem*> FFilterableItems;

@@ -418,7 +418,9 @@ bool TvlGridTableDataCellViewInfo::MouseUp(TvlCustomGridHitTest* AHitTest, TMous
             controller->EditorShowOnMouseUp = false;
             controller->EditingController()->ShowEditByMouse(item, AShift, point.X, point.Y);
         }
-    } else if (FWasFocusedBeforeClick && !AShift.Contains(ssDouble)) {
+    } else if (FWasFocusedBeforeClick && !AShift.Contains(ssDouble) && !controller->IsDblClick()) {
+        // The release of a double click carries no double flag: the press
+        // it belongs to tells.
         controller->EditingController()->StartEditShowingTimer(item);
     }
     return true;

@@ -270,6 +270,10 @@ void TvlCustomGridTableController::SetFocusedRecord(TvlCustomGridRecord* ARecord
 
 void TvlCustomGridTableController::SetFocusedRecordIndex(int Value)
 {
+    // While the user mends a value the editor refused to give up, the
+    // record stays.
+    if (FEditingController->EditExitError())
+        return;
     TvlCustomGridTableView* view = GridView();
     TvlCustomGridTableViewData* viewData = view->ViewData();
     if (viewData->IsRecordIndexValid(Value) && !viewData->Records(Value)->CanFocus())
@@ -288,6 +292,8 @@ void TvlCustomGridTableController::FocusedRecordChanged(int APrevFocusedRecordIn
     (void)APrevFocusedRecordIndex;
     (void)AFocusedRecordIndex;
     EditorShowOnMouseUp = false;
+    if (FEditingController->IsEditing() && FEditingController->IsHideEditOnFocusedRecordChange())
+        FEditingController->HideEdit(true);
     TvlGridDataController* dataController = GridView()->DataController();
     // Nothing is anchored at no row (the records may all be gone).
     if (!dataController->IsSelectionAnchorExists())
@@ -316,6 +322,8 @@ void TvlCustomGridTableController::SetFocusedItem(TvlCustomGridTableItem* Value)
         MakeItemVisible(Value);
         return;
     }
+    if (previous != nullptr && !FEditingController->IsItemSetting())
+        FEditingController->HideEdit(true);
     GridView()->SetFocusedItem(Value);
     if (FocusedItem() == Value)
         FocusedItemChanged(previous);

@@ -3,6 +3,7 @@
 // that scrolls by whole records, the parts along the edges (filter box), the
 // navigator strip, and the record view's layout object and painter.
 #pragma once
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -20,34 +21,123 @@ class TvlCustomGridPartViewInfo;
 
 // ---- controllers ---------------------------------------------------------------------------
 
-// Shows, places and removes the in-place editors of a record view. Until
-// the editors are hosted nothing is ever edited: every request is taken
-// and does nothing, so the cells' click rules run as they will.
+// Shows, places and removes the in-place editors of a record view: one
+// editor per properties class is kept and reused, laid over the edited cell
+// (or parked off-screen while the cell is out of view, keeping its value
+// and the focus), loaded from the focused record and written back to it.
 class TvlGridEditingController : public TObject {
 public:
-    explicit TvlGridEditingController(TvlCustomGridTableController* AController) : FController(AController) {}
+    explicit TvlGridEditingController(TvlCustomGridTableController* AController);
+    ~TvlGridEditingController() override;
     String ClassName() const override { return String::fromLatin1("TvlGridEditingController"); }
     TvlCustomGridTableController* Controller() const { return FController; }
-    virtual bool IsEditing() const { return false; }
-    virtual TvlCustomGridTableItem* EditingItem() const { return nullptr; }
-    // An editor is being made visible right now.
-    virtual bool IsEditShowing() const { return false; }
-    virtual void ShowEdit(TvlCustomGridTableItem* AItem) { (void)AItem; }
-    virtual void ShowEditByMouse(TvlCustomGridTableItem* AItem, TShiftState AShift, int X, int Y)
-    {
-        (void)AItem; (void)AShift; (void)X; (void)Y;
-    }
-    // The delayed activation of a second click on a focused cell.
-    virtual void StartEditShowingTimer(TvlCustomGridTableItem* AItem) { (void)AItem; }
-    // The edited cell moved or changed.
-    virtual void PlaceEdit() {}
-    virtual void UpdateEdit() {}
-    // Around a calculation of the records area.
-    virtual void BeforeViewInfoCalculate() {}
-    virtual void AfterViewInfoCalculate() {}
+    TvlCustomGridTableView* GridView() const;
+    TvlInplaceEditList* EditList() const { return FEditList.get(); }
+    // The shown editor, nullptr when none.
+    TvlCustomEdit* Edit() const { return FEdit; }
+    bool IsEditing() const { return FEditingItem != nullptr; }
+    TvlCustomGridTableItem* EditingItem() const { return FEditingItem; }
+    TvlCustomGridTableItem* EditItem() const { return FEditingItem; }
+    void SetEditItem(TvlCustomGridTableItem* Value);
+    TvlCustomEditProperties* EditingProperties() const;
+    // An editor is being made ready right now.
+    bool IsEditShowing() const { return FPreparing; }
+    // Leaving the editor failed and the focus went back to it.
+    bool EditExitError() const { return FEditExitError; }
+    // SetEditItem is switching the edited item.
+    bool IsItemSetting() const { return FItemSetting; }
+    // The item leaves its view: its editor and a pending showing go.
+    void ItemRemoved(TvlCustomGridTableItem* AItem);
+
+    // nullptr means the focused item. (Virtual so that tests can watch
+    // what the cells ask for.)
+    virtual void ShowEdit(TvlCustomGridTableItem* AItem = nullptr);
+    virtual void ShowEditByKey(TvlCustomGridTableItem* AItem, QChar AKey);
+    virtual void ShowEditByMouse(TvlCustomGridTableItem* AItem, TShiftState AShift, int X, int Y);
+    // The delayed activation of a second click on a focused cell: after
+    // the double-click time, so that a double click does not open it.
+    virtual void StartEditShowingTimer(TvlCustomGridTableItem* AItem);
+    void StopEditShowingTimer();
+    TvlTimer* EditShowingTimer() const { return FEditShowingTimer.get(); }
+    void PlaceEdit();
+    void UpdateEdit();
+    void UpdateEditIfNeeded();
+    void UpdateEditValue();
+    void UpdateValue();
+    void CheckEdit();
+    void CommitAndHide();
+
+    // ---- the layout around the editor
+    virtual void AfterViewInfoCalculate();
+    virtual void BeforeViewInfoCalculate() { FPlaced = false; }
+    // ---- questions
+    virtual bool CanInitEditing();
+    virtual bool CanRemoveEditFocus() const;
+    virtual bool CanUpdateEditValue() const;
+    virtual bool CanHideEditOnExit() const { return true; }
+    virtual bool IsHideEditOnFocusedRecordChange() const;
+    // ---- hiding and removing
+    virtual void HideEdit(bool AAccept);
+    // The properties go away: their editor with them.
+    virtual void RemoveEdit(TvlCustomEditProperties* AProperties);
+
+    // ---- the editor's events
+    void EditAfterKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void EditChanged(TObject* Sender);
+    void EditCanStartEditing(TObject* Sender, bool& Allow);
+    void EditExit(TObject* Sender);
+    void EditFocusChanged(TObject* Sender);
+    void EditKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void EditKeyPress(TObject* Sender, QChar& Key);
+    void EditKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void EditPostEditValue(TObject* Sender);
+    void EditValueChanged(TObject* Sender);
+
+protected:
+    virtual void DoEditChanged() {}
+    virtual void DoEditKeyDown(uint16_t& Key, TShiftState Shift);
+    virtual void InitEdit();
+    virtual void UninitEdit() { UnassignEditEvents(); }
+    virtual void PostEditValue();
+    virtual bool PrepareEdit(TvlCustomGridTableItem* AItem, bool AIsMouseEvent);
+    virtual void AssignEditEvents();
+    virtual void UnassignEditEvents();
+    // Where the edited value comes from and goes to: the item's value in
+    // the focused record.
+    virtual Variant ReadEditValue();
+    virtual void WriteEditValue(const Variant& AValue);
+    // The edit value is not reloaded while this is above 0.
+    bool IsInitiating() const { return FInitiating; }
+    bool IsHiding() const { return FHiding; }
 
 private:
-    TvlCustomGridTableController* FController;
+    void editShowingTimerTick(TObject* Sender);
+    // The edited cell in the focused record, nullptr when it has none.
+    TvlGridTableDataCellViewInfo* editCell() const;
+    bool isCellFullyVisible(TvlGridTableDataCellViewInfo* ACell) const;
+    // The shown editor's activation data, kept per editor between showings.
+    TvlCustomEditData*& editData();
+    void keepEditData();
+
+    TvlCustomGridTableController* FController;  // not owned: it owns this
+    TvlCustomEdit* FEdit = nullptr;             // one of the edit list's
+    TvlCustomEditProperties* FEditProperties = nullptr;  // what FEdit was taken for
+    std::map<TvlCustomEdit*, std::unique_ptr<TvlCustomEditData>> FEditDatas;
+    TvlCustomEditData* FEditDataSlot = nullptr;
+    bool FHiding = false;
+    TvlCustomGridTableItem* FEditingItem = nullptr;  // not owned
+    bool FItemSetting = false;
+    std::unique_ptr<TvlInplaceEditList> FEditList;
+    bool FPreparing = false;
+    std::unique_ptr<TvlTimer> FEditShowingTimer;
+    TvlCustomGridTableItem* FEditShowingTimerItem = nullptr;  // not owned
+    bool FInEditShowingTimerTick = false;
+    bool FUpdateNeeded = false;
+    bool FInitiating = false;
+    bool FPlaced = false;
+    bool FEditExitError = false;
+    TNotifyEvent FPrevEditOnChange;
+    TNotifyEvent FPrevEditOnEditValueChanged;
 };
 
 using TvlGridEditingControllerClass = TvlGridClass<TvlGridEditingController, TvlCustomGridTableController*>;
@@ -198,13 +288,27 @@ public:
     // ---- keys and the mouse
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void DoKeyDown(uint16_t& Key, TShiftState Shift) override;
-    // Only the character after Ctrl+Space is eaten here so far.
+    // A typed character, Backspace, Ctrl+V or Ctrl+X opens the focused
+    // cell's editor with that key; the character after Ctrl+Space is eaten.
     void KeyPress(QChar& Key) override;
+    // Composed input arrives as input-method events, never as keys: the
+    // first one opens the focused cell's editor (true when it did).
+    bool StartEditingByInputMethod() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     bool CanFocusOnClick(int X, int Y) const override;
     bool MayFocus() const override;
+    // ---- focus and the editor
+    void DoSetFocus(bool ANotifyMaster) override;
+    void BeforeKillFocus() override;
+    void DoEnter() override;
+    void DoExit() override;
+    bool HasFocusedControls() const override;
+    void BeforePaint() override;
+    virtual bool IsCancelOnExitNeeded() const;
+    // Drops a postponed check of the always-shown editor.
+    void CancelPostponedCheckEdit() { FEditorShowingPostponed = false; }
     // Set while the editing controller hands Enter on.
     bool IsProcessingEnter = false;
 

@@ -877,10 +877,10 @@ void TvlCustomGridTableItem::cancelIncSearching()
     // Incremental search comes with the record view's keyboard controller.
 }
 
-void TvlCustomGridTableItem::releaseInplaceEditor(TvlCustomEditProperties*)
+void TvlCustomGridTableItem::releaseInplaceEditor(TvlCustomEditProperties* AProperties)
 {
-    // The editing controller keeps in-place editors per properties object;
-    // until it exists there is none to release.
+    if (auto* controller = FGridView != nullptr ? dynamic_cast<TvlCustomGridTableController*>(FGridView->Controller()) : nullptr)
+        controller->EditingController()->RemoveEdit(AProperties);
 }
 
 TvlEditRepositoryItem* TvlCustomGridTableItem::defaultRepositoryItem() const
@@ -1102,7 +1102,16 @@ bool TvlCustomGridTableItem::Editing() const
     return controller != nullptr && controller->EditingItem() == this;
 }
 
-void TvlCustomGridTableItem::SetEditing(bool) {}
+void TvlCustomGridTableItem::SetEditing(bool Value)
+{
+    auto* controller = FGridView != nullptr ? dynamic_cast<TvlCustomGridTableController*>(FGridView->Controller()) : nullptr;
+    if (controller == nullptr)
+        return;
+    if (Value)
+        controller->EditingController()->SetEditItem(this);
+    else if (Editing())
+        controller->EditingController()->SetEditItem(nullptr);
+}
 
 bool TvlCustomGridTableItem::CanEdit()
 {

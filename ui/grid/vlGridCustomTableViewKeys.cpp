@@ -46,6 +46,22 @@ void TvlCustomGridTableController::KeyDown(uint16_t& Key, TShiftState Shift)
         Key = 0;
         return;
     }
+    // The platform makes characters of printable keys only: Backspace,
+    // Ctrl+V and Ctrl+X reach KeyPress from here, as they start editing.
+    if (Key != 0 && !IsEditing()) {
+        QChar ch;
+        if (Key == VK_BACK && isShift(Shift, {}))
+            ch = QChar(8);
+        else if ((Key == 'V' || Key == 'X') && isShift(Shift, {ssCtrl}))
+            ch = QChar(Key == 'V' ? 22 : 24);
+        if (!ch.isNull()) {
+            KeyPress(ch);
+            if (link->GridView() == nullptr || ch.isNull())
+                Key = 0;
+            if (link->GridView() == nullptr)
+                return;
+        }
+    }
     if (TopRecordIndex() != top)
         if (TvlCustomGridViewInfo* viewInfo = GridView()->ViewInfo(); viewInfo != nullptr && viewInfo->Site() != nullptr)
             viewInfo->Site()->Update();
@@ -150,9 +166,10 @@ bool TvlCustomGridTableController::MayFocus() const
 {
     TvlCustomGridViewInfo* viewInfo = GridView()->ViewInfo();
     TvlGridSite* site = viewInfo != nullptr ? viewInfo->Site() : nullptr;
-    if (site == nullptr || !site->Focused())
+    if (site == nullptr || !site->Focused() || !IsEditing())
         return true;
-    return !IsEditing() || !GridView()->OptionsBehavior()->AlwaysShowEditor();
+    TvlCustomEdit* edit = FEditingController->Edit();
+    return !GridView()->OptionsBehavior()->AlwaysShowEditor() && (edit == nullptr || edit->ValidateEdit(false));
 }
 
 // ---- records ----------------------------------------------------------------------------------

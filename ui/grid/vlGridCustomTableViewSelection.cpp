@@ -149,18 +149,11 @@ void TvlCustomGridTableController::MultiSelectMouseUp(TvlCustomGridHitTest* AHit
 
 // ---- keys and presses -------------------------------------------------------------------------
 
-void TvlCustomGridTableController::KeyPress(QChar& Key)
-{
-    if (FSwallowNextKeyPress) {
-        FSwallowNextKeyPress = false;
-        Key = QChar();
-        return;
-    }
-    TvlCustomGridController::KeyPress(Key);
-}
-
 void TvlCustomGridTableController::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    // A second press within the double-click time is a double click: the
+    // delayed editor of the first one does not open.
+    FEditingController->StopEditShowingTimer();
     // Our own hit test, held across the press: the cell's handlers may run
     // application code that hit-tests again.
     const std::unique_ptr<TvlCustomGridHitTest> hitTest = hitTestAt(X, Y);

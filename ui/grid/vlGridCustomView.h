@@ -405,6 +405,9 @@ public:
     virtual void DoKeyDown(uint16_t& Key, TShiftState Shift) { (void)Key; (void)Shift; }
     virtual void KeyPress(QChar& Key) { (void)Key; }
     virtual void KeyUp(uint16_t& Key, TShiftState Shift) { (void)Key; (void)Shift; }
+    // The first input-method event of a composition reached the site: true
+    // when an editor opened to take it.
+    virtual bool StartEditingByInputMethod() { return false; }
     // The press goes to the cell under the pointer; moves and releases go
     // to the cell holding the site's mouse capture, else to the one under
     // the pointer.
@@ -1103,6 +1106,9 @@ protected:
     void EndDragAndDrop(bool Accepted) override;
     bool StartDragAndDrop(const TPoint& P) override;
     void DestroyWidget() override;
+    // The site takes composed input, so that its first event can open the
+    // focused cell's editor.
+    std::unique_ptr<QWidget> CreateWidget(QWidget* ParentWidget) override;
 
     void RetrySizeChange(TObject* Sender);
     void FreeSizeChangeTimer() { FSizeChangeTimer.reset(); }

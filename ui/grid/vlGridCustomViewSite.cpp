@@ -1,10 +1,44 @@
 // The window of a view, the controller's handling of what the window hands
 // it, and the drop-down popups the cells of a view open.
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QWidget>
+
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomView.h"
 #include "ui/grid/vlGridLevel.h"
 
 namespace {
+
+// Composed input comes as input-method events, never as keys: the first
+// one opens the focused cell's editor and goes on to it, so that the
+// composition continues there.
+class TSiteInputMethodStart : public QObject {
+public:
+    TSiteInputMethodStart(TvlGridSite* ASite, QObject* AParent) : QObject(AParent), FSite(ASite) {}
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() != QEvent::InputMethod)
+            return false;
+        const auto* event = static_cast<QInputMethodEvent*>(AEvent);
+        if (event->commitString().isEmpty() && event->preeditString().isEmpty())
+            return false;
+        try {
+            TvlCustomGridController* controller = FSite->Controller();
+            if (controller == nullptr || !controller->StartEditingByInputMethod())
+                return false;
+            QWidget* target = QApplication::focusWidget();
+            if (target != nullptr && target != AWatched)
+                QApplication::sendEvent(target, AEvent);
+        } catch (...) {
+            HandleCurrentException();
+        }
+        return true;
+    }
+
+private:
+    TvlGridSite* FSite;  // owns the widget that owns this
+};
 
 // The size-change handler of a view: the view and, for a detail, its
 // master are laid out again.
@@ -542,6 +576,14 @@ bool TvlGridSite::StartDragAndDrop(const TPoint& P)
 {
     TvlCustomGridController* controller = Controller();
     return controller != nullptr && controller->StartDragAndDrop(P);
+}
+
+std::unique_ptr<QWidget> TvlGridSite::CreateWidget(QWidget* ParentWidget)
+{
+    std::unique_ptr<QWidget> widget = TvlControl::CreateWidget(ParentWidget);
+    widget->setAttribute(Qt::WA_InputMethodEnabled);
+    widget->installEventFilter(new TSiteInputMethodStart(this, widget.get()));  // a child of the widget
+    return widget;
 }
 
 void TvlGridSite::DestroyWidget()

@@ -17,7 +17,15 @@ constexpr int DragScrollMargin = 15;
 
 }  // namespace
 
-TvlGridTableController::TvlGridTableController(TvlCustomGridView* AGridView) : TvlCustomGridTableController(AGridView) {}
+TvlGridTableController::TvlGridTableController(TvlCustomGridView* AGridView) : TvlCustomGridTableController(AGridView)
+{
+    recreateEditingController();
+}
+
+TvlGridEditingControllerClass TvlGridTableController::GetEditingControllerClass() const
+{
+    return &vlGridCreate<TvlGridTableEditingController, TvlGridEditingController, TvlCustomGridTableController*>;
+}
 
 TvlGridTableView* TvlGridTableController::GridView() const
 {

@@ -20,6 +20,32 @@ private:
     TvlCustomGridView* FView;
 };
 
+// The table view's editing controller: in the filter row the editor edits
+// the row's filter condition of its column instead of record data.
+class TvlGridTableEditingController : public TvlGridEditingController {
+public:
+    using TvlGridEditingController::TvlGridEditingController;
+    String ClassName() const override { return String::fromLatin1("TvlGridTableEditingController"); }
+    TvlGridTableView* GridView() const;
+    bool CanInitEditing() override;
+    bool CanUpdateEditValue() const override;
+    bool IsHideEditOnFocusedRecordChange() const override;
+    bool IsApplyingImmediateFiltering() const { return FApplyingImmediateFiltering; }
+
+protected:
+    void DoEditChanged() override;
+    void DoEditKeyDown(uint16_t& Key, TShiftState Shift) override;
+    void InitEdit() override;
+    void PostEditValue() override;
+    Variant ReadEditValue() override;
+    void WriteEditValue(const Variant& AValue) override;
+
+private:
+    bool editsFilterRow() const;
+    bool FApplyingImmediateFiltering = false;
+    Variant FFilterValueOnShow;  // what Esc brings back in immediate mode
+};
+
 class TvlGridTableController : public TvlCustomGridTableController, public IvlGridColumnHeaderLayout {
 public:
     explicit TvlGridTableController(TvlCustomGridView* AGridView);
@@ -135,11 +161,19 @@ public:
     // Every grouped column is shown again and the groups go.
     void Ungroup();
 
+    TvlGridTableEditingController* EditingController() const
+    {
+        return static_cast<TvlGridTableEditingController*>(TvlCustomGridTableController::EditingController());
+    }
+
     // ---- the header, for the column sizing objects
     TRect GetHeaderCellBounds(int AVisibleIndex) override;
     int GetHeaderCellRealWidth(int AVisibleIndex) override;
     void LimitColumnWidth(TvlGridColumn* AColumn, int& AWidth) override;
     int GetColumnExtraWidth(TvlGridColumn* AColumn) override;
+
+protected:
+    TvlGridEditingControllerClass GetEditingControllerClass() const override;
 
 private:
     bool isGridMode() const;

@@ -85,8 +85,10 @@ void TvlGridTableController::FocusedRecordChanged(int APrevFocusedRecordIndex, i
 
 void TvlGridTableController::FilterRowFocusChanging(bool Value)
 {
-    if (!Value)
+    if (!Value) {
+        EditingController()->HideEdit(!GridView()->IsDestroying());
         return;
+    }
     // A record being edited is posted, or cancelled when nothing was typed,
     // before the filter row takes the focus.
     TvlGridDataController* dataController = GridView()->DataController();

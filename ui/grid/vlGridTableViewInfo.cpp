@@ -1329,14 +1329,6 @@ TvlGridIndicatorRowItemViewInfo::~TvlGridIndicatorRowItemViewInfo()
         Row->IndicatorCell = nullptr;
 }
 
-bool TvlGridIndicatorRowItemViewInfo::MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift)
-{
-    const bool result = TvlCustomGridIndicatorItemViewInfo::MouseDown(AHitTest, AButton, AShift);
-    if (result || Row == nullptr || dynamic_cast<TvlGridRowIndicatorHitTest*>(AHitTest) == nullptr)
-        return result;
-    return Row->MouseDown(AHitTest, AButton, AShift);
-}
-
 const TBitmap* TvlGridIndicatorRowItemViewInfo::GetBackgroundBitmap()
 {
     TvlCustomGridBackgroundBitmaps* bitmaps = GridView()->BackgroundBitmaps();
@@ -3022,15 +3014,17 @@ std::unique_ptr<TvlCustomGridHitTest> TvlGridIndicatorRowItemViewInfo::GetHitTes
 bool TvlGridIndicatorRowItemViewInfo::MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton,
                                                 TShiftState AShift)
 {
-    bool result = TvlCustomGridIndicatorItemViewInfo::MouseDown(AHitTest, AButton, AShift);
+    const bool result = TvlCustomGridIndicatorItemViewInfo::MouseDown(AHitTest, AButton, AShift);
     if (AButton == mbLeft && AShift.Contains(ssDouble) && Row != nullptr &&
         dynamic_cast<TvlGridRowSizingEdgeHitTest*>(AHitTest) != nullptr) {
         // Height 0 is below every row's data: the option's check makes it
         // the automatic height. The new layout may free this item.
         Row->ApplySizingHeight(0);
-        result = true;
+        return true;
     }
-    return result;
+    if (result || Row == nullptr || dynamic_cast<TvlGridRowIndicatorHitTest*>(AHitTest) == nullptr)
+        return result;
+    return Row->MouseDown(AHitTest, AButton, AShift);
 }
 
 TvlGridHitTestClass TvlGridIndicatorViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridIndicatorHitTest>(); }

@@ -652,15 +652,13 @@ public:
     void InitHitTest(TvlCustomGridHitTest* AHitTest) override;
     // The row's sizing edge first, then the item.
     std::unique_ptr<TvlCustomGridHitTest> GetHitTest(const TPoint& P) override;
-    // A double click on the row's sizing edge gives the rows their
-    // automatic height back.
-    bool MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
     virtual TvlIndicatorKind IndicatorKind();
     virtual void SizingEdgeRect(TRect& R);
     // The row sizing edge is at P.
     bool IsSizingEdgeAt(const TPoint& P);
     TvlCustomGridRecord* RowRecord() const;
-    // A press beside the row focuses the row as a press on the row does.
+    // A press beside the row focuses the row as a press on the row does; a
+    // double click on its sizing edge gives the rows their automatic height.
     bool MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
 };
 

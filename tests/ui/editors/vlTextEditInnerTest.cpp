@@ -96,6 +96,8 @@ TEST_F(TInnerEdit, RefusingOwnerKeepsTheTextOnEveryInputPath)
     lineEdit(edit)->setCursorPosition(4);
     QApplication::sendEvent(w, &commit);
     EXPECT_EQ(edit->Text(), String::fromLatin1("abcdzz"));
+    // Composed text is typing: the editor is modified and posts it.
+    EXPECT_TRUE(edit->ModifiedAfterEnter());
 }
 
 TEST_F(TInnerEdit, InPlaceEnterAndEscapeNeverReachTheEdit)

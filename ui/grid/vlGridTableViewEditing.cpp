@@ -1,0 +1,87 @@
+// The table view's editing controller: the filter row's cells edit filter
+// conditions, written on cell exit or, when the row applies at once, at
+// every change of the editor.
+#include "ui/editors/vlEditScopes.h"
+#include "ui/grid/vlGridTableViewController.h"
+
+TvlGridTableView* TvlGridTableEditingController::GridView() const
+{
+    return static_cast<TvlGridTableView*>(TvlGridEditingController::GridView());
+}
+
+bool TvlGridTableEditingController::editsFilterRow() const
+{
+    TvlGridViewData* viewData = GridView()->ViewData();
+    TvlGridFilterRow* filterRow = viewData != nullptr ? viewData->FilterRow() : nullptr;
+    return filterRow != nullptr && filterRow == Controller()->GetFocusedRecord();
+}
+
+bool TvlGridTableEditingController::CanInitEditing()
+{
+    // A filter condition is no record data: nothing has to allow its change.
+    return editsFilterRow() || TvlGridEditingController::CanInitEditing();
+}
+
+bool TvlGridTableEditingController::CanUpdateEditValue() const
+{
+    return TvlGridEditingController::CanUpdateEditValue() && !FApplyingImmediateFiltering;
+}
+
+bool TvlGridTableEditingController::IsHideEditOnFocusedRecordChange() const
+{
+    return TvlGridEditingController::IsHideEditOnFocusedRecordChange() || GridView()->FilterRow()->Visible();
+}
+
+void TvlGridTableEditingController::InitEdit()
+{
+    const bool filterRow = editsFilterRow();
+    if (filterRow && Edit() != nullptr)
+        Edit()->Properties()->SetReadOnly(false);
+    TvlGridEditingController::InitEdit();
+    if (filterRow && Edit() != nullptr)
+        FFilterValueOnShow = Edit()->EditValue();
+}
+
+void TvlGridTableEditingController::DoEditChanged()
+{
+    if (!editsFilterRow() || GridView()->FilterRow()->ApplyChanges() != fracImmediately || Edit() == nullptr)
+        return;
+    const TvlEditRestore<bool> applying(FApplyingImmediateFiltering, true);
+    WriteEditValue(Edit()->EditingValue());
+}
+
+void TvlGridTableEditingController::DoEditKeyDown(uint16_t& Key, TShiftState Shift)
+{
+    // Immediate filtering changed the filter with every key: Esc puts back
+    // the condition the cell had when editing began.
+    if (Key == VK_ESCAPE && editsFilterRow() && GridView()->FilterRow()->ApplyChanges() == fracImmediately &&
+        Edit() != nullptr && Edit()->EditModified()) {
+        Edit()->SetEditValue(FFilterValueOnShow);
+        const TvlEditRestore<bool> applying(FApplyingImmediateFiltering, true);
+        WriteEditValue(FFilterValueOnShow);
+    }
+    TvlGridEditingController::DoEditKeyDown(Key, Shift);
+}
+
+void TvlGridTableEditingController::PostEditValue()
+{
+    if (editsFilterRow())
+        UpdateValue();
+    else
+        TvlGridEditingController::PostEditValue();
+}
+
+Variant TvlGridTableEditingController::ReadEditValue()
+{
+    if (editsFilterRow())
+        return Controller()->GetFocusedRecord()->GetValue(EditingItem()->Index());
+    return TvlGridEditingController::ReadEditValue();
+}
+
+void TvlGridTableEditingController::WriteEditValue(const Variant& AValue)
+{
+    if (editsFilterRow())
+        Controller()->GetFocusedRecord()->SetValue(EditingItem()->Index(), AValue);
+    else
+        TvlGridEditingController::WriteEditValue(AValue);
+}
