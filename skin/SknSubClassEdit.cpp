@@ -288,9 +288,13 @@ void TArrowButton::Dispatch(TMessage& Message)
     case WM_LBUTTONDOWN:
         TCustomControl::Dispatch(Message);
         // The picker opens its calendar as for a press on its own button.
+        // The pointer reaches that button first, as a real one would: a
+        // picker that follows the pointer over its parts (our editors)
+        // takes a press only on a part it saw the pointer enter.
         if (Picker != nullptr) {
             const TPoint p = PointFromLParam(Message.LParam);
             const LPARAM at = MakeLParam(uint16_t(p.X + Left()), uint16_t(p.Y + Top()));
+            PostMessage(Picker->Handle(), WM_MOUSEMOVE, 0, at);
             PostMessage(Picker->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
             PostMessage(Picker->Handle(), WM_LBUTTONUP, 0, at);
         }
