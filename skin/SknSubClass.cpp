@@ -412,6 +412,14 @@ TSkinControl* makeComBox(TControl* Owner, int Variant)
     return skinner.release();
 }
 
+// Mode 2: a tab control that is no page control (its children painted too).
+TSkinControl* makeTab(TControl* Owner, int Variant)
+{
+    auto skinner = std::make_unique<TSkinTab>(Owner);
+    skinner->Mode = Variant == 2 ? 2 : 0;
+    return skinner.release();
+}
+
 // Mode 1: a single bar, no border.
 TSkinControl* makeScrollbar(TControl* Owner, int Variant)
 {
@@ -447,7 +455,7 @@ constexpr TSkinnerClass skinnerClasses[] = {
     {"TSkinEdit", &make<TSkinEdit>},
     {"TSkinComBox", &makeComBox},
     {"TSkinDateTime", &make<TSkinDateTime>},
-    {"TSkinTab", &make<TSkinTab>},
+    {"TSkinTab", &makeTab},
     {"TSkinTabBtn", &make<TSkinTabBtn>},
     {"TSkinTabSheet", &make<TSkinTabSheet>},
     {"TSkinScrollbar", &makeScrollbar},

@@ -603,14 +603,21 @@ public:
     void SkinChanged() override;
     void PaintControl(HDC DC, const TRect& R) override;
     void PrepareImages();
+    // Skins the control's up-down child (the arrows of a scrolled row) once
+    // it has one; true while that child shows.
+    bool FindUpDown();
     // Asks the form about each close square under the message's point and
     // closes the page unless it answers non-zero; true when one was hit.
     bool CloseButtonAt(const TMessage& Message);
     std::vector<TRect> CloseRects;
+    TSkinUpDown* UpDown = nullptr;  // owned by the up-down child
     int Position = 0;  // 0 top, 1 bottom, 2 left, 3 right
     std::unique_ptr<TBitmap> TabImage;
     std::unique_ptr<TBitmap> PaneImage;
     bool ShowClose = false;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 };
 
 // Page controls with button-style tabs: each tab a skin button.
