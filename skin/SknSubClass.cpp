@@ -119,6 +119,24 @@ void TSkinControl::hookWindowProc(TControl* Target)
         FormSkinner->AddSkinner(this);
 }
 
+bool TSkinControl::attachWindow(HWND Window, TSkinData* ASkinData, TSknForm* AFormSkinner, TCanvas* ACanvas)
+{
+    auto* target = dynamic_cast<TControl*>(FindReceiver(Window));
+    if (Hooked || target == nullptr)
+        return false;
+    FormSkinner = AFormSkinner;
+    SkinData = ASkinData;
+    Canvas = ACanvas;
+    Handle = Window;
+    Control = nullptr;
+    // Known by its handle only: the window's procedure is reached through it.
+    RepaintTarget = target;
+    hookWindowProc(target);
+    Hooked = true;
+    State = 1;
+    return true;
+}
+
 void TSkinControl::unhookWindowProc()
 {
     TControl* target = RepaintTarget != nullptr ? RepaintTarget : Control;
