@@ -222,6 +222,8 @@ bool TSknForm::builtInTable(TControl* Control, TComponent*)
     };
     auto* win = dynamic_cast<TWinControl*>(Control);
 
+    if (is<TCustomTabControl>(Control) && !is<TPageControl>(Control) && has(xcTab) && tabs)
+        return attach("TSkinTab", false, 2);
     if (is<TPageControl>(Control) && has(xcTab) && tabs) {
         const String style = GetEnumPropByName(Control, String::fromLatin1("Style"));
         return attach(!style.isEmpty() && style != QLatin1String("tsTabs") ? "TSkinTabBtn" : "TSkinTab", false);

@@ -119,6 +119,24 @@ void TSkinControl::hookWindowProc(TControl* Target)
         FormSkinner->AddSkinner(this);
 }
 
+bool TSkinControl::attachWindow(HWND Window, TSkinData* ASkinData, TSknForm* AFormSkinner, TCanvas* ACanvas)
+{
+    auto* target = dynamic_cast<TControl*>(FindReceiver(Window));
+    if (Hooked || target == nullptr)
+        return false;
+    FormSkinner = AFormSkinner;
+    SkinData = ASkinData;
+    Canvas = ACanvas;
+    Handle = Window;
+    Control = nullptr;
+    // Known by its handle only: the window's procedure is reached through it.
+    RepaintTarget = target;
+    hookWindowProc(target);
+    Hooked = true;
+    State = 1;
+    return true;
+}
+
 void TSkinControl::unhookWindowProc()
 {
     TControl* target = RepaintTarget != nullptr ? RepaintTarget : Control;
@@ -412,6 +430,14 @@ TSkinControl* makeComBox(TControl* Owner, int Variant)
     return skinner.release();
 }
 
+// Mode 2: a tab control that is no page control (its children painted too).
+TSkinControl* makeTab(TControl* Owner, int Variant)
+{
+    auto skinner = std::make_unique<TSkinTab>(Owner);
+    skinner->Mode = Variant == 2 ? 2 : 0;
+    return skinner.release();
+}
+
 // Mode 1: a single bar, no border.
 TSkinControl* makeScrollbar(TControl* Owner, int Variant)
 {
@@ -447,7 +473,7 @@ constexpr TSkinnerClass skinnerClasses[] = {
     {"TSkinEdit", &make<TSkinEdit>},
     {"TSkinComBox", &makeComBox},
     {"TSkinDateTime", &make<TSkinDateTime>},
-    {"TSkinTab", &make<TSkinTab>},
+    {"TSkinTab", &makeTab},
     {"TSkinTabBtn", &make<TSkinTabBtn>},
     {"TSkinTabSheet", &make<TSkinTabSheet>},
     {"TSkinScrollbar", &makeScrollbar},

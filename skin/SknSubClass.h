@@ -141,6 +141,9 @@ protected:
     bool paintFilter(TMessage& Message, bool AnswerErase);
     // Takes the control's WindowProc and registers with the form skinner.
     void hookWindowProc(TControl* Target);
+    // The attachment to a window known by its handle (its control's
+    // procedure taken through it); false when hooked already or no window.
+    bool attachWindow(HWND Window, TSkinData* SkinData, TSknForm* FormSkinner, TCanvas* Canvas);
     // Gives the WindowProc back while the control still lives.
     void unhookWindowProc();
     // The control's own colour (or its parent's) back after SetColor.
@@ -534,10 +537,18 @@ void DrawFlatBorder(TSkinControl* Skinner, HDC DC, const TRect& R, int Rings);
 // (ComboButton Style 0), a flat box (Style 1) or the whole box from one
 // image (Style 2); the button shows pressed (2), hot or focused (4) and
 // disabled (3); a button on the left uses the mirrored image.
+class TComboxScrollBar;
+class TSkinScrollbarH;
+
 class TSkinComBox : public TSkinControl {
 public:
     explicit TSkinComBox(TComponent* AOwner);
+    ~TSkinComBox() override;
     String ClassName() const override { return String::fromLatin1("TSkinComBox"); }
+    void HookControl(TSknForm* FormSkinner, TSkinData* SkinData, bool SetColor, TCanvas* Canvas) override;
+    void Unskin() override;
+    // The drop-down list gets a TComboxScrollBar.
+    void FindDropList();
     void AfterMessage(TMessage& Message) override;
     void PaintControl(HDC DC, const TRect& R) override;
     void PaintFlat(HDC DC, const TRect& R);
@@ -546,9 +557,16 @@ public:
     bool DroppedDown = false;
     bool EditFramed = false;
     TRect ButtonRect;
+    HWND ListWindow = nullptr;                     // a simple box's list
+    TSkinScrollbarH* ListScrollBar = nullptr;      // owned by the list
+    TComboxScrollBar* DropListScrollBar = nullptr; // owned by the list
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     bool leftButton() const;
+    void releaseListSkinners();
 };
 
 class TSkinDateTime;
@@ -603,14 +621,21 @@ public:
     void SkinChanged() override;
     void PaintControl(HDC DC, const TRect& R) override;
     void PrepareImages();
+    // Skins the control's up-down child (the arrows of a scrolled row) once
+    // it has one; true while that child shows.
+    bool FindUpDown();
     // Asks the form about each close square under the message's point and
     // closes the page unless it answers non-zero; true when one was hit.
     bool CloseButtonAt(const TMessage& Message);
     std::vector<TRect> CloseRects;
+    TSkinUpDown* UpDown = nullptr;  // owned by the up-down child
     int Position = 0;  // 0 top, 1 bottom, 2 left, 3 right
     std::unique_ptr<TBitmap> TabImage;
     std::unique_ptr<TBitmap> PaneImage;
     bool ShowClose = false;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 };
 
 // Page controls with button-style tabs: each tab a skin button.
@@ -635,6 +660,29 @@ public:
 // ---- scroll bars and the check list ---------------------------------------------
 
 class TControlScrollBar;
+
+// One scroll bar's procedure taken over by a skinner part: the bar by its
+// handle (a bar re-made with its control is another), and the procedure to
+// call for what the part leaves to the bar.
+class TScrollBarHook {
+public:
+    // Takes Target's procedure for Procedure unless it has it already;
+    // gives the previous bar back first. False for no bar.
+    bool Take(TControlScrollBar* Target, const TWndMethod& Procedure);
+    // Gives the bar its procedure back (if it still has Procedure) and repaints it.
+    void Give(const TWndMethod& Procedure);
+    TControlScrollBar* Bar() const;
+    HWND Handle() const { return FBar; }
+    void CallOld(TMessage& Message) const
+    {
+        if (FOldWindowProc)
+            FOldWindowProc(Message);
+    }
+
+private:
+    HWND FBar = nullptr;
+    TWndMethod FOldWindowProc;
+};
 
 // Paints one scroll bar of a control from the skin and follows its parts:
 // it takes the bar's WindowProc (as a skinner takes a control's), paints
@@ -680,10 +728,9 @@ public:
     bool Enabled = true;
 
 private:
-    TControlScrollBar* bar() const;
+    TControlScrollBar* bar() const { return FHook.Bar(); }
     void hook();
-    HWND FBar = nullptr;          // the bar hooked now
-    TWndMethod FOldWindowProc;
+    TScrollBarHook FHook;         // the bar hooked now
     TPoint FCursor;               // bar coordinates of the last move
 };
 
@@ -727,6 +774,39 @@ public:
     void UpdateBars();
     std::unique_ptr<TWScrollbar> HorzBar;
     std::unique_ptr<TWScrollbar> VertBar;
+};
+
+// The list a combo box drops down: its vertical bar painted from the skin
+// in the normal frames only (no hot or pressed parts), its thumb dragged by
+// the skinner itself; presses on the arrows and the track are the list's.
+// It takes the list's procedure (for the list's scroll reports) and the
+// bar's (the list's non-client part here: paint and mouse).
+class TComboxScrollBar : public TSkinControl {
+public:
+    explicit TComboxScrollBar(TComponent* AOwner);
+    ~TComboxScrollBar() override;
+    String ClassName() const override { return String::fromLatin1("TComboxScrollBar"); }
+    void HookWindow(HWND Window, TSkinData* ASkinData, TSknForm* AFormSkinner, TCanvas* ACanvas);
+    void AfterMessage(TMessage& Message) override;
+    void Unskin() override;
+    // The bar on DC (its own coordinates); R is the list's window at (0, 0).
+    void PaintBar(HDC DC, const TRect& R);
+    // A press on the thumb (bar coordinates) starts the skinner's drag.
+    bool TrackThumb(const TMessage& Message);
+    // The bar's messages while hooked.
+    void BarWndProc(TMessage& Message);
+    int ArrowSize = 0;
+    bool Dragging = false;
+
+private:
+    TControlScrollBar* bar() const { return FHook.Bar(); }
+    void drag(TPoint P);
+    void endDrag(bool Released);
+    void scrollList(uint16_t Code, int Pos);
+    TScrollBarHook FHook;
+    TPoint FDragStart;
+    int FMin = 0, FMax = 0, FPage = 0;
+    int FOff = 0, FTrackLen = 0, FThumbLen = 0, FLast = 0;
 };
 
 // Check list boxes: the scroll-bar skinner that also draws every item, the

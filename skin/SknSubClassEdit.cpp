@@ -1,7 +1,9 @@
 // Edit, combo box and date-time skinners: text-entry controls keep their
 // own client area; the skin replaces their borders and drop-down buttons.
 #include <algorithm>
+#include <utility>
 
+#include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
@@ -99,6 +101,82 @@ void TSkinEdit::PaintBorder(HDC DC, const TRect& R)
 // ---- TSkinComBox -----------------------------------------------------------------
 
 TSkinComBox::TSkinComBox(TComponent* AOwner) : TSkinControl(AOwner) {}
+
+TSkinComBox::~TSkinComBox() { releaseListSkinners(); }
+
+void TSkinComBox::HookControl(TSknForm* AFormSkinner, TSkinData* ASkinData, bool ASetColor, TCanvas* ACanvas)
+{
+    if (Hooked)
+        return;
+    TSkinControl::HookControl(AFormSkinner, ASkinData, ASetColor, ACanvas);
+    auto* combo = dynamic_cast<TComboBox*>(Control);
+    if (combo == nullptr)
+        return;
+    if (combo->Style() != csSimple) {
+        FindDropList();
+        return;
+    }
+    COMBOBOXINFO info;
+    if (!GetComboBoxInfo(combo->Handle(), info))
+        return;
+    ListWindow = info.hwndList;
+    // Only a list inside the box (not a window of its own) has bars to cover.
+    auto* list = dynamic_cast<TControl*>(FindReceiver(ListWindow));
+    if (list != nullptr && list->Parent() != nullptr && !IsTopLevelWindow(list)) {
+        ListScrollBar = std::make_unique<TSkinScrollbarH>(list).release();  // the list owns it
+        ListScrollBar->FreeNotification(this);
+        ListScrollBar->HookWindow(ListWindow, SkinData, FormSkinner, Canvas);
+    }
+}
+
+void TSkinComBox::FindDropList()
+{
+    auto* combo = dynamic_cast<TComboBox*>(Control);
+    COMBOBOXINFO info;
+    if (combo == nullptr || DropListScrollBar != nullptr || !GetComboBoxInfo(combo->Handle(), info))
+        return;
+    auto* list = dynamic_cast<TControl*>(FindReceiver(info.hwndList));
+    if (list == nullptr)
+        return;
+    DropListScrollBar = std::make_unique<TComboxScrollBar>(list).release();  // the list owns it
+    DropListScrollBar->FreeNotification(this);
+    DropListScrollBar->HookWindow(info.hwndList, SkinData, FormSkinner, Canvas);
+}
+
+void TSkinComBox::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TSkinControl::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == DropListScrollBar)
+        DropListScrollBar = nullptr;
+    if (AComponent == ListScrollBar)
+        ListScrollBar = nullptr;
+}
+
+void TSkinComBox::releaseListSkinners()
+{
+    // Each is switched off and freed; its list lives on.
+    if (TComboxScrollBar* drop = std::exchange(DropListScrollBar, nullptr)) {
+        drop->RemoveFreeNotification(this);
+        drop->Unskin();
+        const std::unique_ptr<TComboxScrollBar> doomed(drop);
+    }
+    if (TSkinScrollbarH* list = std::exchange(ListScrollBar, nullptr)) {
+        list->RemoveFreeNotification(this);
+        list->Unskin();
+        const std::unique_ptr<TSkinScrollbarH> doomed(list);
+    }
+}
+
+void TSkinComBox::Unskin()
+{
+    if (!Enabled)
+        return;
+    TSkinControl::Unskin();
+    if (!ownerGoing())
+        releaseListSkinners();
+}
 
 bool TSkinComBox::leftButton() const
 {
@@ -288,9 +366,13 @@ void TArrowButton::Dispatch(TMessage& Message)
     case WM_LBUTTONDOWN:
         TCustomControl::Dispatch(Message);
         // The picker opens its calendar as for a press on its own button.
+        // The pointer reaches that button first, as a real one would: a
+        // picker that follows the pointer over its parts (our editors)
+        // takes a press only on a part it saw the pointer enter.
         if (Picker != nullptr) {
             const TPoint p = PointFromLParam(Message.LParam);
             const LPARAM at = MakeLParam(uint16_t(p.X + Left()), uint16_t(p.Y + Top()));
+            PostMessage(Picker->Handle(), WM_MOUSEMOVE, 0, at);
             PostMessage(Picker->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
             PostMessage(Picker->Handle(), WM_LBUTTONUP, 0, at);
         }

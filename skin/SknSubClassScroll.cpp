@@ -33,6 +33,68 @@ const TPropInfo* fixedColorProp(const TControl* Control)
     return info != nullptr && info->Kind == tkInteger && !info->ReadOnly() ? info : nullptr;
 }
 
+// The bar's thickness: the skin's bar may be a little thinner or thicker
+// than the system's; a very different one would not fit the arrows.
+int barThickness(const TDataSkinObject* Strip, int ArrowSize)
+{
+    const int imageHeight = Strip->Bitmap->Height();
+    return std::abs(imageHeight - ArrowSize) > 2 ? ArrowSize : imageHeight;
+}
+
+// One bar's parts in its own coordinates, and the frames they show.
+struct TBarParts {
+    bool Vertical = true;
+    bool Enabled = true;
+    int Thickness = 0;
+    int Length = 0;       // along the axis
+    int ArrowSize = 0;    // the track is cut by this at each end
+    int ArrowLength = 0;  // the arrows drawn (halves of a short bar)
+    int ThumbStart = 0, ThumbEnd = 0;
+    int Limit = 0;        // a thumb or grip must end before this to be drawn
+    int FirstArrowFrame = 0, SecondArrowFrame = 0, ThumbFrame = 1, GripFrame = 0;
+};
+
+// Draws the track, the arrows and (enabled) the thumb with its grip from
+// the skin onto Work, which is at least Thickness across and Length long.
+void drawBarParts(TSkinControl* Skinner, TBitmap* Work, const TBarParts& P)
+{
+    TSkinData* data = Skinner->SkinData;
+    TDataSkinObject* strip = data->Scrollbar.get();
+    const HDC w = Work->Canvas()->Handle();
+    const bool vertical = P.Vertical;
+    const TRect r = vertical ? TRect{0, 0, P.Thickness, P.Length} : TRect{0, 0, P.Length, P.Thickness};
+    const TDataSkinObject* track = vertical ? data->VertScroll.get() : data->HorzScroll.get();
+    if (HasSkinImage(track)) {
+        TRect t = r;
+        (vertical ? t.Top : t.Left) += P.ArrowSize;
+        (vertical ? t.Bottom : t.Right) -= P.ArrowSize;
+        DrawSkinImage(w, t, track->Bitmap.get(), track->Margins(), false, track->Tile != 0, track->Trans == 1, 4,
+                      P.Enabled ? 1 : 3);
+    }
+    TRect first = r, second = r;
+    (vertical ? first.Bottom : first.Right) = P.ArrowLength;
+    (vertical ? second.Top : second.Left) = P.Length - P.ArrowLength;
+    TCanvas* canvas = Work->Canvas();
+    DrawSkinFrameTransparentCanvas(Skinner, canvas, first, scrollFrames, P.FirstArrowFrame, strip->Bitmap.get());
+    DrawSkinFrameTransparentCanvas(Skinner, canvas, second, scrollFrames, P.SecondArrowFrame, strip->Bitmap.get());
+    if (!P.Enabled || P.ThumbEnd <= P.ThumbStart)
+        return;
+    const TDataSkinObject* thumb = vertical ? data->VertScrollThumb.get() : data->HorzScrollThumb.get();
+    const TRect t = vertical ? TRect{0, P.ThumbStart, P.Thickness, P.ThumbEnd}
+                             : TRect{P.ThumbStart, 0, P.ThumbEnd, P.Thickness};
+    if (HasSkinImage(thumb) && P.ThumbStart < P.Limit && P.ThumbEnd < P.Limit)
+        DrawSkinImage(w, t, thumb->Bitmap.get(), thumb->Margins(), false, false, thumb->Trans == 1,
+                      std::max(1, thumb->Frame), P.ThumbFrame);
+    // The grip only where the thumb has room for it.
+    const int g = strip->Bitmap->Height();
+    if (g < P.ThumbEnd - P.ThumbStart + 2) {
+        const int start = P.ThumbStart + (P.ThumbEnd - P.ThumbStart - g) / 2;
+        const TRect grip = vertical ? TRect{0, start, P.Thickness, start + g} : TRect{start, 0, start + g, P.Thickness};
+        if (start < P.Limit && start + g < P.Limit)
+            DrawSkinFrameTransparentCanvas(Skinner, canvas, grip, scrollFrames, P.GripFrame, strip->Bitmap.get());
+    }
+}
+
 }  // namespace
 
 // ---- TWScrollbar ------------------------------------------------------------------
@@ -41,31 +103,44 @@ TWScrollbar::TWScrollbar() : ArrowSize(GetSystemMetrics(SM_CXHSCROLL)) {}
 
 TWScrollbar::~TWScrollbar() { Release(); }
 
-TControlScrollBar* TWScrollbar::bar() const
+bool TScrollBarHook::Take(TControlScrollBar* Target, const TWndMethod& Procedure)
+{
+    if (Target == nullptr)
+        return false;
+    if (Target->ReceiverHandle() == FBar)
+        return true;
+    // The control made a new window with new bars: the old ones are gone.
+    Give(Procedure);
+    FOldWindowProc = Target->WindowProc;
+    Target->WindowProc = Procedure;
+    FBar = Target->ReceiverHandle();
+    Target->Invalidate();
+    return true;
+}
+
+void TScrollBarHook::Give(const TWndMethod& Procedure)
+{
+    if (TControlScrollBar* b = Bar(); b != nullptr && b->WindowProc == Procedure) {
+        b->WindowProc = FOldWindowProc;
+        b->Invalidate();
+    }
+    FBar = nullptr;
+    FOldWindowProc = TWndMethod();
+}
+
+TControlScrollBar* TScrollBarHook::Bar() const
 {
     return dynamic_cast<TControlScrollBar*>(FindReceiver(FBar));
 }
 
 void TWScrollbar::hook()
 {
-    TControlScrollBar* target = FindControlScrollBar(TargetWindow, Kind == 1 ? SB_VERT : SB_HORZ);
-    if (target == nullptr || target->ReceiverHandle() == FBar)
-        return;
-    // The control made a new window with new bars: the old ones are gone.
-    Release();
-    FOldWindowProc = target->WindowProc;
-    target->WindowProc = TWndMethod(this, &TWScrollbar::WndProc);
-    FBar = target->ReceiverHandle();
+    FHook.Take(FindControlScrollBar(TargetWindow, Kind == 1 ? SB_VERT : SB_HORZ), TWndMethod(this, &TWScrollbar::WndProc));
 }
 
 void TWScrollbar::Release()
 {
-    if (TControlScrollBar* b = bar(); b != nullptr && b->WindowProc == TWndMethod(this, &TWScrollbar::WndProc)) {
-        b->WindowProc = FOldWindowProc;
-        b->Invalidate();
-    }
-    FBar = nullptr;
-    FOldWindowProc = TWndMethod();
+    FHook.Give(TWndMethod(this, &TWScrollbar::WndProc));
     BarVisible = false;
 }
 
@@ -102,7 +177,7 @@ void TWScrollbar::UpdatePosition(HWND Window)
     }
     BarLength = Kind == 1 ? info.rcScrollBar.Height() : info.rcScrollBar.Width();
     hook();
-    BarVisible = FBar != nullptr;
+    BarVisible = FHook.Handle() != nullptr;
     Invalidate();
 }
 
@@ -142,10 +217,7 @@ void TWScrollbar::DragThumb()
 
 void TWScrollbar::WndProc(TMessage& Message)
 {
-    auto callOld = [&] {
-        if (FOldWindowProc)
-            FOldWindowProc(Message);
-    };
+    auto callOld = [&] { FHook.CallOld(Message); };
     const bool skinning = BarVisible && Skinner != nullptr && Skinner->Enabled && Skinner->SkinData != nullptr;
     if (!skinning) {
         callOld();
@@ -224,81 +296,44 @@ void TWScrollbar::WndProc(TMessage& Message)
 
 void TWScrollbar::Paint(HDC DC)
 {
-    TSkinData* data = Skinner->SkinData;
-    TDataSkinObject* strip = data->Scrollbar.get();
+    TDataSkinObject* strip = Skinner->SkinData->Scrollbar.get();
     SCROLLBARINFO info;
     if (DC == nullptr || !GetScrollBarInfo(TargetWindow, Kind == 1 ? OBJID_VSCROLL : OBJID_HSCROLL, info)
         || (info.rgstate[0] & STATE_SYSTEM_INVISIBLE) != 0)
         return;
-    const bool enabled = (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) == 0;
     const bool vertical = Kind == 1;
-    TRect r{0, 0, info.rcScrollBar.Width(), info.rcScrollBar.Height()};
-    if (r.Right <= 0 || r.Bottom <= 0)
+    const int width = info.rcScrollBar.Width(), height = info.rcScrollBar.Height();
+    if (width <= 0 || height <= 0)
         return;
-    BarLength = vertical ? r.Bottom : r.Right;
-    const int panelLength = BarLength;
-    const std::unique_ptr<TBitmap> work = CreateWorkBitmap(r.Right, r.Bottom, Skinner->ButtonFace());
-    const HDC w = work->Canvas()->Handle();
-    // The skin's bar may be a little thinner or thicker than the system's;
-    // a very different one would not fit the arrows.
-    const int imageHeight = strip->Bitmap->Height();
-    const int thickness = std::abs(imageHeight - ArrowSize) > 2 ? ArrowSize : imageHeight;
-    (vertical ? r.Right : r.Bottom) = thickness;
-
-    const TDataSkinObject* track = vertical ? data->VertScroll.get() : data->HorzScroll.get();
-    if (HasSkinImage(track)) {
-        TRect t = r;
-        (vertical ? t.Top : t.Left) += ArrowSize;
-        (vertical ? t.Bottom : t.Right) -= ArrowSize;
-        DrawSkinImage(w, t, track->Bitmap.get(), track->Margins(), false, track->Tile != 0, track->Trans == 1, 4,
-                      enabled ? 1 : 3);
-    }
-
-    const int a = BarLength < 2 * ArrowSize ? BarLength / 2 : ArrowSize;
-    auto arrowFrame = [&](int Normal, int Part) {
-        return HotPart == Part ? Normal + (Tracking ? 1 : 3) : Normal;
-    };
-    TRect first = r, second = r;
-    if (vertical) {
-        first.Bottom = a;
-        second.Top = BarLength - a;
-        second.Bottom = BarLength;
-    } else {
-        first.Right = a;
-        second.Left = BarLength - a;
-        second.Right = BarLength;
-    }
-    TCanvas* canvas = work->Canvas();
-    DrawSkinFrameTransparentCanvas(Skinner, canvas, first, scrollFrames,
-                                   arrowFrame(vertical ? frameUp : frameLeft, SB_LINEUP), strip->Bitmap.get());
-    DrawSkinFrameTransparentCanvas(Skinner, canvas, second, scrollFrames,
-                                   arrowFrame(vertical ? frameDown : frameRight, SB_LINEDOWN), strip->Bitmap.get());
-
+    BarLength = vertical ? height : width;
+    const std::unique_ptr<TBitmap> work = CreateWorkBitmap(width, height, Skinner->ButtonFace());
     if (Tracking && HotPart == SB_THUMBTRACK) {
         DragThumb();
     } else {
         ThumbStart = info.xyThumbTop;
         ThumbEnd = info.xyThumbBottom;
     }
-    const int thumbFrame = HotPart == SB_THUMBTRACK ? (Tracking ? 2 : 3) : 1;
-    if (enabled && ThumbEnd > ThumbStart) {
-        const TDataSkinObject* thumb = vertical ? data->VertScrollThumb.get() : data->HorzScrollThumb.get();
-        const TRect t = vertical ? TRect{0, ThumbStart, thickness, ThumbEnd} : TRect{ThumbStart, 0, ThumbEnd, thickness};
-        if (HasSkinImage(thumb) && ThumbStart < panelLength && ThumbEnd < panelLength)
-            DrawSkinImage(w, t, thumb->Bitmap.get(), thumb->Margins(), false, false, thumb->Trans == 1,
-                          std::max(1, thumb->Frame), thumbFrame);
-        // The grip only where the thumb has room for it.
-        const int g = imageHeight;
-        if (g < ThumbEnd - ThumbStart + 2) {
-            const int start = ThumbStart + (ThumbEnd - ThumbStart - g) / 2;
-            const TRect grip = vertical ? TRect{0, start, thickness, start + g} : TRect{start, 0, start + g, thickness};
-            const int gripFrame = (vertical ? frameGripV : frameGripH)
-                                  + (HotPart == SB_THUMBTRACK ? (Tracking ? 1 : 2) : 0);
-            if (start < panelLength && start + g < panelLength)
-                DrawSkinFrameTransparentCanvas(Skinner, canvas, grip, scrollFrames, gripFrame, strip->Bitmap.get());
-        }
-    }
-    StretchBlt(DC, 0, 0, work->Width(), work->Height(), w, 0, 0, work->Width(), work->Height(), SRCCOPY);
+    // The part under the pointer: pressed while tracked, else hot.
+    auto frame = [&](int Normal, int Part, int Pressed, int Hot) {
+        return HotPart == Part ? Normal + (Tracking ? Pressed : Hot) : Normal;
+    };
+    TBarParts parts;
+    parts.Vertical = vertical;
+    parts.Enabled = (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) == 0;
+    parts.Thickness = barThickness(strip, ArrowSize);
+    parts.Length = BarLength;
+    parts.ArrowSize = ArrowSize;
+    parts.ArrowLength = BarLength < 2 * ArrowSize ? BarLength / 2 : ArrowSize;
+    parts.ThumbStart = ThumbStart;
+    parts.ThumbEnd = ThumbEnd;
+    parts.Limit = BarLength;
+    parts.FirstArrowFrame = frame(vertical ? frameUp : frameLeft, SB_LINEUP, 1, 3);
+    parts.SecondArrowFrame = frame(vertical ? frameDown : frameRight, SB_LINEDOWN, 1, 3);
+    parts.ThumbFrame = frame(1, SB_THUMBTRACK, 1, 2);
+    parts.GripFrame = frame(vertical ? frameGripV : frameGripH, SB_THUMBTRACK, 1, 2);
+    drawBarParts(Skinner, work.get(), parts);
+    StretchBlt(DC, 0, 0, work->Width(), work->Height(), work->Canvas()->Handle(), 0, 0, work->Width(), work->Height(),
+               SRCCOPY);
 }
 
 // ---- TSkinScrollbar ---------------------------------------------------------------
@@ -485,23 +520,12 @@ TSkinScrollbarH::~TSkinScrollbarH()
 
 void TSkinScrollbarH::HookWindow(HWND Window, TSkinData* ASkinData, TSknForm* AFormSkinner, TCanvas* ACanvas)
 {
-    TControl* target = controlOf(Window);
-    if (Hooked || target == nullptr)
+    if (!attachWindow(Window, ASkinData, AFormSkinner, ACanvas))
         return;
-    FormSkinner = AFormSkinner;
-    SkinData = ASkinData;
-    Canvas = ACanvas;
-    Handle = Window;
-    Control = nullptr;
-    // Known by its handle only: the window's procedure is reached through it.
-    RepaintTarget = target;
-    hookWindowProc(target);
     HorzBar = std::make_unique<TWScrollbar>();
     HorzBar->AttachToWindow(this, Window, 0);
     VertBar = std::make_unique<TWScrollbar>();
     VertBar->AttachToWindow(this, Window, 1);
-    Hooked = true;
-    State = 1;
 }
 
 void TSkinScrollbarH::UpdateBars()
@@ -553,4 +577,200 @@ void TSkinScrollbarH::Unskin()
     }
     if (RepaintTarget != nullptr)
         RepaintTarget->Invalidate();
+}
+
+// ---- TComboxScrollBar -------------------------------------------------------------
+
+TComboxScrollBar::TComboxScrollBar(TComponent* AOwner)
+    : TSkinControl(AOwner), ArrowSize(GetSystemMetrics(SM_CXHSCROLL))
+{
+}
+
+TComboxScrollBar::~TComboxScrollBar() { FHook.Give(TWndMethod(this, &TComboxScrollBar::BarWndProc)); }
+
+void TComboxScrollBar::HookWindow(HWND Window, TSkinData* ASkinData, TSknForm* AFormSkinner, TCanvas* ACanvas)
+{
+    if (attachWindow(Window, ASkinData, AFormSkinner, ACanvas))
+        FHook.Take(FindControlScrollBar(Window, SB_VERT), TWndMethod(this, &TComboxScrollBar::BarWndProc));
+}
+
+void TComboxScrollBar::Unskin()
+{
+    if (!Enabled)
+        return;
+    endDrag(false);
+    TSkinControl::Unskin();
+    if (State != 6)
+        FHook.Give(TWndMethod(this, &TComboxScrollBar::BarWndProc));
+}
+
+void TComboxScrollBar::AfterMessage(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_HSCROLL: case WM_VSCROLL: case WM_NCPAINT:
+        if (TControlScrollBar* b = bar())
+            b->Invalidate();
+        break;
+    default:
+        TSkinControl::AfterMessage(Message);
+        break;
+    }
+}
+
+void TComboxScrollBar::scrollList(uint16_t Code, int Pos)
+{
+    if (RepaintTarget != nullptr)
+        RepaintTarget->Perform(WM_VSCROLL, MakeWParam(Code, uint16_t(Pos)), 0);
+}
+
+bool TComboxScrollBar::TrackThumb(const TMessage& Message)
+{
+    SCROLLBARINFO info;
+    if (!GetScrollBarInfo(Handle, OBJID_VSCROLL, info))
+        return false;
+    const TPoint p = PointFromLParam(Message.LParam);
+    // Only the thumb: the arrows and the track are the list's.
+    if (p.Y < info.xyThumbTop || p.Y > info.xyThumbBottom)
+        return false;
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+    if (!GetScrollInfo(Handle, SB_VERT, si))
+        return false;
+    FDragStart = p;
+    FMin = si.nMin;
+    FMax = si.nMax;
+    FPage = int(si.nPage);
+    FOff = info.xyThumbTop - ArrowSize;
+    FTrackLen = info.rcScrollBar.Height() - 2 * ArrowSize;
+    FThumbLen = info.xyThumbBottom - info.xyThumbTop;
+    FLast = si.nPos;
+    Dragging = true;
+    return true;
+}
+
+void TComboxScrollBar::drag(TPoint P)
+{
+    const int free = FTrackLen - FThumbLen;
+    int p = std::max(0, FOff + (P.Y - FDragStart.Y));
+    int pos = 0;
+    if (FPage == 0) {
+        p = std::min(p, free);
+        pos = std::min(MulDiv(p, FMax - FMin, FTrackLen) + FMin, FMax);
+    } else {
+        if (p > free)
+            p = free + 1;
+        pos = MulDiv(p, FMax - FMin - FPage, free) + FMin;
+        if (pos >= FMax - FPage)
+            pos = FMax - FPage + 1;
+    }
+    // A track with no room for the thumb (MulDiv answers -1) stays at the start.
+    pos = std::max(pos, FMin);
+    if (pos == FLast)
+        return;
+    scrollList(SB_THUMBTRACK, pos);
+    FLast = pos;
+}
+
+void TComboxScrollBar::endDrag(bool Released)
+{
+    if (!Dragging)
+        return;
+    Dragging = false;
+    // A drag cut short (the pointer taken away) leaves the list where the
+    // drag had put it.
+    if (Released)
+        scrollList(SB_THUMBPOSITION, FLast);
+    if (RepaintTarget != nullptr)
+        PostMessage(Handle, WM_VSCROLL, MakeWParam(SB_ENDSCROLL, 0), 0);
+}
+
+void TComboxScrollBar::BarWndProc(TMessage& Message)
+{
+    auto callOld = [&] { FHook.CallOld(Message); };
+    TControlScrollBar* b = bar();
+    if (!Enabled || SkinData == nullptr || b == nullptr) {
+        callOld();
+        return;
+    }
+    switch (Message.Msg) {
+    case WM_ERASEBKGND:
+        Message.Result = 1;
+        break;
+    case WM_PAINT: {
+        const auto dc = reinterpret_cast<HDC>(Message.WParam);
+        if (!HasSkinImage(SkinData->Scrollbar.get()) || dc == nullptr || RepaintTarget == nullptr) {
+            callOld();
+            break;
+        }
+        try {
+            // A bar wider than the skin's keeps the face colour beside it.
+            const TRect all = b->WindowRect();
+            FillSolidRect(dc, TRect{0, 0, all.Width(), all.Height()}, ButtonFace());
+            PaintBar(dc, TRect{0, 0, RepaintTarget->Width(), RepaintTarget->Height()});
+        } catch (...) {
+            callOld();
+        }
+        break;
+    }
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
+        if (!TrackThumb(Message))
+            callOld();
+        break;
+    case WM_MOUSEMOVE:
+        if (Dragging) {
+            // A release that went elsewhere ends the drag at this move.
+            if ((Message.WParam & MK_LBUTTON) == 0)
+                endDrag(true);
+            else
+                drag(PointFromLParam(Message.LParam));
+        } else if (b->TrackPart() >= 0) {
+            callOld();  // an arrow or the track held down: the bar follows the pointer
+        }
+        // Otherwise the pointer over the bar is the skinner's: no hot parts.
+        break;
+    case WM_LBUTTONUP:
+        if (Dragging)
+            endDrag(true);
+        else
+            callOld();
+        break;
+    case WM_CANCELMODE: case WM_CAPTURECHANGED:
+        endDrag(false);
+        callOld();
+        break;
+    default:
+        callOld();
+        break;
+    }
+}
+
+void TComboxScrollBar::PaintBar(HDC DC, const TRect& R)
+{
+    TDataSkinObject* strip = SkinData != nullptr ? SkinData->Scrollbar.get() : nullptr;
+    TControlScrollBar* b = bar();
+    SCROLLBARINFO info;
+    if (!HasSkinImage(strip) || DC == nullptr || b == nullptr || !GetScrollBarInfo(Handle, OBJID_VSCROLL, info)
+        || (info.rgstate[0] & STATE_SYSTEM_INVISIBLE) != 0)
+        return;
+    // The bar where it lies in the list's window; nothing outside it.
+    const TRect place = b->WindowRect();
+    if (place.Right > R.Width() || place.Bottom > R.Height() || place.Height() <= 0)
+        return;
+    TBarParts parts;
+    parts.Vertical = true;
+    parts.Enabled = (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) == 0;
+    parts.Thickness = barThickness(strip, ArrowSize);
+    parts.Length = place.Height();
+    parts.ArrowSize = ArrowSize;
+    parts.ArrowLength = R.Height() < 2 * ArrowSize ? parts.Length / 2 : ArrowSize;
+    parts.ThumbStart = info.xyThumbTop;
+    parts.ThumbEnd = info.xyThumbBottom;
+    parts.Limit = R.Height();
+    parts.FirstArrowFrame = frameUp;
+    parts.SecondArrowFrame = frameDown;
+    parts.ThumbFrame = 1;
+    parts.GripFrame = frameGripV;
+    const std::unique_ptr<TBitmap> work = CreateWorkBitmap(parts.Thickness, parts.Length, ButtonFace());
+    drawBarParts(this, work.get(), parts);
+    BitBlt(DC, 0, 0, work->Width(), work->Height(), work->Canvas()->Handle(), 0, 0, SRCCOPY);
 }

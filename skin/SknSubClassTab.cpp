@@ -64,6 +64,33 @@ void TSkinTab::HookControl(TSknForm* AFormSkinner, TSkinData* ASkinData, bool AS
     ShowClose = Control->Tag() == 7777 && dynamic_cast<TPageControl*>(Control) != nullptr &&
                 (position.isEmpty() || position == QLatin1String("tpTop"));
     PrepareImages();
+    FindUpDown();
+}
+
+bool TSkinTab::FindUpDown()
+{
+    auto* win = dynamic_cast<TWinControl*>(Control);
+    if (win == nullptr)
+        return false;
+    for (int i = 0; i < win->ControlCount(); ++i) {
+        auto* arrows = dynamic_cast<TUpDown*>(win->Controls(i));
+        if (arrows == nullptr)
+            continue;
+        if (UpDown == nullptr) {
+            UpDown = std::make_unique<TSkinUpDown>(arrows).release();  // the arrows own it
+            UpDown->FreeNotification(this);
+            UpDown->HookControl(FormSkinner, SkinData, false, Canvas);
+        }
+        return arrows->Visible();
+    }
+    return false;
+}
+
+void TSkinTab::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TSkinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == UpDown)
+        UpDown = nullptr;
 }
 
 void TSkinTab::PrepareImages()
@@ -219,7 +246,15 @@ void TSkinTab::PaintControl(HDC DC, const TRect& R)
                 RotateBitmapLeft(WorkBitmap.get());
             else if (Position == 3)
                 RotateBitmapRight(WorkBitmap.get());
+            // The strip stops short of the arrows of a scrolled row.
+            const int saved = SaveDC(DC);
+            if (FindUpDown() && UpDown != nullptr && UpDown->Control != nullptr) {
+                const TControl* arrows = UpDown->Control;
+                ExcludeClipRect(DC, arrows->Left(), arrows->Top(), arrows->Left() + arrows->Width(),
+                                arrows->Top() + arrows->Height());
+            }
             BitBlt(DC, s.Left, s.Top, s.Width(), s.Height(), WorkBitmap->Canvas()->Handle(), 0, 0, SRCCOPY);
+            RestoreDC(DC, saved);
         }
     }
     if (PaneImage && !PaneImage->Empty()) {

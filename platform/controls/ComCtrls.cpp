@@ -12,6 +12,7 @@
 #include "platform/controls/ToolkitWidget.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImgList.h"
+#include "platform/graphics/SysMetrics.h"
 
 // --------------------------------------------------------------- TTrackBar
 
@@ -634,7 +635,7 @@ void TToolBar::Paint()
     Canvas()->FillRect(ClientRect());
 }
 
-// ----------------------------------------------------- TTabSheet / TPageControl
+// ----------------------------------------------- tab controls, TTabSheet / TPageControl
 
 namespace {
 
@@ -646,6 +647,420 @@ constexpr int frameInset = 4;     // the sheets' distance from the frame
 const char* const pageControlMark = "vorlanePageControl";
 
 }  // namespace
+
+TCustomTabControl::TCustomTabControl(TComponent* AOwner) : TCustomControl(AOwner)
+{
+    FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks};
+    SetTabStop(true);
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 289, 193);
+}
+
+TCustomTabControl::~TCustomTabControl() { SetImages(nullptr); }
+
+std::unique_ptr<QWidget> TCustomTabControl::CreateWidget(QWidget* ParentWidget)
+{
+    auto w = TCustomControl::CreateWidget(ParentWidget);
+    w->setFocusPolicy(Qt::StrongFocus);
+    return w;
+}
+
+void TCustomTabControl::SetTabPosition(TTabPosition Value)
+{
+    if (FTabPosition == Value)
+        return;
+    FTabPosition = Value;
+    TabsChanged();
+}
+
+void TCustomTabControl::SetStyle(TTabStyle Value)
+{
+    if (FStyle == Value)
+        return;
+    FStyle = Value;
+    TabsChanged();
+}
+
+void TCustomTabControl::SetTabHeight(int Value)
+{
+    FTabHeight = std::max(Value, 0);
+    TabsChanged();
+}
+
+void TCustomTabControl::SetTabWidth(int Value)
+{
+    FTabWidth = std::max(Value, 0);
+    TabsChanged();
+}
+
+void TCustomTabControl::SetImages(TImageList* Value)
+{
+    if (SetNotifiedReference(this, FImages, Value))
+        Invalidate();
+}
+
+void TCustomTabControl::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FImages) {
+        FImages = nullptr;
+        Invalidate();
+    }
+    if (AComponent == FScroller)
+        FScroller = nullptr;
+}
+
+bool TCustomTabControl::CanChange()
+{
+    bool allow = true;
+    if (OnChanging)
+        OnChanging(this, allow);
+    return allow;
+}
+
+void TCustomTabControl::Change()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+void TCustomTabControl::TabsChanged()
+{
+    updateScroller();
+    Realign();
+    Invalidate();
+}
+
+void TCustomTabControl::BoundsChanged(bool Moved, bool Resized)
+{
+    TCustomControl::BoundsChanged(Moved, Resized);
+    if (Resized)
+        updateScroller();
+}
+
+int TCustomTabControl::tabRowHeight() const
+{
+    if (FTabHeight > 0)
+        return FTabHeight + selectedRise;
+    TDeviceContext dc(nullptr);
+    dc.SetFont(Font()->QtFont());
+    TTextMetric tm;
+    GetTextMetrics(&dc, tm);
+    return tm.tmHeight + 6 + selectedRise;
+}
+
+int TCustomTabControl::tabLength(int Index) const
+{
+    if (FTabWidth > 0)
+        return FTabWidth;
+    int length = captionExtent(Font(), TabCaption(Index)).cx + 2 * tabPadding;
+    if (FImages != nullptr && GetImageIndex(Index) >= 0)
+        length += FImages->Width() + tabPadding / 2;
+    return length;
+}
+
+int TCustomTabControl::rowRoom() const
+{
+    const int edge = horizontalRow() ? Width() : Height();
+    const bool scrolled = FScroller != nullptr && FScroller->Visible();
+    return edge - selectedRise - (scrolled ? (horizontalRow() ? FScroller->Width() : FScroller->Height()) : 0);
+}
+
+void TCustomTabControl::updateScroller()
+{
+    const int count = TabCount();
+    int total = selectedRise;
+    for (int i = 0; i < count; ++i)
+        total += tabLength(i);
+    // Only a row along the top or bottom scrolls; side rows are cut short.
+    const bool needed = horizontalRow() && count > 1 && total > Width();
+    if (!needed) {
+        FFirstTab = 0;
+        if (FScroller != nullptr)
+            FScroller->SetVisible(false);
+        return;
+    }
+    if (FScroller == nullptr) {
+        FScroller = std::make_unique<TUpDown>(this).release();  // our component
+        FScroller->SetOrientation(udHorizontal);
+        FScroller->OnClick = TUDClickEvent(this, &TCustomTabControl::scrollerClick);
+        FScroller->SetParent(this);
+    }
+    const int arrow = GetSystemMetrics(SM_CXHSCROLL);
+    const int row = tabRowHeight();
+    const int top = FTabPosition == tpTop ? row - arrow - 1 : Height() - row + 1;
+    FScroller->SetBounds(Width() - 2 * arrow, std::max(0, top), 2 * arrow, arrow);
+    FScroller->SetMin(0);
+    FScroller->SetMax(count - 1);
+    FFirstTab = std::clamp(FFirstTab, 0, count - 1);
+    FScroller->SetPosition(FFirstTab);
+    FScroller->SetVisible(true);
+    FScroller->BringToFront();
+}
+
+void TCustomTabControl::scrollerClick(TObject*, TUDBtnType)
+{
+    if (FScroller == nullptr)
+        return;
+    FFirstTab = std::clamp(FScroller->Position(), 0, std::max(0, TabCount() - 1));
+    Invalidate();
+}
+
+TRect TCustomTabControl::TabRect(int Index)
+{
+    if (Index < 0 || Index >= TabCount())
+        return Rect(0, 0, 0, 0);
+    int along = selectedRise;
+    for (int i = FFirstTab; i > Index; --i)
+        along -= tabLength(i - 1);
+    for (int i = std::min(FFirstTab, Index); i < Index; ++i)
+        if (i >= FFirstTab)
+            along += tabLength(i);
+    const int length = tabLength(Index);
+    const int row = tabRowHeight();
+    switch (FTabPosition) {
+    case tpBottom: return Rect(along, Height() - row, along + length, Height() - selectedRise);
+    case tpLeft: return Rect(selectedRise, along, row, along + length);
+    case tpRight: return Rect(Width() - row, along, Width() - selectedRise, along + length);
+    default: return Rect(along, selectedRise, along + length, row);
+    }
+}
+
+int TCustomTabControl::IndexOfTabAt(int X, int Y)
+{
+    const int along = horizontalRow() ? X : Y;
+    if (along < 0 || along >= rowRoom())
+        return -1;
+    const int count = TabCount();
+    for (int i = FFirstTab; i < count; ++i) {
+        TRect r = TabRect(i);
+        if (i == SelectedTab())
+            InflateRect(r, selectedRise, selectedRise);
+        if (r.Contains(TPoint{X, Y}))
+            return i;
+    }
+    return -1;
+}
+
+TRect TCustomTabControl::DisplayRect()
+{
+    TRect r = ClientRect();
+    AdjustClientRect(r);
+    return r;
+}
+
+void TCustomTabControl::AdjustClientRect(TRect& R) const
+{
+    const int row = tabRowHeight();
+    R = Rect(R.Left + frameInset, R.Top + frameInset, R.Right - frameInset, R.Bottom - frameInset);
+    switch (FTabPosition) {
+    case tpBottom: R.Bottom -= row; break;
+    case tpLeft: R.Left += row; break;
+    case tpRight: R.Right -= row; break;
+    default: R.Top += row; break;
+    }
+    if (R.Right < R.Left) R.Right = R.Left;
+    if (R.Bottom < R.Top) R.Bottom = R.Top;
+}
+
+void TCustomTabControl::paintTab(TCanvas* C, int Index, bool Selected)
+{
+    HDC dc = C->Handle();
+    TRect r = TabRect(Index);
+    const auto fill = [&](TColor Color, const TRect& Part) {
+        C->Brush()->SetColor(Color);
+        C->FillRect(Part);
+    };
+    if (FStyle != tsTabs) {
+        // Button tabs: the selected one pushed in.
+        fill(Color(), r);
+        if (FStyle == tsButtons || Selected)
+            DrawEdge(dc, r, Selected ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    } else {
+        if (Selected)
+            InflateRect(r, selectedRise, selectedRise);
+        fill(Color(), r);
+        // The tab is open toward the page: no edge on that side.
+        uint32_t sides = BF_RECT;
+        switch (FTabPosition) {
+        case tpBottom: sides &= ~uint32_t(BF_TOP); break;
+        case tpLeft: sides &= ~uint32_t(BF_RIGHT); break;
+        case tpRight: sides &= ~uint32_t(BF_LEFT); break;
+        default: sides &= ~uint32_t(BF_BOTTOM); break;
+        }
+        DrawEdge(dc, r, EDGE_RAISED, sides);
+    }
+    C->Brush()->SetStyle(bsClear);
+    C->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
+    const String caption = TabCaption(Index);
+    TRect text = r;
+    const int image = FImages != nullptr ? GetImageIndex(Index) : -1;
+    if (image >= 0 && horizontalRow()) {
+        FImages->Draw(C, text.Left + tabPadding / 2, text.Top + (text.Height() - FImages->Height()) / 2, image, Enabled());
+        text.Left += FImages->Width() + tabPadding / 2;
+    }
+    if (horizontalRow()) {
+        C->TextRect(text, caption, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    } else {
+        // Side tabs read upward on the left, downward on the right.
+        const TSize size = captionExtent(Font(), caption);
+        const bool left = FTabPosition == tpLeft;
+        C->Font()->SetOrientation(left ? 900 : 2700);
+        const int x = left ? text.Left + (text.Width() - size.cy) / 2 : text.Left + (text.Width() + size.cy) / 2;
+        const int y = left ? text.Top + (text.Height() + size.cx) / 2 : text.Top + (text.Height() - size.cx) / 2;
+        C->TextOut(x, y, caption);
+        C->Font()->SetOrientation(0);
+    }
+    C->Brush()->SetStyle(bsSolid);
+    if (Selected && Focused()) {
+        TRect focus = r;
+        InflateRect(focus, -3, -3);
+        DrawFocusRect(dc, focus);
+    }
+}
+
+void TCustomTabControl::Paint()
+{
+    TCanvas* c = Canvas();
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(Color());
+    c->FillRect(ClientRect());
+    if (FStyle == tsTabs) {
+        TRect frame = DisplayRect();
+        InflateRect(frame, frameInset, frameInset);
+        DrawEdge(c->Handle(), frame, EDGE_RAISED, BF_RECT);
+    }
+    const int saved = SaveDC(c->Handle());
+    // The row ends where the arrows begin.
+    if (FScroller != nullptr && FScroller->Visible())
+        ExcludeClipRect(c->Handle(), FScroller->Left(), FScroller->Top(), FScroller->Left() + FScroller->Width(),
+                        FScroller->Top() + FScroller->Height());
+    const int selected = SelectedTab();
+    // Unselected tabs first; the selected one overlaps them and the frame.
+    for (int i = FFirstTab; i < TabCount(); ++i)
+        if (i != selected)
+            paintTab(c, i, false);
+    if (selected >= FFirstTab && selected < TabCount())
+        paintTab(c, selected, true);
+    RestoreDC(c->Handle(), saved);
+}
+
+void TCustomTabControl::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case TCM_GETITEMCOUNT:
+        Message.Result = TabCount();
+        return;
+    case TCM_GETCURSEL: case TCM_GETCURFOCUS:
+        Message.Result = SelectedTab();
+        return;
+    case TCM_GETITEMRECT: {
+        const int index = int(Message.WParam);
+        auto* r = reinterpret_cast<TRect*>(Message.LParam);
+        Message.Result = r != nullptr && index >= 0 && index < TabCount();
+        if (Message.Result != 0)
+            *r = TabRect(index);
+        return;
+    }
+    case TCM_GETITEM: {
+        const int index = int(Message.WParam);
+        auto* item = reinterpret_cast<TCITEM*>(Message.LParam);
+        Message.Result = item != nullptr && index >= 0 && index < TabCount();
+        if (Message.Result != 0) {
+            item->Text = TabCaption(index);
+            item->iImage = GetImageIndex(index);
+        }
+        return;
+    }
+    case TCM_ADJUSTRECT:
+        if (auto* r = reinterpret_cast<TRect*>(Message.LParam))
+            AdjustClientRect(*r);
+        return;
+    case WM_SETFOCUS: case WM_KILLFOCUS:
+        TCustomControl::Dispatch(Message);
+        Invalidate();
+        return;
+    case CM_FONTCHANGED:
+        TCustomControl::Dispatch(Message);
+        TabsChanged();
+        return;
+    default:
+        TCustomControl::Dispatch(Message);
+    }
+}
+
+void TCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (Button == mbLeft) {
+        const int index = IndexOfTabAt(X, Y);
+        if (index >= 0) {
+            if (CanFocus())
+                SetFocus();
+            if (index != SelectedTab())
+                SelectTab(index);
+        }
+    }
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+bool TCustomTabControl::WantsKey(uint16_t Key) const
+{
+    return horizontalRow() ? Key == VK_LEFT || Key == VK_RIGHT : Key == VK_UP || Key == VK_DOWN;
+}
+
+void TCustomTabControl::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    TCustomControl::KeyDown(Key, Shift);
+    if (!WantsKey(Key) || TabCount() == 0)
+        return;
+    const bool forward = Key == VK_RIGHT || Key == VK_DOWN;
+    const int count = TabCount();
+    const int current = SelectedTab();
+    SelectTab(current < 0 ? 0 : (current + (forward ? 1 : count - 1)) % count);
+    Key = 0;
+}
+
+// ------------------------------------------------------------------ TTabControl
+
+TTabControl::TTabControl(TComponent* AOwner) : TCustomTabControl(AOwner), FTabs(std::make_unique<TStringList>())
+{
+    FTabs->OnChange = TNotifyEvent(this, &TTabControl::tabsChanged);
+}
+
+TTabControl::~TTabControl() { FTabs->OnChange = nullptr; }
+
+TStrings* TTabControl::Tabs() const { return FTabs.get(); }
+
+int TTabControl::TabCount() const { return FTabs->Count(); }
+
+String TTabControl::TabCaption(int Index) const { return FTabs->Strings(Index); }
+
+void TTabControl::SetTabIndex(int Value)
+{
+    const int index = Value >= 0 && Value < FTabs->Count() ? Value : -1;
+    if (index == FTabIndex)
+        return;
+    FTabIndex = index;
+    Invalidate();
+}
+
+bool TTabControl::SelectTab(int Index)
+{
+    if (Index == FTabIndex || !CanChange())
+        return false;
+    SetTabIndex(Index);
+    Change();
+    return true;
+}
+
+void TTabControl::tabsChanged(TObject*)
+{
+    if (FTabIndex >= FTabs->Count())
+        FTabIndex = FTabs->Count() - 1;
+    TabsChanged();
+}
 
 TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner)
 {
@@ -686,7 +1101,7 @@ void TTabSheet::SetPageIndex(int Value)
     std::erase(pages, this);
     Value = std::clamp(Value, 0, int(pages.size()));
     pages.insert(pages.begin() + Value, this);
-    FPageControl->Invalidate();
+    FPageControl->TabsChanged();
 }
 
 void TTabSheet::SetTabVisible(bool Value)
@@ -698,7 +1113,7 @@ void TTabSheet::SetTabVisible(bool Value)
         return;
     if (!Value && FPageControl->FActivePage == this)
         FPageControl->SetActivePage(FPageControl->FindNextPage(this, true, true));
-    FPageControl->Invalidate();
+    FPageControl->TabsChanged();
 }
 
 int TTabSheet::TabIndex() const
@@ -713,16 +1128,10 @@ void TTabSheet::Dispatch(TMessage& Message)
 {
     TWinControl::Dispatch(Message);
     if (Message.Msg == CM_TEXTCHANGED && FPageControl != nullptr)
-        FPageControl->Invalidate();
+        FPageControl->TabsChanged();
 }
 
-TPageControl::TPageControl(TComponent* AOwner) : TCustomControl(AOwner)
-{
-    FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks};
-    SetTabStop(true);
-    SetColor(clBtnFace);
-    SetBounds(0, 0, 289, 193);
-}
+TPageControl::TPageControl(TComponent* AOwner) : TCustomTabControl(AOwner) {}
 
 TPageControl::~TPageControl()
 {
@@ -734,8 +1143,7 @@ TPageControl::~TPageControl()
 
 std::unique_ptr<QWidget> TPageControl::CreateWidget(QWidget* ParentWidget)
 {
-    auto w = TCustomControl::CreateWidget(ParentWidget);
-    w->setFocusPolicy(Qt::StrongFocus);
+    auto w = TCustomTabControl::CreateWidget(ParentWidget);
     w->setProperty(pageControlMark, true);
     return w;
 }
@@ -749,8 +1157,7 @@ void TPageControl::insertPage(TTabSheet* Page)
         SetActivePage(Page);
     else
         Page->SetVisible(Page == FActivePage);
-    Realign();
-    Invalidate();
+    TabsChanged();
 }
 
 void TPageControl::removePage(TTabSheet* Page)
@@ -767,7 +1174,8 @@ void TPageControl::removePage(TTabSheet* Page)
     }
     if (Page->Parent() == this && !Page->ComponentState().Contains(csDestroying))
         Page->SetParent(nullptr);
-    Invalidate();
+    if (!ComponentState().Contains(csDestroying))
+        TabsChanged();
 }
 
 std::vector<TTabSheet*> TPageControl::visibleTabs() const
@@ -828,14 +1236,10 @@ bool TPageControl::ChangeActivePage(TTabSheet* Page)
 {
     if (Page == nullptr || Page == FActivePage)
         return false;
-    bool allow = true;
-    if (OnChanging)
-        OnChanging(this, allow);
-    if (!allow)
+    if (!CanChange())
         return false;
     SetActivePage(Page);
-    if (OnChange)
-        OnChange(this);
+    Change();
     return true;
 }
 
@@ -844,133 +1248,12 @@ void TPageControl::SelectNextPage(bool GoForward, bool CheckTabVisible)
     ChangeActivePage(FindNextPage(FActivePage, GoForward, CheckTabVisible));
 }
 
-void TPageControl::SetTabHeight(int Value)
-{
-    FTabHeight = std::max(Value, 0);
-    Realign();
-    Invalidate();
-}
-
-void TPageControl::SetTabWidth(int Value)
-{
-    FTabWidth = std::max(Value, 0);
-    Invalidate();
-}
-
-int TPageControl::tabRowHeight() const
-{
-    if (FTabHeight > 0)
-        return FTabHeight + selectedRise;
-    TDeviceContext dc(nullptr);
-    dc.SetFont(Font()->QtFont());
-    TTextMetric tm;
-    GetTextMetrics(&dc, tm);
-    return tm.tmHeight + 6 + selectedRise;
-}
-
-TRect TPageControl::TabRect(int Index)
-{
-    const auto tabs = visibleTabs();
-    if (Index < 0 || Index >= int(tabs.size()))
-        return Rect(0, 0, 0, 0);
-    int x = selectedRise;
-    const int bottom = tabRowHeight();
-    for (int i = 0;; ++i) {
-        const int w = FTabWidth > 0 ? FTabWidth : captionExtent(Font(), tabs[size_t(i)]->Caption()).cx + 2 * tabPadding;
-        if (i == Index)
-            return Rect(x, selectedRise, x + w, bottom);
-        x += w;
-    }
-}
-
-int TPageControl::IndexOfTabAt(int X, int Y)
-{
-    const int count = int(visibleTabs().size());
-    for (int i = 0; i < count; ++i) {
-        TRect r = TabRect(i);
-        if (i == TabIndex()) {
-            InflateRect(r, selectedRise, 0);
-            r.Top -= selectedRise;
-        }
-        if (r.Contains(TPoint{X, Y}))
-            return i;
-    }
-    return -1;
-}
-
-TRect TPageControl::DisplayRect()
-{
-    TRect r = ClientRect();
-    AdjustClientRect(r);
-    return r;
-}
-
-void TPageControl::AdjustClientRect(TRect& R) const
-{
-    R = Rect(R.Left + frameInset, R.Top + tabRowHeight() + frameInset, R.Right - frameInset, R.Bottom - frameInset);
-    if (R.Right < R.Left) R.Right = R.Left;
-    if (R.Bottom < R.Top) R.Bottom = R.Top;
-}
-
 void TPageControl::AlignControls(TControl* AControl)
 {
-    TCustomControl::AlignControls(AControl);
+    TCustomTabControl::AlignControls(AControl);
     const TRect r = DisplayRect();
     for (TTabSheet* page : FPages)
         page->SetBoundsRect(r);
-}
-
-void TPageControl::Paint()
-{
-    TCanvas* c = Canvas();
-    HDC dc = c->Handle();
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(Color());
-    c->FillRect(ClientRect());
-    const int row = tabRowHeight();
-    TRect frame = Rect(0, row, Width(), Height());
-    DrawEdge(dc, frame, EDGE_RAISED, BF_RECT);
-    const auto tabs = visibleTabs();
-    const int selected = TabIndex();
-    const auto line = [&](TColor Color, int L, int T, int R, int B) {
-        c->Brush()->SetColor(Color);
-        c->FillRect(Rect(L, T, R, B));
-    };
-    // Unselected tabs first; the selected one overlaps them and the frame.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < int(tabs.size()); ++i) {
-            const bool isSelected = i == selected;
-            if (isSelected != (pass == 1))
-                continue;
-            TRect r = TabRect(i);
-            if (isSelected) {
-                r.Left -= selectedRise;
-                r.Right += selectedRise;
-                r.Top -= selectedRise;
-                r.Bottom += 1;  // over the frame's top line
-            }
-            line(Color(), r.Left, r.Top, r.Right, r.Bottom);
-            line(clBtnHighlight, r.Left, r.Top + 2, r.Left + 1, r.Bottom);         // left
-            line(clBtnHighlight, r.Left + 1, r.Top + 1, r.Left + 2, r.Top + 2);    // rounded corner
-            line(clBtnHighlight, r.Left + 2, r.Top, r.Right - 2, r.Top + 1);       // top
-            line(clBtnShadow, r.Right - 2, r.Top + 1, r.Right - 1, r.Bottom);      // right, inner
-            line(cl3DDkShadow, r.Right - 1, r.Top + 2, r.Right, r.Bottom);         // right, outer
-            if (isSelected)
-                line(Color(), r.Left + 1, r.Bottom - 1, r.Right - 2, r.Bottom + 1);  // open into the page
-            TRect text = r;
-            if (isSelected)
-                OffsetRect(text, 0, -1);
-            c->Brush()->SetStyle(bsClear);
-            c->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
-            c->TextRect(text, tabs[size_t(i)]->Caption(), DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-            c->Brush()->SetStyle(bsSolid);
-            if (isSelected && Focused()) {
-                TRect focus = text;
-                InflateRect(focus, -3, -3);
-                DrawFocusRect(dc, focus);
-            }
-        }
-    }
 }
 
 bool TPageControl::focusIsInside() const
@@ -985,38 +1268,11 @@ bool TPageControl::focusIsInside() const
 void TPageControl::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case TCM_GETITEMCOUNT:
-        Message.Result = LRESULT(visibleTabs().size());
-        return;
-    case TCM_GETCURSEL: case TCM_GETCURFOCUS:
-        Message.Result = TabIndex();
-        return;
-    case TCM_GETITEMRECT: {
-        const int index = int(Message.WParam);
-        auto* r = reinterpret_cast<TRect*>(Message.LParam);
-        Message.Result = r != nullptr && index >= 0 && index < int(visibleTabs().size());
-        if (Message.Result != 0)
-            *r = TabRect(index);
-        return;
-    }
-    case TCM_GETITEM: {
-        const auto tabs = visibleTabs();
-        const int index = int(Message.WParam);
-        auto* item = reinterpret_cast<TCITEM*>(Message.LParam);
-        Message.Result = item != nullptr && index >= 0 && index < int(tabs.size());
-        if (Message.Result != 0)
-            item->Text = tabs[size_t(index)]->Caption();
-        return;
-    }
-    case TCM_ADJUSTRECT:
-        if (auto* r = reinterpret_cast<TRect*>(Message.LParam))
-            AdjustClientRect(*r);
-        return;
     case CM_DIALOGKEY: {
         const TShiftState shift = KeyDataToShiftState(Message.LParam);
         if (Message.WParam == VK_TAB && shift.Contains(ssCtrl) && Visible() && Enabled()) {
             // A page control inside ours, holding the focus, switches its own pages.
-            TCustomControl::Dispatch(Message);
+            TCustomTabControl::Dispatch(Message);
             if (Message.Result != 0)
                 return;
             // Ours when the focus is in it, or in none of the window's page controls.
@@ -1033,40 +1289,22 @@ void TPageControl::Dispatch(TMessage& Message)
             }
             return;
         }
-        TCustomControl::Dispatch(Message);
+        TCustomTabControl::Dispatch(Message);
         return;
     }
-    case WM_SETFOCUS: case WM_KILLFOCUS:
-        TCustomControl::Dispatch(Message);
-        Invalidate();
-        return;
-    case CM_FONTCHANGED:
-        TCustomControl::Dispatch(Message);
-        Realign();
-        return;
     default:
-        TCustomControl::Dispatch(Message);
+        TCustomTabControl::Dispatch(Message);
     }
 }
 
-void TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+String TPageControl::TabCaption(int Index) const
 {
-    if (Button == mbLeft) {
-        const int index = IndexOfTabAt(X, Y);
-        if (index >= 0) {
-            if (CanFocus())
-                SetFocus();
-            ChangeActivePage(visibleTabs()[size_t(index)]);
-        }
-    }
-    TCustomControl::MouseDown(Button, Shift, X, Y);
+    const auto tabs = visibleTabs();
+    return Index >= 0 && Index < int(tabs.size()) ? tabs[size_t(Index)]->Caption() : String();
 }
 
-void TPageControl::KeyDown(uint16_t& Key, TShiftState Shift)
+bool TPageControl::SelectTab(int Index)
 {
-    TCustomControl::KeyDown(Key, Shift);
-    if (Key == VK_LEFT || Key == VK_RIGHT) {
-        SelectNextPage(Key == VK_RIGHT);
-        Key = 0;
-    }
+    const auto tabs = visibleTabs();
+    return Index >= 0 && Index < int(tabs.size()) && ChangeActivePage(tabs[size_t(Index)]);
 }

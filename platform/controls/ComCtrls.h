@@ -315,6 +315,120 @@ private:
     TImageList* FImages = nullptr;
 };
 
+enum TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
+enum TTabStyle { tsTabs, tsButtons, tsFlatButtons };
+using TTabChangingEvent = TDelegate<void(TObject* Sender, bool& AllowChange)>;
+
+// The tabs of tab and page controls: a row of tabs along one edge
+// (TabPosition) and the display area inside a raised frame (no frame for
+// button tabs). A row along the top or bottom longer than the control
+// scrolls: an up-down pair at its end chooses the first tab shown. The user
+// selects a tab with the mouse, or with the arrow keys while the control has
+// the focus; OnChanging may refuse, OnChange follows. The tab control
+// messages (TCM_) answer for the tabs as the skinners ask.
+class TCustomTabControl : public TCustomControl {
+public:
+    explicit TCustomTabControl(TComponent* AOwner);
+    ~TCustomTabControl() override;
+    String ClassName() const override { return String::fromLatin1("TCustomTabControl"); }
+
+    TTabPosition TabPosition() const { return FTabPosition; }
+    void SetTabPosition(TTabPosition Value);
+    TTabStyle Style() const { return FStyle; }
+    void SetStyle(TTabStyle Value);
+    // Height and width of the tabs (0: from the font and the caption).
+    int TabHeight() const { return FTabHeight; }
+    void SetTabHeight(int Value);
+    int TabWidth() const { return FTabWidth; }
+    void SetTabWidth(int Value);
+    // Pictures shown on the tabs (by GetImageIndex); not owned.
+    TImageList* Images() const { return FImages; }
+    void SetImages(TImageList* Value);
+    // The rectangle of a tab in client coordinates (a tab scrolled out of
+    // the row lies before its start).
+    TRect TabRect(int Index);
+    // The tab shown at (X, Y), or -1.
+    int IndexOfTabAt(int X, int Y);
+    // Where the control's content goes.
+    TRect DisplayRect();
+    // The first tab the row shows (0 unless the row is scrolled).
+    int FirstVisibleTab() const { return FFirstTab; }
+    // The arrows of a scrolled row (a child shown only while it is needed).
+    TUpDown* Scroller() const { return FScroller; }
+
+    TTabChangingEvent OnChanging;
+    TNotifyEvent OnChange;
+
+protected:
+    // The tabs as a descendant keeps them (none while it is being made).
+    virtual int TabCount() const { return 0; }
+    virtual String TabCaption(int Index) const { (void)Index; return String(); }
+    virtual int GetImageIndex(int TabIndex) const { return TabIndex; }
+    // The selected tab (-1: none).
+    virtual int SelectedTab() const { return -1; }
+    // The user's choice of a tab; true when it was taken.
+    virtual bool SelectTab(int Index) { (void)Index; return false; }
+    // Asks OnChanging.
+    virtual bool CanChange();
+    // Tells OnChange.
+    virtual void Change();
+    // The tabs changed (count, captions, selection): lays the row out again.
+    void TabsChanged();
+
+    std::unique_ptr<QWidget> CreateWidget(QWidget* ParentWidget) override;
+    void AdjustClientRect(TRect& R) const override;
+    void Paint() override;
+    void Dispatch(TMessage& Message) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    bool WantsKey(uint16_t Key) const override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void BoundsChanged(bool Moved, bool Resized) override;
+
+private:
+    int tabRowHeight() const;
+    int tabLength(int Index) const;
+    bool horizontalRow() const { return FTabPosition == tpTop || FTabPosition == tpBottom; }
+    // The length along the edge the row may use.
+    int rowRoom() const;
+    void updateScroller();
+    void scrollerClick(TObject* Sender, TUDBtnType Button);
+    void paintTab(TCanvas* C, int Index, bool Selected);
+
+    TTabPosition FTabPosition = tpTop;
+    TTabStyle FStyle = tsTabs;
+    int FTabHeight = 0, FTabWidth = 0;
+    TImageList* FImages = nullptr;
+    int FFirstTab = 0;
+    TUpDown* FScroller = nullptr;  // our component
+};
+
+// A tab control whose tabs are the lines of Tabs; TabIndex the selected one.
+class TTabControl : public TCustomTabControl {
+public:
+    explicit TTabControl(TComponent* AOwner);
+    ~TTabControl() override;
+    String ClassName() const override { return String::fromLatin1("TTabControl"); }
+    const TClassInfo* ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    TStrings* Tabs() const;
+    // Selects a tab without OnChanging and OnChange (-1: none).
+    int TabIndex() const { return FTabIndex; }
+    void SetTabIndex(int Value);
+
+protected:
+    int TabCount() const override;
+    String TabCaption(int Index) const override;
+    int SelectedTab() const override { return FTabIndex; }
+    bool SelectTab(int Index) override;
+
+private:
+    void tabsChanged(TObject* Sender);
+    std::unique_ptr<TStringList> FTabs;
+    int FTabIndex = -1;
+};
+
 class TPageControl;
 
 // A page of a page control: a windowed control shown while its tab is the
@@ -348,13 +462,10 @@ private:
     bool FTabVisible = true;
 };
 
-using TTabChangingEvent = TDelegate<void(TObject* Sender, bool& AllowChange)>;
-
-// Standard tabs along the top over a raised page frame; one sheet shows at
-// a time. The user selects a tab with the mouse, with the arrow keys when
-// the tabs have the focus, and with Ctrl+Tab / Ctrl+Shift+Tab anywhere in
-// the window.
-class TPageControl : public TCustomControl {
+// Tabs over sheets: the tabs are the sheets whose tab is visible, and one
+// sheet shows at a time. Ctrl+Tab / Ctrl+Shift+Tab anywhere in the window
+// select the next or previous page.
+class TPageControl : public TCustomTabControl {
 public:
     explicit TPageControl(TComponent* AOwner);
     ~TPageControl() override;
@@ -375,30 +486,15 @@ public:
     TTabSheet* FindNextPage(TTabSheet* CurPage, bool GoForward, bool CheckTabVisible) const;
     // Selects the next page as the user does (OnChanging may refuse; OnChange follows).
     void SelectNextPage(bool GoForward, bool CheckTabVisible = true);
-    // Height and width of the tabs (0: from the font and the caption).
-    int TabHeight() const { return FTabHeight; }
-    void SetTabHeight(int Value);
-    int TabWidth() const { return FTabWidth; }
-    void SetTabWidth(int Value);
-    // The rectangle of a visible tab (by TabIndex) in client coordinates.
-    TRect TabRect(int Index);
-    // The visible tab at (X, Y), or -1.
-    int IndexOfTabAt(int X, int Y);
-    // Where the sheets are placed.
-    TRect DisplayRect();
-
-    TTabChangingEvent OnChanging;
-    TNotifyEvent OnChange;
 
 protected:
     std::unique_ptr<QWidget> CreateWidget(QWidget* ParentWidget) override;
-    void AdjustClientRect(TRect& R) const override;
     void AlignControls(TControl* AControl) override;
-    void Paint() override;
     void Dispatch(TMessage& Message) override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void KeyDown(uint16_t& Key, TShiftState Shift) override;
-    bool WantsKey(uint16_t Key) const override { return Key == VK_LEFT || Key == VK_RIGHT; }
+    int TabCount() const override { return int(visibleTabs().size()); }
+    String TabCaption(int Index) const override;
+    int SelectedTab() const override { return TabIndex(); }
+    bool SelectTab(int Index) override;
     // The user's choice of a page: asks OnChanging, then shows it and tells OnChange.
     bool ChangeActivePage(TTabSheet* Page);
 
@@ -406,10 +502,8 @@ private:
     friend class TTabSheet;
     void insertPage(TTabSheet* Page);
     void removePage(TTabSheet* Page);
-    int tabRowHeight() const;
     std::vector<TTabSheet*> visibleTabs() const;
     bool focusIsInside() const;
     std::vector<TTabSheet*> FPages;
     TTabSheet* FActivePage = nullptr;
-    int FTabHeight = 0, FTabWidth = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/controls/RadioGroup.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/ImgList.h"
 #include "platform/rtl/TypInfo.h"
 
 namespace {
@@ -21,6 +22,21 @@ constexpr const char* alignmentNames[] = {"taLeftJustify", "taRightJustify", "ta
 constexpr TEnumInfo alignmentInfo{"TAlignment", alignmentNames};
 constexpr const char* borderStyleNames[] = {"bsNone", "bsSingle"};
 constexpr TEnumInfo borderStyleInfo{"TBorderStyle", borderStyleNames};
+constexpr const char* tabPositionNames[] = {"tpTop", "tpBottom", "tpLeft", "tpRight"};
+constexpr TEnumInfo tabPositionInfo{"TTabPosition", tabPositionNames};
+constexpr const char* tabStyleNames[] = {"tsTabs", "tsButtons", "tsFlatButtons"};
+constexpr TEnumInfo tabStyleInfo{"TTabStyle", tabStyleNames};
+
+// What tab and page controls publish alike.
+template <class C>
+TClassInfoBuilder<C>& tabControlProperties(TClassInfoBuilder<C>& Builder)
+{
+    return Builder.Object("Images", &C::Images, &C::SetImages)
+        .Enum("Style", tabStyleInfo, &C::Style, &C::SetStyle, tsTabs)
+        .Int("TabHeight", &C::TabHeight, &C::SetTabHeight, 0)
+        .Enum("TabPosition", tabPositionInfo, &C::TabPosition, &C::SetTabPosition, tpTop)
+        .Int("TabWidth", &C::TabWidth, &C::SetTabWidth, 0);
+}
 
 void assignStrings(TStrings* Dest, TStrings* Source)
 {
@@ -174,10 +190,23 @@ const TClassInfo* TPageControl::ClassInfo() const { return &StaticClassInfo(); }
 const TClassInfo& TPageControl::StaticClassInfo()
 {
     using C = TPageControl;
-    static const TClassInfo info = TClassInfoBuilder<C>("TPageControl", &TControl::StaticClassInfo())
-        .Int("ActivePageIndex", &C::ActivePageIndex, &C::SetActivePageIndex, -1)
-        .Int("TabHeight", &C::TabHeight, &C::SetTabHeight, 0)
-        .Int("TabWidth", &C::TabWidth, &C::SetTabWidth, 0)
-        .Build();
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<C> builder("TPageControl", &TControl::StaticClassInfo());
+        builder.Int("ActivePageIndex", &C::ActivePageIndex, &C::SetActivePageIndex, -1);
+        return tabControlProperties(builder).Build();
+    }();
+    return info;
+}
+
+const TClassInfo* TTabControl::ClassInfo() const { return &StaticClassInfo(); }
+const TClassInfo& TTabControl::StaticClassInfo()
+{
+    using C = TTabControl;
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<C> builder("TTabControl", &TControl::StaticClassInfo());
+        builder.Int("TabIndex", &C::TabIndex, &C::SetTabIndex, -1)
+            .Object("Tabs", &C::Tabs, [](C& c, TStrings* v) { assignStrings(c.Tabs(), v); });
+        return tabControlProperties(builder).Build();
+    }();
     return info;
 }

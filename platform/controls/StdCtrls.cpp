@@ -1,11 +1,14 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/ScrollBars.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QPushButton>
@@ -705,12 +708,124 @@ void TItemsControl::Dispatch(TMessage& Message)
     TWinControl::Dispatch(Message);
 }
 
+TComboListWindow::TComboListWindow(TComboBox* ABox) : TWinControl(ABox), FBox(ABox) {}
+
+TComboListWindow::~TComboListWindow() = default;
+
+namespace {
+
+// The drop-down places and sizes the list: the list window's bounds follow.
+class TGeometryFollower : public QObject {
+public:
+    TGeometryFollower(TControl* Control, QWidget* Watched) : QObject(Watched), FControl(Control)
+    {
+        Watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* E) override
+    {
+        if (E->type() == QEvent::Resize || E->type() == QEvent::Move) {
+            const QRect g = static_cast<QWidget*>(Watched)->geometry();
+            if (FControl->BoundsRect() != Bounds(g.x(), g.y(), g.width(), g.height()))
+                SafeCall([&] { FControl->SetBounds(g.x(), g.y(), g.width(), g.height()); });
+        }
+        return false;
+    }
+
+private:
+    TControl* FControl;
+};
+
+}  // namespace
+
+std::unique_ptr<QWidget> TComboListWindow::CreateWidget(QWidget*)
+{
+    // The toolkit's own list: the drop-down drives it, our bars scroll it.
+    auto w = std::make_unique<QListView>();
+    InstallControlScrollBars(this, w.get());
+    new TGeometryFollower(this, w.get());  // the view owns it
+    return w;
+}
+
+void TComboListWindow::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == WM_VSCROLL || Message.Msg == WM_HSCROLL) {
+        const uint16_t code = LoWord(Message.WParam);
+        TControlScrollBar* bar = FindControlScrollBar(ReceiverHandle(), Message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ);
+        // The bar's own reports come after it moved; a request names
+        // another position.
+        if (bar != nullptr && (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)
+            && int(HiWord(Message.WParam)) != bar->ScrollInfo().nPos) {
+            bar->ScrollTo(int(HiWord(Message.WParam)), code);
+            return;
+        }
+    }
+    TWinControl::Dispatch(Message);
+}
+
+bool GetComboBoxInfo(HWND Combo, COMBOBOXINFO& Info)
+{
+    auto* box = dynamic_cast<TComboBox*>(FindReceiver(Combo));
+    if (box == nullptr || Info.cbSize != 52 || !box->HandleAllocated())
+        return false;
+    Info.hwndCombo = Combo;
+    Info.hwndItem = nullptr;
+    Info.hwndList = box->ListWindow() != nullptr ? box->ListWindow()->Handle() : nullptr;
+    Info.rcButton = box->ButtonRect();
+    Info.stateButton = box->Style() == csSimple ? STATE_SYSTEM_INVISIBLE : 0u;
+    TRect item = box->ClientRect();
+    if (Info.rcButton.Width() > 0) {
+        if (Info.rcButton.Left > item.Left)
+            item.Right = Info.rcButton.Left;
+        else
+            item.Left = Info.rcButton.Right;
+    }
+    InflateRect(item, -2, -2);
+    Info.rcItem = item;
+    return true;
+}
+
 TComboBox::TComboBox(TComponent* AOwner) : TItemsControl(AOwner) { SetBounds(0, 0, 145, 21); }
+
+TComboBox::~TComboBox()
+{
+    // The box's widget holds the list's: the list lets go of it first.
+    if (FList != nullptr)
+        FList->DestroyWidget();
+}
+
+void TComboBox::DestroyWidget()
+{
+    if (FList != nullptr)
+        FList->DestroyWidget();
+    TItemsControl::DestroyWidget();
+}
+
+// The look of the toolkit's style, but a list that drops down below the
+// box with a scroll bar (not one laid over the box that scrolls by arrows
+// at its ends): the list window's bar is then where the box's list has it.
+class TDropListStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                  QStyleHintReturn* ReturnData) const override
+    {
+        if (Hint == QStyle::SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(Hint, Option, Widget, ReturnData);
+    }
+};
 
 // The box's widget: the list opening and closing become notifications.
 class TComboWidget : public TToolkitWidget<QComboBox> {
 public:
-    TComboWidget(TComboBox* Control, QWidget* Parent) : TToolkitWidget<QComboBox>(Control, Parent), FBox(Control) {}
+    TComboWidget(TComboBox* Control, QWidget* Parent) : TToolkitWidget<QComboBox>(Control, Parent), FBox(Control)
+    {
+        auto style = std::make_unique<TDropListStyle>(QApplication::style()->name());
+        style->setParent(this);  // Qt frees it with the box
+        setStyle(style.release());
+    }
     void showPopup() override
     {
         FBox->FDroppedDown = true;
@@ -755,6 +870,12 @@ void TComboBox::SetDroppedDown(bool Value)
 std::unique_ptr<QWidget> TComboBox::CreateWidget(QWidget* ParentWidget)
 {
     auto w = std::make_unique<TComboWidget>(this, ParentWidget);
+    if (FList == nullptr)
+        FList = std::make_unique<TComboListWindow>(this).release();  // our component
+    // The box takes the list's widget in; the list window still answers for it.
+    auto* view = static_cast<QAbstractItemView*>(FList->Widget());
+    w->setView(view);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QObject::connect(w.get(), qOverload<int>(&QComboBox::activated), [this] { notify(this, CN_COMMAND, CBN_SELCHANGE); });
     return w;
 }

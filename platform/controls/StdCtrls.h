@@ -253,9 +253,47 @@ private:
     std::unique_ptr<TStringList> FItems;
 };
 
+class TComboBox;
+
+// The list a combo box drops down: a top-level window of its own, known by
+// its handle, with our own scroll bars. The box owns it and gives the
+// toolkit's drop-down its view. A request sent to it as WM_VSCROLL with
+// SB_THUMBTRACK or SB_THUMBPOSITION and a position in the high word
+// scrolls it there, as the user's drag would.
+class TComboListWindow : public TWinControl {
+public:
+    explicit TComboListWindow(TComboBox* ABox);
+    ~TComboListWindow() override;
+    String ClassName() const override { return String::fromLatin1("TComboListWindow"); }
+    TComboBox* Box() const { return FBox; }
+
+protected:
+    std::unique_ptr<QWidget> CreateWidget(QWidget* ParentWidget) override;
+    void Dispatch(TMessage& Message) override;
+
+private:
+    friend class TComboBox;
+    TComboBox* FBox;
+};
+
+// What GetComboBoxInfo tells of a combo box: its text area and button
+// (client coordinates), the button's state (STATE_SYSTEM_INVISIBLE for a
+// simple box) and its windows (no edit window of ours: the toolkit's).
+struct COMBOBOXINFO {
+    uint32_t cbSize = 52;
+    TRect rcItem;
+    TRect rcButton;
+    uint32_t stateButton = 0;
+    HWND hwndCombo = nullptr;
+    HWND hwndItem = nullptr;
+    HWND hwndList = nullptr;
+};
+bool GetComboBoxInfo(HWND Combo, COMBOBOXINFO& Info);
+
 class TComboBox : public TItemsControl {
 public:
     explicit TComboBox(TComponent* AOwner);
+    ~TComboBox() override;
     String ClassName() const override { return String::fromLatin1("TComboBox"); }
     const TClassInfo* ClassInfo() const override;
     static const TClassInfo& StaticClassInfo();
@@ -268,9 +306,12 @@ public:
     bool DroppedDown() const { return FDroppedDown; }
     void SetDroppedDown(bool Value);
     TNotifyEvent OnChange;
+    // The drop-down list's window (made with the box's).
+    TComboListWindow* ListWindow() const { return FList; }
 
 protected:
     std::unique_ptr<QWidget> CreateWidget(QWidget* ParentWidget) override;
+    void DestroyWidget() override;
     void UpdateWidget() override;
     void Dispatch(TMessage& Message) override;
     void ItemsChanged() override;
@@ -281,6 +322,7 @@ private:
     friend class TComboWidget;
     TComboBoxStyle FStyle = csDropDown;
     bool FDroppedDown = false;
+    TComboListWindow* FList = nullptr;  // our component
 };
 
 class TListBox : public TItemsControl {

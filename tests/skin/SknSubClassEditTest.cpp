@@ -1,7 +1,13 @@
 // The edit and combo box skinners on a colour-coded skin.
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/SysMetrics.h"
+#include "platform/rtl/Startup.h"
 #include "tests/skin/SkinnerFixture.h"
+#include "tests/ui/foundation/ControlFixtures.h"
+#include "ui/controls/vlDateEdit.h"
+#include "ui/editors/vlEdit.h"
+#include "ui/editors/vlFilterControlUtils.h"
+#include "ui/foundation/vlContainer.h"
 
 using namespace skintest;
 
@@ -183,4 +189,78 @@ TEST_F(EditSkinners, DateTimePickerNamedInTheClassMap)
     s->Unskin();
     EXPECT_EQ(s->Arrow, nullptr);
     EXPECT_EQ(picker->ControlCount(), children - 1);
+}
+
+namespace {
+
+// The date editor on a form with the units it stands on running, the
+// look-and-feel's timers on a clock that only moves by hand.
+class DateEditSkinner : public EditSkinners {
+protected:
+    void SetUp() override
+    {
+        AddvlLookAndFeelsUnit(units);
+        AddvlControlsUnit(units);
+        AddvlContainerUnit(units);
+        AddvlEditUnit(units);
+        AddvlFilterControlUtilsUnit(units);
+        AddvlDateEditUnit(units);
+        units.Initialize();
+        EditSkinners::SetUp();
+    }
+    void TearDown() override
+    {
+        EditSkinners::TearDown();
+        units.Finalize();
+    }
+    TStartupList units;
+    TFakeTimerClock clock;
+};
+
+}  // namespace
+
+TEST_F(DateEditSkinner, OurDateEditorMappedAsAPickerOpensItsCalendarFromTheArrow)
+{
+    loadSkin(editSkin(0, false));
+    TStringList map;
+    map.Add(QStringLiteral("TvlDateEdit=datetimepicker"));
+    data->SetSkin3rd(&map);
+    auto* other = control<TEdit>(10, 60, 60, 21);
+    auto* edit = TvlCustomEdit::Create<TvlDateEdit>(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 140, 21);
+    edit->HandleNeeded();
+    // The offscreen platform would close the calendar as it deactivates.
+    edit->PopupWindow()->LockDeactivate(true);
+    // Skinned before it shows, so that the window shown is the skinned one
+    // and can become the active window.
+    formSkinner->AttachForm(form.get(), data.get());
+    formSkinner->SkinChildControls();
+    show();
+    form->Widget()->activateWindow();
+    QApplication::processEvents();
+    other->SetFocus();
+    QApplication::processEvents();
+    auto* s = dynamic_cast<TSkinDateTime*>(formSkinner->FindControlSkinner(edit));
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->Arrow, nullptr);
+    const int b = GetSystemMetrics(SM_CXHSCROLL);
+    EXPECT_EQ(s->Arrow->Left(), 140 - b - 4);
+    edit->Repaint();
+    QApplication::processEvents();
+    const QImage shot = grab(edit);
+    EXPECT_EQ(colourAt(shot, 0, 10), shadow);
+    EXPECT_EQ(colourAt(shot, 140 - 4 - b / 2, 8), comboFrame(1));
+    // A click on the arrow reaches the editor as a press on its own
+    // button: the calendar drops down and the focus stays in the editor.
+    ASSERT_FALSE(edit->DroppedDown());
+    ASSERT_TRUE(other->Focused());
+    const LPARAM centre = MakeLParam(uint16_t(b / 2), 8);
+    s->Arrow->Perform(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    s->Arrow->Perform(WM_LBUTTONUP, 0, centre);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(edit->DroppedDown());
+    EXPECT_TRUE(edit->Focused());
+    edit->SetDroppedDown(false);
 }

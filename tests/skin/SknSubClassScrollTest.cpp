@@ -266,3 +266,107 @@ TEST_F(ScrollSkinners, AWindowKnownByItsHandle)
     QApplication::processEvents();
     EXPECT_EQ(grab(list), plain);
 }
+
+TEST_F(ScrollSkinners, ComboDropListBarIsSkinnedAndOnlyItsThumbIsTheSkinnersToDrag)
+{
+    loadSkin(scrollSkin(17));
+    auto* combo = control<TComboBox>(10, 10, 145, 21);
+    combo->SetStyle(csDropDownList);
+    for (int i = 0; i < 25; ++i)
+        combo->Items()->Add(QStringLiteral("item %1").arg(i));
+    show();
+    auto* s = skin<TSkinComBox>(combo);
+    ASSERT_NE(s->DropListScrollBar, nullptr);
+    TComboListWindow* list = combo->ListWindow();
+    ASSERT_NE(list, nullptr);
+    combo->SetDroppedDown(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(IsWindowVisible(list->Handle()));
+    TControlScrollBar* bar = FindControlScrollBar(list->Handle(), SB_VERT);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->BarVisible());
+    QScrollBar* widget = vbar(list);
+    const int a = GetSystemMetrics(SM_CXHSCROLL);
+    const int length = bar->Length();
+    auto shot = [&] {
+        QApplication::processEvents();
+        return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // The list's bar from the skin, in normal frames only.
+    QImage bars = shot();
+    EXPECT_EQ(colourAt(bars, 8, a / 2), arrowFrame(9));
+    EXPECT_EQ(colourAt(bars, 8, length - a / 2), arrowFrame(13));
+    SCROLLBARINFO i = info(list);
+    // The thumb in frame 1 round its grip in the normal frame (20).
+    const int centre = (i.xyThumbTop + i.xyThumbBottom) / 2;
+    EXPECT_EQ(colourAt(bars, 8, centre), arrowFrame(20));
+    ASSERT_GT(i.xyThumbBottom - i.xyThumbTop, 17 + 2);
+    EXPECT_EQ(colourAt(bars, 1, i.xyThumbTop), thumbFrame(1));
+    EXPECT_EQ(colourAt(bars, 8, length - a - 2), trackFrame(1));
+
+    // What the list is asked and told.
+    std::vector<std::pair<int, int>> heard;
+    const TWndMethod listProc = list->WindowProc;
+    list->WindowProc = TWndMethod::FromFunction([&](TMessage& m) {
+        if (m.Msg == WM_VSCROLL)
+            heard.emplace_back(LoWord(m.WParam), HiWord(m.WParam));
+        listProc(m);
+    });
+    auto send = [&](UINT Msg, int Y, bool Held) {
+        TMessage m{Msg, Held ? WPARAM(MK_LBUTTON) : WPARAM(0), MakeLParam(5, uint16_t(Y)), 0};
+        bar->WindowProc(m);
+    };
+    // The down arrow is the list's own: one line on.
+    send(WM_LBUTTONDOWN, length - 3, true);
+    send(WM_LBUTTONUP, length - 3, false);
+    EXPECT_FALSE(s->DropListScrollBar->Dragging);
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(list->Handle(), SB_VERT, si));
+    EXPECT_EQ(si.nPos, 1);
+    // A press on the thumb and a release without moving: the position the
+    // list had, then the end of the scroll.
+    heard.clear();
+    i = info(list);
+    send(WM_LBUTTONDOWN, i.xyThumbTop + 2, true);
+    EXPECT_TRUE(s->DropListScrollBar->Dragging);
+    send(WM_LBUTTONUP, i.xyThumbTop + 2, false);
+    QApplication::processEvents();
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard.front(), (std::pair{int(SB_THUMBPOSITION), 1}));
+    EXPECT_EQ(heard.back().first, int(SB_ENDSCROLL));
+    // Dragged past the end: the last position, nMax - nPage + 1.
+    heard.clear();
+    send(WM_LBUTTONDOWN, i.xyThumbTop + 2, true);
+    send(WM_MOUSEMOVE, i.xyThumbTop + 40, true);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front().first, int(SB_THUMBTRACK));
+    send(WM_MOUSEMOVE, length + 200, true);
+    send(WM_LBUTTONUP, length + 200, false);
+    ASSERT_TRUE(GetScrollInfo(list->Handle(), SB_VERT, si));
+    EXPECT_EQ(si.nPos, si.nMax - int(si.nPage) + 1);
+    EXPECT_EQ(heard.back(), (std::pair{int(SB_THUMBPOSITION), si.nPos}));
+    // The thumb the skin draws follows the list to the end.
+    bars = shot();
+    i = info(list);
+    EXPECT_EQ(i.xyThumbBottom, length - a);
+    EXPECT_EQ(colourAt(bars, 1, i.xyThumbBottom - 1), thumbFrame(1));
+    // Losing the pointer ends a drag where it stands, without a final position.
+    heard.clear();
+    send(WM_LBUTTONDOWN, i.xyThumbTop + 2, true);
+    send(WM_MOUSEMOVE, i.xyThumbTop - 30, true);
+    send(WM_CANCELMODE, 0, false);
+    EXPECT_FALSE(s->DropListScrollBar->Dragging);
+    QApplication::processEvents();
+    for (const auto& h : heard)
+        EXPECT_NE(h.first, int(SB_THUMBPOSITION));
+    list->WindowProc = listProc;
+
+    // Unskinned: the list's bar looks as it did.
+    combo->SetDroppedDown(false);
+    s->Unskin();
+    EXPECT_EQ(s->DropListScrollBar, nullptr);
+    combo->SetDroppedDown(true);
+    EXPECT_NE(colourAt(shot(), 8, a / 2), arrowFrame(9));
+    combo->SetDroppedDown(false);
+}

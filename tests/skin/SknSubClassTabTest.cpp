@@ -1,8 +1,7 @@
-// The tab skinners: page controls with their pages, close squares, and
-// tabs on the left of a small tab control of the test's own.
+// The tab skinners: page controls with their pages, close squares, tabs on
+// the left, and a plain tab control whose row scrolls.
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/StdCtrls.h"
-#include "platform/rtl/TypInfo.h"
 #include "tests/skin/SkinnerFixture.h"
 
 using namespace skintest;
@@ -13,50 +12,18 @@ TColor tabFrame(int k) { return RGB(uint8_t(40 * k), 180, 60); }
 const TColor paneColour = RGB(120, 20, 160);
 const TColor face = RGB(90, 90, 90);
 
+TColor arrowFrame(int k) { return RGB(230, uint8_t(25 * k), 30); }
+
 QByteArray tabSkin()
 {
     const QByteArray ini = "[Colours]\nButtonFace=90 90 90\n"
-                           "[Tabs]\nImage=tabs.bmp\nBorder=pane.bmp\nNormalColour2=0 0 0\nMouseOverColour2=0 0 0\n";
+                           "[Tabs]\nImage=tabs.bmp\nBorder=pane.bmp\nNormalColour2=0 0 0\nMouseOverColour2=0 0 0\n"
+                           "[UpDown.Horz]\nImage=updown.bmp\n";
     return packSkin({{"skin.ini", ini},
                      {"tabs.bmp", strip(10, 10, 5, tabFrame)},
-                     {"pane.bmp", strip(12, 12, 1, [](int) { return paneColour; })}});
+                     {"pane.bmp", strip(12, 12, 1, [](int) { return paneColour; })},
+                     {"updown.bmp", strip(6, 6, 8, arrowFrame)}});
 }
-
-constexpr const char* tabPositionNames[] = {"tpTop", "tpBottom", "tpLeft", "tpRight"};
-constexpr TEnumInfo tabPositionInfo{"TTabPosition", tabPositionNames};
-
-// Two tabs down the left side, answering as a tab control does.
-class TLeftTabs : public TCustomControl {
-public:
-    explicit TLeftTabs(TComponent* AOwner) : TCustomControl(AOwner) {}
-    String ClassName() const override { return String::fromLatin1("TLeftTabs"); }
-    const TClassInfo* ClassInfo() const override
-    {
-        static const TClassInfo info = TClassInfoBuilder<TLeftTabs>("TLeftTabs", &TControl::StaticClassInfo())
-                                           .Enum("TabPosition", tabPositionInfo, [](const TLeftTabs&) { return 2; })
-                                           .Build();
-        return &info;
-    }
-
-protected:
-    void Dispatch(TMessage& Message) override
-    {
-        switch (Message.Msg) {
-        case TCM_GETITEMCOUNT: Message.Result = 2; return;
-        case TCM_GETCURFOCUS: Message.Result = 0; return;
-        case TCM_GETITEMRECT:
-            *reinterpret_cast<TRect*>(Message.LParam) = TRect{0, 10 + 50 * int(Message.WParam), 24,
-                                                              60 + 50 * int(Message.WParam)};
-            Message.Result = 1;
-            return;
-        case TCM_GETITEM: reinterpret_cast<TCITEM*>(Message.LParam)->Text = QStringLiteral("Mmmm"); return;
-        case TCM_ADJUSTRECT:
-            *reinterpret_cast<TRect*>(Message.LParam) = TRect{28, 4, Width() - 4, Height() - 4};
-            return;
-        default: TCustomControl::Dispatch(Message);
-        }
-    }
-};
 
 class TabSkinners : public SkinnerTest {
 protected:
@@ -113,18 +80,24 @@ TEST_F(TabSkinners, FocusedTabFrameTwoPaneAndFaceColouredSheets)
 
 TEST_F(TabSkinners, LeftTabsAreTurnedToReadUpwards)
 {
-    auto* tabs = control<TLeftTabs>(10, 10, 200, 150);
+    auto* tabs = control<TTabControl>(10, 10, 200, 150);
+    tabs->SetTabPosition(tpLeft);
+    tabs->Tabs()->Add(QStringLiteral("Mmmm"));
+    tabs->Tabs()->Add(QStringLiteral("Mmmm"));
+    tabs->SetTabIndex(0);
     show();
     skin<TSkinTab>(tabs);
     tabs->Repaint();
     const QImage shot = grab(tabs);
-    EXPECT_EQ(colourAt(shot, 2, 12), tabFrame(2));
-    EXPECT_EQ(colourAt(shot, 2, 62), tabFrame(1));
-    EXPECT_EQ(colourAt(shot, 100, 75), paneColour);
+    const TRect first = tabs->TabRect(0), second = tabs->TabRect(1);
+    EXPECT_EQ(colourAt(shot, first.Left + 1, first.Top + 2), tabFrame(2));
+    EXPECT_EQ(colourAt(shot, second.Left + 1, second.Top + 2), tabFrame(1));
+    const TRect page = tabs->DisplayRect();
+    EXPECT_EQ(colourAt(shot, (page.Left + page.Right) / 2, (page.Top + page.Bottom) / 2), paneColour);
     // The caption of the second tab stands upright: taller than wide.
     int left = 1000, right = -1, top = 1000, bottom = -1;
-    for (int y = 60; y < 110; ++y)
-        for (int x = 0; x < 24; ++x)
+    for (int y = second.Top; y < second.Bottom; ++y)
+        for (int x = second.Left; x < second.Right; ++x)
             if (colourAt(shot, x, y) == RGB(0, 0, 0)) {
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -172,4 +145,50 @@ TEST_F(TabSkinners, CloseSquaresAskTheFormFirst)
     p->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(tab.Left + 3, tab.Bottom - 3));
     EXPECT_EQ(asked, 2);
     form->WindowProc = formProc;
+}
+
+TEST_F(TabSkinners, PlainTabControlPaintsItsChildrenAndItsScrolledRowStopsAtTheArrows)
+{
+    auto* tabs = control<TTabControl>(10, 10, 220, 140);
+    for (int i = 0; i < 9; ++i)
+        tabs->Tabs()->Add(QStringLiteral("Tab %1").arg(i));
+    tabs->SetTabIndex(0);
+    auto* label = control<TLabel>(30, 70, 80, 15, tabs);
+    label->SetCaption(QStringLiteral("inside"));
+    // The form's table gives a tab control that is no page control the
+    // skinner in the mode that paints the control's children too.
+    formSkinner->AttachForm(form.get(), data.get());
+    formSkinner->SkinChildControls();
+    show();
+    auto* s = dynamic_cast<TSkinTab*>(formSkinner->FindControlSkinner(tabs));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Mode, 2);
+    TUpDown* arrows = tabs->Scroller();
+    ASSERT_NE(arrows, nullptr);
+    ASSERT_TRUE(arrows->Visible());
+    ASSERT_NE(s->UpDown, nullptr);
+    tabs->Repaint();
+    arrows->Repaint();
+    QImage shot = grab(tabs);
+    const TRect first = tabs->TabRect(0), second = tabs->TabRect(1);
+    EXPECT_EQ(colourAt(shot, first.Left + 3, first.Top + 4), tabFrame(2));
+    EXPECT_EQ(colourAt(shot, second.Left + 3, second.Top + 4), tabFrame(1));
+    bool ink = false;
+    for (int y = 70; y < 85; ++y)
+        for (int x = 30; x < 110; ++x)
+            ink |= colourAt(shot, x, y) == RGB(0, 0, 0);
+    EXPECT_TRUE(ink);
+    // The arrows show their own skin, not the strip under them.
+    const int ax = arrows->Left() + 3, ay = arrows->Top() + arrows->Height() / 2;
+    EXPECT_EQ(colourAt(shot, ax, ay), arrowFrame(1));
+    EXPECT_EQ(colourAt(shot, arrows->Left() + arrows->Width() - 3, ay), arrowFrame(5));
+    // Scrolled on by one: the second tab leads the row in the strip.
+    arrows->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(uint16_t(arrows->Width() - 3), 3));
+    arrows->Perform(WM_LBUTTONUP, 0, MakeLParam(uint16_t(arrows->Width() - 3), 3));
+    ASSERT_EQ(tabs->FirstVisibleTab(), 1);
+    tabs->Repaint();
+    shot = grab(tabs);
+    const TRect lead = tabs->TabRect(1);
+    EXPECT_EQ(lead.Left, first.Left);
+    EXPECT_EQ(colourAt(shot, lead.Left + 3, lead.Top + 4), tabFrame(1));
 }

@@ -352,6 +352,128 @@ TEST_F(PageControlTest, PropertiesAreReadAndWrittenByName)
     EXPECT_FALSE(IsStoredProp(pages->Pages(1), QStringLiteral("PageIndex")));
 }
 
+class StdTabControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app = std::make_unique<TApplication>(nullptr);
+        app->Initialize();
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(0, 0, 360, 260);
+        tabs = new TTabControl(form.get());
+        tabs->SetParent(form.get());
+        tabs->SetBounds(8, 8, 300, 200);
+        for (const char* caption : {"One", "Two", "Three"})
+            tabs->Tabs()->Add(QString::fromLatin1(caption));
+        tabs->SetTabIndex(0);
+        form->Show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        app.reset();
+    }
+    std::unique_ptr<TApplication> app;
+    std::unique_ptr<TForm> form;
+    TTabControl* tabs = nullptr;
+};
+
+TEST_F(StdTabControlTest, TabsLieAlongTheirEdgeOutsideTheDisplayAreaAndAnswerTheTabMessages)
+{
+    struct Case {
+        const char* Position;
+        TTabPosition Value;
+    };
+    for (const Case c : {Case{"tpTop", tpTop}, Case{"tpBottom", tpBottom}, Case{"tpLeft", tpLeft},
+                         Case{"tpRight", tpRight}}) {
+        SCOPED_TRACE(c.Position);
+        SetEnumProp(tabs, QStringLiteral("TabPosition"), QString::fromLatin1(c.Position));
+        ASSERT_EQ(tabs->TabPosition(), c.Value);
+        const TRect display = tabs->DisplayRect();
+        TRect asked{0, 0, tabs->Width(), tabs->Height()};
+        tabs->Perform(TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&asked));
+        EXPECT_EQ(asked, display);
+        for (int i = 0; i < 3; ++i) {
+            TRect r;
+            ASSERT_NE(tabs->Perform(TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)), 0);
+            EXPECT_EQ(r, tabs->TabRect(i));
+            switch (c.Value) {
+            case tpTop: EXPECT_LE(r.Bottom, display.Top); break;
+            case tpBottom: EXPECT_GE(r.Top, display.Bottom); break;
+            case tpLeft: EXPECT_LE(r.Right, display.Left); break;
+            case tpRight: EXPECT_GE(r.Left, display.Right); break;
+            }
+            // Each tab where the pointer finds it.
+            EXPECT_EQ(tabs->IndexOfTabAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), i);
+        }
+        EXPECT_EQ(tabs->IndexOfTabAt((display.Left + display.Right) / 2, (display.Top + display.Bottom) / 2), -1);
+    }
+    EXPECT_EQ(tabs->Perform(TCM_GETITEMCOUNT), 3);
+    TCITEM item;
+    ASSERT_NE(tabs->Perform(TCM_GETITEM, 1, reinterpret_cast<LPARAM>(&item)), 0);
+    EXPECT_EQ(item.Text, QStringLiteral("Two"));
+    EXPECT_EQ(item.iImage, 1);
+    EXPECT_EQ(tabs->Perform(TCM_GETITEM, 3, reinterpret_cast<LPARAM>(&item)), 0);
+    EXPECT_EQ(GetEnumProp(tabs, QStringLiteral("Style")), QStringLiteral("tsTabs"));
+}
+
+TEST_F(StdTabControlTest, ChoosingATabAsksOnChangingAndTheArrowKeysFollowTheRow)
+{
+    bool allow = false;
+    int changes = 0;
+    tabs->OnChanging = TTabChangingEvent::FromFunction([&](TObject*, bool& Allow) { Allow = allow; });
+    tabs->OnChange = TNotifyEvent::FromFunction([&](TObject*) { ++changes; });
+    const TRect third = tabs->TabRect(2);
+    const LPARAM at = MakeLParam(uint16_t((third.Left + third.Right) / 2), uint16_t((third.Top + third.Bottom) / 2));
+    tabs->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    tabs->Perform(WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(tabs->TabIndex(), 0);
+    EXPECT_EQ(changes, 0);
+    allow = true;
+    tabs->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    tabs->Perform(WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(tabs->TabIndex(), 2);
+    EXPECT_EQ(changes, 1);
+    // Right wraps round to the first tab; a side row steps with up and down.
+    tabs->Perform(WM_KEYDOWN, VK_RIGHT);
+    EXPECT_EQ(tabs->TabIndex(), 0);
+    tabs->SetTabPosition(tpLeft);
+    tabs->Perform(WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(tabs->TabIndex(), 2);
+    EXPECT_EQ(changes, 3);
+    // Lines taken out take the selection with them when it was past the end.
+    tabs->Tabs()->Delete(2);
+    EXPECT_EQ(tabs->TabIndex(), 1);
+}
+
+TEST_F(StdTabControlTest, ARowLongerThanTheControlScrollsWithArrowsAtItsEnd)
+{
+    EXPECT_TRUE(tabs->Scroller() == nullptr || !tabs->Scroller()->Visible());
+    for (int i = 0; i < 12; ++i)
+        tabs->Tabs()->Add(QStringLiteral("More tabs %1").arg(i));
+    TUpDown* arrows = tabs->Scroller();
+    ASSERT_NE(arrows, nullptr);
+    ASSERT_TRUE(arrows->Visible());
+    EXPECT_EQ(arrows->Left() + arrows->Width(), tabs->Width());
+    EXPECT_LE(arrows->Top() + arrows->Height(), tabs->DisplayRect().Top);
+    // Under the arrows there is no tab to click.
+    EXPECT_EQ(tabs->IndexOfTabAt(arrows->Left() + 2, arrows->Top() + 2), -1);
+    // The right arrow moves the row on by one tab.
+    const int firstWidth = tabs->TabRect(0).Width();
+    const TRect second = tabs->TabRect(1);
+    arrows->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(uint16_t(arrows->Width() - 3), 3));
+    arrows->Perform(WM_LBUTTONUP, 0, MakeLParam(uint16_t(arrows->Width() - 3), 3));
+    EXPECT_EQ(tabs->FirstVisibleTab(), 1);
+    EXPECT_EQ(tabs->TabRect(1).Left, second.Left - firstWidth);
+    EXPECT_EQ(tabs->IndexOfTabAt(tabs->TabRect(0).Right - 2, tabs->TabRect(0).Top + 3), -1);
+    // Short again: the arrows go and the row starts at its first tab.
+    while (tabs->Tabs()->Count() > 2)
+        tabs->Tabs()->Delete(tabs->Tabs()->Count() - 1);
+    EXPECT_FALSE(arrows->Visible());
+    EXPECT_EQ(tabs->FirstVisibleTab(), 0);
+}
+
 }  // namespace
 
 TEST_F(ComCtrlsTest, CustomDrawSeesEachButtonsStateInToolBarCoordinates)
