@@ -790,7 +790,7 @@ void TCustomTabControl::updateScroller()
     }
     const int arrow = GetSystemMetrics(SM_CXHSCROLL);
     const int row = tabRowHeight();
-    const int top = FTabPosition == tpTop ? row - arrow - 1 : Height() - row + 1;
+    const int top = FTabPosition == TTabPosition::tpTop ? row - arrow - 1 : Height() - row + 1;
     FScroller->SetBounds(Width() - 2 * arrow, std::max(0, top), 2 * arrow, arrow);
     FScroller->SetMin(0);
     FScroller->SetMax(count - 1);
@@ -821,9 +821,9 @@ TRect TCustomTabControl::TabRect(int Index)
     const int length = tabLength(Index);
     const int row = tabRowHeight();
     switch (FTabPosition) {
-    case tpBottom: return Rect(along, Height() - row, along + length, Height() - selectedRise);
-    case tpLeft: return Rect(selectedRise, along, row, along + length);
-    case tpRight: return Rect(Width() - row, along, Width() - selectedRise, along + length);
+    case TTabPosition::tpBottom: return Rect(along, Height() - row, along + length, Height() - selectedRise);
+    case TTabPosition::tpLeft: return Rect(selectedRise, along, row, along + length);
+    case TTabPosition::tpRight: return Rect(Width() - row, along, Width() - selectedRise, along + length);
     default: return Rect(along, selectedRise, along + length, row);
     }
 }
@@ -856,9 +856,9 @@ void TCustomTabControl::AdjustClientRect(TRect& R) const
     const int row = tabRowHeight();
     R = Rect(R.Left + frameInset, R.Top + frameInset, R.Right - frameInset, R.Bottom - frameInset);
     switch (FTabPosition) {
-    case tpBottom: R.Bottom -= row; break;
-    case tpLeft: R.Left += row; break;
-    case tpRight: R.Right -= row; break;
+    case TTabPosition::tpBottom: R.Bottom -= row; break;
+    case TTabPosition::tpLeft: R.Left += row; break;
+    case TTabPosition::tpRight: R.Right -= row; break;
     default: R.Top += row; break;
     }
     if (R.Right < R.Left) R.Right = R.Left;
@@ -873,10 +873,10 @@ void TCustomTabControl::paintTab(TCanvas* C, int Index, bool Selected)
         C->Brush()->SetColor(Color);
         C->FillRect(Part);
     };
-    if (FStyle != tsTabs) {
+    if (FStyle != TTabStyle::tsTabs) {
         // Button tabs: the selected one pushed in.
         fill(Color(), r);
-        if (FStyle == tsButtons || Selected)
+        if (FStyle == TTabStyle::tsButtons || Selected)
             DrawEdge(dc, r, Selected ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     } else {
         if (Selected)
@@ -885,9 +885,9 @@ void TCustomTabControl::paintTab(TCanvas* C, int Index, bool Selected)
         // The tab is open toward the page: no edge on that side.
         uint32_t sides = BF_RECT;
         switch (FTabPosition) {
-        case tpBottom: sides &= ~uint32_t(BF_TOP); break;
-        case tpLeft: sides &= ~uint32_t(BF_RIGHT); break;
-        case tpRight: sides &= ~uint32_t(BF_LEFT); break;
+        case TTabPosition::tpBottom: sides &= ~uint32_t(BF_TOP); break;
+        case TTabPosition::tpLeft: sides &= ~uint32_t(BF_RIGHT); break;
+        case TTabPosition::tpRight: sides &= ~uint32_t(BF_LEFT); break;
         default: sides &= ~uint32_t(BF_BOTTOM); break;
         }
         DrawEdge(dc, r, EDGE_RAISED, sides);
@@ -906,7 +906,7 @@ void TCustomTabControl::paintTab(TCanvas* C, int Index, bool Selected)
     } else {
         // Side tabs read upward on the left, downward on the right.
         const TSize size = captionExtent(Font(), caption);
-        const bool left = FTabPosition == tpLeft;
+        const bool left = FTabPosition == TTabPosition::tpLeft;
         C->Font()->SetOrientation(left ? 900 : 2700);
         const int x = left ? text.Left + (text.Width() - size.cy) / 2 : text.Left + (text.Width() + size.cy) / 2;
         const int y = left ? text.Top + (text.Height() + size.cx) / 2 : text.Top + (text.Height() - size.cx) / 2;
@@ -927,7 +927,7 @@ void TCustomTabControl::Paint()
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(Color());
     c->FillRect(ClientRect());
-    if (FStyle == tsTabs) {
+    if (FStyle == TTabStyle::tsTabs) {
         TRect frame = DisplayRect();
         InflateRect(frame, frameInset, frameInset);
         DrawEdge(c->Handle(), frame, EDGE_RAISED, BF_RECT);

@@ -315,8 +315,9 @@ private:
     TImageList* FImages = nullptr;
 };
 
-enum TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
-enum TTabStyle { tsTabs, tsButtons, tsFlatButtons };
+// Scoped: the library's page control names its own tab positions and styles alike.
+enum class TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
+enum class TTabStyle { tsTabs, tsButtons, tsFlatButtons };
 using TTabChangingEvent = TDelegate<void(TObject* Sender, bool& AllowChange)>;
 
 // The tabs of tab and page controls: a row of tabs along one edge
@@ -388,15 +389,15 @@ protected:
 private:
     int tabRowHeight() const;
     int tabLength(int Index) const;
-    bool horizontalRow() const { return FTabPosition == tpTop || FTabPosition == tpBottom; }
+    bool horizontalRow() const { return FTabPosition == TTabPosition::tpTop || FTabPosition == TTabPosition::tpBottom; }
     // The length along the edge the row may use.
     int rowRoom() const;
     void updateScroller();
     void scrollerClick(TObject* Sender, TUDBtnType Button);
     void paintTab(TCanvas* C, int Index, bool Selected);
 
-    TTabPosition FTabPosition = tpTop;
-    TTabStyle FStyle = tsTabs;
+    TTabPosition FTabPosition = TTabPosition::tpTop;
+    TTabStyle FStyle = TTabStyle::tsTabs;
     int FTabHeight = 0, FTabWidth = 0;
     TImageList* FImages = nullptr;
     int FFirstTab = 0;

@@ -32,9 +32,9 @@ template <class C>
 TClassInfoBuilder<C>& tabControlProperties(TClassInfoBuilder<C>& Builder)
 {
     return Builder.Object("Images", &C::Images, &C::SetImages)
-        .Enum("Style", tabStyleInfo, &C::Style, &C::SetStyle, tsTabs)
+        .Enum("Style", tabStyleInfo, &C::Style, &C::SetStyle, TTabStyle::tsTabs)
         .Int("TabHeight", &C::TabHeight, &C::SetTabHeight, 0)
-        .Enum("TabPosition", tabPositionInfo, &C::TabPosition, &C::SetTabPosition, tpTop)
+        .Enum("TabPosition", tabPositionInfo, &C::TabPosition, &C::SetTabPosition, TTabPosition::tpTop)
         .Int("TabWidth", &C::TabWidth, &C::SetTabWidth, 0);
 }
 

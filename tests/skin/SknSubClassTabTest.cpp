@@ -81,7 +81,7 @@ TEST_F(TabSkinners, FocusedTabFrameTwoPaneAndFaceColouredSheets)
 TEST_F(TabSkinners, LeftTabsAreTurnedToReadUpwards)
 {
     auto* tabs = control<TTabControl>(10, 10, 200, 150);
-    tabs->SetTabPosition(tpLeft);
+    tabs->SetTabPosition(TTabPosition::tpLeft);
     tabs->Tabs()->Add(QStringLiteral("Mmmm"));
     tabs->Tabs()->Add(QStringLiteral("Mmmm"));
     tabs->SetTabIndex(0);

@@ -385,8 +385,8 @@ TEST_F(StdTabControlTest, TabsLieAlongTheirEdgeOutsideTheDisplayAreaAndAnswerThe
         const char* Position;
         TTabPosition Value;
     };
-    for (const Case c : {Case{"tpTop", tpTop}, Case{"tpBottom", tpBottom}, Case{"tpLeft", tpLeft},
-                         Case{"tpRight", tpRight}}) {
+    for (const Case c : {Case{"tpTop", TTabPosition::tpTop}, Case{"tpBottom", TTabPosition::tpBottom}, Case{"tpLeft", TTabPosition::tpLeft},
+                         Case{"tpRight", TTabPosition::tpRight}}) {
         SCOPED_TRACE(c.Position);
         SetEnumProp(tabs, QStringLiteral("TabPosition"), QString::fromLatin1(c.Position));
         ASSERT_EQ(tabs->TabPosition(), c.Value);
@@ -399,10 +399,10 @@ TEST_F(StdTabControlTest, TabsLieAlongTheirEdgeOutsideTheDisplayAreaAndAnswerThe
             ASSERT_NE(tabs->Perform(TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)), 0);
             EXPECT_EQ(r, tabs->TabRect(i));
             switch (c.Value) {
-            case tpTop: EXPECT_LE(r.Bottom, display.Top); break;
-            case tpBottom: EXPECT_GE(r.Top, display.Bottom); break;
-            case tpLeft: EXPECT_LE(r.Right, display.Left); break;
-            case tpRight: EXPECT_GE(r.Left, display.Right); break;
+            case TTabPosition::tpTop: EXPECT_LE(r.Bottom, display.Top); break;
+            case TTabPosition::tpBottom: EXPECT_GE(r.Top, display.Bottom); break;
+            case TTabPosition::tpLeft: EXPECT_LE(r.Right, display.Left); break;
+            case TTabPosition::tpRight: EXPECT_GE(r.Left, display.Right); break;
             }
             // Each tab where the pointer finds it.
             EXPECT_EQ(tabs->IndexOfTabAt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), i);
@@ -438,7 +438,7 @@ TEST_F(StdTabControlTest, ChoosingATabAsksOnChangingAndTheArrowKeysFollowTheRow)
     // Right wraps round to the first tab; a side row steps with up and down.
     tabs->Perform(WM_KEYDOWN, VK_RIGHT);
     EXPECT_EQ(tabs->TabIndex(), 0);
-    tabs->SetTabPosition(tpLeft);
+    tabs->SetTabPosition(TTabPosition::tpLeft);
     tabs->Perform(WM_KEYDOWN, VK_UP);
     EXPECT_EQ(tabs->TabIndex(), 2);
     EXPECT_EQ(changes, 3);
