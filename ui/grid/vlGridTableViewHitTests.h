@@ -89,4 +89,7 @@ public:
     void Assign(const TvlCustomGridHitTest* Source) override;
 };
 
+// The preview section of a data row.
+VL_GRID_TABLE_HIT_TEST(TvlGridPreviewHitTest, TvlGridRecordCellHitTest, 231)
+
 #undef VL_GRID_TABLE_HIT_TEST

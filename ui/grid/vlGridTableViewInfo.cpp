@@ -2180,8 +2180,13 @@ std::unique_ptr<TvlCustomGridHitTest> TvlGridDataRowViewInfo::GetHitTest(const T
         if (cell != nullptr && cell->Calculated())
             if (auto hit = cell->GetHitTest(P))
                 return hit;
+    if (FPreviewCell != nullptr && FPreviewCell->Calculated())
+        if (auto hit = FPreviewCell->GetHitTest(P))
+            return hit;
     return result;
 }
+
+TvlGridHitTestClass TvlGridPreviewCellViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridPreviewHitTest>(); }
 
 TvlGridTableDataCellViewInfo* TvlGridDataRowViewInfo::GetCellViewInfoByItem(TvlCustomGridTableItem* AItem)
 {
@@ -2920,32 +2925,58 @@ void TvlGridColumnHeaderViewInfo::InitHitTest(TvlCustomGridHitTest* AHitTest)
     // Linked with the header only: a hit test knows one cell, and a cell
     // that stayed linked to it would outlive it.
     TvlCustomGridViewCellViewInfo::InitHitTest(AHitTest);
+    FillColumnHitTest(AHitTest);
+}
+
+void TvlGridColumnHeaderViewInfo::FillColumnHitTest(TvlCustomGridHitTest* AHitTest)
+{
     if (auto* columnHitTest = dynamic_cast<TvlCustomGridColumnHitTest*>(AHitTest)) {
         columnHitTest->TargetColumn = FColumn;
         columnHitTest->TargetContainerKind = FContainer->Kind();
     }
 }
 
-void TvlGridColumnHeaderViewInfo::SizingEdgeRect(TRect& R)
-{
-    // Eight pixels straddling the right border.
-    R = Bounds;
-    R.Left = Bounds.Right - 4;
-    R.Right = Bounds.Right + 4;
-}
-
 std::unique_ptr<TvlCustomGridHitTest> TvlGridColumnHeaderViewInfo::GetHitTest(const TPoint& P)
 {
-    if (GetVisibleForHitTest() && ShowsSizingEdge()) {
-        TRect edge;
-        SizingEdgeRect(edge);
-        TRect area;
-        GetVisibleArea(area);
-        // An edge scrolled out of the band is not there to be taken.
-        if (PtInRect(edge, P) && (area.IsEmpty() || PtInRect(area, P)))
-            return cellHitTest<TvlGridColumnHeaderHorzSizingEdgeHitTest>(this, P);
+    if (GetVisibleForHitTest()) {
+        TRect visible;
+        GetVisibleArea(visible);
+        // An area scrolled out of the band is not there to be taken.
+        if (visible.IsEmpty() || PtInRect(visible, P))
+            for (auto& area : FAreas)
+                if (area->Calculated())
+                    if (auto result = area->GetHitTest(P))
+                        return result;
     }
     return TvlCustomGridViewCellViewInfo::GetHitTest(P);
+}
+
+bool TvlGridColumnHeaderAreaViewInfo::IsOwnHitTest(const TvlCustomGridHitTest* AHitTest)
+{
+    const auto* columnHitTest = dynamic_cast<const TvlCustomGridColumnHitTest*>(AHitTest);
+    return TvlCustomGridViewCellViewInfo::IsOwnHitTest(AHitTest) && columnHitTest != nullptr &&
+           columnHitTest->TargetColumn == Column() &&
+           columnHitTest->TargetContainerKind == FColumnHeader->Container()->Kind();
+}
+
+void TvlGridColumnHeaderAreaViewInfo::InitHitTest(TvlCustomGridHitTest* AHitTest)
+{
+    // The hit test is linked with the area alone (a cell stays linked to
+    // its last hit test), so the header only fills in column and kind.
+    FColumnHeader->FillColumnHitTest(AHitTest);
+    TvlCustomGridViewCellViewInfo::InitHitTest(AHitTest);
+}
+
+TvlGridHitTestClass TvlGridColumnHeaderHorzSizingEdgeViewInfo::GetHitTestClass()
+{
+    return vlGridHitTestClass<TvlGridColumnHeaderHorzSizingEdgeHitTest>();
+}
+
+TvlGridHitTestClass TvlGridColumnHeaderFilterButtonViewInfo::GetHitTestClass()
+{
+    if (GridViewInfo()->Site()->IsDesigning())
+        return nullptr;
+    return vlGridHitTestClass<TvlGridColumnHeaderFilterButtonHitTest>();
 }
 
 void TvlGridColumnContainerViewInfo::InitHitTest(TvlCustomGridHitTest* AHitTest)
@@ -2959,7 +2990,7 @@ TvlGridHitTestClass TvlGridHeaderViewInfo::GetHitTestClass() { return vlGridHitT
 
 TvlGridHitTestClass TvlGridGroupByBoxViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridGroupByBoxHitTest>(); }
 
-TvlGridHitTestClass TvlGridFooterCellViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridFooterCellHitTest>(); }
+TvlGridHitTestClass TvlGridFooterCellViewInfo::GetHitTestClass() { return Footer()->CellHitTestClass(); }
 
 void TvlGridFooterCellViewInfo::InitHitTest(TvlCustomGridHitTest* AHitTest)
 {
@@ -2970,14 +3001,20 @@ void TvlGridFooterCellViewInfo::InitHitTest(TvlCustomGridHitTest* AHitTest)
 
 TvlGridHitTestClass TvlGridFooterViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridFooterHitTest>(); }
 
+TvlGridHitTestClass TvlGridFooterViewInfo::CellHitTestClass() { return vlGridHitTestClass<TvlGridFooterCellHitTest>(); }
+
 std::unique_ptr<TvlCustomGridHitTest> TvlGridFooterViewInfo::GetHitTest(const TPoint& P)
 {
     std::unique_ptr<TvlCustomGridHitTest> result = TvlGridColumnContainerViewInfo::GetHitTest(P);
-    if (result == nullptr || result->HitTestCode() != TvlGridFooterHitTest().HitTestCode())
+    // Only a hit on the footer itself (of whatever footer class) is looked
+    // at again; a hit on a cell stands.
+    if (result == nullptr || result->CellViewInfo() != this)
         return result;
     if (TvlGridColumn* column = ColumnAt(P)) {
-        std::unique_ptr<TvlCustomGridHitTest> cell = cellHitTest<TvlGridFooterCellHitTest>(this, P);
-        static_cast<TvlGridFooterCellHitTest*>(cell.get())->TargetColumn = column;
+        std::unique_ptr<TvlCustomGridHitTest> cell = CellHitTestClass()->Create(P);
+        InitHitTest(cell.get());
+        if (auto* columnHitTest = dynamic_cast<TvlCustomGridColumnHitTest*>(cell.get()))
+            columnHitTest->TargetColumn = column;
         return cell;
     }
     return result;

@@ -86,10 +86,11 @@ public:
     void GetBounds(TRect& R) override;
     TvlGridHitTestClass GetHitTestClass() override;
     void InitHitTest(TvlCustomGridHitTest* AHitTest) override;
-    // The sizing edge straddling the right border first (it reaches into
-    // the next header), then the header itself.
+    // The areas first in creation order (the sizing edge reaches into the
+    // next header), then the header itself.
     std::unique_ptr<TvlCustomGridHitTest> GetHitTest(const TPoint& P) override;
-    void SizingEdgeRect(TRect& R);
+    // Gives a column hit test this header's column and container kind.
+    void FillColumnHitTest(TvlCustomGridHitTest* AHitTest);
     TvlGridCellPainterClass GetPainterClass() override;
     bool UsesMouseStates() override;
     bool CalculateMultiLine() override;
@@ -179,6 +180,9 @@ public:
     int GetHeight() override { return CalculateHeight(); }
     int GetWidth() override { return CalculateWidth(); }
     TvlGridHitTestClass GetHitTestClass() override { return nullptr; }
+    // Its hit test carries the header's column and container kind.
+    bool IsOwnHitTest(const TvlCustomGridHitTest* AHitTest) override;
+    void InitHitTest(TvlCustomGridHitTest* AHitTest) override;
 
 private:
     TvlGridColumnHeaderViewInfo* FColumnHeader;  // not owned: its owner
@@ -195,6 +199,7 @@ public:
     bool TakesSpace() override { return false; }
     bool UsesTextArea() override { return false; }
     TvlGridCellPainterClass GetPainterClass() override { return nullptr; }
+    TvlGridHitTestClass GetHitTestClass() override;
     void Place(const TRect& AHeaderBounds, TRect& ATextArea) override;
     // A double click of the left button applies the column's best fit.
     bool MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
@@ -211,6 +216,8 @@ public:
     bool TakesSpace() override;
     bool CheckHotTrackAfterCalculate() override { return true; }
     TvlGridCellPainterClass GetPainterClass() override;
+    // None at design time, where a press selects the column.
+    TvlGridHitTestClass GetHitTestClass() override;
     void GetOwnerBounds(TRect& R) override;
     bool MouseMove(TvlCustomGridHitTest* AHitTest, TShiftState AShift) override;
     void StateChanged(TvlGridCellMouseState APrevState) override;
@@ -577,6 +584,8 @@ public:
     virtual bool IsCellShown(int AIndex);
     virtual bool ShowsMultiSummaries();
     virtual int ColumnBestFitWidth(TvlGridColumn* AColumn);
+    // The class of the hit test on a cell, also away from any cell.
+    virtual TvlGridHitTestClass CellHitTestClass();
 
     bool IsMultiRow() { return RowCount() > 1; }
     int RowCount();
@@ -827,6 +836,7 @@ public:
     void GetEditContentOffset(TRect& R) override;
     void GetTextAreaBounds(TRect& R) override;
     bool MayCover() override { return false; }
+    TvlGridHitTestClass GetHitTestClass() override;
 };
 
 // Stands for the empty cells of a row in a view without visible columns.

@@ -86,8 +86,6 @@ private:
 
 }  // namespace
 
-TvlGridHitTestClass TvlGridRowFooterCellViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridGroupFooterCellHitTest>(); }
-
 void TvlGridRowFooterCellViewInfo::GetViewParams(TvlViewParams& AParams)
 {
     auto* footer = static_cast<TvlGridRowFooterViewInfo*>(Footer());
@@ -132,6 +130,8 @@ int TvlGridRowFooterViewInfo::GetItemWidth(TvlGridColumn* AColumn)
 }
 
 TvlGridHitTestClass TvlGridRowFooterViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridGroupFooterHitTest>(); }
+
+TvlGridHitTestClass TvlGridRowFooterViewInfo::CellHitTestClass() { return vlGridHitTestClass<TvlGridGroupFooterCellHitTest>(); }
 
 void TvlGridRowFooterViewInfo::GetViewParams(TvlViewParams& AParams)
 {

@@ -14,7 +14,6 @@ class TvlGridRowFooterCellViewInfo : public TvlGridFooterCellViewInfo {
 public:
     using TvlGridFooterCellViewInfo::TvlGridFooterCellViewInfo;
     String ClassName() const override { return String::fromLatin1("TvlGridRowFooterCellViewInfo"); }
-    TvlGridHitTestClass GetHitTestClass() override;
     void GetViewParams(TvlViewParams& AParams) override;
 };
 
@@ -39,6 +38,7 @@ public:
     TvlGridCellViewInfoPtr<TvlGridColumnHeaderViewInfo> CreateItem(int AIndex) override;
     int GetItemWidth(TvlGridColumn* AColumn) override;
     TvlGridHitTestClass GetHitTestClass() override;
+    TvlGridHitTestClass CellHitTestClass() override;
     void GetViewParams(TvlViewParams& AParams) override;
     int CalculateHeight() override;
     // Its height, kept once computed: the row counts it before placing it.
