@@ -7,6 +7,7 @@
 
 #include "GridRecorder.h"
 #include "ui/grid/vlGridLevel.h"
+#include "ui/grid/vlGridTableView.h"
 
 using namespace gridtest;
 
@@ -195,6 +196,22 @@ TEST(GridDetailView, AHiddenCloneGetsAPostponedChangeWhenShown)
     TvlCustomStyle* next = f.repository.CreateStyle();
     f.clones[0]->Styles()->SetBackground(next);
     EXPECT_EQ(f.background(f.clones[1]), next);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridDetailView, ATableViewsCloneIsATableView)
+{
+    MasterDetail f;
+    auto* table = TvlCustomGridView::Create<TvlGridTableView>(&f.form, f.grid);
+    f.detail->SetGridView(table);
+    auto* clone = dynamic_cast<TvlGridTableView*>(f.detail->CreateDetailView(f.detail->DataRelation(), 0));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->PatternGridView(), table);
+    EXPECT_TRUE(clone->IsTransient());
+    EXPECT_EQ(clone->MasterGridView(), f.master);
 }
 
 }  // namespace
