@@ -444,40 +444,6 @@ void TvlCustomGridView::SetPopupMenu(TComponent* Value)
 
 bool TvlCustomGridView::canSynchronize() const { return Synchronization() || ComponentState().Contains(csDesigning); }
 
-void TvlCustomGridView::synchronizeClones(bool APostpone)
-{
-    if (IsLoading() || IsDestroying() || Control() == nullptr || !canSynchronize() || FAssigningPattern || FSynchronizing)
-        return;
-    if (APostpone && IsUpdateLocked()) {
-        FSynchronizationNeeded = true;
-        return;
-    }
-    FSynchronizing = true;
-    try {
-        if (FPatternGridView == nullptr) {
-            BeginUpdate();
-            try {
-                for (TvlCustomGridView* clone : std::vector<TvlCustomGridView*>(FClones))
-                    clone->AssignPattern(this);
-            } catch (...) {
-                EndUpdate();
-                throw;
-            }
-            EndUpdate();
-        } else {
-            FPatternGridView->AssignPattern(this);
-            FPatternGridView->FSynchronizing = false;
-            FPatternGridView->synchronizeClones(false);
-        }
-    } catch (...) {
-        FSynchronizing = false;
-        FSynchronizationNeeded = false;
-        throw;
-    }
-    FSynchronizing = false;
-    FSynchronizationNeeded = false;
-}
-
 // ---- update lock -----------------------------------------------------------------------------
 
 void TvlCustomGridView::BeginUpdate()

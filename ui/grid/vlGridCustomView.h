@@ -1309,6 +1309,17 @@ public:
     void AddClone(TvlCustomGridView* AClone);
     void RemoveClone(TvlCustomGridView* AClone);
     bool IsPattern() const;
+    // A view of this class for one master record's detail: owned by the
+    // grid's owner, attached to AControl and never written to a form
+    // description; none for a class that cannot make one.
+    TvlCustomGridView* CreateTransient(TvlCustomGrid* AControl) const;
+    bool IsTransient() const { return FTransient; }
+    // Takes Source's settings now, or, for a hidden clone with postponed
+    // synchronization, when it is shown.
+    void SynchronizeWith(const TvlCustomGridView* Source);
+    // Called when a clone becomes visible: the copy it put off is made.
+    void ApplyPendingSynchronization();
+    bool IsSynchronizationAssignNeeded() const { return FSynchronizationAssignNeeded; }
 
     TvlCustomGridController* Controller() const { return FController.get(); }
     TvlCustomDataController* DataController() const { return FDataController.get(); }
@@ -1442,6 +1453,8 @@ protected:
     virtual TStylesClass GetStylesClass() const;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     bool IsAssigningPattern() const { return FAssigningPattern; }
+    // A new, uninitialized view of this class owned by AOwner.
+    virtual TvlCustomGridView* NewTransient(TComponent* AOwner) const { (void)AOwner; return nullptr; }
 
 private:
     friend class TvlGridListenerLink;
@@ -1454,6 +1467,8 @@ private:
     int FLockCount = 0;
     bool FSynchronization = true;
     bool FSynchronizationNeeded = false;
+    bool FSynchronizationAssignNeeded = false;
+    bool FTransient = false;
     bool FAssigningPattern = false;
     bool FSynchronizing = false;
     bool FOptionsChangedPending = false;

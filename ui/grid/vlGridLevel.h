@@ -132,6 +132,10 @@ public:
     void AddChild(TvlGridLevel* ALevel);
     void RemoveChild(TvlGridLevel* ALevel);
     void MoveChild(TvlGridLevel* ALevel, int ANewIndex);
+    // The view that shows the details of one master record: a clone of the
+    // level's view (or of the one OnGetGridView chooses), owned by the
+    // grid's owner; none when there is no view or the level is hidden.
+    virtual TvlCustomGridView* CreateDetailView(TvlCustomDataRelation* ARelation, int AMasterRecordIndex);
     virtual void Changed(bool AHard);
     virtual void CheckHeight(int& AHeight) const;
     virtual void ChildVisibilityChanged(TvlGridLevel* AChild);

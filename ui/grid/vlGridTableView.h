@@ -878,6 +878,7 @@ public:
 #undef VL_GRID_TABLE_EVENT
 
 protected:
+    TvlCustomGridView* NewTransient(TComponent* AOwner) const override { return new TvlGridTableView(AOwner); }  // AOwner frees it
     using TSpecialOptionsClass = TvlGridClass<TvlCustomGridOptions, TvlCustomGridView*>;
     void CreateOptions() override;
     void DestroyOptions() override;
