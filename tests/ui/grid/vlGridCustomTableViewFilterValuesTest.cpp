@@ -1,0 +1,116 @@
+// The grid's filter value list: relative-date entries, month and year range
+// entries, and finding the entry of a condition.
+#include <gtest/gtest.h>
+
+#include "TableViewRecorder.h"
+#include "ui/grid/vlGridCustomTableViewDateRanges.h"
+#include "ui/grid/vlGridCustomTableViewFilterValues.h"
+
+using namespace gridtest;
+
+namespace {
+
+struct DateValueList : ::testing::Test, EditorFixture {
+    DateValueList() : list(view->DataController()->Filter())
+    {
+        column = addColumn("Added");
+        SetClockSource([] { return EncodeDate(2010, 6, 9); });
+        list.AddEntry(fviAll, Null(), false, QStringLiteral("(All)"));
+        list.AddEntry(fviCustom, Null(), false, QStringLiteral("(Custom...)"));
+    }
+    ~DateValueList() override { SetClockSource({}); }
+    void addDate(int AMonth, int ADay)
+    {
+        const TDateTime d = EncodeDate(2010, AMonth, ADay);
+        list.AddEntry(fviValue, VarFromDateTime(d), false, FormatDateTime(QStringLiteral("yyyy-mm-dd"), d));
+    }
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> r;
+        for (int i = 0; i < list.GetCount(); ++i)
+            r.push_back(list.GetItem(i).Kind == fviMRUSeparator ? "-" : list.GetItem(i).DisplayText.toStdString());
+        return r;
+    }
+    TvlGridFilterValueList list;
+    TvlGridColumn* column = nullptr;
+};
+
+TEST_F(DateValueList, RelativeEntriesComeBeforeTheValuesWithOneSeparator)
+{
+    using Texts = std::vector<std::string>;
+    const struct { TvlGridDateTimeFilters filters; Texts expected; } cases[] = {
+        {{dtfRelativeDays}, {"(All)", "(Custom...)", "Yesterday", "Today", "Tomorrow", "-", "2010-03-04"}},
+        {{dtfPastFuture, dtfMonths}, {"(All)", "(Custom...)", "Past", "Future", "-", "2010-03-04"}},
+        {{dtfRelativeWeeks, dtfRelativeMonths},
+         {"(All)", "(Custom...)", "Last two weeks", "Last week", "This week", "Next week", "Next two weeks", "Last month",
+          "This month", "Next month", "-", "2010-03-04"}},
+        {{}, {"(All)", "(Custom...)", "-", "2010-03-04"}},
+    };
+    for (const auto& c : cases) {
+        list.ClearEntries();
+        list.AddEntry(fviAll, Null(), false, QStringLiteral("(All)"));
+        list.AddEntry(fviCustom, Null(), false, QStringLiteral("(Custom...)"));
+        addDate(3, 4);
+        list.AddRelativeDateEntries(c.filters);
+        EXPECT_EQ(texts(), c.expected);
+    }
+    // The entries carry their operator numbers.
+    list.ClearEntries();
+    list.AddRelativeDateEntries({dtfRelativeDayPeriods, dtfRelativeYears});
+    const int expected[] = {foLast30Days, foLast14Days, foLast7Days, foNext7Days, foNext14Days, foNext30Days,
+                            foLastYear, foThisYear, foNextYear};
+    ASSERT_EQ(list.GetCount(), 10);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(list.GetItem(i).Kind, fviDateFilter);
+        EXPECT_EQ(list.GetItem(i).Value.AsInteger(), expected[i]);
+    }
+    EXPECT_EQ(list.GetDateOperators().Bits(), TvlFilterOperatorKinds::fromBits(((uint64_t{1} << 22) - 1) << 12).Bits());
+}
+
+TEST_F(DateValueList, MonthAndYearEntriesOfMarchAndMay2010)
+{
+    addDate(5, 20);
+    addDate(3, 2);
+    addDate(3, 28);
+    addDate(5, 1);
+    for (const bool ignoreTime : {false, true}) {
+        SCOPED_TRACE(ignoreTime);
+        while (list.IndexOfKind(fviDateFilter) >= 0)
+            list.Delete(list.IndexOfKind(fviDateFilter));
+        TvlGridFilteringDateRanges ranges;
+        ranges.Init(nullptr, {dtfYears, dtfMonths});
+        for (int i = 0; i < ranges.Count(); ++i)
+            list.AddDateRangeValues(ranges.Items(i), ignoreTime);
+        EXPECT_EQ(texts(), (std::vector<std::string>{"(All)", "(Custom...)", "2010", "March 2010", "May 2010",
+                                                     "2010-03-02", "2010-03-28", "2010-05-01", "2010-05-20"}));
+        const Variant march = list.GetItem(3).Value;
+        ASSERT_TRUE(VarIsArray(march));
+        const int low = VarArrayLowBound(march);
+        EXPECT_EQ(VarArrayGet(march, low).AsDateTime(), EncodeDate(2010, 3, 1));
+        const TDateTime end = EncodeDate(2010, 3, 31) + (ignoreTime ? 0.0 : EncodeTime(23, 59, 59, 999));
+        EXPECT_DOUBLE_EQ(VarArrayGet(march, low + 1).AsDateTime(), end);
+    }
+}
+
+TEST_F(DateValueList, ConditionsFindTheirDateEntries)
+{
+    addDate(3, 2);
+    list.AddRelativeDateEntries({dtfRelativeDays});
+    TvlGridFilteringDateRanges ranges;
+    ranges.Init(nullptr, {dtfMonths});
+    list.AddDateRangeValues(ranges.Items(0), true);
+    TvlDataFilterCriteria* filter = view->DataController()->Filter();
+    const int today = list.GetIndexByCriteriaItem(filter->AddItem(nullptr, column, foToday, Null(), String()));
+    EXPECT_EQ(list.GetItem(today).DisplayText, "Today");
+    const Variant march = VarArrayOf({VarFromDateTime(EncodeDate(2010, 3, 1)), VarFromDateTime(EncodeDate(2010, 3, 31))});
+    const int between = list.GetIndexByCriteriaItem(filter->AddItem(nullptr, column, foBetween, march, String()));
+    EXPECT_EQ(list.GetItem(between).DisplayText, "March 2010");
+    // A relative operator with no entry, and a range nobody offered, are custom.
+    const int week = list.GetIndexByCriteriaItem(filter->AddItem(nullptr, column, foThisWeek, Null(), String()));
+    EXPECT_EQ(list.GetItem(week).Kind, fviCustom);
+    const Variant april = VarArrayOf({VarFromDateTime(EncodeDate(2010, 4, 1)), VarFromDateTime(EncodeDate(2010, 4, 30))});
+    const int other = list.GetIndexByCriteriaItem(filter->AddItem(nullptr, column, foBetween, april, String()));
+    EXPECT_EQ(list.GetItem(other).Kind, fviCustom);
+}
+
+}  // namespace
