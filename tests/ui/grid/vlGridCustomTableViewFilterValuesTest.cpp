@@ -113,4 +113,102 @@ TEST_F(DateValueList, ConditionsFindTheirDateEntries)
     EXPECT_EQ(list.GetItem(other).Kind, fviCustom);
 }
 
+// Blanks, values, a month range and a relative day each become one
+// condition on the column and switch the filter on; (All) removes them.
+TEST_F(DateValueList, ChosenEntriesBecomeConditions)
+{
+    list.AddEntry(fviBlanks, Null(), false, QStringLiteral("(Blanks)"));
+    list.AddEntry(fviNonBlanks, Null(), false, QStringLiteral("(NonBlanks)"));
+    addDate(3, 2);
+    list.AddRelativeDateEntries({dtfRelativeDays});
+    TvlGridFilteringDateRanges ranges;
+    ranges.Init(nullptr, {dtfMonths});
+    list.AddDateRangeValues(ranges.Items(0), false);
+    TvlDataFilterCriteria* filter = view->DataController()->Filter();
+    TvlGridItemDataBinding* binding = column->DataBinding();
+    auto indexOf = [&](const char* AText) {
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetItem(i).DisplayText == QString::fromLatin1(AText))
+                return i;
+        return -1;
+    };
+    const struct { const char* entry; TvlFilterOperatorKind op; bool nullValue; bool array; } cases[] = {
+        {"(Blanks)", foEqual, true, false},      {"(NonBlanks)", foNotEqual, true, false},
+        {"2010-03-02", foEqual, false, false},   {"Today", foToday, true, false},
+        {"March 2010", foBetween, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        filter->SetActive(false);
+        binding->ApplyFilterValue(&list, indexOf(c.entry), false, true);
+        EXPECT_TRUE(filter->Active());
+        ASSERT_EQ(filter->Root()->GetCount(), 1);
+        TvlFilterCriteriaItem* condition = binding->GetFilterCondition();
+        ASSERT_NE(condition, nullptr);
+        EXPECT_EQ(condition->OperatorKind(), c.op);
+        EXPECT_EQ(VarIsNull(condition->Value()), c.nullValue);
+        EXPECT_EQ(VarIsArray(condition->Value()), c.array);
+        EXPECT_EQ(binding->GetCheckedFilterValueIndexes(&list), TvlGridIndexes{indexOf(c.entry)});
+    }
+    // The range's text is its two ends, as the column's editor shows them.
+    const QStringList ends = binding->GetFilterCondition()->DisplayValue().split(QLatin1Char(';'));
+    ASSERT_EQ(ends.size(), 2);
+    EXPECT_TRUE(ends[0].contains(QStringLiteral("2010")));
+    EXPECT_NE(ends[0], ends[1]);
+    binding->ApplyFilterValue(&list, indexOf("(All)"), false, false);
+    EXPECT_EQ(binding->GetFilterCondition(), nullptr);
+}
+
+// An entry of the date kind that holds neither a range nor a relative-date
+// operator was never a choice: the filter stays as it was, inactive too.
+TEST_F(DateValueList, AnUnknownDateEntryChangesNothing)
+{
+    list.AddEntry(fviDateFilter, Variant(int(foLike)), false, QStringLiteral("like"));
+    list.AddEntry(fviDateFilter, Variant(QStringLiteral("x")), false, QStringLiteral("text"));
+    list.AddEntry(fviDateFilter, Variant(1000), false, QStringLiteral("out of range"));
+    TvlDataFilterCriteria* filter = view->DataController()->Filter();
+    for (int i = 2; i < 5; ++i) {
+        view->DataController()->Filter()->SetActive(false);
+        column->DataBinding()->ApplyFilterValue(&list, i, false, false);
+        EXPECT_FALSE(filter->Active());
+        EXPECT_TRUE(filter->Root()->IsVoid());
+    }
+}
+
+TEST_F(DateValueList, CheckedValuesJoinAnOrGroupAndAreRecovered)
+{
+    addDate(3, 2);
+    addDate(3, 9);
+    addDate(4, 1);
+    TvlDataFilterCriteria* filter = view->DataController()->Filter();
+    TvlGridItemDataBinding* binding = column->DataBinding();
+    TvlGridColumn* other = addColumn("Other");
+    filter->AddItem(nullptr, other, foEqual, Variant(1), QStringLiteral("1"));
+
+    // Under AND two checks go into a new OR group; one check stays in the root.
+    binding->ApplyCheckedFilterValues(&list, {2, 4});
+    ASSERT_EQ(filter->Root()->GetCount(), 2);
+    auto* group = dynamic_cast<TvlFilterCriteriaItemList*>(filter->Root()->GetItem(1));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->BoolOperator(), fboOr);
+    EXPECT_EQ(group->GetCount(), 2);
+    EXPECT_EQ(binding->GetCheckedFilterValueIndexes(&list), (TvlGridIndexes{2, 4}));
+    binding->ApplyCheckedFilterValues(&list, {3});
+    ASSERT_EQ(filter->Root()->GetCount(), 2);
+    EXPECT_FALSE(filter->Root()->GetItem(1)->IsGroup());
+    EXPECT_EQ(binding->GetCheckedFilterValueIndexes(&list), TvlGridIndexes{3});
+    binding->ApplyCheckedFilterValues(&list, {});
+    EXPECT_EQ(binding->GetFilterCondition(), nullptr);
+
+    // An OR root takes the checks itself; the other column's condition is
+    // not one of this column's checks.
+    filter->Root()->SetBoolOperator(fboOr);
+    binding->ApplyCheckedFilterValues(&list, {2, 3});
+    EXPECT_EQ(filter->Root()->GetCount(), 3);
+    EXPECT_EQ(binding->GetCheckedFilterValueIndexes(&list), (TvlGridIndexes{2, 3}));
+    // Under NOT OR no check can be told.
+    filter->Root()->SetBoolOperator(fboNotOr);
+    EXPECT_TRUE(binding->GetCheckedFilterValueIndexes(&list).empty());
+}
+
 }  // namespace
