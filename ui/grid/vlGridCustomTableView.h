@@ -17,6 +17,8 @@ class TvlCustomGridTableItem;
 class TvlCustomGridTableView;
 class TvlCustomGridTableViewData;
 class TvlGridItemDataBinding;
+class TvlGridFilterValueList;
+using TvlGridIndexes = std::vector<int>;
 class TvlCustomGridRecordViewInfo;
 class TvlCustomGridRecordsViewInfo;
 class TvlGridTableCellViewInfo;
@@ -1002,6 +1004,12 @@ public:
     bool GetFiltered() const { return GetFilterCondition() != nullptr; }
     // False removes every condition on the item; True does nothing.
     void SetFiltered(bool Value);
+    // The filter drop-down's choices turned into conditions on the item
+    // (the value list's kinds decide; see vlGridCustomTableViewFilterValues).
+    void ApplyFilterValue(TvlGridFilterValueList* AValueList, int AIndex, bool AAddToMRUList, bool AReplaceExisting,
+                          TvlFilterCriteriaItemList* AGroup = nullptr);
+    void ApplyCheckedFilterValues(TvlGridFilterValueList* AValueList, const TvlGridIndexes& AIndexes);
+    TvlGridIndexes GetCheckedFilterValueIndexes(TvlGridFilterValueList* AValueList) const;
     TvlValueTypeClass GetValueTypeClass() const;
     void SetValueTypeClass(TvlValueTypeClass Value);
     TvlCustomGridTableView* GetGridView() const;
