@@ -176,6 +176,11 @@ void TvlGridItemDataBinding::ApplyFilterValue(TvlGridFilterValueList* AValueList
     TvlDataFilterCriteria* filter = GetFilterCriteria();
     TvlCustomGridTableViewData* viewData = GetGridView()->ViewData();
     const TvlFilterValueItem entry = AValueList->GetItem(AIndex);
+    if (entry.Kind == fviCustom) {
+        // Outside the lock: the dialogs show their changes to the rows.
+        GetGridView()->Filtering()->RunCustomizeDialog(FItem);
+        return;
+    }
     TvlFilterUpdateLock lock(filter);
     auto addCondition = [&](TvlFilterOperatorKind AOperator, const Variant& AValue, const String& AText) {
         viewData->AddItemFilterCondition(AGroup, FItem, AReplaceExisting, AText, AValue, AOperator);
@@ -185,7 +190,7 @@ void TvlGridItemDataBinding::ApplyFilterValue(TvlGridFilterValueList* AValueList
         SetFiltered(false);
         return;
     case fviCustom:
-        return;  // the custom filter dialog is the view's to show
+        return;  // shown above
     case fviBlanks:
         addCondition(foEqual, Null(), String::fromLatin1("blank"));
         break;

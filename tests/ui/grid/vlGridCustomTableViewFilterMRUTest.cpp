@@ -327,7 +327,13 @@ TEST_F(Dialogs, TheViewsEventsMayTakeOverTheDialogs)
 {
     dialogShowDone = true;
     view->Filtering()->RunCustomizeDialog(columns[0]);
-    EXPECT_EQ(asked, std::vector<std::string>{"item"});
+    // The drop-down's "(Custom...)" entry opens the same dialog.
+    TvlGridFilterValueList list(filter);
+    columns[0]->DataBinding()->GetFilterValues(&list, false, false, true);
+    ASSERT_GE(list.IndexOfKind(fviCustom), 0);
+    columns[0]->DataBinding()->ApplyFilterValue(&list, list.IndexOfKind(fviCustom), true, true);
+    EXPECT_EQ(asked, (std::vector<std::string>{"item", "item"}));
+    EXPECT_FALSE(filter->Active());
     dialogShowDone = false;
     customizationDone = true;
     asked.clear();
