@@ -58,6 +58,11 @@ void TvlCustomGridController::CustomizationFormDestroyed(TvlCustomGridCustomizat
     if (FCustomizationForm != AForm)
         return;
     FCustomizationForm = nullptr;
+    // A view being destroyed (freeing the forms it owns) fires no event.
+    if (GridView()->IsDestroying()) {
+        FCustomization = false;
+        return;
+    }
     SetCustomization(false);
 }
 

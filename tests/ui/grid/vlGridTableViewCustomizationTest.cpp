@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "TableInputFixture.h"
+#include "ui/grid/vlGridCustomTableViewDragAndDrop.h"
 #include "ui/grid/vlGridTableViewCustomization.h"
 
 using namespace gridtest;
@@ -112,6 +113,14 @@ TEST_F(Customization, AnEntryDraggedOntoTheHeaderShowsItsColumnAgain)
     inner->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(press.X + 40, press.Y));
     ASSERT_TRUE(controller()->IsDragging());
     EXPECT_EQ(list()->PressedIndex(), -1);
+    // The dragged image is the entry's.
+    auto* object = dynamic_cast<TvlGridColumnHeaderMovingObject*>(controller()->DragAndDropObject());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->SourceItem(), column);
+    TRect source;
+    object->GetSourceItemBounds(source);
+    EXPECT_EQ(source.Width(), item.Width());
+    EXPECT_EQ(source.Height(), item.Height());
 
     const TRect first = header()->Items(0)->Bounds;
     send(WM_MOUSEMOVE, first.Left + 2, first.Top + 5);
