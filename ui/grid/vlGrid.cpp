@@ -623,6 +623,7 @@ void TvlCustomGrid::FocusedViewChanged(TvlCustomGridView* APrevView, TvlCustomGr
 {
     if (IsDestroying())
         return;
+    FNavigatorNotifier.RefreshNavigatorButtons();
     if (OnFocusedViewChanged)
         OnFocusedViewChanged(this, APrevView, AView);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/controls/vlNavigator.h"
 #include "ui/controls/vlPC.h"
 #include "ui/foundation/vlControls.h"
 #include "ui/grid/vlGridCustomView.h"
@@ -153,7 +154,7 @@ private:
     int FCalculationCount = 0;
 };
 
-class TvlCustomGrid : public TvlControl {
+class TvlCustomGrid : public TvlControl, public IvlNavigator {
 public:
     using TControllerClass = TvlGridClass<TvlGridController, TvlCustomGrid*>;
     using TPainterClass = TvlGridClass<TvlGridPainter, TvlCustomGrid*>;
@@ -223,6 +224,25 @@ public:
     virtual void ActiveTabChanged(TvlGridLevel* ALevel);
     virtual void DoLayoutChanged(TvlCustomGridView* AView);
     virtual void FocusedViewChanged(TvlCustomGridView* APrevView, TvlCustomGridView* AView);
+
+    // ---- the navigator: questions and actions go to the focused view;
+    // without one, questions answer False and actions do nothing
+    bool CanAppend() const override;
+    bool CanDelete() const override;
+    bool CanEdit() const override;
+    bool CanInsert() const override;
+    bool IsActive() const override;
+    bool IsBof() const override;
+    bool IsBookmarkAvailable() const override;
+    bool IsEditing() const override;
+    bool IsEof() const override;
+    void ClearBookmark() override;
+    void DoAction(int AButtonIndex) override;
+    TvlNavigatorControlNotifier* GetNotifier() const override { return NavigatorNotifier(); }
+    bool IsEnabled() const override { return true; }
+    TvlNavigatorControlNotifier* NavigatorNotifier() const { return &FNavigatorNotifier; }
+    // Asks the navigators that show the grid's data to refresh their buttons.
+    void RefreshNavigators();
     virtual bool HidesTabsOfEmptyDetails() const;
     virtual void ViewDataChanged(TvlCustomGridView* AView);
     void TranslationChanged() override { SizeChanged(); }
@@ -265,6 +285,7 @@ protected:
 private:
     void processChanges();
     TvlCustomGridView* replacementFocusedView() const;
+    IvlNavigator* focusedNavigator() const;
 
     std::unique_ptr<TvlGridRootLevel> FRootLevel;
     TvlGridLevel* FActiveLevel = nullptr;
@@ -280,6 +301,7 @@ private:
     bool FDragOpening = true;
     int FDragOpeningWaitTime = 800;
     bool FDestroying = false;
+    mutable TvlNavigatorControlNotifier FNavigatorNotifier;
 };
 
 // The grid as a form places it.

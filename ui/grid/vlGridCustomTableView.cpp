@@ -74,10 +74,21 @@ void TvlCustomGridTableView::CreateHandlers()
     FItems.clear();
     FVisibleItems.clear();
     FFilterableItems.clear();
+    FNavigatorNotifier = std::make_unique<TvlNavigatorControlNotifier>();
     TvlCustomGridView::CreateHandlers();
+    // The layout object hosts the view's navigator; the buttons act on the
+    // view.
+    FNavigatorButtons = std::make_unique<TvlNavigatorControlButtons>(dynamic_cast<IvlNavigatorOwner*>(ViewInfo()));
+    FNavigatorButtons->OnGetControl = TvlNavigatorGetControlEvent::FromFunction([this] { return static_cast<IvlNavigator*>(this); });
+    FNavigatorButtons->SetConfirmDelete(false);
 }
 
-void TvlCustomGridTableView::DestroyHandlers() { TvlCustomGridView::DestroyHandlers(); }
+void TvlCustomGridTableView::DestroyHandlers()
+{
+    FNavigatorButtons.reset();
+    TvlCustomGridView::DestroyHandlers();
+    FNavigatorNotifier.reset();
+}
 
 TvlCustomGridView::TControllerClass TvlCustomGridTableView::GetControllerClass() const
 {
@@ -772,6 +783,12 @@ bool TvlCustomGridTableView::CanInsert() const
     return OptionsData()->Inserting() && DataController()->GetEditOperations().Contains(deoInsert);
 }
 
+bool TvlCustomGridTableView::IsBookmarkAvailable() const { return DataController()->IsBookmarkAvailable(); }
+
+bool TvlCustomGridTableView::IsEditing() const { return DataController()->IsEditing(); }
+
+void TvlCustomGridTableView::ClearBookmark() { DataController()->ClearBookmark(); }
+
 void TvlCustomGridTableView::moveFocus(int ADistance)
 {
     TvlGridDataController* controller = DataController();
@@ -814,20 +831,18 @@ void TvlCustomGridTableView::DoAction(int AButtonIndex)
         controller->GotoLast();
         break;
     case NBDI_INSERT:
-        if (CanInsert())
-            controller->Insert();
-        break;
     case NBDI_APPEND:
-        if (CanAppend())
-            controller->Append();
+        // The table controller inserts as a key does: the new record is
+        // selected and its first cell focused as the options say.
+        if (auto* tableController = dynamic_cast<TvlCustomGridTableController*>(Controller())) {
+            if (AButtonIndex == NBDI_APPEND ? CanAppend() : CanInsert())
+                tableController->CreateNewRecord(AButtonIndex == NBDI_APPEND);
+        }
         break;
     case NBDI_DELETE:
-        if (CanDelete()) {
-            if (controller->GetSelectedCount() > 1)
-                controller->DeleteSelection();
-            else
-                controller->DeleteFocused();
-        }
+        // With the view's own confirmation.
+        if (auto* tableController = dynamic_cast<TvlCustomGridTableController*>(Controller()))
+            tableController->DeleteSelection();
         break;
     case NBDI_EDIT:
         if (CanEdit()) {
@@ -862,8 +877,13 @@ void TvlCustomGridTableView::DoAction(int AButtonIndex)
 
 void TvlCustomGridTableView::RefreshNavigators()
 {
-    if (Control() != nullptr && IsFocused())
-        Control()->Invalidate();
+    if (auto* viewInfo = dynamic_cast<TvlCustomGridTableViewInfo*>(ViewInfo()))
+        if (viewInfo->NavigatorSiteViewInfo() != nullptr && viewInfo->NavigatorSiteViewInfo()->GetVisible())
+            viewInfo->RefreshNavigator();
+    if (FNavigatorNotifier != nullptr)
+        FNavigatorNotifier->RefreshNavigatorButtons();
+    if (Control() != nullptr && Control()->FocusedView() == this)
+        Control()->RefreshNavigators();
 }
 
 // ---- assignment ---------------------------------------------------------------------------------------

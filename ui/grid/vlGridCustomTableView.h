@@ -1324,7 +1324,7 @@ using TvlGridCustomTableViewEvent = TDelegate<void(TvlCustomGridTableView* Sende
 // items and their IDs, turns the data controller's notices into record
 // rebuilds and repaints, decides how records and cells are drawn, copies
 // rows to the clipboard and serves the navigator.
-class TvlCustomGridTableView : public TvlCustomGridView {
+class TvlCustomGridTableView : public TvlCustomGridView, public IvlNavigator {
 public:
     using TItemClass = TvlGridClass<TvlCustomGridTableItem, TComponent*>;
 
@@ -1404,14 +1404,24 @@ public:
     virtual bool DrawRecordSelected(TvlCustomGridRecord* ARecord) const;
     virtual bool DrawSelection() const;
 
-    // ---- the navigator
-    bool IsBof() const;
-    bool IsEof() const;
-    bool CanAppend() const;
-    bool CanDelete() const;
-    bool CanEdit() const;
-    bool CanInsert() const;
-    void DoAction(int AButtonIndex);
+    // ---- the navigator: the view is the data side of its own navigator
+    // and of the grid's
+    bool IsBof() const override;
+    bool IsEof() const override;
+    bool CanAppend() const override;
+    bool CanDelete() const override;
+    bool CanEdit() const override;
+    bool CanInsert() const override;
+    // The records are the data controller's own: always there.
+    bool IsActive() const override { return true; }
+    bool IsBookmarkAvailable() const override;
+    bool IsEditing() const override;
+    void ClearBookmark() override;
+    void DoAction(int AButtonIndex) override;
+    TvlNavigatorControlNotifier* GetNotifier() const override { return FNavigatorNotifier.get(); }
+    bool IsEnabled() const override { return true; }
+    TvlNavigatorControlNotifier* NavigatorNotifier() const { return FNavigatorNotifier.get(); }
+    TvlNavigatorControlButtons* NavigatorButtons() const { return FNavigatorButtons.get(); }
     void RefreshNavigators();
 
     // ---- scrolling
@@ -1573,6 +1583,8 @@ private:
     std::unique_ptr<TvlGridFilterBox> FFilterBox;
     std::unique_ptr<TvlCustomGridTableFiltering> FFiltering;
     std::unique_ptr<TvlCustomGridTableOptionsCustomize> FOptionsCustomize;
+    std::unique_ptr<TvlNavigatorControlNotifier> FNavigatorNotifier;
+    std::unique_ptr<TvlNavigatorControlButtons> FNavigatorButtons;
 
     TvlGridAllowRecordOperationEvent FOnCanFocusRecord;
     TvlGridAllowRecordOperationEvent FOnCanSelectRecord;

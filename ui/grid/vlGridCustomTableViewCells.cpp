@@ -443,6 +443,12 @@ bool TvlGridTableDataCellViewInfo::NeedShowHint(const TPoint& P, String& AText, 
             TRect area;
             GetHintAreaBounds(area);
             result = FEditViewInfo->NeedShowHintInBounds(GetCanvas(), P, ATextRect, AIsMultiLine, AText, area);
+            // A text editor answers for its cut text through its own form,
+            // which takes the point in the view info's coordinates.
+            if (!result)
+                if (const auto* text = dynamic_cast<const TvlCustomTextEditViewInfo*>(FEditViewInfo.get()))
+                    result = text->NeedShowHintInBounds(TPoint{P.X - text->Left, P.Y - text->Top}, ATextRect,
+                                                        AIsMultiLine, AText, area.IsEmpty() ? nullptr : &area);
         }
     }
     if (!HasItemHint())

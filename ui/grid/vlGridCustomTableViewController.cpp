@@ -334,6 +334,7 @@ void TvlCustomGridTableController::FocusedItemChanged(TvlCustomGridTableItem* AP
     (void)APrevFocusedItem;
     if (GridView()->IsLoading() || GridView()->IsDestroying())
         return;
+    CancelIncSearching();
     EditorShowOnMouseUp = false;
     MakeItemVisible(FocusedItem());
     CheckEdit();

@@ -4,6 +4,7 @@
 
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCommon.h"
+#include "ui/grid/vlGridCustomViewCustomization.h"
 #include "ui/grid/vlGridTableViewController.h"
 #include "ui/grid/vlGridTableViewInfo.h"
 
@@ -236,12 +237,32 @@ void TvlCustomGridMovingObject::GetArrowsClipRect(TRect& R)
         viewInfo->ClientBounds(R);
 }
 
+namespace {
+
+// The items list of the view's customization form, when it shows one.
+TvlCustomGridItemsListBox* customizationListOf(TvlCustomGridController* AController)
+{
+    TvlCustomGridCustomizationForm* form = AController != nullptr ? AController->CustomizationForm() : nullptr;
+    return form != nullptr ? form->ItemsListBox() : nullptr;
+}
+
+}  // namespace
+
 void TvlCustomGridMovingObject::GetSourceItemBounds(TRect& R)
 {
-    // The customization form's list comes with the form; until then an item
-    // there has no bounds to show.
-    TvlCustomGridCellViewInfo* cell = GetSourceItemViewInfo();
-    R = cell != nullptr ? cell->Bounds : TRect();
+    R = TRect();
+    if (TvlCustomGridCellViewInfo* cell = GetSourceItemViewInfo()) {
+        R = cell->Bounds;
+        return;
+    }
+    // An entry of the customization form's list, in the site's coordinates.
+    TvlCustomGridItemsListBox* list = IsSourceItemInCustomizationForm() ? customizationListOf(Controller()) : nullptr;
+    const int index = list != nullptr ? list->IndexOfItem(FSourceItem) : -1;
+    if (index == -1 || Site() == nullptr || !Site()->HandleAllocated() || !list->HandleAllocated())
+        return;
+    const TRect item = list->ItemRect(index);
+    const TPoint topLeft = Site()->ScreenToClient(list->ClientToScreen(item.TopLeft()));
+    R = TRect{topLeft.X, topLeft.Y, topLeft.X + item.Width(), topLeft.Y + item.Height()};
 }
 
 void TvlCustomGridMovingObject::InitDragImage()
@@ -250,13 +271,17 @@ void TvlCustomGridMovingObject::InitDragImage()
     GetSourceItemBounds(r);
     FDragImage->Init(r, SourcePoint());
     TvlCustomGridCellViewInfo* cell = GetSourceItemViewInfo();
-    if (cell == nullptr || r.IsEmpty())
+    TvlCustomGridItemsListBox* list = cell == nullptr ? customizationListOf(Controller()) : nullptr;
+    if ((cell == nullptr && list == nullptr) || r.IsEmpty())
         return;
     TvlCanvas* canvas = FDragImage->ImageCanvas();
     const TPoint saved = canvas->GetWindowOrg();
     canvas->SetWindowOrg(TPoint{r.Left, r.Top});
     try {
-        cell->Paint(canvas);
+        if (cell != nullptr)
+            cell->Paint(canvas);
+        else
+            list->PaintItem(canvas, r, FSourceItem);
     } catch (...) {
         canvas->SetWindowOrg(saved);
         throw;
@@ -312,6 +337,9 @@ TCursor TvlCustomGridMovingObject::GetDragAndDropCursor(bool Accepted) const
 
 void TvlCustomGridMovingObject::BeginDragAndDrop()
 {
+    // The form shows the page the moved item goes to.
+    if (TvlCustomGridItemsListBox* list = customizationListOf(Controller()))
+        Controller()->CustomizationForm()->ActivatePage(dynamic_cast<TvlTabSheet*>(list->Parent()));
     FDragImage = std::make_unique<TvlDragImage>();
     InitDragImage();
     for (auto& arrow : FArrows)

@@ -641,6 +641,17 @@ void TvlCustomGridTableController::KeyPress(QChar& Key)
         return;
     }
     const char16_t code = Key.unicode();
+    // A character or Backspace goes to the incremental search when its item
+    // allows one and no record is being edited.
+    if (Key.isPrint() || code == 8) {
+        TvlCustomGridTableItem* searchItem = GetIncSearchingItem();
+        if (searchItem != nullptr && searchItem->CanIncSearch() && !GridView()->DataController()->IsEditing()) {
+            if (code != 8)
+                SetIncSearchingText(IncSearchingText() + Key);
+            Key = QChar(0);
+            return;
+        }
+    }
     const bool startsEditing = Key.isPrint() || code == 8 || code == 22 || code == 24;
     if (!startsEditing)
         return;

@@ -46,9 +46,9 @@ TRect TvlCustomGridTableViewInfo::GetNavigatorBounds() const
     return r;
 }
 
-// The view keeps no navigator buttons yet: without them the navigator is
-// neither measured nor drawn.
-TvlCustomNavigatorButtons* TvlCustomGridTableViewInfo::GetNavigatorButtons() const { return nullptr; }
+// Nullptr while the view makes its handlers: the navigator is then neither
+// measured nor drawn.
+TvlCustomNavigatorButtons* TvlCustomGridTableViewInfo::GetNavigatorButtons() const { return GridView()->NavigatorButtons(); }
 
 TCanvas* TvlCustomGridTableViewInfo::GetNavigatorCanvas() const
 {

@@ -312,9 +312,18 @@ public:
     // Set while the editing controller hands Enter on.
     bool IsProcessingEnter = false;
 
-    virtual bool IsIncSearching() const { return false; }
-    virtual TvlCustomGridTableItem* IncSearchingItem() const { return nullptr; }
-    virtual String IncSearchingText() const { return String(); }
+    // ---- incremental search: typed characters find the first record whose
+    // text in the search item starts with them
+    virtual bool IsIncSearching() const;
+    virtual TvlCustomGridTableItem* IncSearchingItem() const;
+    virtual String IncSearchingText() const;
+    // The focused item with cell selection, else the behaviour option's
+    // item or the first visible one.
+    virtual TvlCustomGridTableItem* GetIncSearchingItem() const;
+    virtual void SetIncSearchingText(const String& Value);
+    virtual void CancelIncSearching();
+    // Backspace, Esc, Ctrl+Up and Ctrl+Down while a search runs.
+    virtual void ProcessIncSearchKeyDown(uint16_t& Key, TShiftState Shift);
     // The editor check runs after the next paint instead of now.
     virtual void PostponeCheckEdit() { FEditorShowingPostponed = true; }
     void AfterPaint() override;

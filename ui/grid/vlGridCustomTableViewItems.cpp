@@ -882,11 +882,6 @@ void TvlCustomGridTableItem::filterableItemsChanged()
         FGridView->RefreshFilterableItemsList();
 }
 
-void TvlCustomGridTableItem::cancelIncSearching()
-{
-    // Incremental search comes with the record view's keyboard controller.
-}
-
 void TvlCustomGridTableItem::releaseInplaceEditor(TvlCustomEditProperties* AProperties)
 {
     if (auto* controller = FGridView != nullptr ? dynamic_cast<TvlCustomGridTableController*>(FGridView->Controller()) : nullptr)

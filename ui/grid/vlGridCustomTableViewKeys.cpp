@@ -34,6 +34,8 @@ void TvlCustomGridTableController::KeyDown(uint16_t& Key, TShiftState Shift)
     const int top = TopRecordIndex();
     // An application event may free the view under the key.
     const std::unique_ptr<TvlGridListenerLink> link = GridView()->AddListenerLink();
+    if (IsIncSearching())
+        ProcessIncSearchKeyDown(Key, Shift);
     const int focusedRow = FocusedRecordIndex();
     DoKeyDown(Key, Shift);
     if (link->GridView() == nullptr) {

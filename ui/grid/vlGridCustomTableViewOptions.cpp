@@ -558,12 +558,6 @@ TvlCustomGridTableView* TvlCustomGridTableOptionsBehavior::GridView() const
     return static_cast<TvlCustomGridTableView*>(TvlCustomGridOptions::GridView());
 }
 
-void TvlCustomGridTableOptionsBehavior::cancelIncSearching()
-{
-    // Incremental search comes with the record view's keyboard controller;
-    // until then there is no running search to cancel.
-}
-
 TvlCustomGridTableView* TvlCustomGridTableOptionsData::GridView() const
 {
     return static_cast<TvlCustomGridTableView*>(TvlCustomGridOptions::GridView());

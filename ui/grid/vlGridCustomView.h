@@ -31,6 +31,9 @@ class TvlCustomGridViewInfoCache;
 class TvlCustomGridController;
 class TvlCustomGridViewData;
 class TvlCustomGridDragAndDropObject;
+class TvlCustomGridCustomizationForm;
+class TvlCustomGridController;
+using TvlCustomGridCustomizationFormClass = TvlGridClass<TvlCustomGridCustomizationForm, TvlCustomGridController*>;
 
 // Makes the internal drag-and-drop object a mouse press may start.
 using TvlGridDragAndDropObjectClass = std::unique_ptr<TvlCustomGridDragAndDropObject> (*)(TvlCustomGridView* AGridView);
@@ -311,7 +314,7 @@ private:
 
 // Input of a view. The site hands it every mouse, keyboard, focus, scroll
 // and drag event; the record views' controllers grow it.
-class TvlCustomGridController : public TvlGridViewHandler {
+class TvlCustomGridController : public TvlGridViewHandler, public IvlMouseTrackingCallerEx {
 public:
     using TvlGridViewHandler::TvlGridViewHandler;
     ~TvlCustomGridController() override;
@@ -328,14 +331,21 @@ public:
     // Posts a control-focus change for the view.
     virtual void ControlFocusChanged();
     virtual void VisibilityChanged(bool AVisible);
-    virtual void RefreshCustomizationForm() {}
-    virtual void RefreshCustomizationFormItems() {}
+    virtual void RefreshCustomizationForm();
+    virtual void RefreshCustomizationFormItems();
     virtual void CancelMouseOperations() {}
     // Switching on needs a view that is not a pattern of clones and a site
     // with a window; switching off always works.
     virtual void SetCustomization(bool Value);
     bool Customization() const { return FCustomization; }
     virtual void CustomizationChanged();
+    // The form while customization is on (owned by the view as a
+    // component); nullptr otherwise.
+    TvlCustomGridCustomizationForm* CustomizationForm() const { return FCustomizationForm; }
+    virtual TvlCustomGridCustomizationFormClass GetCustomizationFormClass() const;
+    // The form tells of its end (closed by the user, or freed with its
+    // owner): customization is switched off.
+    void CustomizationFormDestroyed(TvlCustomGridCustomizationForm* AForm);
     virtual int GetCustomizationFormDefaultWidth() const { return 180; }
     virtual int GetCustomizationFormDefaultHeight() const { return 300; }
     virtual void CheckCustomizationFormBounds(TRect& R) { (void)R; }
@@ -414,7 +424,9 @@ public:
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
-    virtual void MouseLeave() { HideHint(); }
+    // The pointer left the hint's area (mouse tracking).
+    void MouseLeave() override { HideHint(); }
+    bool ContainsPoint(const TPoint& P) override;
     // False only for a hit test of another view.
     virtual bool CanHandleHitTest(const TvlCustomGridHitTest* AHitTest) const;
     // The last press was a double click.
@@ -431,6 +443,13 @@ public:
     void ShowHint(const TRect& AHintArea, const TRect& ATextArea, TvlCustomGridViewCellViewInfo* ACell, TFont* AFont,
                   bool AMultiLine, const String& AText);
     void HideHint();
+    // The application and the grid's form are active, the site shows and
+    // is the window under the pointer.
+    virtual bool CanShowHint() const;
+    // Made for the first hint and kept.
+    THintWindow* HintWindow() const { return FHintWindow.get(); }
+    // Runs while a hint shows.
+    TvlTimer* HintCheckerTimer() const { return FHintCheckerTimer.get(); }
     TvlCustomGridViewCellViewInfo* HintCellViewInfo() const { return FHintCellViewInfo; }
     const TRect& HintArea() const { return FHintArea; }
     const TRect& HintTextArea() const { return FHintTextArea; }
@@ -450,6 +469,12 @@ private:
     TRect FHintTextArea;
     String FHintText;
     TvlCustomGridViewCellViewInfo* FHintCellViewInfo = nullptr;  // not owned
+    std::unique_ptr<THintWindow> FHintWindow;
+    std::unique_ptr<TvlTimer> FHintCheckerTimer;
+    TvlCustomGridCustomizationForm* FCustomizationForm = nullptr;  // owned by the view
+    void hintCheckerTick(TObject* Sender);
+    // Frees the form now (the controller goes).
+    void destroyCustomizationForm();
 };
 
 // ---- cell view infos -----------------------------------------------------------------------
@@ -1068,6 +1093,9 @@ public:
     bool IsParked() const { return Left() == TvlCustomGridViewInfo::ParkedSiteLeft; }
     // The next internal drag-and-drop object is made of this class.
     void SetGridDragAndDropObjectClass(TvlGridDragAndDropObjectClass Value) { FGridDragAndDropObjectClass = Value; }
+    // Starts the internal drag-and-drop whose object was set up (a drag
+    // from outside the site, such as the customization form's list).
+    void BeginGridDragAndDrop() { BeginDragAndDrop(); }
 
 protected:
     std::unique_ptr<TvlDragAndDropObject> CreateDragAndDropObject() override;

@@ -69,12 +69,6 @@ void TvlCustomGridController::SetCustomization(bool Value)
     CustomizationChanged();
 }
 
-void TvlCustomGridController::CustomizationChanged()
-{
-    if (GridView()->OnCustomization.Assigned())
-        GridView()->OnCustomization(GridView());
-}
-
 TRect TvlCustomGridController::GetCustomizationFormPlacement()
 {
     if (!FCustomizationFormBounds.IsEmpty())

@@ -6,6 +6,7 @@
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomTableView.h"
 #include "ui/grid/vlGridCustomView.h"
+#include "ui/grid/vlGridCustomViewCustomization.h"
 #include "ui/grid/vlGridLevel.h"
 #include "ui/grid/vlGridSortingBySummary.h"
 
@@ -136,8 +137,16 @@ void TvlCustomGridViewInfo::UpdateSiteVisibility(bool AVisible)
 
 std::unique_ptr<TvlCustomGridHitTest> TvlCustomGridViewInfo::GetHitTest(const TPoint& P)
 {
-    // The customization form and the design selector come with the
-    // controller and the designer; a point on nothing else is the view's.
+    // A point over the customization form is the form's (a drop target of
+    // item dragging); the design selector comes with the designer.
+    TvlCustomGridController* controller = GridView()->Controller();
+    TvlCustomGridCustomizationForm* form = controller != nullptr ? controller->CustomizationForm() : nullptr;
+    if (form != nullptr && FSite != nullptr && FSite->HandleAllocated() &&
+        PtInRect(form->BoundsRect(), FSite->ClientToScreen(P))) {
+        std::unique_ptr<TvlCustomGridHitTest> result = vlGridHitTest<TvlGridCustomizationFormHitTest>(P);
+        InitHitTest(result.get());
+        return result;
+    }
     return GetNoneHitTest(P);
 }
 

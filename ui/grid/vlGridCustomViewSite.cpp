@@ -51,7 +51,11 @@ void viewSizeChanged(TvlCustomGridView* AView, bool AUpdateGridViewOnly, bool AK
 
 // ---- controller -----------------------------------------------------------------------------
 
-TvlCustomGridController::~TvlCustomGridController() { HideHint(); }
+TvlCustomGridController::~TvlCustomGridController()
+{
+    HideHint();
+    destroyCustomizationForm();
+}
 
 TCursor TvlCustomGridController::GetCursor(int X, int Y)
 {
@@ -132,25 +136,6 @@ TvlCustomGridCellViewInfo* TvlCustomGridController::MouseCaptureCellViewInfo() c
     TvlCustomGridViewInfo* viewInfo = GridView()->ViewInfo();
     TvlGridSite* site = viewInfo != nullptr ? viewInfo->Site() : nullptr;
     return site != nullptr ? dynamic_cast<TvlCustomGridCellViewInfo*>(site->MouseCaptureObject()) : nullptr;
-}
-
-void TvlCustomGridController::ShowHint(const TRect& AHintArea, const TRect& ATextArea, TvlCustomGridViewCellViewInfo* ACell,
-                                       TFont* AFont, bool AMultiLine, const String& AText)
-{
-    (void)AFont;
-    (void)AMultiLine;
-    FHintArea = AHintArea;
-    FHintTextArea = ATextArea;
-    FHintCellViewInfo = ACell;
-    FHintText = AText;
-}
-
-void TvlCustomGridController::HideHint()
-{
-    FHintCellViewInfo = nullptr;
-    FHintArea = TRect();
-    FHintTextArea = TRect();
-    FHintText.clear();
 }
 
 // ---- popup ----------------------------------------------------------------------------------

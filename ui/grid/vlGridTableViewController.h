@@ -61,6 +61,9 @@ public:
     void CheckLeftPos(int& Value);
     virtual void LeftPosChanged();
     void DoCheckCoordinates() override;
+    // The columns' form; it never starts above the header's bottom edge.
+    TvlCustomGridCustomizationFormClass GetCustomizationFormClass() const override;
+    void CheckCustomizationFormBounds(TRect& R) override;
     void MakeItemVisible(TvlCustomGridTableItem* AItem) override;
 
     // ---- the column whose header edge is dragged

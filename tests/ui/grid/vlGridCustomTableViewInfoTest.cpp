@@ -232,7 +232,9 @@ TEST_F(RecordView, TheNavigatorStripLiesBelowTheClientOrLeftOfTheScrollBar)
     const int barHeight = site()->HScrollBar()->Height();
     ASSERT_GT(barHeight, 0);
     EXPECT_EQ(strip->GetHeight(), barHeight);
-    EXPECT_EQ(strip->GetWidth(), 40);
+    // The offset and the navigator's buttons.
+    ASSERT_GT(info()->NavigatorSize().X, 0);
+    EXPECT_EQ(strip->GetWidth(), 40 + info()->NavigatorSize().X);
     const TRect client = site()->GetClientBounds();
     EXPECT_EQ(client.Bottom, withoutStrip.Bottom - barHeight);
     EXPECT_EQ(strip->Bounds.Top, client.Bottom);

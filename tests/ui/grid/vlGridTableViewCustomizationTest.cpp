@@ -1,0 +1,172 @@
+// The job list's customization form: where it opens, the hidden columns it
+// lists in order, headers dragged onto it and entries dragged back out,
+// and its end when the grid goes out of sight or the user closes it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "TableInputFixture.h"
+#include "ui/grid/vlGridCustomTableViewDragAndDrop.h"
+#include "ui/grid/vlGridTableViewCustomization.h"
+
+using namespace gridtest;
+
+namespace {
+
+struct Customization : TableInput {
+    Customization()
+    {
+        addJobs(3);
+        f.view->OptionsCustomize()->SetColumnMoving(true);
+        f.grid->LayoutChanged();
+        f.view->OnCustomization = TNotifyEvent::FromFunction([this](TObject*) { ++customizationEvents; });
+    }
+    TvlCustomGridCustomizationForm* form() const { return controller()->CustomizationForm(); }
+    TvlCustomGridItemsListBox* list() const { return form()->ItemsListBox(); }
+    std::vector<String> entries() const
+    {
+        std::vector<String> result;
+        for (int i = 0; i < list()->Count(); ++i)
+            result.push_back(list()->Items()->Strings(i));
+        return result;
+    }
+    void send(UINT AMsg, int X, int Y) { site()->Perform(AMsg, AMsg == WM_LBUTTONUP ? WPARAM(0) : WPARAM(MK_LBUTTON), MakeLParam(X, Y)); }
+    // Presses on header AIndex and drags it to P (site coordinates).
+    void dragHeader(int AIndex, const TPoint& P)
+    {
+        const TRect h = header()->Items(AIndex)->Bounds;
+        send(WM_LBUTTONDOWN, h.Left + h.Width() / 2, h.Top + 5);
+        send(WM_MOUSEMOVE, P.X, P.Y);
+        send(WM_MOUSEMOVE, P.X, P.Y);
+        send(WM_LBUTTONUP, P.X, P.Y);
+    }
+    TPoint formCentreInSite() const
+    {
+        const TRect r = form()->BoundsRect();
+        return site()->ScreenToClient(TPoint{r.Left + r.Width() / 2, r.Top + r.Height() / 2});
+    }
+    void processMessages() { Application->ProcessMessages(); }
+    int customizationEvents = 0;
+};
+
+TEST_F(Customization, TheFormOpensAtTheSitesCornerBelowTheHeader)
+{
+    controller()->SetCustomization(true);
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(customizationEvents, 1);
+    EXPECT_TRUE(form()->Visible());
+    EXPECT_EQ(form()->Caption(), String::fromLatin1("Customization"));
+    EXPECT_EQ(form()->BorderStyle(), bsSizeToolWin);
+    EXPECT_EQ(form()->PageControl()->ActivePage()->Caption(), String::fromLatin1("Columns"));
+
+    const TRect r = form()->BoundsRect();
+    const TPoint corner = site()->ClientToScreen(site()->ClientRect().BottomRight());
+    const int headerBottom = site()->ClientToScreen(TPoint{0, header()->Bounds.Bottom}).Y;
+    EXPECT_EQ(r.Width(), 180);
+    EXPECT_EQ(r.Height(), 300);
+    EXPECT_EQ(r.Right, corner.X);
+    // 300 pixels up from the site's bottom is above the header: the form
+    // is moved down to the header's bottom edge.
+    ASSERT_LT(corner.Y - 300, headerBottom);
+    EXPECT_EQ(r.Top, headerBottom);
+
+    // Stored bounds win over the default place.
+    controller()->SetCustomization(false);
+    processMessages();
+    controller()->SetCustomizationFormBounds(TRect{40, 500, 240, 700});
+    controller()->SetCustomization(true);
+    EXPECT_EQ(form()->BoundsRect(), (TRect{40, 500, 240, 700}));
+}
+
+TEST_F(Customization, HiddenColumnsAreListedInOrderAndADroppedHeaderJoinsThem)
+{
+    f.columns[JobListFixture::colFullPath]->SetCaption(QStringLiteral("Path"));
+    controller()->SetCustomization(true);
+    EXPECT_EQ(entries(), (std::vector<String>{QStringLiteral("Output File"), QStringLiteral("Path")}));
+
+    TvlGridColumn* column = f.columns[JobListFixture::colTotalTime];
+    dragHeader(1, formCentreInSite());
+    EXPECT_FALSE(column->Visible());
+    EXPECT_EQ(entries(),
+              (std::vector<String>{QStringLiteral("Output File"), QStringLiteral("Path"), QStringLiteral("Total Time")}));
+    EXPECT_NE(list()->IndexOfItem(column), -1);
+
+    // A column that is not visible for customization is never listed.
+    f.columns[JobListFixture::colOutput]->SetVisibleForCustomization(false);
+    EXPECT_EQ(entries(), (std::vector<String>{QStringLiteral("Path"), QStringLiteral("Total Time")}));
+}
+
+TEST_F(Customization, AnEntryDraggedOntoTheHeaderShowsItsColumnAgain)
+{
+    controller()->SetCustomization(true);
+    TvlGridColumn* column = f.columns[JobListFixture::colOutput];
+    const int index = list()->IndexOfItem(column);
+    ASSERT_NE(index, -1);
+    TvlInnerListBox* inner = list()->InnerListBox();
+    const TRect item = list()->ItemRect(index);
+    const TPoint press{item.Left + 5 - inner->Left(), item.Top + 2 - inner->Top()};
+    // Inside the drag-detect area nothing starts.
+    inner->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(press.X, press.Y));
+    inner->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(press.X + 1, press.Y));
+    EXPECT_FALSE(controller()->IsDragging());
+    EXPECT_EQ(list()->PressedIndex(), index);
+    inner->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(press.X + 40, press.Y));
+    ASSERT_TRUE(controller()->IsDragging());
+    EXPECT_EQ(list()->PressedIndex(), -1);
+    // The dragged image is the entry's.
+    auto* object = dynamic_cast<TvlGridColumnHeaderMovingObject*>(controller()->DragAndDropObject());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->SourceItem(), column);
+    TRect source;
+    object->GetSourceItemBounds(source);
+    EXPECT_EQ(source.Width(), item.Width());
+    EXPECT_EQ(source.Height(), item.Height());
+
+    const TRect first = header()->Items(0)->Bounds;
+    send(WM_MOUSEMOVE, first.Left + 2, first.Top + 5);
+    send(WM_MOUSEMOVE, first.Left + 2, first.Top + 5);
+    send(WM_LBUTTONUP, first.Left + 2, first.Top + 5);
+    EXPECT_TRUE(column->Visible());
+    EXPECT_EQ(f.view->VisibleColumns(0), column);
+    EXPECT_EQ(list()->IndexOfItem(column), -1);
+}
+
+TEST_F(Customization, HidingTheSiteOrClosingTheFormEndsCustomization)
+{
+    controller()->SetCustomization(true);
+    ASSERT_NE(form(), nullptr);
+    TvlTimer* timer = form()->VisibilityTimer();
+    EXPECT_TRUE(timer->Enabled());
+
+    // The check runs in the form's own timer tick; the form goes only after
+    // the tick returned.
+    f.grid->SetVisible(false);
+    timer->TimeOut();
+    EXPECT_FALSE(controller()->Customization());
+    EXPECT_EQ(form(), nullptr);
+    EXPECT_EQ(customizationEvents, 2);
+    processMessages();
+
+    f.grid->SetVisible(true);
+    f.grid->LayoutChanged();
+    controller()->SetCustomization(true);
+    ASSERT_NE(form(), nullptr);
+    form()->Close();
+    processMessages();
+    EXPECT_FALSE(controller()->Customization());
+    EXPECT_EQ(form(), nullptr);
+    EXPECT_EQ(customizationEvents, 4);
+}
+
+TEST_F(Customization, WithoutColumnMovingTheColumnsTabIsHidden)
+{
+    f.view->OptionsCustomize()->SetColumnMoving(false);
+    controller()->SetCustomization(true);
+    auto* tableForm = dynamic_cast<TvlCustomGridTableCustomizationForm*>(form());
+    ASSERT_NE(tableForm, nullptr);
+    EXPECT_FALSE(tableForm->ItemsPage()->TabVisible());
+    // Nothing can move: nothing is listed.
+    EXPECT_EQ(list()->Count(), 0);
+}
+
+}  // namespace
