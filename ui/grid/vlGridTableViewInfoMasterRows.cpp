@@ -16,6 +16,22 @@ TvlGridCellPainterClass painter()
     return &vlGridCreate<T, TvlCustomGridCellPainter, TvlCanvas*, TvlCustomGridCellViewInfo*>;
 }
 
+using Item = TvlGridMasterTableViewInfoCacheItem;
+
+// A measure of the row's details that its cache entry keeps once taken.
+template <class T, class F>
+T cachedValue(Item* AItem, bool Item::*AAssigned, T Item::*AValue, F ACompute)
+{
+    if (AItem != nullptr && AItem->*AAssigned)
+        return AItem->*AValue;
+    const T result = ACompute();
+    if (AItem != nullptr) {
+        AItem->*AValue = result;
+        AItem->*AAssigned = true;
+    }
+    return result;
+}
+
 }  // namespace
 
 // ---- cache entry -------------------------------------------------------------------------------
@@ -73,54 +89,26 @@ TvlGridMasterDataRow* TvlGridDetailsSiteViewInfo::masterRow() const { return FMa
 
 bool TvlGridDetailsSiteViewInfo::GetFullyVisible()
 {
-    TvlGridMasterTableViewInfoCacheItem* item = cacheItem();
-    if (item != nullptr && item->IsDetailsSiteFullyVisibleAssigned)
-        return item->DetailsSiteFullyVisible;
-    const bool result = TvlCustomGridDetailsSiteViewInfo::GetFullyVisible();
-    if (item != nullptr) {
-        item->DetailsSiteFullyVisible = result;
-        item->IsDetailsSiteFullyVisibleAssigned = true;
-    }
-    return result;
+    return cachedValue(cacheItem(), &Item::IsDetailsSiteFullyVisibleAssigned, &Item::DetailsSiteFullyVisible,
+                       [this] { return TvlCustomGridDetailsSiteViewInfo::GetFullyVisible(); });
 }
 
 int TvlGridDetailsSiteViewInfo::GetHeight()
 {
-    TvlGridMasterTableViewInfoCacheItem* item = cacheItem();
-    if (item != nullptr && item->IsDetailsSiteHeightAssigned)
-        return item->DetailsSiteHeight;
-    const int result = TvlCustomGridDetailsSiteViewInfo::GetHeight();
-    if (item != nullptr) {
-        item->DetailsSiteHeight = result;
-        item->IsDetailsSiteHeightAssigned = true;
-    }
-    return result;
+    return cachedValue(cacheItem(), &Item::IsDetailsSiteHeightAssigned, &Item::DetailsSiteHeight,
+                       [this] { return TvlCustomGridDetailsSiteViewInfo::GetHeight(); });
 }
 
 int TvlGridDetailsSiteViewInfo::GetNormalHeight()
 {
-    TvlGridMasterTableViewInfoCacheItem* item = cacheItem();
-    if (item != nullptr && item->IsDetailsSiteNormalHeightAssigned)
-        return item->DetailsSiteNormalHeight;
-    const int result = TvlCustomGridDetailsSiteViewInfo::GetNormalHeight();
-    if (item != nullptr) {
-        item->DetailsSiteNormalHeight = result;
-        item->IsDetailsSiteNormalHeightAssigned = true;
-    }
-    return result;
+    return cachedValue(cacheItem(), &Item::IsDetailsSiteNormalHeightAssigned, &Item::DetailsSiteNormalHeight,
+                       [this] { return TvlCustomGridDetailsSiteViewInfo::GetNormalHeight(); });
 }
 
 int TvlGridDetailsSiteViewInfo::GetWidth()
 {
-    TvlGridMasterTableViewInfoCacheItem* item = cacheItem();
-    if (item != nullptr && item->IsDetailsSiteWidthAssigned)
-        return item->DetailsSiteWidth;
-    const int result = TvlCustomGridDetailsSiteViewInfo::GetWidth();
-    if (item != nullptr) {
-        item->DetailsSiteWidth = result;
-        item->IsDetailsSiteWidthAssigned = true;
-    }
-    return result;
+    return cachedValue(cacheItem(), &Item::IsDetailsSiteWidthAssigned, &Item::DetailsSiteWidth,
+                       [this] { return TvlCustomGridDetailsSiteViewInfo::GetWidth(); });
 }
 
 int TvlGridDetailsSiteViewInfo::GetMaxHeight() const
@@ -450,6 +438,10 @@ void TvlGridMasterDataRowPainter::Paint()
     if (row->ShowsDetails() && row->DetailsSite() != nullptr) {
         row->DetailsAreaCell()->Paint(Canvas());
         row->DetailsSite()->Paint(Canvas());
+        // The details may reach past the row's own columns: the view's
+        // background must not cover them.
+        row->GridView()->Painter()->ExcludeFromBackground(row->DetailsAreaCell()->Bounds);
+        row->GridView()->Painter()->ExcludeFromBackground(row->DetailsSite()->Bounds());
     }
     TvlGridDataRowPainter::Paint();
 }

@@ -168,6 +168,9 @@ TEST_F(MasterDetailTable, ExpandingAndCollapsing)
     fill(0, 1, 2);
     EXPECT_TRUE(row(0)->HasVisibleDetailRecords());
     EXPECT_TRUE(row(0)->GetExpandable());
+    EXPECT_TRUE(row(0)->ExpandOnDblClick());
+    master->OptionsBehavior()->SetExpandMasterRowOnDblClick(false);
+    EXPECT_FALSE(row(0)->ExpandOnDblClick());
     // Hiding the level drops its details.
     details[1]->SetVisible(false);
     EXPECT_FALSE(row(0)->HasVisibleDetailRecords());
@@ -398,6 +401,27 @@ TEST_F(MasterDetailTable, TheViewScrollsFurtherForTheLastRowsDetails)
     relayout();
     EXPECT_FALSE(controller->LastDetailNeedsScrolling(false));
     EXPECT_EQ(controller->GetScrollBarRecordCount(), 5);
+}
+
+TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)
+{
+    fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    TvlGridDetailsSiteViewInfo* site = layout(1)->DetailsSite();
+    ASSERT_NE(site, nullptr);
+    const TRect bounds = site->Bounds();
+    TvlGridSite* window = info()->Site();
+    QImage image(window->Width(), window->Height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    window->PaintTo(image);
+    const TColor frame = ColorToRGB(site->GetFrameColor());
+    const QRgb expected = qRgb(frame & 0xFF, (frame >> 8) & 0xFF, (frame >> 16) & 0xFF);
+    EXPECT_EQ(image.pixel(bounds.Left, bounds.Top + 3), expected);
+    EXPECT_EQ(image.pixel(bounds.Right - 1, bounds.Top + 3), expected);
+    EXPECT_EQ(image.pixel(bounds.Left + 5, bounds.Bottom - 1), expected);
+    // Left of the frame lies the expand column, not the frame.
+    EXPECT_NE(image.pixel(bounds.Left - 2, bounds.Top + 3), expected);
 }
 
 }  // namespace
