@@ -955,7 +955,10 @@ void TvlCustomGridTableView::DoAssignLayout(TvlCustomGridTableView* ASource)
 void TvlCustomGridTableView::DoAssign(const TvlCustomGridView* Source)
 {
     const auto* source = dynamic_cast<const TvlCustomGridTableView*>(Source);
-    if (source != nullptr && !IsAssigningPattern()) {
+    // A clone's items are its pattern's: it takes them when it is made and
+    // whenever it is synchronized, and gives its own back to the pattern.
+    const bool clone = IsTransient() || (source != nullptr && source->IsTransient());
+    if (source != nullptr && (!IsAssigningPattern() || clone)) {
         BeforeAssignItems();
         try {
             for (int i = 0; i < source->ItemCount(); ++i) {

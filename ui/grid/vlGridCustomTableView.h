@@ -1136,6 +1136,10 @@ public:
     TCollectionItemClass GetSummaryItemClass() const override;
     TCollectionItemClass GetSummaryGroupItemLinkClass() const override;
     TvlSortingBySummaryEngineClass GetSortingBySummaryEngineClass() const override;
+    // A master record's detail is the view its relation's level makes for
+    // it; the link, not the form, owns that view.
+    std::unique_ptr<TObject> CreateDetailLinkObject(TvlCustomDataRelation* ARelation, int ARecordIndex) override;
+    TvlCustomDataController* GetDetailDataController(TObject* ALinkObject) const override;
 };
 
 

@@ -422,8 +422,6 @@ int TvlCustomGridTableController::FindNextRecord(int AFromIndex, bool AGoForward
 bool TvlCustomGridTableController::FocusNextRecord(int AFromIndex, bool AGoForward, bool AGoIntoDetail, bool AGoOutOfDetail,
                                                    bool AFromEnd)
 {
-    (void)AGoIntoDetail;
-    (void)AGoOutOfDetail;
     TvlGridDataController* dataController = GridView()->DataController();
     if (dataController->IsEditing()) {
         // A changed record is posted before the focus leaves it; a new
@@ -438,6 +436,9 @@ bool TvlCustomGridTableController::FocusNextRecord(int AFromIndex, bool AGoForwa
             return true;
         }
     }
+    if (AGoIntoDetail && AGoForward)
+        if (TvlCustomGridRecord* child = vlGridFirstDetailRecordOf(GridView(), AFromIndex))
+            return vlGridFocusRecordOfAnyView(child);
     bool cycled = false;
     const int next = FindNextRecord(AFromIndex, AGoForward, AFromEnd, cycled);
     if (next == -1) {
@@ -445,8 +446,11 @@ bool TvlCustomGridTableController::FocusNextRecord(int AFromIndex, bool AGoForwa
             CreateNewRecord(true);
             return true;
         }
-        return false;
+        return AGoOutOfDetail && vlGridFocusOutOfDetail(GridView(), AGoForward);
     }
+    if (!AGoForward && AGoOutOfDetail)
+        if (TvlCustomGridRecord* last = vlGridLastDetailRecordOf(GridView(), next))
+            return vlGridFocusRecordOfAnyView(last);
     const std::unique_ptr<TvlGridListenerLink> link = GridView()->AddListenerLink();
     SetFocusedRecordIndex(next);
     return link->GridView() != nullptr && FocusedRecordIndex() == next;

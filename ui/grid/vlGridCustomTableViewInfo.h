@@ -146,6 +146,17 @@ using TvlGridEditingControllerClass = TvlGridClass<TvlGridEditingController, Tvl
 // record and scrolling, navigation between records and cells, the key
 // table, the routing of presses and a single selection that follows the
 // focus. Its layout objects ask it for the top record and the pressed cell.
+// Moves between a master record and its details.
+// The first record a move into the details of row ARowIndex reaches.
+TvlCustomGridRecord* vlGridFirstDetailRecordOf(TvlCustomGridTableView* AView, int ARowIndex);
+// The deepest last record of the expanded details of row ARowIndex.
+TvlCustomGridRecord* vlGridLastDetailRecordOf(TvlCustomGridTableView* AView, int ARowIndex);
+// Focuses ARecord in its own view, which becomes the grid's focused view.
+bool vlGridFocusRecordOfAnyView(TvlCustomGridRecord* ARecord);
+// Leaves the detail AView past its end: on to the master's next record, or
+// back to the master record itself.
+bool vlGridFocusOutOfDetail(TvlCustomGridTableView* AView, bool AGoForward);
+
 class TvlCustomGridTableController : public TvlCustomGridController {
 public:
     explicit TvlCustomGridTableController(TvlCustomGridView* AGridView);

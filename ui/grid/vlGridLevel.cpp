@@ -549,7 +549,36 @@ int TvlCustomGridDetailsSiteViewInfo::CalculateHeight()
     else
         height = GetMaxHeight();
     FNormalHeight = std::max(FNormalHeight, height);
+    FHeightCalculated = true;
     return height;
+}
+
+bool TvlCustomGridDetailsSiteViewInfo::GetFullyVisible()
+{
+    if (!FHeightCalculated)
+        CalculateHeight();
+    return FFullyVisible;
+}
+
+int TvlCustomGridDetailsSiteViewInfo::GetNormalHeight()
+{
+    if (!FHeightCalculated)
+        CalculateHeight();
+    return FNormalHeight;
+}
+
+std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo> TvlCustomGridDetailsSiteViewInfo::SaveCachedInfo() const
+{
+    auto result = std::make_unique<TvlCustomGridDetailsSiteViewInfoCachedInfo>();
+    result->FirstVisibleTab = FFirstVisibleTab;
+    return result;
+}
+
+void TvlCustomGridDetailsSiteViewInfo::RestoreCachedInfo(std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo>& AInfo)
+{
+    if (AInfo != nullptr)
+        FFirstVisibleTab = AInfo->FirstVisibleTab;
+    AInfo.reset();
 }
 
 int TvlCustomGridDetailsSiteViewInfo::CalculateWidth()

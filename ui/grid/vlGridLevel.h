@@ -184,6 +184,14 @@ protected:
 
 // ---- details site ----------------------------------------------------------------------
 
+// What a details site keeps across its re-creation (every layout makes the
+// site anew): where its tab strip starts.
+class TvlCustomGridDetailsSiteViewInfoCachedInfo : public TObject {
+public:
+    String ClassName() const override { return String::fromLatin1("TvlCustomGridDetailsSiteViewInfoCachedInfo"); }
+    int FirstVisibleTab = 0;
+};
+
 // The area where a level shows the view of its active child: a frame and
 // the view. The tab strip of the detail levels is added by the tab control.
 class TvlCustomGridDetailsSiteViewInfo : public TvlComponent {
@@ -230,8 +238,18 @@ public:
     void GetTabParams(TvlGridLevel* ATabLevel, TvlViewParams& AParams);
     virtual TvlCustomGridRecord* GetMasterRecord() const = 0;
 
+    // The results of the height calculation, calculated when not yet.
+    virtual bool GetFullyVisible();
+    virtual int GetNormalHeight();
+    // The tab strip's first visible tab.
+    int FirstVisibleTab() const { return FFirstVisibleTab; }
+    void SetFirstVisibleTab(int Value) { FFirstVisibleTab = Value; }
+    virtual std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo> SaveCachedInfo() const;
+    // Takes the saved state back and frees it.
+    virtual void RestoreCachedInfo(std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo>& AInfo);
+
     TvlCustomGridView* GetActiveGridView() const;
-    bool HasActiveGridView() const;
+    virtual bool HasActiveGridView() const;
     void Calculate(int ALeft, int ATop);
     std::unique_ptr<TvlCustomGridHitTest> GetHitTest(const TPoint& P) const;
     void Paint(TvlCanvas* ACanvas);
@@ -244,6 +262,8 @@ private:
     TRect FBounds;
     int FNormalHeight = 0;
     bool FFullyVisible = false;
+    bool FHeightCalculated = false;
+    int FFirstVisibleTab = 0;
     mutable TvlCustomGridView* FActiveGridView = nullptr;
     mutable bool FActiveGridViewFetched = false;
 };

@@ -727,11 +727,38 @@ private:
     bool FSelected = false;
 };
 
-// A data row whose record owns detail views.
+// A data row whose record owns detail views: one per relation, that is per
+// detail level; the data controller keeps which one is active and whether
+// the details are expanded.
 class TvlGridMasterDataRow : public TvlGridDataRow {
 public:
     using TvlGridDataRow::TvlGridDataRow;
     String ClassName() const override { return String::fromLatin1("TvlGridMasterDataRow"); }
+    void DoCollapse(bool ARecurse) override;
+    void DoExpand(bool ARecurse) override;
+    bool GetExpandable() const override;
+    bool GetExpanded() const override;
+    void ToggleExpanded() override;
+    bool ExpandOnDblClick() const override;
+    TvlCustomGridRecord* GetFirstFocusableChild() const override;
+    TvlCustomGridRecord* GetLastFocusableChild(bool ARecursive) const override;
+    TvlCustomGridRecordViewInfoClass GetViewInfoClass() const override;
+    // Some visible detail level has records for this master.
+    virtual bool HasVisibleDetailRecords() const;
+
+    // The active relation; an empty one gives way to the first relation
+    // with records unless its level shows tabs for empty details.
+    int ActiveDetailIndex() const;
+    void SetActiveDetailIndex(int Value);
+    TvlCustomGridView* ActiveDetailGridView() const;
+    TvlGridLevel* ActiveDetailLevel() const;
+    // Answered without making the detail view.
+    bool HasActiveDetailGridView() const;
+    // The detail view of the relation AIndex, made when first asked for.
+    TvlCustomGridView* DetailGridViews(int AIndex) const;
+    bool DetailHasRecords(int AIndex) const;
+    int RelationCount() const;
+    void ActivateDetailLevel(TvlGridLevel* ALevel);
 };
 
 // A row that heads a group of records.
@@ -774,6 +801,9 @@ public:
     bool HasNewItemRecord() const override;
     virtual TvlCustomGridRecordClass GetFilterRowClass() const;
     virtual bool HasFilterRow() const;
+    // Recursively: every group and every master row's details at once.
+    void Collapse(bool ARecurse) override;
+    void Expand(bool ARecurse) override;
     TvlGridFilterRow* FilterRow() const { return FFilterRow.get(); }
     void CreateFilterRow();
     void DestroyFilterRow();
@@ -838,6 +868,8 @@ public:
     bool IsEqualHeightRecords() const override;
     bool IsRecordHeightDependingOnData() const override;
     void DetailDataChanged(TvlCustomGridView* ADetail) override;
+    // The detail shows in its master row's details on screen.
+    bool IsDetailVisible(const TvlCustomGridView* ADetail) const override;
     // A master whose level shows detail levels.
     bool IsMasterWithVisibleDetails() const;
     // A hidden anchor column of the cell block gives way to the focused column.

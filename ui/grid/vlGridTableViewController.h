@@ -81,6 +81,12 @@ public:
     TvlMouseWheelScrollingKind GetMouseWheelScrollingKind() const override { return mwskVertical; }
     bool IsPixelScrollBar(TScrollBarKind AKind) const override { return AKind == sbHorizontal; }
     void InitScrollBarsParameters() override;
+    // The last row is an expanded master row whose detail does not show
+    // whole: the view scrolls one record further to show more of it.
+    virtual bool LastDetailNeedsScrolling(bool ACheckSingleRow) const;
+    int GetMaxTopRecordIndex() override;
+    int GetScrollBarRecordCount() override;
+    bool IsDataFullyVisible() const override;
     void Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) override;
     bool CanScrollData(TvlDirection ADirection) override;
     void ScrollData(TvlDirection ADirection) override;

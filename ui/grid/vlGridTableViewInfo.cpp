@@ -46,12 +46,6 @@ void TvlGridTableViewInfoCacheItem::UnassignValues(bool AKeepMaster)
     FIsPreviewHeightAssigned = false;
 }
 
-TvlCustomGridViewInfoCacheItemClass TvlGridTableViewInfoCache::GetItemClass(int AIndex)
-{
-    (void)AIndex;
-    return &vlGridCreate<TvlGridTableViewInfoCacheItem, TvlCustomGridViewInfoCacheItem, TvlCustomGridViewInfoCache*, int>;
-}
-
 // ---- the table view's handler classes ----------------------------------------------------------
 
 TvlCustomGridView::TViewInfoClass TvlGridTableView::GetViewInfoClass() const

@@ -1178,6 +1178,9 @@ public:
     void Calculate() override;
     void GetDefaultClientBounds(TRect& R) override;
     void CalculateNaturalWidth(int AMaxWidth, int& AWidth) override;
+    // The height the rows and parts take in the room given; all of it when
+    // not every record fits.
+    void CalculateNaturalHeight(const TSize& AAvailableSize, int& AHeight, bool& AFullyVisible) override;
     std::unique_ptr<TvlCustomGridHitTest> GetNoneHitTest(const TPoint& P) override;
     void PartRect(TvlCustomGridPartViewInfo* APart, TRect& R) override;
     int EdgePartsHeight(bool AAddScrollBarAndNavigator) override;

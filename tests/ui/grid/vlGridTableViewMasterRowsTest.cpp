@@ -1,0 +1,427 @@
+// Master rows: the detail view a master record's relation makes through its
+// level, which detail is active, expanding and collapsing, the records a
+// move into the details reaches, and the layout of an expanded row.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "JobListFixture.h"
+#include "tests/ui/foundation/ControlFixtures.h"
+#include "ui/grid/vlGridTableViewController.h"
+#include "ui/grid/vlGridTableViewInfoMasterRows.h"
+
+using namespace gridtest;
+
+namespace {
+
+constexpr uint16_t vkLeft = 37;
+constexpr uint16_t vkRight = 39;
+
+// A shown grid whose top level's table view has five master records and
+// two detail levels, each with a table view of one column as its pattern.
+struct MasterDetailTable : TControlUnitFixture {
+    MasterDetailTable()
+    {
+        grid = TvlCustomGrid::Create<TvlGrid>(&form);
+        top = TvlGridLevel::Create<TvlGridLevel>(&form);
+        grid->RootLevel()->AddChild(top);
+        master = TvlCustomGridView::Create<TvlGridTableView>(&form, grid);
+        top->SetGridView(master);
+        setUp(master);
+        for (int k = 0; k < 2; ++k) {
+            details[k] = TvlGridLevel::Create<TvlGridLevel>(&form);
+            top->AddChild(details[k]);
+            patterns[k] = TvlCustomGridView::Create<TvlGridTableView>(&form, grid);
+            setUp(patterns[k]);
+            details[k]->SetGridView(patterns[k]);
+        }
+        for (int i = 0; i < 5; ++i)
+            append(master, QStringLiteral("master %1").arg(i));
+        grid->SetParent(Form.get());
+        Form->SetBounds(0, 0, 700, 600);
+        Form->Show();
+        QApplication::setActiveWindow(Form->Widget());
+        grid->SetBounds(0, 0, 500, 500);
+        grid->LayoutChanged();
+    }
+    ~MasterDetailTable() override { Form.reset(); }
+
+    static void setUp(TvlGridTableView* AView)
+    {
+        TvlGridColumn* column = AView->CreateColumn();
+        column->SetCaption(QStringLiteral("Name"));
+        column->SetWidth(150);
+        AView->OptionsView()->SetDataRowHeight(20);
+        AView->OptionsView()->SetHeaderHeight(20);
+        AView->OptionsView()->SetGroupByBox(false);
+    }
+    static int append(TvlGridTableView* AView, const String& AText)
+    {
+        TvlGridDataController* data = AView->DataController();
+        const int record = data->AppendRecord();
+        data->SetValue(record, 0, Variant(AText));
+        return record;
+    }
+    TvlGridMasterDataRow* row(int AIndex) const
+    {
+        return dynamic_cast<TvlGridMasterDataRow*>(master->ViewData()->GetRecordByIndex(AIndex));
+    }
+    TvlGridTableView* detail(int ARecord, int ARelation) const
+    {
+        return dynamic_cast<TvlGridTableView*>(row(ARecord)->DetailGridViews(ARelation));
+    }
+    // Gives the master record's detail of ARelation ACount records.
+    TvlGridTableView* fill(int ARecord, int ARelation, int ACount)
+    {
+        TvlGridTableView* view = detail(ARecord, ARelation);
+        for (int i = 0; i < ACount; ++i)
+            append(view, QStringLiteral("detail %1").arg(i));
+        return view;
+    }
+    TvlGridTableViewInfo* info() const { return static_cast<TvlGridTableViewInfo*>(master->ViewInfo()); }
+    TvlGridMasterDataRowViewInfo* layout(int AIndex) const
+    {
+        return dynamic_cast<TvlGridMasterDataRowViewInfo*>(info()->RowsLayout()->GetItem(AIndex));
+    }
+    // Measures every row again and lays the view out.
+    void relayout() { grid->SizeChanged(); }
+
+    GridTableUnits units;
+    TComponent form{nullptr};
+    TvlGrid* grid = nullptr;
+    TvlGridLevel* top = nullptr;
+    TvlGridTableView* master = nullptr;
+    TvlGridLevel* details[2] = {};
+    TvlGridTableView* patterns[2] = {};
+};
+
+TEST_F(MasterDetailTable, AMasterRecordsRelationMakesItsDetailThroughTheLevel)
+{
+    ASSERT_NE(row(1), nullptr);
+    EXPECT_EQ(row(1)->RelationCount(), 2);
+    EXPECT_FALSE(master->DataController()->HasDetailLinkObject(1, 0));
+    TvlGridTableView* view = detail(1, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->PatternGridView(), patterns[0]);
+    EXPECT_EQ(view->Level(), details[0]);
+    EXPECT_EQ(view->MasterGridView(), master);
+    EXPECT_EQ(view->MasterRecordIndex(), 1);
+    EXPECT_TRUE(view->IsTransient());
+    // The link owns it, not the form: the record's details free it.
+    EXPECT_EQ(view->Owner(), nullptr);
+    EXPECT_EQ(master->DataController()->GetDetailDataController(view), view->DataController());
+    EXPECT_EQ(detail(1, 0), view);  // made once
+    EXPECT_EQ(detail(2, 1)->PatternGridView(), patterns[1]);
+    EXPECT_EQ(patterns[0]->CloneCount(), 1);
+    master->DataController()->ClearDetailLinkObject(1, 0);
+    EXPECT_EQ(patterns[0]->CloneCount(), 0);
+    // A hidden level makes no detail.
+    details[0]->SetVisible(false);
+    EXPECT_EQ(row(3)->DetailGridViews(0), nullptr);
+}
+
+TEST_F(MasterDetailTable, ActiveDetailIndexRules)
+{
+    struct Case {
+        const char* name;
+        int firstCount, secondCount;
+        bool tabsForEmptyDetails;
+        bool firstVisible;
+        int expected;
+    } cases[] = {
+        {"an empty active detail gives way to the first relation with records", 0, 2, false, true, 1},
+        {"tabs for empty details keep it", 0, 2, true, true, 0},
+        {"a detail with records stays", 1, 2, false, true, 0},
+        {"no relation with records: none", 0, 0, false, true, -1},
+        {"a hidden detail level: the first visible one", 3, 0, true, false, 1},
+    };
+    int record = 0;
+    for (const Case& c : cases) {
+        top->Options()->SetTabsForEmptyDetails(true);
+        details[0]->SetVisible(true);
+        fill(record, 0, c.firstCount);
+        fill(record, 1, c.secondCount);
+        ASSERT_EQ(row(record)->ActiveDetailIndex(), 0) << c.name;
+        top->Options()->SetTabsForEmptyDetails(c.tabsForEmptyDetails);
+        details[0]->SetVisible(c.firstVisible);
+        EXPECT_EQ(row(record)->ActiveDetailIndex(), c.expected) << c.name;
+        if (c.expected != -1) {
+            EXPECT_EQ(row(record)->ActiveDetailLevel(), details[c.expected]) << c.name;
+            EXPECT_EQ(row(record)->ActiveDetailGridView()->PatternGridView(), patterns[c.expected]) << c.name;
+        }
+        ++record;
+    }
+    details[0]->SetVisible(true);
+    top->Options()->SetTabsForEmptyDetails(true);
+    row(0)->SetActiveDetailIndex(1);
+    EXPECT_EQ(row(0)->ActiveDetailIndex(), 1);
+    row(0)->ActivateDetailLevel(details[0]);
+    EXPECT_EQ(row(0)->ActiveDetailLevel(), details[0]);
+    row(0)->ActivateDetailLevel(top);  // not a detail of the row's level
+    EXPECT_EQ(row(0)->ActiveDetailLevel(), details[0]);
+}
+
+TEST_F(MasterDetailTable, ExpandingAndCollapsing)
+{
+    master->OptionsView()->SetExpandButtonsForEmptyDetails(false);
+    EXPECT_FALSE(row(0)->GetExpandable());
+    fill(0, 1, 2);
+    EXPECT_TRUE(row(0)->HasVisibleDetailRecords());
+    EXPECT_TRUE(row(0)->GetExpandable());
+    EXPECT_TRUE(row(0)->ExpandOnDblClick());
+    master->OptionsBehavior()->SetExpandMasterRowOnDblClick(false);
+    EXPECT_FALSE(row(0)->ExpandOnDblClick());
+    // Hiding the level drops its details.
+    details[1]->SetVisible(false);
+    EXPECT_FALSE(row(0)->HasVisibleDetailRecords());
+    details[1]->SetVisible(true);
+    EXPECT_FALSE(row(0)->GetExpandable());
+    fill(0, 1, 2);
+
+    uint16_t key = vkRight;
+    row(0)->KeyDown(key, TShiftState());
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(row(0)->Expanded());
+    EXPECT_TRUE(master->DataController()->GetDetailExpanding(0));
+    key = vkLeft;
+    row(0)->KeyDown(key, TShiftState());
+    EXPECT_FALSE(row(0)->Expanded());
+
+    // A refused expansion leaves the row as it was.
+    master->DataController()->OnDetailExpanding = TvlDataDetailExpandingEvent::FromFunction(
+        [](TvlCustomDataController*, int ARecordIndex, bool& AAllow) { AAllow = ARecordIndex != 2; });
+    master->OptionsView()->SetExpandButtonsForEmptyDetails(true);
+    row(2)->Expand(false);
+    EXPECT_FALSE(row(2)->Expanded());
+
+    // Recursively: every master row, and the master rows of the details.
+    master->ViewData()->Expand(true);
+    for (int i : {0, 1, 3, 4})
+        EXPECT_TRUE(row(i)->Expanded()) << i;
+    master->ViewData()->Collapse(true);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(row(i)->Expanded()) << i;
+}
+
+TEST_F(MasterDetailTable, FirstAndLastFocusableChild)
+{
+    TvlGridTableView* view = fill(1, 0, 3);
+    EXPECT_EQ(row(1)->GetFirstFocusableChild(), nullptr);  // collapsed
+    EXPECT_EQ(row(1)->GetLastFocusableChild(false), nullptr);
+    row(1)->Expand(false);
+    ASSERT_TRUE(row(1)->Expanded());
+    EXPECT_EQ(row(1)->GetFirstFocusableChild(), view->ViewData()->GetRecordByIndex(0));
+    EXPECT_EQ(row(1)->GetLastFocusableChild(false), view->ViewData()->GetRecordByIndex(2));
+    // The special rows come first going in, last coming back.
+    view->NewItemRow()->SetVisible(true);
+    EXPECT_EQ(row(1)->GetFirstFocusableChild(), view->ViewData()->NewItemRecord());
+    EXPECT_EQ(row(1)->GetLastFocusableChild(false), view->ViewData()->GetRecordByIndex(2));
+    view->FilterRow()->SetVisible(true);
+    auto* viewData = static_cast<TvlGridViewData*>(view->ViewData());
+    EXPECT_EQ(row(1)->GetFirstFocusableChild(), viewData->FilterRow());
+    // A detail without records: coming back reaches its new-item row.
+    TvlGridTableView* empty = detail(2, 0);
+    empty->NewItemRow()->SetVisible(true);
+    row(2)->Expand(false);
+    EXPECT_EQ(row(2)->GetLastFocusableChild(true), empty->ViewData()->NewItemRecord());
+}
+
+TEST_F(MasterDetailTable, ACollapsedRowHasNoDetailsObjects)
+{
+    relayout();
+    TvlGridMasterDataRowViewInfo* collapsed = layout(0);
+    ASSERT_NE(collapsed, nullptr);
+    EXPECT_EQ(collapsed->DetailsSite(), nullptr);
+    EXPECT_EQ(collapsed->DetailsAreaCell(), nullptr);
+    ASSERT_NE(collapsed->ExpandButtonCell(), nullptr);
+    const int indent = info()->IndentSize();
+    EXPECT_EQ(collapsed->ExpandButtonCell()->Bounds.Width(), indent);
+    EXPECT_EQ(collapsed->BandLeftBound(), collapsed->BandLeft() + indent);
+    EXPECT_EQ(collapsed->DataAreaHeight(), collapsed->GetHeight() - collapsed->BottomPartHeight());
+    TRect area;
+    collapsed->GetExpandButtonAreaBounds(area);
+    EXPECT_EQ(area.Width(), indent);
+    EXPECT_EQ(area.Height(), collapsed->DataAreaHeight());
+}
+
+TEST_F(MasterDetailTable, AnExpandedRowShowsItsDetailBelowTheData)
+{
+    relayout();
+    const int collapsedHeight = layout(1)->GetHeight();
+    // Made first: making a detail lays the grid out again.
+    TvlGridTableView* hidden = detail(3, 0);
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    TvlGridMasterDataRowViewInfo* expanded = layout(1);
+    ASSERT_NE(expanded, nullptr);
+    ASSERT_NE(expanded->DetailsSite(), nullptr);
+    TvlGridDetailsSiteViewInfo* site = expanded->DetailsSite();
+    EXPECT_EQ(site->GetActiveGridView(), view);
+    EXPECT_TRUE(view->IsVisible());
+    EXPECT_FALSE(hidden->IsVisible());
+    EXPECT_TRUE(site->GetFullyVisible());
+    EXPECT_EQ(expanded->GetHeight(), collapsedHeight + site->GetHeight());
+    EXPECT_EQ(site->Bounds().Top, expanded->Bounds.Top + expanded->DataAreaHeight());
+    EXPECT_EQ(site->Bounds().Left, expanded->ExpandButtonCell()->Bounds.Right);
+    EXPECT_EQ(expanded->ExpandButtonCell()->Bounds.Height(), expanded->DataAreaHeight() + site->GetHeight());
+    // The detail's natural height: its header and two rows, not the room left.
+    EXPECT_LT(site->GetHeight(), expanded->DetailsRestHeight);
+    EXPECT_EQ(expanded->FullHeight(), expanded->GetHeight());
+    // The detail's window lies in the details' client area.
+    TRect client;
+    site->GetClientBounds(client);
+    EXPECT_EQ(view->GetSiteBounds(), client);
+    // A point in the details is the detail view's.
+    auto hit = expanded->GetHitTest(TPoint{client.Left + 5, client.Bottom - 3});
+    ASSERT_NE(hit, nullptr);
+    auto* viewHit = dynamic_cast<TvlCustomGridViewHitTest*>(hit.get());
+    ASSERT_NE(viewHit, nullptr);
+    EXPECT_EQ(viewHit->View, view);
+}
+
+TEST_F(MasterDetailTable, MaxDetailHeightCapsTheRow)
+{
+    relayout();
+    const int dataHeight = layout(0)->GetHeight();
+    fill(0, 0, 30);  // taller than 100 pixels
+    fill(1, 0, 1);   // shorter
+    top->SetMaxDetailHeight(100);
+    row(0)->Expand(false);
+    row(1)->Expand(false);
+    relayout();
+    TvlGridMasterDataRowViewInfo* tall = layout(0);
+    ASSERT_NE(tall->DetailsSite(), nullptr);
+    EXPECT_EQ(tall->GetHeight(), dataHeight + 100);
+    EXPECT_TRUE(tall->DetailsSite()->IsMaxHeightReached());
+    EXPECT_FALSE(tall->DetailsSite()->GetFullyVisible());
+    TvlGridMasterDataRowViewInfo* shorter = layout(1);
+    ASSERT_NE(shorter->DetailsSite(), nullptr);
+    EXPECT_LT(shorter->GetHeight(), dataHeight + 100);
+    EXPECT_GT(shorter->GetHeight(), dataHeight);
+    EXPECT_FALSE(shorter->DetailsSite()->IsMaxHeightReached());
+}
+
+TEST_F(MasterDetailTable, DestroyingADetailsSiteHoldingSavedStateReplacesIt)
+{
+    fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    TvlGridMasterDataRowViewInfo* expanded = layout(1);
+    ASSERT_NE(expanded, nullptr);
+    TvlGridMasterTableViewInfoCacheItem* item = expanded->MasterCacheItem();
+    ASSERT_NE(item, nullptr);
+    auto first = std::make_unique<TvlGridDetailsSiteViewInfo>(expanded);
+    auto second = std::make_unique<TvlGridDetailsSiteViewInfo>(expanded);
+    first->SetFirstVisibleTab(2);
+    second->SetFirstVisibleTab(5);
+    first.reset();
+    ASSERT_TRUE(item->IsDetailsSiteCachedInfoAssigned());
+    EXPECT_EQ(item->DetailsSiteCachedInfo()->FirstVisibleTab, 2);
+    // The entry still holds a state: the second one takes its place.
+    EXPECT_NO_THROW(second.reset());
+    ASSERT_TRUE(item->IsDetailsSiteCachedInfoAssigned());
+    EXPECT_EQ(item->DetailsSiteCachedInfo()->FirstVisibleTab, 5);
+    // The next site for the row takes the state back.
+    TvlGridDetailsSiteViewInfo third(expanded);
+    EXPECT_EQ(third.FirstVisibleTab(), 5);
+    EXPECT_FALSE(item->IsDetailsSiteCachedInfoAssigned());
+}
+
+TEST_F(MasterDetailTable, MovingIntoAndOutOfDetails)
+{
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    auto* masterController = static_cast<TvlCustomGridTableController*>(master->Controller());
+    auto* detailController = static_cast<TvlCustomGridTableController*>(view->Controller());
+    masterController->SetFocusedRecordIndex(1);
+    ASSERT_EQ(grid->FocusedView(), master);
+    // Down from an expanded master record goes into its details...
+    EXPECT_TRUE(masterController->GoToNext(true, false));
+    EXPECT_EQ(grid->FocusedView(), view);
+    EXPECT_EQ(detailController->FocusedRecordIndex(), 0);
+    EXPECT_TRUE(detailController->GoToNext(true, false));
+    EXPECT_EQ(detailController->FocusedRecordIndex(), 1);
+    // ...and past the detail's last record on to the master's next one.
+    EXPECT_TRUE(detailController->GoToNext(true, false));
+    EXPECT_EQ(grid->FocusedView(), master);
+    EXPECT_EQ(masterController->FocusedRecordIndex(), 2);
+    // Up reaches the deepest last record of the expanded details first.
+    EXPECT_TRUE(masterController->GoToPrev(true, false));
+    EXPECT_EQ(grid->FocusedView(), view);
+    EXPECT_EQ(detailController->FocusedRecordIndex(), 1);
+    EXPECT_TRUE(detailController->GoToPrev(true, false));
+    // From the detail's first record up is its master record.
+    EXPECT_TRUE(detailController->GoToPrev(true, false));
+    EXPECT_EQ(grid->FocusedView(), master);
+    EXPECT_EQ(masterController->FocusedRecordIndex(), 1);
+    // Without going into details the move stays in the master view.
+    EXPECT_TRUE(masterController->GoToNext(false, false));
+    EXPECT_EQ(grid->FocusedView(), master);
+    EXPECT_EQ(masterController->FocusedRecordIndex(), 2);
+}
+
+TEST_F(MasterDetailTable, AClonesColumnsAreItsPatterns)
+{
+    patterns[0]->OptionsBehavior()->SetPostponedSynchronization(false);
+    TvlGridTableView* view = detail(0, 0);
+    ASSERT_EQ(view->ColumnCount(), 1);
+    EXPECT_EQ(view->Columns(0)->Caption(), patterns[0]->Columns(0)->Caption());
+    EXPECT_EQ(view->Columns(0)->ID(), patterns[0]->Columns(0)->ID());
+    EXPECT_EQ(view->Columns(0)->Width(), 150);
+    // The detail's records are read through its own columns.
+    fill(0, 0, 1);
+    EXPECT_EQ(view->ViewData()->GetRecordByIndex(0)->GetDisplayText(0), String::fromLatin1("detail 0"));
+    // A column added to the pattern reaches the clone, and a change on the
+    // clone's column reaches the pattern.
+    patterns[0]->CreateColumn()->SetCaption(QStringLiteral("Second"));
+    ASSERT_EQ(view->ColumnCount(), 2);
+    EXPECT_EQ(view->Columns(1)->Caption(), String::fromLatin1("Second"));
+    view->Columns(0)->SetCaption(QStringLiteral("Renamed"));
+    EXPECT_EQ(patterns[0]->Columns(0)->Caption(), String::fromLatin1("Renamed"));
+    EXPECT_EQ(patterns[0]->ColumnCount(), 2);
+}
+
+TEST_F(MasterDetailTable, TheViewScrollsFurtherForTheLastRowsDetails)
+{
+    fill(4, 0, 40);  // far taller than the rows area
+    row(4)->Expand(false);
+    relayout();
+    auto* controller = static_cast<TvlGridTableController*>(master->Controller());
+    controller->SetTopRecordIndex(10);
+    relayout();
+    const int first = controller->TopRecordIndex();
+    EXPECT_TRUE(controller->LastDetailNeedsScrolling(false));
+    EXPECT_EQ(controller->GetScrollBarRecordCount(), 6);
+    EXPECT_EQ(controller->GetMaxTopRecordIndex(), first + 1);
+    EXPECT_FALSE(controller->IsDataFullyVisible());
+    // Held at the level's maximal detail height the detail shows no more.
+    top->SetMaxDetailHeight(60);
+    relayout();
+    EXPECT_FALSE(controller->LastDetailNeedsScrolling(false));
+    EXPECT_EQ(controller->GetScrollBarRecordCount(), 5);
+}
+
+TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)
+{
+    fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    TvlGridDetailsSiteViewInfo* site = layout(1)->DetailsSite();
+    ASSERT_NE(site, nullptr);
+    const TRect bounds = site->Bounds();
+    TvlGridSite* window = info()->Site();
+    QImage image(window->Width(), window->Height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    window->PaintTo(image);
+    const TColor frame = ColorToRGB(site->GetFrameColor());
+    const QRgb expected = qRgb(frame & 0xFF, (frame >> 8) & 0xFF, (frame >> 16) & 0xFF);
+    EXPECT_EQ(image.pixel(bounds.Left, bounds.Top + 3), expected);
+    EXPECT_EQ(image.pixel(bounds.Right - 1, bounds.Top + 3), expected);
+    EXPECT_EQ(image.pixel(bounds.Left + 5, bounds.Bottom - 1), expected);
+    // Left of the frame lies the expand column, not the frame.
+    EXPECT_NE(image.pixel(bounds.Left - 2, bounds.Top + 3), expected);
+}
+
+}  // namespace
