@@ -185,7 +185,8 @@ void TvlGridItemDataBinding::ApplyFilterValue(TvlGridFilterValueList* AValueList
         SetFiltered(false);
         return;
     case fviCustom:
-        return;  // the custom filter dialog is the view's to show
+        GetGridView()->Filtering()->RunCustomizeDialog(FItem);
+        return;
     case fviBlanks:
         addCondition(foEqual, Null(), String::fromLatin1("blank"));
         break;

@@ -76,6 +76,19 @@ TEST_F(FilterPopups, SingleChoiceFiltersAtOnceAndClosesTheDropDown)
     // Opened again, the chosen value is the current row.
     open();
     EXPECT_EQ(filter->ListBox()->ItemIndex(), row("a.avi"));
+    // "(Custom...)" hands the column to the view's filter dialog; nothing
+    // enters the recent filters.
+    std::vector<TvlCustomGridTableItem*> dialogs;
+    f.view->SetOnFilterDialogShow(TvlGridFilterDialogShowEvent::FromFunction(
+        [&](TvlCustomGridTableView*, TvlCustomGridTableItem* AItem, bool& ADone) {
+            dialogs.push_back(AItem);
+            ADone = true;
+        }));
+    click(row("(Custom...)"));
+    EXPECT_FALSE(filter->IsVisible());
+    EXPECT_EQ(dialogs, (std::vector<TvlCustomGridTableItem*>{owner.Item}));
+    EXPECT_EQ(recentCount(), 1);
+    open();
     // "(All)" removes the column's filter; it enters the recent filters.
     click(row("(All)"));
     EXPECT_TRUE(criteria()->IsEmpty());
@@ -98,7 +111,12 @@ TEST_F(FilterPopups, ImmediateChecksBuildAnOrFilterThatEntersTheRecentFiltersOnc
     EXPECT_TRUE(filter->IsVisible());
     EXPECT_TRUE(filter->ChecksModified());
     EXPECT_EQ(shownRows(), 3);
-    EXPECT_EQ(criteria()->Root()->BoolOperator(), fboOr);
+    // Under the AND root, the two values are one OR group.
+    ASSERT_EQ(criteria()->Root()->GetCount(), 1);
+    const auto* group = dynamic_cast<const TvlFilterCriteriaItemList*>(criteria()->Root()->GetItem(0));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->BoolOperator(), fboOr);
+    EXPECT_EQ(group->GetCount(), 2);
     EXPECT_EQ(recentCount(), 0);  // not while the drop-down is open
     filter->CloseUp();
     EXPECT_EQ(recentCount(), 1);
