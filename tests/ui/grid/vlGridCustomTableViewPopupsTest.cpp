@@ -120,6 +120,9 @@ TEST_F(FilterPopups, ImmediateChecksBuildAnOrFilterThatEntersTheRecentFiltersOnc
     EXPECT_EQ(recentCount(), 0);  // not while the drop-down is open
     filter->CloseUp();
     EXPECT_EQ(recentCount(), 1);
+    filter->CloseUp();  // closing a closed drop-down adds nothing
+    EXPECT_EQ(recentCount(), 1);
+    EXPECT_EQ(f.view->Filtering()->MRUItems()->VisibleCount(), 0);  // the current filter is not offered
     // Opened again: the two values are checked, no row is current.
     open();
     EXPECT_EQ(list->GetCheckedIndexes(), (TvlGridIndexes{row("a.avi"), row("c.avi")}));
