@@ -1271,6 +1271,9 @@ public:
     TvlCustomGridRecord* NewItemRecord() const { return FNewItemRecord.get(); }
     TvlCustomGridRecord* EditingRecord() const { return FEditingRecord; }
     void AssignEditingRecord();
+    // A value list over the data controller's filter, for the filter
+    // drop-downs.
+    std::unique_ptr<TvlGridFilterValueList> CreateFilterValueList() const;
     // Refreshes every record's row info in place (row count unchanged).
     void RefreshRecords();
     void CheckNewItemRecord();

@@ -3,6 +3,7 @@
 // timed data scrolling and the selection that follows the focus.
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomTableViewInfo.h"
+#include "ui/grid/vlGridCustomTableViewPopups.h"
 
 TvlCustomGridTableController::TvlCustomGridTableController(TvlCustomGridView* AGridView)
     : TvlCustomGridController(AGridView)
@@ -12,6 +13,9 @@ TvlCustomGridTableController::TvlCustomGridTableController(TvlCustomGridView* AG
 
 TvlCustomGridTableController::~TvlCustomGridTableController()
 {
+    FFilterPopup.reset();
+    FFilterMRUItemsPopup.reset();
+    FItemsCustomizationPopup.reset();
     FScrollTimer.reset();
     FGridModeBufferTimer.reset();
 }

@@ -18,6 +18,17 @@ class TvlGridFilterViewInfo;
 class TvlGridFilterButtonsViewInfo;
 class TvlNavigatorSiteViewInfo;
 class TvlCustomGridPartViewInfo;
+class TvlGridFilterPopup;
+class TvlGridFilterMRUItemsPopup;
+class TvlCustomGridItemsCustomizationPopup;
+
+// What a filter drop-down's owner cell adds to being a popup owner: the
+// item whose values it filters by.
+class IvlGridFilterPopupOwner {
+public:
+    virtual ~IvlGridFilterPopupOwner() = default;
+    virtual TvlCustomGridTableItem* GetItem() = 0;
+};
 
 // ---- controllers ---------------------------------------------------------------------------
 
@@ -359,6 +370,17 @@ public:
     // Off while a cell's press runs: the always-shown editor is not checked.
     bool AllowCheckEdit = true;
 
+    // ---- the view's drop-downs: made on first use, kept with the controller
+    TvlGridFilterPopup* FilterPopup();
+    TvlGridFilterMRUItemsPopup* FilterMRUItemsPopup();
+    TvlCustomGridItemsCustomizationPopup* ItemsCustomizationPopup();
+    bool HasFilterPopup() const { return FFilterPopup != nullptr; }
+    bool HasFilterMRUItemsPopup() const { return FFilterMRUItemsPopup != nullptr; }
+    bool HasItemsCustomizationPopup() const { return FItemsCustomizationPopup != nullptr; }
+    virtual TvlGridClass<TvlGridFilterPopup, TvlCustomGridView*> GetFilterPopupClass() const;
+    virtual TvlGridClass<TvlGridFilterMRUItemsPopup, TvlCustomGridView*> GetFilterMRUItemsPopupClass() const;
+    virtual TvlGridClass<TvlCustomGridItemsCustomizationPopup, TvlCustomGridView*> GetItemsCustomizationPopupClass() const;
+
 protected:
     virtual TvlGridEditingControllerClass GetEditingControllerClass() const;
     // A descendant whose getter names another class calls it from its
@@ -397,6 +419,9 @@ private:
     TvlCustomGridTableItem* FPullFocusingItem = nullptr;  // not owned
     TvlDirection FPullFocusingScrollingDirection = dirNone;
     std::unique_ptr<TvlTimer> FPullFocusingTimer;
+    std::unique_ptr<TvlGridFilterPopup> FFilterPopup;
+    std::unique_ptr<TvlGridFilterMRUItemsPopup> FFilterMRUItemsPopup;
+    std::unique_ptr<TvlCustomGridItemsCustomizationPopup> FItemsCustomizationPopup;
 };
 
 // ---- record cells and data cells -----------------------------------------------------------
@@ -858,6 +883,11 @@ public:
     void Calculate(int ALeft, int ATop, int AWidth = -1, int AHeight = -1) override;
     TvlGridHitTestClass GetHitTestClass() override;
     TvlGridCellPainterClass GetPainterClass() override;
+    // The controller's recent filters drop-down, whose texts open under
+    // the filter box's text.
+    bool IsPopupOwner() override;
+    TvlCustomGridPopup* GetPopup() override;
+    void GetOwnerBounds(TRect& R) override;
 };
 
 using TvlGridFilterButtonViewInfoPtr = TvlGridCellViewInfoPtr<TvlCustomGridFilterButtonViewInfo>;

@@ -518,9 +518,17 @@ public:
     // Losing the owner closes the popup when the owner asked for it.
     void SetPopupOwner(IvlCustomGridPopupOwner* Value);
     virtual void GetOwnerBounds(TRect& R);
+    // The owner's width less the popup's borders: never narrower than the
+    // cell that opened it.
+    virtual int GetMinWidth();
     // Opens under the owner's bounds in the owner control.
     virtual void ShowPopup();
     void CloseUp() override;
+    void InitPopup() override;
+
+protected:
+    void PaintWindow(HDC DC) override;
+    void Paint() override;
 
 private:
     TvlCustomGridView* FGridView;

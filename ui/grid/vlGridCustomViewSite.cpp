@@ -154,6 +154,11 @@ TWinControl* popupOwnerControl(TvlCustomGridView* AGridView)
 TvlCustomGridPopup::TvlCustomGridPopup(TvlCustomGridView* AGridView)
     : TvlCustomPopupWindow(popupOwnerControl(AGridView)), FGridView(AGridView)
 {
+    SetColor(clWindow);
+    SetIsTopMost(true);
+    // The grid's own message loop serves the popup: opening it returns at
+    // once, so the cell that opened it goes on with its press.
+    SetModalMode(false);
 }
 
 TvlCustomGridPopup::~TvlCustomGridPopup() { FPopupOwner = nullptr; }
@@ -176,11 +181,48 @@ void TvlCustomGridPopup::GetOwnerBounds(TRect& R)
         R = TRect();
 }
 
+int TvlCustomGridPopup::GetMinWidth()
+{
+    TRect r;
+    GetOwnerBounds(r);
+    return r.Width() - GetBorderWidth(0) - GetBorderWidth(2);
+}
+
+void TvlCustomGridPopup::InitPopup()
+{
+    TvlCustomPopupWindow::InitPopup();
+    TvlCustomGrid* control = FGridView->Control();
+    const TvlLookAndFeelPainterClass painter =
+        control != nullptr ? control->LookAndFeelPainter() : TvlStandardLookAndFeelPainter::Instance();
+    SetPopupBorderStyle(painter->DefaultPopupBorderStyle());
+    if (control != nullptr)
+        SetFont(control->Font());
+    OwnerParent = popupOwnerControl(FGridView);
+    GetOwnerBounds(OwnerBounds);
+}
+
+void TvlCustomGridPopup::PaintWindow(HDC DC)
+{
+    // The plain popup's frame and fill, not the container popup's look.
+    TvlPopupWindow::PaintWindow(DC);
+    PaintControls(DC);
+}
+
+void TvlCustomGridPopup::Paint()
+{
+    TRect r;
+    GetClientBounds(r);
+    PopupCanvas()->FillRectByColor(r, Color());
+}
+
 void TvlCustomGridPopup::ShowPopup()
 {
-    GetOwnerBounds(OwnerBounds);
-    OwnerParent = popupOwnerControl(FGridView);
-    PopupWithFocus(nullptr);
+    SetCaptureControl(nullptr);
+    // The focus goes to the first child in tab order that can take it once
+    // the popup shows, else to the popup.
+    std::vector<TWinControl*> order;
+    GetTabOrderList(order);
+    PopupWithFocus(order.empty() ? nullptr : order.front());
 }
 
 void TvlCustomGridPopup::CloseUp()

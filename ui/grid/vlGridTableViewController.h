@@ -181,6 +181,12 @@ public:
     void LimitColumnWidth(TvlGridColumn* AColumn, int& AWidth) override;
     int GetColumnExtraWidth(TvlGridColumn* AColumn) override;
 
+    // ---- the drop-downs
+    TvlGridClass<TvlCustomGridItemsCustomizationPopup, TvlCustomGridView*> GetItemsCustomizationPopupClass() const override;
+    // Whether the open filter drop-down was opened from the header row (not
+    // the group-by box), so that only a rebuilt button there takes it over.
+    bool IsFilterPopupInHeader = false;
+
 protected:
     TvlGridEditingControllerClass GetEditingControllerClass() const override;
 

@@ -205,7 +205,7 @@ public:
     bool MouseDown(TvlCustomGridHitTest* AHitTest, TMouseButton AButton, TShiftState AShift) override;
 };
 
-class TvlGridColumnHeaderFilterButtonViewInfo : public TvlGridColumnHeaderAreaViewInfo {
+class TvlGridColumnHeaderFilterButtonViewInfo : public TvlGridColumnHeaderAreaViewInfo, public IvlGridFilterPopupOwner {
 public:
     using TvlGridColumnHeaderAreaViewInfo::TvlGridColumnHeaderAreaViewInfo;
     String ClassName() const override { return String::fromLatin1("TvlGridColumnHeaderFilterButtonViewInfo"); }
@@ -222,6 +222,15 @@ public:
     bool MouseMove(TvlCustomGridHitTest* AHitTest, TShiftState AShift) override;
     void StateChanged(TvlGridCellMouseState APrevState) override;
     virtual bool AlwaysShown();
+    // The view's filter drop-down; it stays open while the layout is made
+    // again, and the new button of the same column in the same container
+    // takes it over.
+    TvlCustomGridPopup* GetPopup() override;
+    bool IsPopupOwner() override;
+    bool ClosePopupWhenNilOwner() override { return false; }
+    void ShowPopup() override;
+    bool PopupHasNoOwner() override;
+    TvlCustomGridTableItem* GetItem() override;
 };
 
 class TvlGridColumnHeaderSortingMarkViewInfo : public TvlGridColumnHeaderAreaViewInfo {
@@ -646,6 +655,11 @@ public:
     TvlGridCellPainterClass GetPainterClass() override;
     TvlGridHitTestClass GetHitTestClass() override;
     virtual bool ShowsQuickCustomization();
+    // The controller's column customization popup (none while quick
+    // customization is off); it survives the layout being made again.
+    TvlCustomGridPopup* GetPopup() override;
+    bool IsPopupOwner() override;
+    bool ClosePopupWhenNilOwner() override { return false; }
 };
 
 // Beside a row: the row's state as an image, and the row sizing edge.
