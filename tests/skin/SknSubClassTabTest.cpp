@@ -432,3 +432,25 @@ TEST_F(TabSetSkinners, OtherLibrarysPageControlGetsTabBitmapsAndItsArrowsSkinned
     EXPECT_TRUE(pages->TabBackGroundActive()->Empty());
     EXPECT_EQ(pages->Color(), own);
 }
+
+TEST_F(TabSkinners, ControlsOnASheetWearTheSheetsFaceColourUntilUnskinned)
+{
+    // A label on a group box on a page follows its parents' colour: it
+    // must show the colour the sheet is painted in, not a box of its own.
+    auto* p = pages(1);
+    TTabSheet* sheet = p->Pages(0);
+    const TColor own = sheet->Color();
+    ASSERT_NE(own, face);
+    auto* group = control<TGroupBox>(8, 6, 200, 100, sheet);
+    auto* label = control<TLabel>(10, 60, 120, 13, group);
+    label->SetCaption(QStringLiteral("Number of Threads"));
+    show();
+    formSkinner->AttachForm(form.get(), data.get());
+    formSkinner->SkinChildControls();
+    EXPECT_EQ(sheet->Color(), face);
+    EXPECT_EQ(group->Color(), face);
+    EXPECT_EQ(label->Color(), face);
+    formSkinner->Unskin(true);
+    EXPECT_EQ(sheet->Color(), own);
+    EXPECT_EQ(label->Color(), own);
+}
