@@ -236,7 +236,7 @@ bool TSknForm::builtInTable(TControl* Control, TComponent*)
     if (upper == QLatin1String("TTABSET") && has(xcTab) && tabs)
         return attach("TSkinTab31", false);
     if (is<TTabSheet>(Control) && has(xcTab) && tabs)
-        return attach("TSkinTabSheet", false);
+        return attach("TSkinTabSheet", true);
     if (upper == QLatin1String("TTABBEDNOTEBOOK") && has(xcTab) && tabs)
         return attach("TSkinTab", false);
     if (upper == QLatin1String("TMVCPANEL")) {

@@ -438,6 +438,14 @@ TSkinControl* makeTab(TControl* Owner, int Variant)
     return skinner.release();
 }
 
+// Kind 4: the "advpagecontrol" kind, whose tab bitmaps are made.
+TSkinControl* makeAdvPage(TControl* Owner, int Variant)
+{
+    auto skinner = std::make_unique<TSkinAdvPage>(Owner);
+    skinner->Kind = Variant;
+    return skinner.release();
+}
+
 // Mode 1: a single bar, no border.
 TSkinControl* makeScrollbar(TControl* Owner, int Variant)
 {
@@ -476,6 +484,8 @@ constexpr TSkinnerClass skinnerClasses[] = {
     {"TSkinTab", &makeTab},
     {"TSkinTabBtn", &make<TSkinTabBtn>},
     {"TSkinTabSheet", &make<TSkinTabSheet>},
+    {"TSkinTab31", &make<TSkinTab31>},
+    {"TSkinAdvPage", &makeAdvPage},
     {"TSkinScrollbar", &makeScrollbar},
     {"TSkinCheckList", &make<TSkinCheckList>},
 };

@@ -647,6 +647,54 @@ public:
     void PaintControl(HDC DC, const TRect& R) override;
 };
 
+// Tab sets (a row of tabs along the bottom, no window per tab): the row
+// painted from the Tabs image turned upside down, from the first visible
+// tab on; a tab that no longer fits is left out. The tab set's scroll
+// control, its first owned component when that is an up-down pair, gets a
+// horizontal up-down skinner. The skinner paints before and again after
+// the tab set's own paint.
+class TSkinTab31 : public TSkinControl {
+public:
+    explicit TSkinTab31(TComponent* AOwner);
+    ~TSkinTab31() override;
+    String ClassName() const override { return String::fromLatin1("TSkinTab31"); }
+    void HookControl(TSknForm* FormSkinner, TSkinData* SkinData, bool SetColor, TCanvas* Canvas) override;
+    bool BeforeMessage(TMessage& Message) override;
+    void SkinChanged() override;
+    void PaintControl(HDC DC, const TRect& R) override;
+    std::unique_ptr<TBitmap> TabImage;
+    TSkinUpDown* UpDown = nullptr;  // owned by the scroll control
+    TWinControl* Scroller = nullptr;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    void prepareImage();
+};
+
+// Page controls of another library that draw their tabs from two bitmaps
+// they publish ("TabBackGround", "TabBackGroundActive"): Kind 4 gives them
+// frames 1 and 2 of the Tabs image at 100 x 21; their up-down child is
+// skinned. Unskinning empties both bitmaps.
+class TSkinAdvPage : public TSkinControl {
+public:
+    explicit TSkinAdvPage(TComponent* AOwner);
+    String ClassName() const override { return String::fromLatin1("TSkinAdvPage"); }
+    void HookControl(TSknForm* FormSkinner, TSkinData* SkinData, bool SetColor, TCanvas* Canvas) override;
+    void Unskin() override;
+    void SkinChanged() override;
+    void PaintControl(HDC DC, const TRect& R) override;
+    TSkinUpDown* UpDown = nullptr;  // owned by the up-down child
+    int Kind = 0;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    void buildTabBackgrounds();
+};
+
 // The pages of a skinned page control: the face colour under the page's
 // controls.
 class TSkinTabSheet : public TSkinControl {

@@ -1,11 +1,13 @@
-// Tab skinners: tab and page controls, button-style page controls and the
-// pages themselves, painted from the skin's Tabs object.
+// Tab skinners: tab and page controls, button-style page controls, tab
+// sets, other libraries' page controls and the pages themselves, painted
+// from the skin's Tabs object.
 #include <algorithm>
 
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/StringList.h"
 #include "skin/SknData.h"
 #include "skin/SknForm.h"
 #include "skin/SknImgUtil.h"
@@ -44,6 +46,40 @@ TRect topStrip(TControl* Control, const TRect& R, TRect& Page)
     return TRect{R.Left, R.Top, R.Right, Page.Top};
 }
 
+// Skins the arrows Arrows with a skinner they own; Slot hears of its end.
+// Arrows the form's table skinned already keep that skinner.
+void skinArrows(TSkinControl* Skinner, TUpDown* Arrows, TSkinUpDown*& Slot, bool Horizontal)
+{
+    if (Slot != nullptr)
+        return;
+    if (Arrows->Perform(SKIN_QUERY_SKINNED) == 1) {
+        TSknForm* form = Skinner->FormSkinner;
+        Slot = dynamic_cast<TSkinUpDown*>(form != nullptr ? form->FindControlSkinner(Arrows) : nullptr);
+    } else {
+        Slot = std::make_unique<TSkinUpDown>(Arrows).release();  // the arrows own it
+        Slot->HookControl(Skinner->FormSkinner, Skinner->SkinData, false, Skinner->Canvas);
+    }
+    if (Slot == nullptr)
+        return;
+    Slot->Horizontal = Slot->Horizontal || Horizontal;
+    Slot->FreeNotification(Skinner);
+}
+
+// The first up-down child of the skinner's control skinned once; true
+// while that child shows.
+bool skinUpDownChild(TSkinControl* Skinner, TSkinUpDown*& Slot)
+{
+    auto* win = dynamic_cast<TWinControl*>(Skinner->Control);
+    if (win == nullptr)
+        return false;
+    for (int i = 0; i < win->ControlCount(); ++i)
+        if (auto* arrows = dynamic_cast<TUpDown*>(win->Controls(i))) {
+            skinArrows(Skinner, arrows, Slot, false);
+            return arrows->Visible();
+        }
+    return false;
+}
+
 }  // namespace
 
 // ---- TSkinTab --------------------------------------------------------------------
@@ -69,21 +105,7 @@ void TSkinTab::HookControl(TSknForm* AFormSkinner, TSkinData* ASkinData, bool AS
 
 bool TSkinTab::FindUpDown()
 {
-    auto* win = dynamic_cast<TWinControl*>(Control);
-    if (win == nullptr)
-        return false;
-    for (int i = 0; i < win->ControlCount(); ++i) {
-        auto* arrows = dynamic_cast<TUpDown*>(win->Controls(i));
-        if (arrows == nullptr)
-            continue;
-        if (UpDown == nullptr) {
-            UpDown = std::make_unique<TSkinUpDown>(arrows).release();  // the arrows own it
-            UpDown->FreeNotification(this);
-            UpDown->HookControl(FormSkinner, SkinData, false, Canvas);
-        }
-        return arrows->Visible();
-    }
-    return false;
+    return skinUpDownChild(this, UpDown);
 }
 
 void TSkinTab::Notification(TComponent* AComponent, TOperation Operation)
@@ -348,4 +370,177 @@ void TSkinTabSheet::PaintControl(HDC DC, const TRect& R)
 {
     FillSkinColor(DC, R);
     PaintChildControls(Control, DC);
+}
+
+// ---- TSkinTab31 ------------------------------------------------------------------
+
+TSkinTab31::TSkinTab31(TComponent* AOwner) : TSkinControl(AOwner) {}
+
+TSkinTab31::~TSkinTab31()
+{
+    if (Scroller != nullptr)
+        Scroller->RemoveFreeNotification(this);
+}
+
+void TSkinTab31::HookControl(TSknForm* AFormSkinner, TSkinData* ASkinData, bool, TCanvas* ACanvas)
+{
+    auto* control = dynamic_cast<TWinControl*>(Owner());
+    if (Hooked || control == nullptr || !attachWindow(control->Handle(), ASkinData, AFormSkinner, ACanvas))
+        return;
+    // Known by its window, yet a control of ours: its properties are read.
+    Control = control;
+    prepareImage();
+    // The scroll control is made with the tab set, so it is the set's
+    // first component; of ours only an up-down pair can be one.
+    if (control->ComponentCount() > 0)
+        if (auto* arrows = dynamic_cast<TUpDown*>(control->Components(0)); arrows != nullptr && arrows->Parent() == control) {
+            Scroller = arrows;
+            Scroller->FreeNotification(this);
+            skinArrows(this, arrows, UpDown, true);
+        }
+}
+
+void TSkinTab31::prepareImage()
+{
+    TabImage.reset();
+    const TDataSkinBorder* tabs = SkinData != nullptr ? SkinData->Tabs.get() : nullptr;
+    if (tabs == nullptr || !hasImage(tabs->Bitmap.get()))
+        return;
+    TabImage = std::make_unique<TBitmap>();
+    CopyBitmap(tabs->Bitmap.get(), TabImage.get());
+    FlipBitmap(TabImage.get());
+}
+
+void TSkinTab31::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TSkinControl::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == UpDown)
+        UpDown = nullptr;
+    if (AComponent == Scroller)
+        Scroller = nullptr;
+}
+
+bool TSkinTab31::BeforeMessage(TMessage& Message)
+{
+    if (!TSkinControl::BeforeMessage(Message))
+        return false;
+    switch (Message.Msg) {
+    case WM_PAINT:
+        // Painted now and, once the tab set has drawn itself, once more.
+        HandlePaint(Message);
+        return true;
+    case WM_ERASEBKGND:
+        Message.Result = 1;
+        return false;
+    default:
+        return true;
+    }
+}
+
+void TSkinTab31::SkinChanged()
+{
+    TSkinControl::SkinChanged();
+    prepareImage();
+}
+
+void TSkinTab31::PaintControl(HDC DC, const TRect& R)
+{
+    const TDataSkinBorder* tabs = SkinData != nullptr ? SkinData->Tabs.get() : nullptr;
+    if (Control == nullptr || tabs == nullptr || !TabImage || TabImage->Empty() || R.Width() < 1 || R.Height() < 1)
+        return;
+    if (!WorkBitmap)
+        WorkBitmap = std::make_unique<TBitmap>();
+    WorkBitmap->SetPixelFormat(pf24bit);
+    WorkBitmap->SetSize(R.Width(), R.Height());
+    TCanvas* work = WorkBitmap->Canvas();
+    FillSkinColor(work->Handle(), TRect{0, 0, R.Width(), R.Height()});
+    work->Font()->Assign(Control->Font());
+    const auto* list = GetObjectPropByName<TStrings>(Control, String::fromLatin1("Tabs"));
+    const int count = list != nullptr ? list->Count() : 0;
+    const int selected = GetIntPropByName(Control, String::fromLatin1("TabIndex"));
+    const int endMargin = std::max(0, GetIntPropByName(Control, String::fromLatin1("EndMargin")));
+    const int first = std::max(0, GetIntPropByName(Control, String::fromLatin1("FirstIndex")));
+    const bool scrolling = Scroller != nullptr && Scroller->Visible();
+    // Beside visible arrows a tab needs their room as well.
+    const int room = scrolling ? 21 : 9;
+    int x = std::max(0, GetIntPropByName(Control, String::fromLatin1("StartMargin")));
+    for (int i = first; i < count; ++i) {
+        const String text = list->Strings(i);
+        const int w = work->TextWidth(text);
+        if (R.Width() - endMargin < x + w + room)
+            continue;
+        const TRect t{x, 0, x + w + 9, R.Height()};
+        const int frame = i == selected ? 2 : 1;
+        DrawSkinImage(work->Handle(), t, TabImage.get(), tabs->Margins(), false, tabs->Tile != 0, tabs->Trans == 1,
+                      tabs->Frame, frame);
+        work->Font()->SetColor(frame == 1 ? tabs->NormalColour2 : tabs->MouseOverColour2);
+        DrawSkinCaption(this, work, t, DT_CENTER, Control->Enabled(), text);
+        x += w + 9;
+    }
+    BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), work->Handle(), 0, 0, SRCCOPY);
+}
+
+// ---- TSkinAdvPage ----------------------------------------------------------------
+
+TSkinAdvPage::TSkinAdvPage(TComponent* AOwner) : TSkinControl(AOwner) {}
+
+void TSkinAdvPage::HookControl(TSknForm* AFormSkinner, TSkinData* ASkinData, bool ASetColor, TCanvas* ACanvas)
+{
+    if (Hooked)
+        return;
+    TSkinControl::HookControl(AFormSkinner, ASkinData, ASetColor, ACanvas);
+    if (Control == nullptr)
+        return;
+    if (Kind == 4)
+        buildTabBackgrounds();
+}
+
+void TSkinAdvPage::buildTabBackgrounds()
+{
+    const TDataSkinBorder* tabs = SkinData != nullptr ? SkinData->Tabs.get() : nullptr;
+    if (Control == nullptr || tabs == nullptr || !hasImage(tabs->Bitmap.get()))
+        return;
+    const char* const targets[] = {"TabBackGround", "TabBackGroundActive"};
+    for (int frame = 1; frame <= 2; ++frame) {
+        auto* target = GetObjectPropByName<TBitmap>(Control, String::fromLatin1(targets[frame - 1]));
+        if (target == nullptr)
+            continue;
+        const std::unique_ptr<TBitmap> image = BuildSkinImage(TRect{0, 0, 100, 21}, tabs->Bitmap.get(),
+                                                              tabs->Margins(), false, tabs->Tile != 0, tabs->Frame, frame);
+        target->Assign(image.get());
+    }
+}
+
+void TSkinAdvPage::Unskin()
+{
+    // The control draws its own tabs again and wears its own colour; the
+    // skinner stays switched on (it only looks after the arrows).
+    if (Control == nullptr || ownerGoing())
+        return;
+    for (const char* name : {"TabBackGround", "TabBackGroundActive"})
+        if (auto* target = GetObjectPropByName<TBitmap>(Control, String::fromLatin1(name)))
+            target->Assign(nullptr);
+    if (State != 6)
+        restoreColor();
+}
+
+void TSkinAdvPage::SkinChanged()
+{
+    TSkinControl::SkinChanged();
+    if (Kind == 4)
+        buildTabBackgrounds();
+}
+
+void TSkinAdvPage::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TSkinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == UpDown)
+        UpDown = nullptr;
+}
+
+void TSkinAdvPage::PaintControl(HDC, const TRect&)
+{
+    skinUpDownChild(this, UpDown);
 }

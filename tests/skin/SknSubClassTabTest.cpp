@@ -192,3 +192,265 @@ TEST_F(TabSkinners, PlainTabControlPaintsItsChildrenAndItsScrolledRowStopsAtTheA
     EXPECT_EQ(lead.Left, first.Left);
     EXPECT_EQ(colourAt(shot, lead.Left + 3, lead.Top + 4), tabFrame(1));
 }
+
+namespace {
+
+// Tab-set frames: the upper half of each frame in one colour, the lower in
+// another, so that turning the strip upside down shows.
+TColor setTop(int k, int shade = 0) { return RGB(uint8_t(40 * k), 60, uint8_t(200 - shade)); }
+TColor setFoot(int k, int shade = 0) { return RGB(uint8_t(40 * k), 200, uint8_t(60 - shade)); }
+
+QByteArray tabSetSkin(int shade)
+{
+    QImage image(10 * 5, 10, QImage::Format_RGB32);
+    for (int k = 1; k <= 5; ++k)
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                image.setPixel((k - 1) * 10 + x, y, rgbOf(y < 5 ? setTop(k, shade) : setFoot(k, shade)));
+    const QByteArray ini = "[Colours]\nButtonFace=90 90 90\n"
+                           "[Tabs]\nImage=tabs.bmp\nNormalColour2=0 0 0\nMouseOverColour2=0 0 0\n"
+                           "[UpDown.Horz]\nImage=updown.bmp\n";
+    return packSkin({{"skin.ini", ini}, {"tabs.bmp", skinpack::WriteBmp(image)}, {"updown.bmp", strip(6, 6, 8, arrowFrame)}});
+}
+
+// A tab set of another library: its tabs along the bottom, read through
+// its published properties; made with a scroll control (an up-down pair,
+// its first component) when asked.
+class TTestTabSet : public TCustomControl {
+public:
+    TTestTabSet(TComponent* AOwner, bool AScroller) : TCustomControl(AOwner)
+    {
+        if (AScroller) {
+            scroller = new TUpDown(this);  // the tab set owns it
+            scroller->SetParent(this);
+            scroller->SetOrientation(udHorizontal);
+        }
+    }
+    explicit TTestTabSet(TComponent* AOwner) : TTestTabSet(AOwner, false) {}
+    String ClassName() const override { return String::fromLatin1("TTabSet"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo()
+    {
+        using C = TTestTabSet;
+        static const TClassInfo info = TClassInfoBuilder<C>("TTabSet", &TControl::StaticClassInfo())
+            .Object("Tabs", &C::Tabs)
+            .Int("TabIndex", &C::TabIndex, &C::SetTabIndex)
+            .Int("StartMargin", &C::StartMargin, &C::SetStartMargin)
+            .Int("EndMargin", &C::EndMargin, &C::SetEndMargin)
+            .Int("FirstIndex", &C::FirstIndex, &C::SetFirstIndex)
+            .Build();
+        return info;
+    }
+    TStringList* Tabs() const { return FTabs.get(); }
+    int TabIndex() const { return FTabIndex; }
+    void SetTabIndex(int Value) { FTabIndex = Value; }
+    int StartMargin() const { return FStart; }
+    void SetStartMargin(int Value) { FStart = Value; }
+    int EndMargin() const { return FEnd; }
+    void SetEndMargin(int Value) { FEnd = Value; }
+    int FirstIndex() const { return FFirst; }
+    void SetFirstIndex(int Value) { FFirst = Value; }
+    TUpDown* scroller = nullptr;
+
+protected:
+    // Its own look: plain white, which the skin must cover.
+    void Paint() override
+    {
+        Canvas()->Brush()->SetColor(clWhite);
+        Canvas()->FillRect(ClientRect());
+    }
+
+private:
+    std::unique_ptr<TStringList> FTabs = std::make_unique<TStringList>();
+    int FTabIndex = 0, FStart = 5, FEnd = 0, FFirst = 0;
+};
+
+// A page control of another library that draws its tabs from two bitmaps.
+class TTestAdvPage : public TCustomControl {
+public:
+    explicit TTestAdvPage(TComponent* AOwner) : TCustomControl(AOwner) {}
+    String ClassName() const override { return String::fromLatin1("TAdvPageControl"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo()
+    {
+        using C = TTestAdvPage;
+        static const TClassInfo info = TClassInfoBuilder<C>("TAdvPageControl", &TControl::StaticClassInfo())
+            .Object("TabBackGround", &C::TabBackGround)
+            .Object("TabBackGroundActive", &C::TabBackGroundActive)
+            .Build();
+        return info;
+    }
+    TBitmap* TabBackGround() const { return FNormal.get(); }
+    TBitmap* TabBackGroundActive() const { return FActive.get(); }
+
+private:
+    std::unique_ptr<TBitmap> FNormal = std::make_unique<TBitmap>(), FActive = std::make_unique<TBitmap>();
+};
+
+class TabSetSkinners : public SkinnerTest {
+protected:
+    void SetUp() override
+    {
+        SkinnerTest::SetUp();
+        loadSkin(tabSetSkin(0));
+    }
+    TTestTabSet* tabSet(int w, bool withScroller, std::initializer_list<const char*> texts)
+    {
+        auto* set = new TTestTabSet(form.get(), withScroller);  // the form owns it
+        set->SetParent(form.get());
+        set->SetBounds(10, 10, w, 24);
+        set->Font()->SetName(QStringLiteral("DejaVu Sans"));
+        for (const char* t : texts)
+            set->Tabs()->Add(QString::fromLatin1(t));
+        if (set->scroller != nullptr)
+            set->scroller->SetBounds(w - 20, 2, 20, 20);
+        return set;
+    }
+    // The width a tab takes: its text in the set's font plus 9.
+    static int tabWidth(TTestTabSet* set, int i)
+    {
+        TBitmap probe;
+        probe.SetSize(1, 1);
+        probe.Canvas()->Font()->Assign(set->Font());
+        return probe.Canvas()->TextWidth(set->Tabs()->Strings(i)) + 9;
+    }
+    TSkinTab31* skinAll(TTestTabSet* set)
+    {
+        formSkinner->AttachForm(form.get(), data.get());
+        formSkinner->SkinChildControls();
+        show();
+        auto* s = dynamic_cast<TSkinTab31*>(formSkinner->FindControlSkinner(set));
+        if (s != nullptr) {
+            set->Repaint();
+            QApplication::processEvents();
+        }
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST_F(TabSetSkinners, RowFromTheUpsideDownImageAfterTheSetsOwnPaint)
+{
+    auto* set = tabSet(300, false, {"One", "Two", "Three"});
+    set->SetTabIndex(1);
+    TSkinTab31* s = skinAll(set);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Scroller, nullptr);
+    const QImage shot = grab(set);
+    int x = 5;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const int frame = i == 1 ? 2 : 1;
+        // Turned over: the frame's lower half on top.
+        EXPECT_EQ(colourAt(shot, x + 1, 2), setFoot(frame));
+        EXPECT_EQ(colourAt(shot, x + 1, 21), setTop(frame));
+        x += tabWidth(set, i);
+    }
+    // Beyond the last tab: the face colour, not the set's own white.
+    EXPECT_EQ(colourAt(shot, x + 5, 12), face);
+    EXPECT_EQ(set->Perform(WM_ERASEBKGND), 1);
+    // The first visible tab leads the row at the start margin.
+    set->SetFirstIndex(1);
+    set->Repaint();
+    EXPECT_EQ(colourAt(grab(set), 6, 2), setFoot(2));
+    // A new skin turns the new image over.
+    loadSkin(tabSetSkin(40));
+    s->SkinData = data.get();
+    s->SkinChanged();
+    set->Repaint();
+    EXPECT_EQ(colourAt(grab(set), 6, 2), setFoot(2, 40));
+}
+
+TEST_F(TabSetSkinners, TabsThatDoNotFitAreLeftOutAndVisibleArrowsNeedRoom)
+{
+    // The second tab fits with 9 pixels to spare, not with the arrows' 21.
+    auto* probe = tabSet(400, false, {"One", "Two"});
+    const int fitting = 5 + tabWidth(probe, 0) + tabWidth(probe, 1);
+    delete probe;
+    auto* set = tabSet(fitting + 10, true, {"One", "Two"});
+    TSkinTab31* s = skinAll(set);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->Scroller, set->scroller);
+    ASSERT_NE(s->UpDown, nullptr);
+    EXPECT_TRUE(s->UpDown->Horizontal);
+    EXPECT_EQ(set->scroller->Perform(SKIN_QUERY_SKINNED), 1);
+    const int second = 5 + tabWidth(set, 0);
+    EXPECT_EQ(colourAt(grab(set), 6, 2), setFoot(2));
+    EXPECT_EQ(colourAt(grab(set), second + 1, 2), face);
+    // Arrows hidden: the second tab has room.
+    set->scroller->Hide();
+    set->Repaint();
+    EXPECT_EQ(colourAt(grab(set), second + 1, 2), setFoot(1));
+    // An end margin takes the room again.
+    set->SetEndMargin(11);
+    set->Repaint();
+    EXPECT_EQ(colourAt(grab(set), second + 1, 2), face);
+    // The scroll control gone, the skinner forgets it.
+    delete set->scroller;
+    EXPECT_EQ(s->Scroller, nullptr);
+    EXPECT_EQ(s->UpDown, nullptr);
+}
+
+TEST_F(TabSetSkinners, OtherLibrarysPageControlGetsTabBitmapsAndItsArrowsSkinned)
+{
+    TStringList map;
+    map.Add(QStringLiteral("TAdvPageControl=advpagecontrol"));
+    data->SetSkin3rd(&map);
+    auto* pages = control<TTestAdvPage>(10, 10, 200, 120);
+    const TColor own = RGB(10, 200, 10);
+    pages->SetColor(own);
+    auto* arrows = control<TUpDown>(160, 2, 30, 18, pages);
+    formSkinner->AttachForm(form.get(), data.get());
+    formSkinner->SkinChildControls();
+    auto* s = dynamic_cast<TSkinAdvPage*>(formSkinner->FindControlSkinner(pages));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Kind, 4);
+    ASSERT_EQ(pages->TabBackGround()->Width(), 100);
+    ASSERT_EQ(pages->TabBackGround()->Height(), 21);
+    EXPECT_EQ(pages->TabBackGround()->Pixels(50, 2), setTop(1));
+    EXPECT_EQ(pages->TabBackGround()->Pixels(50, 18), setFoot(1));
+    EXPECT_EQ(pages->TabBackGroundActive()->Pixels(50, 2), setTop(2));
+    EXPECT_EQ(pages->Color(), face);
+    // A paint finds the arrows: one skinner for them, however they got it.
+    show();
+    pages->Repaint();
+    ASSERT_NE(s->UpDown, nullptr);
+    EXPECT_EQ(formSkinner->FindControlSkinner(arrows), s->UpDown);
+    EXPECT_EQ(arrows->Perform(SKIN_QUERY_SKINNED), 1);
+    const size_t skinners = formSkinner->ControlSkinners().size();
+    pages->Repaint();
+    EXPECT_EQ(formSkinner->ControlSkinners().size(), skinners);
+    // A new skin, new bitmaps.
+    loadSkin(tabSetSkin(40));
+    s->SkinData = data.get();
+    s->SkinChanged();
+    EXPECT_EQ(pages->TabBackGround()->Pixels(50, 2), setTop(1, 40));
+    // Unskinned: no bitmaps, the control's own colour.
+    s->Unskin();
+    EXPECT_TRUE(pages->TabBackGround()->Empty());
+    EXPECT_TRUE(pages->TabBackGroundActive()->Empty());
+    EXPECT_EQ(pages->Color(), own);
+}
+
+TEST_F(TabSkinners, ControlsOnASheetWearTheSheetsFaceColourUntilUnskinned)
+{
+    // A label on a group box on a page follows its parents' colour: it
+    // must show the colour the sheet is painted in, not a box of its own.
+    auto* p = pages(1);
+    TTabSheet* sheet = p->Pages(0);
+    const TColor own = sheet->Color();
+    ASSERT_NE(own, face);
+    auto* group = control<TGroupBox>(8, 6, 200, 100, sheet);
+    auto* label = control<TLabel>(10, 60, 120, 13, group);
+    label->SetCaption(QStringLiteral("Number of Threads"));
+    show();
+    formSkinner->AttachForm(form.get(), data.get());
+    formSkinner->SkinChildControls();
+    EXPECT_EQ(sheet->Color(), face);
+    EXPECT_EQ(group->Color(), face);
+    EXPECT_EQ(label->Color(), face);
+    formSkinner->Unskin(true);
+    EXPECT_EQ(sheet->Color(), own);
+    EXPECT_EQ(label->Color(), own);
+}

@@ -263,7 +263,7 @@ public:
 
 // ---- the control ----------------------------------------------------------------------------
 
-class TvlCustomBlobEdit : public TvlCustomPopupEdit {
+class TvlCustomBlobEdit : public TvlCustomPopupEdit, public TvlInplacePictureCell {
 public:
     explicit TvlCustomBlobEdit(TComponent* AOwner, bool AIsInplace = false);
     ~TvlCustomBlobEdit() override;

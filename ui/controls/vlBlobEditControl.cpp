@@ -256,8 +256,7 @@ TGraphicClass TvlCustomBlobEdit::GetGraphicClass(bool APastingFromClipboard) con
 {
     const TvlCustomBlobEditProperties* p = ActiveProperties();
     if (IsInplace())
-        return p->GetGraphicClass(EditData() != nullptr ? static_cast<TObject*>(EditData()) : nullptr, -1,
-                                  APastingFromClipboard);
+        return p->GetGraphicClass(InplaceItem(), InplaceRecordIndex(), APastingFromClipboard);
     return ChooseGraphicClass(p->PictureGraphicClass(), APastingFromClipboard, [&](TGraphicClass& AClass) {
         if (OnGetGraphicClass)
             OnGetGraphicClass(const_cast<TvlCustomBlobEdit*>(this), APastingFromClipboard, AClass);

@@ -712,8 +712,7 @@ TGraphicClass TvlCustomImage::GetGraphicClass(bool APastingFromClipboard) const
 {
     TvlCustomImageProperties* p = ActiveProperties();
     if (IsInplace())
-        return p->GetGraphicClass(EditData() != nullptr ? static_cast<TObject*>(EditData()) : nullptr, -1,
-                                  APastingFromClipboard);
+        return p->GetGraphicClass(InplaceItem(), InplaceRecordIndex(), APastingFromClipboard);
     return ChooseGraphicClass(p->GraphicClass(), APastingFromClipboard, [&](TGraphicClass& AClass) {
         if (OnGetGraphicClass)
             OnGetGraphicClass(const_cast<TvlCustomImage*>(this), APastingFromClipboard, AClass);

@@ -243,7 +243,26 @@ public:
 
 // ---- the control -------------------------------------------------------------------------
 
-class TvlCustomImage : public TvlCustomEdit {
+// The cell a picture editor edits in place: its owner's item and data
+// record, set by the owner before the value is loaded. They choose the
+// class that reads the picture.
+class TvlInplacePictureCell {
+public:
+    virtual ~TvlInplacePictureCell() = default;
+    TObject* InplaceItem() const { return FInplaceItem; }
+    int InplaceRecordIndex() const { return FInplaceRecordIndex; }
+    void SetInplacePosition(TObject* AItem, int ARecordIndex)
+    {
+        FInplaceItem = AItem;
+        FInplaceRecordIndex = ARecordIndex;
+    }
+
+private:
+    TObject* FInplaceItem = nullptr;
+    int FInplaceRecordIndex = -1;
+};
+
+class TvlCustomImage : public TvlCustomEdit, public TvlInplacePictureCell {
 public:
     explicit TvlCustomImage(TComponent* AOwner, bool AIsInplace = false)
         : TvlCustomEdit(AOwner, AIsInplace, TDeferInitialize{})

@@ -4,6 +4,7 @@
 // and the delayed showing of a second click on a focused cell.
 #include <QApplication>
 
+#include "ui/controls/vlImage.h"
 #include "ui/editors/vlEditScopes.h"
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomTableViewInfo.h"
@@ -258,6 +259,8 @@ void TvlGridEditingController::HideEdit(bool AAccept)
         edit->SetVisible(false);
         edit->SetParent(nullptr);
         edit->SetRepositoryItem(nullptr);
+        if (auto* cell = dynamic_cast<TvlInplacePictureCell*>(edit))
+            cell->SetInplacePosition(nullptr, -1);
     }
     FController->InvalidateFocusedRecord();
     FEditExitError = false;
@@ -404,6 +407,11 @@ void TvlGridEditingController::UpdateEditValue()
 {
     if (!CanUpdateEditValue())
         return;
+    // Picture editors choose how to read a value by its cell.
+    if (auto* cell = dynamic_cast<TvlInplacePictureCell*>(FEdit)) {
+        TvlCustomGridRecord* record = FController->GetFocusedRecord();
+        cell->SetInplacePosition(FEditingItem, record != nullptr ? record->RecordIndex() : -1);
+    }
     FEdit->LockChangeEvents(true);
     try {
         Variant value = ReadEditValue();
