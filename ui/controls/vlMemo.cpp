@@ -282,6 +282,10 @@ protected:
             E->accept();
             return;
         }
+        if (!vlInnerControlAllowsPreedit(owner, E->preeditString(), E->replacementLength())) {
+            E->accept();
+            return;
+        }
         QPlainTextEdit::inputMethodEvent(E);
     }
     // Drops and the primary selection would bypass the editor.
@@ -323,8 +327,16 @@ TvlCustomInnerMemo::~TvlCustomInnerMemo() = default;
 std::unique_ptr<QWidget> TvlCustomInnerMemo::CreateWidget(QWidget* ParentWidget)
 {
     auto w = std::make_unique<TWidget>(this, ParentWidget);
-    QObject::connect(w.get(), &QPlainTextEdit::textChanged,
-                     [this] { SafeCall([&] { Perform(CN_COMMAND, MakeWParam(0, EN_CHANGE), 0); }); });
+    // The document also reports a change when only its layout changed (an
+    // input-method event that composes nothing): that is no change of the
+    // text, and would count as editing begun.
+    QObject::connect(w.get(), &QPlainTextEdit::textChanged, [this, widget = w.get(), last = QString()]() mutable {
+        QString now = widget->toPlainText();
+        if (now == last)
+            return;
+        last = std::move(now);
+        SafeCall([&] { Perform(CN_COMMAND, MakeWParam(0, EN_CHANGE), 0); });
+    });
     QObject::connect(w.get(), &QPlainTextEdit::selectionChanged, [this] {
         if (OnSelChange)
             OnSelChange(this);

@@ -109,6 +109,10 @@ protected:
             E->accept();
             return;
         }
+        if (!vlInnerControlAllowsPreedit(owner, E->preeditString(), E->replacementLength())) {
+            E->accept();
+            return;
+        }
         QLineEdit::inputMethodEvent(E);
     }
     void mousePressEvent(QMouseEvent* E) override
@@ -665,6 +669,15 @@ void TvlCustomInnerTextEdit::DefaultHandler(TMessage& Message)
         TWinControl::DefaultHandler(Message);
         return;
     }
+}
+
+// ---- composed input
+
+bool vlInnerControlAllowsPreedit(TvlCustomEdit* AContainer, const QString& APreedit, int AReplacementLength)
+{
+    if (AContainer == nullptr || (APreedit.isEmpty() && AReplacementLength == 0))
+        return true;
+    return AContainer->DoEditing();
 }
 
 // ---- mouse and focus, told to the editor in its coordinates

@@ -93,6 +93,12 @@ void vlInnerControlMouseUp(TvlCustomEdit* AContainer, const TControl* AInner, TM
                            TShiftState Shift, int X, int Y);
 void vlInnerControlMouseMove(TvlCustomEdit* AContainer, const TControl* AInner, TShiftState Shift, int X, int Y);
 
+// Whether an input-method event may go on to an inner control. A pre-edit
+// changes the text as the composition starts (it replaces the selection),
+// so the editor is asked first, as for a typed key: a refusing editor keeps
+// its text, and an allowing one begins editing before the change.
+bool vlInnerControlAllowsPreedit(TvlCustomEdit* AContainer, const QString& APreedit, int AReplacementLength);
+
 class TvlCustomInnerTextEdit : public TWinControl, public IvlInnerTextEdit {
 public:
     // AEdit is the editor it serves (its container and owner).

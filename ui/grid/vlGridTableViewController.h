@@ -37,8 +37,6 @@ protected:
     void DoEditKeyDown(uint16_t& Key, TShiftState Shift) override;
     void InitEdit() override;
     void PostEditValue() override;
-    Variant ReadEditValue() override;
-    void WriteEditValue(const Variant& AValue) override;
 
 private:
     bool editsFilterRow() const;

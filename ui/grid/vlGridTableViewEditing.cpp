@@ -47,6 +47,7 @@ void TvlGridTableEditingController::DoEditChanged()
     if (!editsFilterRow() || GridView()->FilterRow()->ApplyChanges() != fracImmediately || Edit() == nullptr)
         return;
     const TvlEditRestore<bool> applying(FApplyingImmediateFiltering, true);
+    // Through the column, which makes the text a prefix to filter by.
     WriteEditValue(Edit()->EditingValue());
 }
 
@@ -57,8 +58,13 @@ void TvlGridTableEditingController::DoEditKeyDown(uint16_t& Key, TShiftState Shi
     if (Key == VK_ESCAPE && editsFilterRow() && GridView()->FilterRow()->ApplyChanges() == fracImmediately &&
         Edit() != nullptr && Edit()->EditModified()) {
         Edit()->SetEditValue(FFilterValueOnShow);
-        const TvlEditRestore<bool> applying(FApplyingImmediateFiltering, true);
-        WriteEditValue(FFilterValueOnShow);
+        {
+            const TvlEditRestore<bool> applying(FApplyingImmediateFiltering, true);
+            WriteEditValue(FFilterValueOnShow);
+        }
+        // Setting the value cleared the editor's modified mark: without it
+        // this Esc would go on to the row and leave the filter row too.
+        Edit()->SetEditModified(true);
     }
     TvlGridEditingController::DoEditKeyDown(Key, Shift);
 }
@@ -69,19 +75,4 @@ void TvlGridTableEditingController::PostEditValue()
         UpdateValue();
     else
         TvlGridEditingController::PostEditValue();
-}
-
-Variant TvlGridTableEditingController::ReadEditValue()
-{
-    if (editsFilterRow())
-        return Controller()->GetFocusedRecord()->GetValue(EditingItem()->Index());
-    return TvlGridEditingController::ReadEditValue();
-}
-
-void TvlGridTableEditingController::WriteEditValue(const Variant& AValue)
-{
-    if (editsFilterRow())
-        Controller()->GetFocusedRecord()->SetValue(EditingItem()->Index(), AValue);
-    else
-        TvlGridEditingController::WriteEditValue(AValue);
 }

@@ -214,6 +214,13 @@ TEST_F(TMemoFixture, RefusingOwnerKeepsTheText)
     memo->SetEditValue(Variant(QStringLiteral("keep")));
     memo->OnEditing = TvlEditEditingEvent::FromFunction([](TObject*, bool& ACanEdit) { ACanEdit = false; });
     memo->SetFocus();
+    // A composition replaces the selection as it starts.
+    memo->SelectAll();
+    QInputMethodEvent preedit(QStringLiteral("pre"), {});
+    QApplication::sendEvent(Widget(memo), &preedit);
+    QInputMethodEvent cancel;
+    QApplication::sendEvent(Widget(memo), &cancel);
+    EXPECT_EQ(Value(memo), QStringLiteral("keep"));
     memo->SetSelStart(4);
     QApplication::clipboard()->setText(QStringLiteral("paste"));
     Key(Widget(memo), Qt::Key_V, Qt::ControlModifier);

@@ -82,6 +82,13 @@ TEST_F(TInnerEdit, RefusingOwnerKeepsTheTextOnEveryInputPath)
              commit.setCommitString(QStringLiteral("zz"));
              QApplication::sendEvent(w, &commit);
          }},
+        {"a composition starting over the selection", [&] {
+             lineEdit(edit)->selectAll();
+             QInputMethodEvent preedit(QStringLiteral("z"), {});
+             QApplication::sendEvent(w, &preedit);
+             QInputMethodEvent cancel;
+             QApplication::sendEvent(w, &cancel);
+         }},
     };
     for (const auto& path : paths) {
         SCOPED_TRACE(path.Name);

@@ -12,6 +12,7 @@
 #include "ui/editors/vlEdit.h"
 #include "ui/editors/vlFilterControlUtils.h"
 #include "ui/editors/vlImageComboBox.h"
+#include "ui/foundation/vlLookAndFeelPainters.h"
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridTableView.h"
 
@@ -21,6 +22,9 @@ namespace gridtest {
 struct GridTableUnits {
     GridTableUnits()
     {
+        // The painters' unit, as the program starts it: the indicator's
+        // images come from it.
+        AddvlLookAndFeelPaintersUnit(units);
         units.Add(String::fromLatin1("vlDataStorage"), &vlDataStorageInitialization, &vlDataStorageFinalization);
         AddvlEditUnit(units);
         AddvlFilterControlUtilsUnit(units);

@@ -129,6 +129,44 @@ TEST_F(Editing, TheFirstInputMethodEventOpensTheEditorAndGoesOnToIt)
     EXPECT_FALSE(controller()->StartEditingByInputMethod());
 }
 
+TEST_F(Editing, ACompositionThatBeginsWithAPreEditIsWrittenToo)
+{
+    struct Case {
+        const char* Name;
+        std::vector<QString> PreEdits;  // shown while composing, in turn
+        QString Commit;
+    };
+    const Case cases[] = {
+        {"one pre-edit, then the commit", {QStringLiteral("e")}, QStringLiteral("\u00e9")},
+        {"a growing pre-edit", {QStringLiteral("n"), QStringLiteral("ni"), QStringLiteral("nih")},
+         QStringLiteral("\u65e5")},
+    };
+    int recordIndex = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        controller()->SetFocusedRecordIndex(recordIndex);
+        controller()->SetFocusedItem(file());
+        ASSERT_FALSE(data()->IsEditing());
+        // The first event reaches the grid, the rest whatever then holds
+        // the focus: the editor.
+        for (const QString& text : c.PreEdits) {
+            QInputMethodEvent preedit(text, {});
+            QWidget* target = controller()->IsEditing() ? QApplication::focusWidget() : site()->Widget();
+            QApplication::sendEvent(target, &preedit);
+            ASSERT_TRUE(controller()->IsEditing());
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(c.Commit);
+        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+        EXPECT_EQ(editorText(), c.Commit);
+        EXPECT_TRUE(editing()->Edit()->EditModified());
+        EXPECT_TRUE(data()->IsEditing()) << "the row is in edit";
+        key(Qt::Key_Return);
+        EXPECT_EQ(value(recordIndex, file()), c.Commit);
+        ++recordIndex;
+    }
+}
+
 TEST_F(Editing, EnterWritesEscRestoresASecondEscCancelsTheRow)
 {
     type(QStringLiteral("new.avi"));
@@ -403,6 +441,130 @@ TEST_F(Editing, DeletionAsksAboutTheFocusedRecordOrTheSelection)
         EXPECT_EQ(answers.shown, (std::vector<String>{QString::fromLatin1(c.Asked), QString::fromLatin1(c.Asked)}));
         EXPECT_EQ(data()->GetRecordCount(), before - c.Deleted);
     }
+}
+
+}  // namespace
+
+// ---- the filter row's editor --------------------------------------------------------------------
+
+namespace {
+
+// The filter row over the same three jobs, reached with Up from the first
+// record and edited by typing into its cells.
+struct FilterRowEditing : Editing {
+    FilterRowEditing()
+    {
+        f.view->FilterRow()->SetVisible(true);
+        file()->Options()->SetFiltering(true);
+        f.grid->LayoutChanged();
+        key(Qt::Key_Up);
+    }
+    TvlGridFilterRow* filterRow() const { return f.view->ViewData()->FilterRow(); }
+    TvlFilterCriteriaItem* condition() const { return file()->DataBinding()->GetFilterCondition(); }
+    int rows() const { return data()->GetRowCount(); }
+    String firstRowFile() const { return VarToStr(data()->GetRowValue(data()->GetRowInfo(0), file()->Index())); }
+    // Empties the focused filter cell's editor.
+    void clearCell()
+    {
+        key(Qt::Key_F2);
+        key(Qt::Key_Backspace);
+    }
+};
+
+TEST_F(FilterRowEditing, ATextTypedIntoAFilterCellGivesTheColumnsCondition)
+{
+    ASSERT_TRUE(controller()->GetFocusedRecord() == filterRow());
+    ASSERT_EQ(controller()->FocusedItem(), file());
+    struct Case {
+        const char* Typed;
+        bool Condition;
+        TvlFilterOperatorKind Operator;
+        int Rows;
+    };
+    const Case cases[] = {
+        {"clip1%", true, foLike, 1},
+        {"clip_.avi", true, foLike, 3},
+        {"clip2.avi", true, foEqual, 1},
+        {"clip", true, foEqual, 0},
+        {"", false, foEqual, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        const QString typed = QString::fromLatin1(c.Typed);
+        const int before = rows();
+        if (typed.isEmpty())
+            clearCell();
+        else
+            type(typed);
+        ASSERT_TRUE(controller()->IsEditing());
+        EXPECT_EQ(editorText(), typed);
+        EXPECT_EQ(rows(), before) << "nothing applied before the cell is left";
+        key(Qt::Key_Return);
+        EXPECT_FALSE(controller()->IsEditing());
+        ASSERT_EQ(condition() != nullptr, c.Condition);
+        if (c.Condition) {
+            EXPECT_EQ(condition()->OperatorKind(), c.Operator);
+            EXPECT_EQ(VarToStr(condition()->Value()), typed);
+        }
+        EXPECT_EQ(filterRow()->GetDisplayText(file()->Index()), typed);
+        EXPECT_EQ(rows(), c.Rows);
+        EXPECT_TRUE(controller()->GetFocusedRecord() == filterRow()) << "the focus stays in the filter row";
+        EXPECT_FALSE(data()->IsEditing()) << "a filter is no record data";
+    }
+}
+
+TEST_F(FilterRowEditing, ImmediateFilteringFiltersAtEveryKeyAndEscPutsTheStartingFilterBack)
+{
+    f.view->FilterRow()->SetApplyChanges(fracImmediately);
+    struct Step {
+        const char* Typed;
+        const char* Stored;
+        int Rows;
+    };
+    // Each key filters by the prefix typed so far; the editor shows it
+    // without the wildcard.
+    const Step steps[] = {{"c", "c%", 3}, {"lip", "clip%", 3}, {"1", "clip1%", 1}};
+    QString shown;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.Typed);
+        type(QString::fromLatin1(s.Typed));
+        shown += QString::fromLatin1(s.Typed);
+        ASSERT_TRUE(controller()->IsEditing());
+        EXPECT_EQ(editorText(), shown);
+        ASSERT_NE(condition(), nullptr);
+        EXPECT_EQ(condition()->OperatorKind(), foLike);
+        EXPECT_EQ(VarToStr(condition()->Value()), QString::fromLatin1(s.Stored));
+        EXPECT_EQ(rows(), s.Rows);
+    }
+    key(Qt::Key_Return);
+    EXPECT_FALSE(controller()->IsEditing());
+    EXPECT_EQ(VarToStr(condition()->Value()), QStringLiteral("clip1%"));
+
+    // Editing again shows the text without the wildcard; Esc after typing
+    // puts back the filter the cell had when editing began.
+    key(Qt::Key_F2);
+    ASSERT_TRUE(controller()->IsEditing());
+    EXPECT_EQ(editorText(), QStringLiteral("clip1"));
+    type(QStringLiteral("clip2"));
+    EXPECT_EQ(VarToStr(condition()->Value()), QStringLiteral("clip2%"));
+    EXPECT_EQ(firstRowFile(), QStringLiteral("clip2.avi"));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(controller()->IsEditing());
+    ASSERT_NE(condition(), nullptr);
+    EXPECT_EQ(VarToStr(condition()->Value()), QStringLiteral("clip1%"));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(firstRowFile(), QStringLiteral("clip1.avi"));
+    EXPECT_TRUE(controller()->GetFocusedRecord() == filterRow());
+
+    // From an empty cell, Esc removes what the typing filtered.
+    clearCell();
+    key(Qt::Key_Return);
+    EXPECT_EQ(condition(), nullptr);
+    type(QStringLiteral("clip0"));
+    EXPECT_EQ(rows(), 1);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(condition(), nullptr);
+    EXPECT_EQ(rows(), 3);
 }
 
 }  // namespace
