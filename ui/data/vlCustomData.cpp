@@ -3052,7 +3052,7 @@ int TvlCustomDataControllerInfo::compareRecords(int A, int B)
         }
     }
     for (int i = 0; i < FTotalSortingFieldList->GetCount(); ++i)
-        if (const int r = FDataController->CompareRecordsBySortInfo(A, B, FTotalSortingFieldList->GetItem(i)))
+        if (const int r = FDataController->CompareRecordsBySortInfo(A, B, FTotalSortingFieldList->GetItem(i), dcpSorting))
             return r;
     return FDataController->CompareRecordIndexes(A, B);
 }
@@ -3080,7 +3080,7 @@ int TvlCustomDataControllerInfo::compareForGrouping(int A, int B, int ALevel)
     }
     if (A == B)
         return 0;
-    return FDataController->CompareRecordsBySortInfo(A, B, FTotalSortingFieldList->GetItem(ALevel));
+    return FDataController->CompareRecordsBySortInfo(A, B, FTotalSortingFieldList->GetItem(ALevel), dcpGrouping);
 }
 
 int TvlCustomDataControllerInfo::CompareRecordsByField(int ARecordIndex1, int ARecordIndex2, int AIndex)
@@ -3196,7 +3196,9 @@ int TvlCustomDataControllerInfo::FindRecordByKey(int ARecordIndex, int AKeyCount
     Finally unprepare{[this] { unprepareComparison(); }};
     auto compare = [&](int r) {
         for (int i = 0; i < AKeyCount; ++i)
-            if (const int c = FDataController->CompareRecordsBySortInfo(ARecordIndex, r, FTotalSortingFieldList->GetItem(i)))
+            // The keys are the grouped fields: a record of the same group matches.
+            if (const int c = FDataController->CompareRecordsBySortInfo(ARecordIndex, r, FTotalSortingFieldList->GetItem(i),
+                                                                        dcpGrouping))
                 return c;
         return 0;
     };
@@ -5038,8 +5040,10 @@ int TvlCustomDataController::CompareStrings(const Variant& V1, const Variant& V2
     return VarCompare(V1, V2);
 }
 
-int TvlCustomDataController::CompareByField(int ARecordIndex1, int ARecordIndex2, TvlCustomDataField* AField)
+int TvlCustomDataController::CompareByField(int ARecordIndex1, int ARecordIndex2, TvlCustomDataField* AField,
+                                            TvlDataComparePurpose APurpose)
 {
+    (void)APurpose;  // plain values group as they sort
     if ((OnCompare && !AField->IsInternal()) || IsSimpleCompare(AField)) {
         if (IsProviderMode() && !OnCompare && ARecordIndex1 >= 0 && ARecordIndex2 >= 0 &&
             FProvider->source()->IsNativeCompareFunc())
@@ -5065,9 +5069,9 @@ int TvlCustomDataController::CompareByField(int ARecordIndex1, int ARecordIndex2
 }
 
 int TvlCustomDataController::CompareRecordsBySortInfo(int ARecordIndex1, int ARecordIndex2,
-                                                      const TvlDataSortInfo& ASortInfo)
+                                                      const TvlDataSortInfo& ASortInfo, TvlDataComparePurpose APurpose)
 {
-    const int r = CompareByField(ARecordIndex1, ARecordIndex2, ASortInfo.Field);
+    const int r = CompareByField(ARecordIndex1, ARecordIndex2, ASortInfo.Field, APurpose);
     return ASortInfo.SortOrder == soDescending ? -r : r;
 }
 

@@ -69,6 +69,11 @@ struct TvlDataSortInfo {
     TvlDataSortOrder SortOrder = soNone;
 };
 
+// What two records are compared for: their order in the record list, or
+// whether they fall into one group (a controller may group values by ranges
+// while it still orders them by the values themselves).
+enum TvlDataComparePurpose { dcpSorting, dcpGrouping };
+
 struct TvlRowInfo {
     bool Expanded = false;
     int Level = 0;
@@ -1605,9 +1610,11 @@ public:
     // OnAfterSummary waits for the end of loading (Loaded runs it).
     bool AfterSummaryPending = false;
     void SummaryChanged(bool ARedrawOnly);
-    virtual int CompareByField(int ARecordIndex1, int ARecordIndex2, TvlCustomDataField* AField);
+    virtual int CompareByField(int ARecordIndex1, int ARecordIndex2, TvlCustomDataField* AField,
+                               TvlDataComparePurpose APurpose);
     virtual int CompareRecordIndexes(int ARecordIndex1, int ARecordIndex2) { return ARecordIndex1 - ARecordIndex2; }
-    virtual int CompareRecordsBySortInfo(int ARecordIndex1, int ARecordIndex2, const TvlDataSortInfo& ASortInfo);
+    virtual int CompareRecordsBySortInfo(int ARecordIndex1, int ARecordIndex2, const TvlDataSortInfo& ASortInfo,
+                                         TvlDataComparePurpose APurpose);
     virtual void GetSortingValue(int ARecordIndex, TvlCustomDataField* AField, Variant& AValue);
     virtual bool IsSimpleCompare(const TvlCustomDataField* AField) const;
     virtual bool IsConversionNeeded(const TvlCustomDataField* AField) const;

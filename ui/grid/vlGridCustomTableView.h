@@ -1127,7 +1127,8 @@ public:
     String GetDisplayText(int ARecordIndex, int AItemIndex) const override;
     String GetFilterDisplayText(int ARecordIndex, int AItemIndex) const override;
     void GetFilterDataValue(int ARecordIndex, TvlCustomDataField* AField, Variant& AValue) const override;
-    int CompareByField(int ARecordIndex1, int ARecordIndex2, TvlCustomDataField* AField) override;
+    int CompareByField(int ARecordIndex1, int ARecordIndex2, TvlCustomDataField* AField,
+                       TvlDataComparePurpose APurpose) override;
     void BeginFullUpdate() override;
     void EndFullUpdate() override;
     void FilterChanged() override;

@@ -278,13 +278,32 @@ void TvlGridDataController::GetFilterDataValue(int ARecordIndex, TvlCustomDataFi
         AValue = viewData->TransformValue(item, AValue, dvpFiltering);
 }
 
-int TvlGridDataController::CompareByField(int ARecordIndex1, int ARecordIndex2, TvlCustomDataField* AField)
+int TvlGridDataController::CompareByField(int ARecordIndex1, int ARecordIndex2, TvlCustomDataField* AField,
+                                          TvlDataComparePurpose APurpose)
 {
     TvlCustomGridTableViewData* viewData = viewDataOf(this);
-    if (viewData != nullptr && viewData->NeedsDateCompare(AField, dvpSorting))
-        return viewData->CompareValues(AField, GetValue(ARecordIndex1, AField->Index()), dvpSorting,
+    if (viewData == nullptr)
+        return TvlDataController::CompareByField(ARecordIndex1, ARecordIndex2, AField, APurpose);
+    auto compareAs = [&](TvlGridDateValuePurpose APurposeOfDates) {
+        return viewData->CompareValues(AField, GetValue(ARecordIndex1, AField->Index()), APurposeOfDates,
                                        GetValue(ARecordIndex2, AField->Index()));
-    return TvlDataController::CompareByField(ARecordIndex1, ARecordIndex2, AField);
+    };
+    if (viewData->NeedsDateCompare(AField, dvpGrouping)) {
+        // Records whose dates fall into one range form one group.
+        if (APurpose == dcpGrouping)
+            return compareAs(dvpGrouping);
+        // A grouped column orders by its ranges first: ordered by the dates
+        // alone, the dates of one range would be split by those of ranges
+        // inside it ("Yesterday" lies inside "This week"), giving the range
+        // several groups.
+        TvlCustomGridTableItem* item = itemOf(this, AField->Index());
+        if (item != nullptr && item->GroupIndex() >= 0)
+            if (const int r = compareAs(dvpGrouping))
+                return r;
+    }
+    if (viewData->NeedsDateCompare(AField, dvpSorting))
+        return compareAs(dvpSorting);
+    return TvlDataController::CompareByField(ARecordIndex1, ARecordIndex2, AField, APurpose);
 }
 
 void TvlGridDataController::BeginFullUpdate()
