@@ -6,6 +6,7 @@
 
 #include "platform/controls/Clipbrd.h"
 #include "ui/grid/vlGrid.h"
+#include "ui/grid/vlGridCustomTableViewFilterMRU.h"
 #include "ui/grid/vlGridCustomTableViewInfo.h"
 
 namespace {
@@ -286,6 +287,8 @@ void TvlCustomGridTableView::RemoveItem(TvlCustomGridTableItem* AItem)
     }
     EndUpdate();
     AItem->SetGridView(nullptr);
+    // Conditions on the item left the recent filters with its field.
+    FFiltering->MRUItems()->DeleteEmptyItems();
     if (AItem->FID == FNextID - 1)
         --FNextID;
     RefreshVisibleItemsList();
@@ -459,7 +462,7 @@ bool TvlCustomGridTableView::IsRecordHeightDependingOnData() const
 
 void TvlCustomGridTableView::FilterChanged()
 {
-    // The filtering options keep the recent filters of the view.
+    FFiltering->FilterChanged();
     Changed(vckProperty);
 }
 
@@ -855,7 +858,7 @@ void TvlCustomGridTableView::DoAction(int AButtonIndex)
         controller->GotoBookmark();
         break;
     case NBDI_FILTER:
-        DoFilterCustomization();
+        FFiltering->RunCustomizeDialog(nullptr);
         break;
     default:
         break;

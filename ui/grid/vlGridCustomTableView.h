@@ -24,6 +24,8 @@ class TvlCustomGridRecordsViewInfo;
 class TvlGridTableCellViewInfo;
 class TvlGridTableDataCellViewInfo;
 class TvlGridDateRanges;
+class TvlGridFilteringDateRanges;
+class TvlGridGroupingDateRanges;
 
 // The layout class of a record, made by the records area.
 using TvlCustomGridRecordViewInfoClass =
@@ -388,11 +390,15 @@ private:
     bool FMultiSelect = true;
 };
 
+class TvlGridFilterMRUItems;
+class TvlGridFilterMRUValueItems;
+
 // Recent filters of the view, recent values of items and the item filter
-// drop-down. The list of recent filters itself comes with filtering.
+// drop-down; the filter dialogs open from here.
 class TvlCustomGridTableFiltering : public TvlCustomGridOptions {
 public:
     using TItemPopupClass = TvlGridClass<TvlGridItemFilterPopupOptions, TvlCustomGridView*>;
+    using TMRUItemsClass = TvlGridClass<TvlGridFilterMRUItems, TvlCustomGridTableFiltering*>;
     explicit TvlCustomGridTableFiltering(TvlCustomGridView* AGridView);
     ~TvlCustomGridTableFiltering() override;
     String ClassName() const override { return String::fromLatin1("TvlCustomGridTableFiltering"); }
@@ -409,6 +415,26 @@ public:
     int MRUItemsListCount() const { return FMRUItemsListCount; }
     void SetMRUItemsListCount(int Value);
 
+    // The recent filters; they hold the current filter too (one entry more
+    // than MRUItemsListCount) but never offer it.
+    TvlGridFilterMRUItems* MRUItems() const { return FMRUItems.get(); }
+    // A copy of ACriteria (nullptr: the data controller's filter) in front
+    // of the recent filters; nothing for an empty filter.
+    void AddFilterToMRUItems(TvlFilterCriteria* ACriteria = nullptr);
+    // The filter builder for the whole view (AItem nullptr, or a filter the
+    // simple dialog cannot show), else the simple dialog for AItem; the
+    // view's events may take over first. A confirmed filter is activated
+    // and joins the recent filters.
+    void RunCustomizeDialog(TvlCustomGridTableItem* AItem);
+
+    // After every change of the data controller's filter.
+    virtual void FilterChanged();
+    // MRUItemsList, and at least one recent filter to offer.
+    virtual bool IsMRUItemsListAvailable() const;
+    // The filter box shows its drop-down button only while there are
+    // entries to offer, so a count to or from 0 changes its size.
+    virtual void MRUItemsVisibleCountChanged(int AOldCount, int ANewCount);
+
     // Names older forms kept here; read only, forwarded to the filter box
     // and the popup options. False for a name that is not one of them.
     virtual bool ReadOlderProperty(const String& AName, const Variant& AValue);
@@ -416,9 +442,14 @@ public:
 
 protected:
     virtual TItemPopupClass GetItemPopupClass() const;
+    virtual TMRUItemsClass GetMRUItemsClass() const;
 
 private:
     TvlGridFilterBox* filterBoxOf() const;
+    void applyBuilderFilter(TObject* Sender);
+    // Every item's recent values take the new count.
+    void itemMRUCountChanged();
+    std::unique_ptr<TvlGridFilterMRUItems> FMRUItems;
     bool FItemFilteredItemsList = false;
     bool FItemMRUItemsList = true;
     int FItemMRUItemsListCount = 5;
@@ -612,6 +643,7 @@ using TvlGridGetDisplayTextEvent = TDelegate<void(TvlCustomGridTableItem* Sender
 using TvlGridGetFilterDisplayTextEvent =
     TDelegate<void(TvlCustomGridTableItem* Sender, const Variant& AValue, String& ADisplayText)>;
 using TvlGridGetFilterValuesEvent = TDelegate<void(TvlCustomGridTableItem* Sender, TvlDataFilterValueList* AValueList)>;
+using TvlGridInitDateRangesEvent = TDelegate<void(TvlCustomGridTableItem* Sender, TvlGridDateRanges* ADateRanges)>;
 using TvlGridGetPropertiesEvent =
     TDelegate<void(TvlCustomGridTableItem* Sender, TvlCustomGridRecord* ARecord, TvlCustomEditProperties*& AProperties)>;
 using TvlGridTableItemGetStoredPropertiesEvent = TDelegate<void(TvlCustomGridTableItem* Sender, TStrings* AProperties)>;
@@ -732,6 +764,10 @@ public:
     void SetOnSetStoredPropertyValue(const TvlGridTableItemSetStoredPropertyValueEvent& Value);
     const TvlGridUserFilteringEvent& OnUserFiltering() const { return FOnUserFiltering; }
     void SetOnUserFiltering(const TvlGridUserFilteringEvent& Value);
+    const TvlGridInitDateRangesEvent& OnInitFilteringDateRanges() const { return FOnInitFilteringDateRanges; }
+    void SetOnInitFilteringDateRanges(const TvlGridInitDateRangesEvent& Value);
+    const TvlGridInitDateRangesEvent& OnInitGroupingDateRanges() const { return FOnInitGroupingDateRanges; }
+    void SetOnInitGroupingDateRanges(const TvlGridInitDateRangesEvent& Value);
 
     // ---- editor properties
     // The effective properties: RepositoryItem's, else the own ones, else
@@ -789,6 +825,22 @@ public:
     virtual void ForceWidth(int Value);
     virtual TvlGridDateTimeFilters GetDateTimeFilters() const;
     TvlGridDateTimeGrouping GetDateTimeGrouping() const;
+    // The item's own date ranges: the whole years and months its filter
+    // drop-down offers, and the periods its rows are grouped by.
+    TvlGridFilteringDateRanges* FilteringDateRanges() const { return FFilteringDateRanges.get(); }
+    TvlGridGroupingDateRanges* GroupingDateRanges() const { return FGroupingDateRanges.get(); }
+    // From the view's date-time handling, then the view's and the item's
+    // handlers.
+    virtual void InitFilteringDateRanges();
+    virtual void InitGroupingDateRanges();
+    // A date/time item whose filter set asks for relative entries
+    // (ARelative), or for months or years or has a handler (otherwise).
+    virtual bool UseFilteringDateRanges(bool ARelative) const;
+    // A date/time item with a grouping handler (ACheckHandlers), or with
+    // grouping ranges (otherwise).
+    virtual bool UseGroupingDateRanges(bool ACheckHandlers) const;
+    // Initialises the grouping ranges when a handler may change them.
+    bool UpdateGroupingDateRanges();
     bool Focused() const;
     void SetFocused(bool Value);
     virtual void MakeFocused() { SetFocused(true); }
@@ -949,6 +1001,10 @@ private:
     TvlGridTableItemGetStoredPropertyValueEvent FOnGetStoredPropertyValue;
     TvlGridTableItemSetStoredPropertyValueEvent FOnSetStoredPropertyValue;
     TvlGridUserFilteringEvent FOnUserFiltering;
+    TvlGridInitDateRangesEvent FOnInitFilteringDateRanges;
+    TvlGridInitDateRangesEvent FOnInitGroupingDateRanges;
+    std::unique_ptr<TvlGridFilteringDateRanges> FFilteringDateRanges;
+    std::unique_ptr<TvlGridGroupingDateRanges> FGroupingDateRanges;
 };
 
 
@@ -988,8 +1044,13 @@ public:
     // so that a misspelt type never leaves the field without one.
     void SetValueType(const String& Value);
 
+    using TFilterMRUValueItemsClass = TvlGridClass<TvlGridFilterMRUValueItems>;
+    // The values recently chosen from the item's filter drop-down.
+    TvlGridFilterMRUValueItems* FilterMRUValueItems() const { return FFilterMRUValueItems.get(); }
+
     virtual TvlValueTypeClass GetDefaultValueTypeClass() const;
     virtual String GetFilterFieldName() const { return String(); }
+    virtual TFilterMRUValueItemsClass GetFilterMRUValueItemsClass() const;
     // Called when the item's data or properties change.
     virtual void Init() {}
     virtual bool IsValueTypeStored() const;
@@ -1004,6 +1065,13 @@ public:
     bool GetFiltered() const { return GetFilterCondition() != nullptr; }
     // False removes every condition on the item; True does nothing.
     void SetFiltered(bool Value);
+    // The item's filter drop-down entries: with AValuesOnly the distinct
+    // values alone, else with the specials, ranges and recent values.
+    void GetFilterValues(TvlGridFilterValueList* AValueList, bool AValuesOnly, bool ACanUseFilteredValues,
+                         bool ASortByDisplayText);
+    // AValueList filled for the drop-down, and AStrings replaced by its
+    // entries' texts: row i is entry i (an entry is no object to attach).
+    void GetFilterStrings(TStrings* AStrings, TvlGridFilterValueList* AValueList);
     // The filter drop-down's choices turned into conditions on the item
     // (the value list's kinds decide; see vlGridCustomTableViewFilterValues).
     void ApplyFilterValue(TvlGridFilterValueList* AValueList, int AIndex, bool AAddToMRUList, bool AReplaceExisting,
@@ -1020,6 +1088,7 @@ private:
     TvlCustomGridTableItem* const FItem;
     TObject* FData = nullptr;
     std::unique_ptr<TvlGridDefaultValuesProvider> FDefaultValuesProvider;
+    std::unique_ptr<TvlGridFilterMRUValueItems> FFilterMRUValueItems;
 };
 
 // The data controller of every record view: it asks its view what the data
@@ -1029,7 +1098,7 @@ class TvlGridDataController : public TvlDataController {
 public:
     explicit TvlGridDataController(IvlDataControllerOwner* AOwner);
     String ClassName() const override { return String::fromLatin1("TvlGridDataController"); }
-    // Publishes Summary, as stored with the view.
+    // Publishes Filter and Summary, as stored with the view.
     const TClassInfo* ClassInfo() const override;
     static const TClassInfo& StaticClassInfo();
     TvlCustomGridTableView* GridView() const;
@@ -1262,7 +1331,6 @@ using TvlGridGetDragDropTextEvent = TDelegate<void(TvlCustomGridTableView* Sende
 using TvlGridInitEditEvent = TDelegate<void(TvlCustomGridTableView* Sender, TvlCustomGridTableItem* AItem, TvlCustomEdit* AEdit)>;
 using TvlGridInitEditValueEvent = TDelegate<void(TvlCustomGridTableView* Sender, TvlCustomGridTableItem* AItem,
                                                  TvlCustomEdit* AEdit, Variant& AValue)>;
-using TvlGridInitDateRangesEvent = TDelegate<void(TvlCustomGridTableItem* Sender, TvlGridDateRanges* ADateRanges)>;
 using TvlGridInitStoredObjectEvent = TDelegate<void(TvlCustomGridView* Sender, TObject* AObject)>;
 using TvlGridCustomTableViewEvent = TDelegate<void(TvlCustomGridTableView* Sender)>;
 

@@ -5,6 +5,7 @@
 #include "ui/controls/vlEditRepositoryItems.h"
 #include "ui/editors/vlDateUtils.h"
 #include "ui/grid/vlGridCustomTableView.h"
+#include "ui/grid/vlGridCustomTableViewFilterMRU.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ TvlGridItemDataBinding::TvlGridItemDataBinding(TvlCustomGridTableItem* AItem) : 
         controller != nullptr ? controller->GetDefaultValuesProviderClass()
                               : &vlGridCreate<TvlGridDefaultValuesProvider, TvlGridDefaultValuesProvider, TPersistent*>;
     FDefaultValuesProvider = providerClass(this);
+    FFilterMRUValueItems = GetFilterMRUValueItemsClass()();
+    if (TvlCustomGridTableView* view = GetGridView())
+        FFilterMRUValueItems->SetMaxCount(view->Filtering()->ItemMRUItemsListCount());
 }
 
 TvlGridItemDataBinding::~TvlGridItemDataBinding() = default;

@@ -308,3 +308,67 @@ void TvlGridGroupingDateRanges::Init(TvlCustomGridTableDateTimeHandling* ADateTi
     case dtgByDateAndTime: break;
     }
 }
+
+// ---- an item's own ranges
+
+namespace {
+bool holdsDates(const TvlCustomGridTableItem* AItem)
+{
+    const TvlGridItemDataBinding* binding = AItem->DataBinding();
+    return binding != nullptr && IsDateTimeValueTypeClass(binding->GetValueTypeClass());
+}
+}  // namespace
+
+void TvlCustomGridTableItem::InitFilteringDateRanges()
+{
+    TvlCustomGridTableView* view = GridView();
+    FFilteringDateRanges->Init(view != nullptr ? view->DateTimeHandling() : nullptr, GetDateTimeFilters());
+    if (view != nullptr)
+        view->DoInitFilteringDateRanges(this, FFilteringDateRanges.get());
+    if (FOnInitFilteringDateRanges)
+        FOnInitFilteringDateRanges(this, FFilteringDateRanges.get());
+}
+
+void TvlCustomGridTableItem::InitGroupingDateRanges()
+{
+    TvlCustomGridTableView* view = GridView();
+    FGroupingDateRanges->Init(view != nullptr ? view->DateTimeHandling() : nullptr, GetDateTimeGrouping());
+    if (view != nullptr)
+        view->DoInitGroupingDateRanges(this, FGroupingDateRanges.get());
+    if (FOnInitGroupingDateRanges)
+        FOnInitGroupingDateRanges(this, FGroupingDateRanges.get());
+}
+
+bool TvlCustomGridTableItem::UseFilteringDateRanges(bool ARelative) const
+{
+    if (!holdsDates(this))
+        return false;
+    const TvlGridDateTimeFilters filters = GetDateTimeFilters();
+    if (ARelative) {
+        for (TvlGridDateTimeFilter flag : {dtfRelativeDays, dtfRelativeDayPeriods, dtfRelativeWeeks, dtfRelativeMonths,
+                                           dtfRelativeYears, dtfPastFuture})
+            if (filters.Contains(flag))
+                return true;
+        return false;
+    }
+    return filters.Contains(dtfMonths) || filters.Contains(dtfYears) || FOnInitFilteringDateRanges.Assigned() ||
+           (GridView() != nullptr && GridView()->OnInitFilteringDateRanges().Assigned());
+}
+
+bool TvlCustomGridTableItem::UseGroupingDateRanges(bool ACheckHandlers) const
+{
+    if (!holdsDates(this))
+        return false;
+    if (ACheckHandlers)
+        return FOnInitGroupingDateRanges.Assigned() ||
+               (GridView() != nullptr && GridView()->OnInitGroupingDateRanges().Assigned());
+    return !FGroupingDateRanges->IsEmpty();
+}
+
+bool TvlCustomGridTableItem::UpdateGroupingDateRanges()
+{
+    if (!UseGroupingDateRanges(true))
+        return false;
+    InitGroupingDateRanges();
+    return true;
+}

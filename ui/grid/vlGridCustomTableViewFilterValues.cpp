@@ -1,6 +1,7 @@
 #include "ui/grid/vlGridCustomTableViewFilterValues.h"
 
 #include "ui/grid/vlGridCustomTableViewDateRanges.h"
+#include "ui/grid/vlGridCustomTableViewFilterMRU.h"
 #include "ui/grid/vlGridStrs.h"
 
 namespace {
@@ -101,7 +102,59 @@ void TvlGridFilterValueList::AddDateRangeValues(TvlCustomGridDateRange* ARange, 
     }
 }
 
+void TvlGridFilterValueList::AddDateRanges(TvlCustomGridTableItem* AItem)
+{
+    AItem->InitFilteringDateRanges();
+    TvlGridDateRanges* ranges = AItem->FilteringDateRanges();
+    const bool ignoreTime = AItem->CanIgnoreTimeForFiltering();
+    for (int i = 0; i < ranges->Count(); ++i)
+        AddDateRangeValues(ranges->Items(i), ignoreTime);
+}
+
+void TvlGridFilterValueList::Load(TvlCustomGridTableItem* AItem, bool AInitSortByDisplayText, bool ACanUseFilteredValues)
+{
+    TvlDataFilterValueList::Load(AItem->Index(), AInitSortByDisplayText, ACanUseFilteredValues);
+    if (AItem->UseFilteringDateRanges(true))
+        AddRelativeDateEntries(AItem->GetDateTimeFilters());
+    if (AItem->UseFilteringDateRanges(false))
+        AddDateRanges(AItem);
+}
+
 // ---- choosing entries: the item's data binding
+
+void TvlGridItemDataBinding::GetFilterValues(TvlGridFilterValueList* AValueList, bool AValuesOnly,
+                                             bool ACanUseFilteredValues, bool ASortByDisplayText)
+{
+    AValueList->Load(FItem, ASortByDisplayText, ACanUseFilteredValues && FItem->UseFilteredValuesForFilterList());
+    if (FItem->OnGetFilterValues())
+        FItem->OnGetFilterValues()(FItem, AValueList);
+    if (AValuesOnly) {
+        for (int i = AValueList->GetCount() - 1; i >= 0; --i)
+            if (AValueList->GetItem(i).Kind != fviValue)
+                AValueList->Delete(i);
+    } else if (FItem->CanFilterMRUValueItems())
+        FFilterMRUValueItems->AddToValueList(AValueList);
+}
+
+void TvlGridItemDataBinding::GetFilterStrings(TStrings* AStrings, TvlGridFilterValueList* AValueList)
+{
+    GetFilterValues(AValueList, false, true, true);
+    AStrings->BeginUpdate();
+    try {
+        AStrings->Clear();
+        for (int i = 0; i < AValueList->GetCount(); ++i) {
+            const TvlFilterValueItem& entry = AValueList->GetItem(i);
+            String text = entry.DisplayText;
+            if (FItem->OnGetFilterDisplayText())
+                FItem->OnGetFilterDisplayText()(FItem, entry.Value, text);
+            AStrings->Add(text);
+        }
+    } catch (...) {
+        AStrings->EndUpdate();
+        throw;
+    }
+    AStrings->EndUpdate();
+}
 
 namespace {
 // Holds the filter's change notifications until the scope ends.
@@ -120,10 +173,14 @@ private:
 void TvlGridItemDataBinding::ApplyFilterValue(TvlGridFilterValueList* AValueList, int AIndex, bool AAddToMRUList,
                                               bool AReplaceExisting, TvlFilterCriteriaItemList* AGroup)
 {
-    (void)AAddToMRUList;  // the item's recent values are kept by the filtering options
     TvlDataFilterCriteria* filter = GetFilterCriteria();
     TvlCustomGridTableViewData* viewData = GetGridView()->ViewData();
     const TvlFilterValueItem entry = AValueList->GetItem(AIndex);
+    if (entry.Kind == fviCustom) {
+        // Outside the lock: the dialogs show their changes to the rows.
+        GetGridView()->Filtering()->RunCustomizeDialog(FItem);
+        return;
+    }
     TvlFilterUpdateLock lock(filter);
     auto addCondition = [&](TvlFilterOperatorKind AOperator, const Variant& AValue, const String& AText) {
         viewData->AddItemFilterCondition(AGroup, FItem, AReplaceExisting, AText, AValue, AOperator);
@@ -133,7 +190,7 @@ void TvlGridItemDataBinding::ApplyFilterValue(TvlGridFilterValueList* AValueList
         SetFiltered(false);
         return;
     case fviCustom:
-        return;  // the custom filter dialog is the view's to show
+        return;  // shown above
     case fviBlanks:
         addCondition(foEqual, Null(), String::fromLatin1("blank"));
         break;
@@ -147,6 +204,8 @@ void TvlGridItemDataBinding::ApplyFilterValue(TvlGridFilterValueList* AValueList
     case fviValue:
     case fviMRUItem:
         addCondition(foEqual, entry.Value, entry.DisplayText);
+        if (AAddToMRUList)
+            FFilterMRUValueItems->Add(entry.Value, entry.DisplayText);
         break;
     case fviMRUSeparator:
         return;

@@ -28,6 +28,13 @@ public:
     virtual void AddRelativeDateEntries(TvlGridDateTimeFilters AFilters);
     // Yesterday .. in future: the 22 relative-date operators.
     virtual TvlFilterOperatorKinds GetDateOperators() const;
+    // The whole years and months of AItem's filtering date ranges among
+    // its values (the item's ranges are initialised first).
+    virtual void AddDateRanges(TvlCustomGridTableItem* AItem);
+    // The data layer's entries for AItem, then, for a date/time item, its
+    // relative-date entries and its date ranges as the view's options ask.
+    using TvlDataFilterValueList::Load;
+    virtual void Load(TvlCustomGridTableItem* AItem, bool AInitSortByDisplayText, bool ACanUseFilteredValues);
 
 protected:
     int FindDateFilterEntry(const Variant& AValue) const;

@@ -9,6 +9,8 @@
 #include "ui/foundation/vlControls.h"
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomTableView.h"
+#include "ui/grid/vlGridCustomTableViewDateRanges.h"
+#include "ui/grid/vlGridCustomTableViewFilterMRU.h"
 #include "ui/grid/vlGridCustomTableViewInfo.h"
 
 namespace {
@@ -222,6 +224,8 @@ TvlCustomGridTableItem::TStylesClass TvlCustomGridTableItem::GetStylesClass() co
 
 void TvlCustomGridTableItem::CreateSubObjects()
 {
+    FFilteringDateRanges = std::make_unique<TvlGridFilteringDateRanges>();
+    FGroupingDateRanges = std::make_unique<TvlGridGroupingDateRanges>();
     FOptions = GetOptionsClass()(this);
     FStyles = GetStylesClass()(this);
 }
@@ -231,6 +235,8 @@ void TvlCustomGridTableItem::DestroySubObjects()
     FProperties.reset();
     FStyles.reset();
     FOptions.reset();
+    FGroupingDateRanges.reset();
+    FFilteringDateRanges.reset();
 }
 
 void TvlCustomGridTableItem::recreateSubObjects()
@@ -650,6 +656,8 @@ VL_ITEM_EVENT_SETTER(OnGetStoredProperties, TvlGridTableItemGetStoredPropertiesE
 VL_ITEM_EVENT_SETTER(OnGetStoredPropertyValue, TvlGridTableItemGetStoredPropertyValueEvent, vckProperty)
 VL_ITEM_EVENT_SETTER(OnSetStoredPropertyValue, TvlGridTableItemSetStoredPropertyValueEvent, vckProperty)
 VL_ITEM_EVENT_SETTER(OnUserFiltering, TvlGridUserFilteringEvent, vckProperty)
+VL_ITEM_EVENT_SETTER(OnInitFilteringDateRanges, TvlGridInitDateRangesEvent, vckProperty)
+VL_ITEM_EVENT_SETTER(OnInitGroupingDateRanges, TvlGridInitDateRangesEvent, vckProperty)
 
 #undef VL_ITEM_EVENT_SETTER
 
@@ -833,6 +841,8 @@ void TvlCustomGridTableItem::Assign(const TPersistent* Source)
     FOnGetStoredPropertyValue = source->FOnGetStoredPropertyValue;
     FOnSetStoredPropertyValue = source->FOnSetStoredPropertyValue;
     FOnUserFiltering = source->FOnUserFiltering;
+    FOnInitFilteringDateRanges = source->FOnInitFilteringDateRanges;
+    FOnInitGroupingDateRanges = source->FOnInitGroupingDateRanges;
 }
 
 // ---- the view's side -------------------------------------------------------------------------------
@@ -924,6 +934,8 @@ void TvlCustomGridTableItem::SetGridView(TvlCustomGridTableView* Value)
     else
         DestroyDataBinding();
     RecalculatePropertiesValue();
+    if (Value != nullptr)
+        InitGroupingDateRanges();
 }
 
 void TvlCustomGridTableItem::CreateDataBinding()
@@ -1022,16 +1034,18 @@ void TvlCustomGridTableItem::DataChanged()
 
 void TvlCustomGridTableItem::DateTimeGroupingChanged()
 {
-    // The grouping date ranges come with grouping by dates; the rows are
-    // regrouped in any case.
+    InitGroupingDateRanges();
     if (TvlCustomDataController* controller = dataControllerOfView())
         controller->Refresh();
 }
 
 void TvlCustomGridTableItem::ValueTypeClassChanged()
 {
-    if (FDataBinding != nullptr)
+    if (FDataBinding != nullptr) {
+        // Values of the former type mean nothing to the new one.
+        FDataBinding->FilterMRUValueItems()->Clear();
         FDataBinding->Init();
+    }
     RecalculatePropertiesValue();
     if (FProperties != nullptr)
         FProperties->Changed();

@@ -3,6 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomTableView.h"
+#include "ui/grid/vlGridCustomTableViewFilterMRU.h"
 #include "ui/grid/vlGridCustomTableViewInfo.h"
 #include "ui/grid/vlGridStrs.h"
 
@@ -465,6 +466,8 @@ void TvlGridItemFilterPopupOptions::Assign(const TPersistent* Source)
 TvlCustomGridTableFiltering::TvlCustomGridTableFiltering(TvlCustomGridView* AGridView) : TvlCustomGridOptions(AGridView)
 {
     FItemPopup = GetItemPopupClass()(AGridView);
+    FMRUItems = GetMRUItemsClass()(this);
+    FMRUItems->SetMaxCount(FMRUItemsListCount + 1);
 }
 
 TvlCustomGridTableFiltering::~TvlCustomGridTableFiltering() = default;
@@ -481,12 +484,23 @@ void TvlCustomGridTableFiltering::SetItemFilteredItemsList(bool Value)
 void TvlCustomGridTableFiltering::SetItemMRUItemsList(bool Value) { vlGridSetOption(this, FItemMRUItemsList, Value, vckProperty); }
 void TvlCustomGridTableFiltering::SetItemMRUItemsListCount(int Value)
 {
-    vlGridSetOption(this, FItemMRUItemsListCount, vlGridNotNegative(Value), vckProperty);
+    Value = vlGridNotNegative(Value);
+    if (FItemMRUItemsListCount == Value)
+        return;
+    FItemMRUItemsListCount = Value;
+    itemMRUCountChanged();
+    Changed(vckProperty);
 }
 void TvlCustomGridTableFiltering::SetMRUItemsList(bool Value) { vlGridSetOption(this, FMRUItemsList, Value, vckSize); }
 void TvlCustomGridTableFiltering::SetMRUItemsListCount(int Value)
 {
-    vlGridSetOption(this, FMRUItemsListCount, vlGridNotNegative(Value), vckProperty);
+    Value = vlGridNotNegative(Value);
+    if (FMRUItemsListCount == Value)
+        return;
+    FMRUItemsListCount = Value;
+    // One slot more: the list keeps the current filter, which it never offers.
+    FMRUItems->SetMaxCount(Value > 0 ? Value + 1 : 0);
+    Changed(vckProperty);
 }
 
 bool TvlCustomGridTableFiltering::ReadOlderProperty(const String& AName, const Variant& AValue)

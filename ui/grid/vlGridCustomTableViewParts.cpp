@@ -224,12 +224,11 @@ TvlGridCellPainterClass TvlGridFilterCustomizeButtonViewInfo::GetPainterClass()
     return &vlGridCreate<TvlGridFilterCustomizeButtonPainter, TvlCustomGridCellPainter, TvlCanvas*, TvlCustomGridCellViewInfo*>;
 }
 
-// The filter dialog comes with the filter customization: the view's event
-// is offered the click.
+// The filter builder for the whole view; the view's events may take over.
 void TvlGridFilterCustomizeButtonViewInfo::Click()
 {
     TvlCustomGridFilterButtonViewInfo::Click();
-    static_cast<TvlCustomGridTableView*>(GridView())->DoFilterCustomization();
+    static_cast<TvlCustomGridTableView*>(GridView())->Filtering()->RunCustomizeDialog(nullptr);
 }
 
 bool TvlGridFilterDropDownButtonViewInfo::GetVisible() { return FilterViewInfo()->IsMRUItemsListAvailable(); }
@@ -374,8 +373,7 @@ TvlDataFilterCriteria* TvlGridFilterViewInfo::Criteria() const
 
 TvlCustomGridTableFiltering* TvlGridFilterViewInfo::Filtering() const { return GridView()->Filtering(); }
 
-// The recently used filters are not kept yet, so there is no list to open.
-bool TvlGridFilterViewInfo::IsMRUItemsListAvailable() const { return false; }
+bool TvlGridFilterViewInfo::IsMRUItemsListAvailable() const { return Filtering()->IsMRUItemsListAvailable(); }
 
 int TvlGridFilterViewInfo::CalculateHeight()
 {

@@ -3,6 +3,7 @@
 #include "platform/controls/Controls.h"
 #include "ui/editors/vlDateUtils.h"
 #include "ui/grid/vlGridCustomTableView.h"
+#include "ui/grid/vlGridCustomTableViewDateRanges.h"
 #include "ui/grid/vlGridCustomTableViewInfo.h"
 
 namespace {
@@ -427,23 +428,45 @@ int TvlCustomGridTableViewData::CompareValues(TvlCustomDataField* AField, const 
     return VarCompare(TransformValue(item, AValue1, APurpose), TransformValue(item, AValue2, APurpose));
 }
 
+namespace {
+// A date as the item's grouping ranges look at it: without its time unless
+// they need it.
+TDateTime reducedDate(TvlCustomGridTableItem* AItem, const Variant& AValue)
+{
+    const TDateTime value = AValue.AsDateTime();
+    return AItem->GroupingDateRanges()->NeedTime() ? value : DatePartOf(value);
+}
+}  // namespace
+
 bool TvlCustomGridTableViewData::GetGroupDisplayText(int ARecordIndex, int AItemIndex, String& AText,
                                                      TvlGridDateValuePurpose APurpose) const
 {
-    // No grouping date ranges exist yet: the text is the ranged display text.
     AText.clear();
+    TvlCustomGridTableView* view = GridView();
+    if (APurpose == dvpGrouping && AItemIndex >= 0 && AItemIndex < view->ItemCount()) {
+        TvlCustomGridTableItem* item = view->Items(AItemIndex);
+        const Variant value = DataController()->GetValue(ARecordIndex, AItemIndex);
+        if (HasDateRanges(item, dvpGrouping) && !VarIsNull(value) && VarIsDate(value))
+            if (TvlCustomGridDateRange* range = item->GroupingDateRanges()->Find(reducedDate(item, value)))
+                AText = range->GetDisplayText(reducedDate(item, value));
+    }
+    if (!AText.isEmpty())
+        return true;
     return GetDisplayText(ARecordIndex, AItemIndex, APurpose, true, AText);
 }
 
 Variant TvlCustomGridTableViewData::TransformValue(TvlCustomGridTableItem* AItem, const Variant& AValue,
                                                   TvlGridDateValuePurpose APurpose) const
 {
-    (void)AItem;
     if (VarIsNull(AValue) || !VarIsDate(AValue))
         return AValue;
-    // Without grouping ranges every purpose reduces the value to its date.
-    (void)APurpose;
-    return VarFromDateTime(DatePartOf(AValue.AsDateTime()));
+    if (APurpose == dvpFiltering || AItem == nullptr)
+        return VarFromDateTime(DatePartOf(AValue.AsDateTime()));
+    const TDateTime date = reducedDate(AItem, AValue);
+    TvlCustomGridDateRange* range = AItem->GroupingDateRanges()->Find(date);
+    if (range == nullptr)
+        return VarFromDateTime(date);
+    return APurpose == dvpGrouping ? range->GetValue(date) : range->GetSortingValue(date);
 }
 
 bool TvlCustomGridTableViewData::HasDateRanges(TvlCustomGridTableItem* AItem, TvlGridDateValuePurpose APurpose) const
@@ -453,17 +476,29 @@ bool TvlCustomGridTableViewData::HasDateRanges(TvlCustomGridTableItem* AItem, Tv
     switch (APurpose) {
     case dvpFiltering:
         return AItem->CanIgnoreTimeForFiltering();
-    default:
+    case dvpGrouping:
+        return AItem->UseGroupingDateRanges(false);
+    case dvpSorting:
         return false;
     }
+    return false;
 }
 
 bool TvlCustomGridTableViewData::NeedsDateCompare(TvlCustomDataField* AField, TvlGridDateValuePurpose APurpose) const
 {
-    (void)AField;
-    (void)APurpose;
-    // Only grouping date ranges ask for a compare of transformed values.
-    return false;
+    TvlCustomGridTableView* view = GridView();
+    if (AField == nullptr || AField->Index() < 0 || AField->Index() >= view->ItemCount() || APurpose == dvpFiltering)
+        return false;
+    TvlCustomGridTableItem* item = view->Items(AField->Index());
+    if (!HasDateRanges(item, dvpGrouping))
+        return false;
+    if (APurpose == dvpGrouping)
+        return true;
+    // Sorting inside the deepest group keeps the plain dates, unless the
+    // ranges order by time.
+    const int groupIndex = item->GroupIndex();
+    const bool groupedAboveLast = groupIndex >= 0 && groupIndex < view->GetGroupingItemCount() - 1;
+    return groupedAboveLast || item->GroupingDateRanges()->NeedSortingByTime();
 }
 
 TvlFilterCriteriaItem* TvlCustomGridTableViewData::AddItemFilterCondition(TvlFilterCriteriaItemList* AGroup,

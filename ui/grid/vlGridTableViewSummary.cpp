@@ -219,6 +219,8 @@ const TClassInfo* TvlGridDataController::ClassInfo() const { return &StaticClass
 const TClassInfo& TvlGridDataController::StaticClassInfo()
 {
     static const TClassInfo info = TClassInfoBuilder<TvlGridDataController>("TvlGridDataController")
+                                       .Object("Filter", &TvlCustomDataController::Filter,
+                                               &TvlCustomDataController::SetFilter)
                                        .Object("Summary", &TvlCustomDataController::Summary,
                                                &TvlCustomDataController::SetSummary)
                                        .Binary("Data", &TvlGridDataController::Data, &TvlGridDataController::SetData)
