@@ -6,11 +6,13 @@
 #include "platform/rtl/StringList.h"
 #include "ui/data/vlDataUtils.h"
 #include "ui/grid/vlGridCustomTableView.h"
+#include "ui/grid/vlGridCustomTableViewFilterMRU.h"
 
 namespace {
 
 const QLatin1String filterActiveName("FilterActive");
 const QLatin1String filterName("Filter");
+const QLatin1String filterMRUItemName("FilterMRUItem");
 const QLatin1String footerItemName("FooterSummaryItem");
 const QLatin1String defaultGroupItemName("DefaultGroupSummaryItem");
 const QLatin1String summaryGroupName("SummaryGroup");
@@ -67,6 +69,11 @@ bool TvlCustomGridTableView::GetStoredProperties(TStrings* AProperties)
     if (StorageOptions().Contains(gsoUseFilter)) {
         AProperties->Add(filterActiveName);
         AProperties->Add(filterName);
+        // The oldest recent filter first, so that restoring, which puts
+        // each in front, gives back the same order.
+        if (Filtering()->MRUItemsList())
+            for (int i = Filtering()->MRUItems()->Count() - 1; i >= 0; --i)
+                AProperties->Add(filterMRUItemName + String::number(i));
     }
     return true;
 }
@@ -78,6 +85,11 @@ void TvlCustomGridTableView::GetStoredPropertyValue(const String& AName, Variant
     } else if (AName == filterName) {
         TMemoryStream stream;
         DataController()->Filter()->WriteData(&stream);
+        AValue = PropertyStreamToString(&stream);
+    } else if (const int index = numberAfter(AName, filterMRUItemName);
+               index >= 0 && index < Filtering()->MRUItems()->Count()) {
+        TMemoryStream stream;
+        Filtering()->MRUItems()->Items(index)->Filter()->WriteData(&stream);
         AValue = PropertyStreamToString(&stream);
     } else {
         TvlCustomGridView::GetStoredPropertyValue(AName, AValue);
@@ -94,6 +106,9 @@ void TvlCustomGridTableView::SetStoredPropertyValue(const String& AName, const V
     } else if (AName == filterName) {
         FRestoringFilterData = AValue.AsString();
         FRestoringFilterAttributes.Include(rfaData);
+    } else if (numberAfter(AName, filterMRUItemName) >= 0) {
+        FRestoringFilterMRUItems.push_back(AValue.AsString());
+        FRestoringFilterAttributes.Include(rfaMRUItems);
     } else {
         TvlCustomGridView::SetStoredPropertyValue(AName, AValue);
     }
@@ -207,6 +222,21 @@ void TvlCustomGridTableView::AfterRestoring()
 
 void TvlCustomGridTableView::ApplyRestoredFilter()
 {
+    // A damaged recent filter is left out; the others still come back.
+    if (FRestoringFilterAttributes.Contains(rfaMRUItems))
+        for (const String& text : FRestoringFilterMRUItems) {
+            TMemoryStream stream;
+            if (!storedFilterBytes(text, &stream))
+                continue;
+            TvlDataFilterCriteria criteria(DataController());
+            try {
+                criteria.ReadData(&stream);
+            } catch (const EReadError&) {
+                continue;
+            }
+            Filtering()->MRUItems()->Add(&criteria);
+        }
+    FRestoringFilterMRUItems.clear();
     TvlDataFilterCriteria* filter = DataController()->Filter();
     if (FRestoringFilterAttributes.Contains(rfaData)) {
         // A damaged stored filter leaves the current one as it is, active

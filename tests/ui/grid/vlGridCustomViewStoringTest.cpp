@@ -8,6 +8,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "tests/harness/Mutation.h"
 #include "ui/data/vlDataUtils.h"
+#include "ui/grid/vlGridCustomTableViewFilterMRU.h"
 #include "ui/grid/vlGridTableViewSummary.h"
 
 using gridtest::JobListFixture;
@@ -51,6 +52,9 @@ String snapshot(TvlGridTableView* AView)
     }
     TvlDataFilterCriteria* filter = AView->DataController()->Filter();
     parts << QStringLiteral("filter %1 [%2]").arg(filter->Active()).arg(filter->GetFilterText());
+    TvlGridFilterMRUItems* recent = AView->Filtering()->MRUItems();
+    for (int i = 0; i < recent->Count(); ++i)
+        parts << QStringLiteral("recent [%1]").arg(recent->Items(i)->GetCaption());
     parts << QStringLiteral("footer %1").arg(AView->OptionsView()->Footer());
     TvlDataSummaryItems* footer = AView->DataController()->Summary()->FooterSummaryItems();
     for (int i = 0; i < footer->Count(); ++i) {
@@ -76,9 +80,14 @@ void arrange(JobListFixture& f)
     c[JobListFixture::colFile]->SetSortOrder(soAscending);
     c[JobListFixture::colTime]->SetGroupIndex(0);
     TvlDataFilterCriteria* filter = f.view->DataController()->Filter();
+    // Two recent filters, the current one in front.
+    filter->AddItem(nullptr, c[JobListFixture::colFPS], foEqual, Variant(25), QStringLiteral("25"));
+    f.view->Filtering()->AddFilterToMRUItems();
+    filter->Clear();
     filter->AddItem(nullptr, c[JobListFixture::colFile], foEqual, Variant(QStringLiteral("a.avi")),
                     QStringLiteral("a.avi"));
     filter->SetActive(true);
+    f.view->Filtering()->AddFilterToMRUItems();
     f.view->OptionsView()->SetFooter(true);
     c[JobListFixture::colSize]->Summary()->SetFooterKind(skSum);
     static_cast<TvlGridTableSummaryItem*>(f.view->DataController()->Summary()->FooterSummaryItems()->Items(0))
@@ -96,19 +105,21 @@ void disturb(JobListFixture& f)
     c[JobListFixture::colTime]->SetGroupIndex(-1);
     c[JobListFixture::colFPS]->SetGroupIndex(0);
     f.view->DataController()->Filter()->Clear();
+    f.view->Filtering()->MRUItems()->Clear();
     f.view->OptionsView()->SetFooter(false);
     c[JobListFixture::colSize]->Summary()->SetFooterKind(skNone);
 }
 
 }  // namespace
 
-TEST(vlGridCustomViewStoring, ALayoutComesBackWithWidthsOrderVisibilitySortGroupingFilterAndSummaries)
+TEST(vlGridCustomViewStoring, ALayoutComesBackWithWidthsOrderVisibilitySortGroupingFiltersAndSummaries)
 {
     JobListFixture f;
     arrange(f);
     const String expected = snapshot(f.view);
     const QByteArray layout = storedLayout(f.view);
 
+    ASSERT_TRUE(expected.contains(QStringLiteral("recent [(FPS = 25)]"))) << expected.toStdString();
     disturb(f);
     ASSERT_NE(snapshot(f.view), expected);
     restore(f.view, layout, true);  // the footer summary is made again
