@@ -417,6 +417,11 @@ bool TvlCustomGridTableView::FocusItemByIndex(int AIndex, bool& AFocused)
 
 TvlCustomGridTableItem* TvlCustomGridTableView::FindItemByObjectName(const String& AObjectName) const
 {
+    if (IsStoringNameMode()) {
+        bool ok = false;
+        const int id = AObjectName.toInt(&ok);
+        return ok ? GetItemByID(id) : nullptr;
+    }
     for (TvlCustomGridTableItem* item : FItems)
         if (item->GetStoredObjectName() == AObjectName && !AObjectName.isEmpty())
             return item;
@@ -899,19 +904,35 @@ void TvlCustomGridTableView::AfterAssignItems()
 {
     FIsAfterAssigningItems = true;
     try {
-        int index = 0;
-        for (TvlCustomGridTableItem* item : std::vector<TvlCustomGridTableItem*>(FAssigningGroupedItems))
-            if (item != nullptr)
-                item->SetGroupIndex(index++);
-        index = 0;
-        for (TvlCustomGridTableItem* item : std::vector<TvlCustomGridTableItem*>(FAssigningSortedItems))
-            if (item != nullptr)
-                item->SetSortIndex(index++);
+        applyAssignedGrouping();
+        applyAssignedSorting();
     } catch (...) {
-        FIsAfterAssigningItems = false;
-        FIsAssigningItems = false;
+        endAssigningItems();
         throw;
     }
+    endAssigningItems();
+}
+
+void TvlCustomGridTableView::applyAssignedGrouping()
+{
+    // The positions go to the data controller now: through the setters
+    // they would only be collected again.
+    int index = 0;
+    for (TvlCustomGridTableItem* item : std::vector<TvlCustomGridTableItem*>(FAssigningGroupedItems))
+        if (item != nullptr)
+            item->ChangeGroupIndex(index++);
+}
+
+void TvlCustomGridTableView::applyAssignedSorting()
+{
+    int index = 0;
+    for (TvlCustomGridTableItem* item : std::vector<TvlCustomGridTableItem*>(FAssigningSortedItems))
+        if (item != nullptr)
+            item->ChangeSortIndex(index++);
+}
+
+void TvlCustomGridTableView::endAssigningItems()
+{
     FAssigningGroupedItems.clear();
     FAssigningSortedItems.clear();
     FIsAfterAssigningItems = false;

@@ -659,7 +659,7 @@ using TvlGridUserFilteringEvent =
 // properties, and keeps its caption, width, visibility, options and styles.
 // A new item is invisible and without a view; the view's AddItem gives it
 // its view, ID and Index and makes it visible.
-class TvlCustomGridTableItem : public TvlComponent, public IvlEditRepositoryItemObserver {
+class TvlCustomGridTableItem : public TvlComponent, public IvlEditRepositoryItemObserver, public IvlLayoutStoredObject {
 public:
     using TOptionsClass = TvlGridClass<TvlCustomGridTableItemOptions, TvlCustomGridTableItem*>;
     using TStylesClass = TvlGridClass<TvlCustomGridTableItemStyles, TvlCustomGridTableItem*>;
@@ -899,10 +899,10 @@ public:
     bool HasCustomDrawCell() const { return FOnCustomDrawCell.Assigned(); }
 
     // ---- stored layout
-    virtual String GetStoredObjectName() const;
-    virtual bool GetStoredProperties(TStrings* AProperties);
-    virtual void GetStoredPropertyValue(const String& AName, Variant& AValue);
-    virtual void SetStoredPropertyValue(const String& AName, const Variant& AValue);
+    String GetStoredObjectName() const override;
+    bool GetStoredProperties(TStrings* AProperties) override;
+    void GetStoredPropertyValue(const String& AName, Variant& AValue) override;
+    void SetStoredPropertyValue(const String& AName, const Variant& AValue) override;
 
     // ---- component
     void Assign(const TPersistent* Source) override;
@@ -1116,6 +1116,17 @@ public:
     // Copies the records of ASource: its data source, or else its stored
     // records through a stream.
     void AssignData(TvlCustomDataController* ASource);
+    // The records kept with the view when there is no data source (the
+    // stored "Data"): an int32 byte count, then the controller stream.
+    QByteArray Data() const;
+    // Keeps the block for Loaded. A count that is negative or beyond the
+    // block's bytes raises EReadError "Stream read error" and keeps nothing.
+    void SetData(const QByteArray& AValue);
+    bool IsDataStored() const;
+    // Reads a kept block into the records (a block that does not read
+    // raises, and the records stay as they were); the block goes either way.
+    void Loaded() override;
+    bool HasLoadedData() const { return FLoadedData != nullptr; }
 
     TObject* GetItem(int AIndex) const override;
     int GetItemID(TObject* AItem) const override;
@@ -1141,6 +1152,9 @@ public:
     // it; the link, not the form, owns that view.
     std::unique_ptr<TObject> CreateDetailLinkObject(TvlCustomDataRelation* ARelation, int ARecordIndex) override;
     TvlCustomDataController* GetDetailDataController(TObject* ALinkObject) const override;
+
+private:
+    std::unique_ptr<TMemoryStream> FLoadedData;
 };
 
 
@@ -1567,13 +1581,32 @@ protected:
     void FocusedRecordChanged(const TvlGridFocusedRecordChange& AChange) override;
 
 public:
+    // ---- stored layout: the filter, the items and the summaries
+    bool GetStoredProperties(TStrings* AProperties) override;
+    void GetStoredPropertyValue(const String& AName, Variant& AValue) override;
+    void SetStoredPropertyValue(const String& AName, const Variant& AValue) override;
+
+protected:
+    TObject* CreateStoredChild(const String& AObjectName, const String& AClassName) override;
+    void GetStoredChildren(TStrings* AChildren) override;
+    void DoInitStoredObject(TObject* AObject) override;
+    void BeforeRestoring() override;
+    void AfterRestoring() override;
+    // Applies what restoring a layout collected of the filter.
+    virtual void ApplyRestoredFilter();
+
+public:
     void AssignLayout(TvlCustomGridTableView* ASource);
+    bool IsRestoringItems() const { return FIsRestoringItems; }
     // The same view data, typed: the records of the view.
     TvlCustomGridTableViewData* RecordViewData() const { return ViewData(); }
 
 private:
     friend class TvlCustomGridTableItem;
     void dispatchDataChange(TvlUpdateControlInfo* AInfo);
+    void applyAssignedGrouping();
+    void applyAssignedSorting();
+    void endAssigningItems();
     void moveFocus(int ADistance);
     // An item leaves: its editor closes before the item is gone.
     void editingItemRemoved(TvlCustomGridTableItem* AItem);
@@ -1587,6 +1620,18 @@ private:
     bool FClearingItems = false;
     std::vector<TvlCustomGridTableItem*> FAssigningGroupedItems;
     std::vector<TvlCustomGridTableItem*> FAssigningSortedItems;
+    // While a layout is restored: the items with the positions it gives
+    // them, and what it holds of the filter.
+    bool FIsRestoringItems = false;
+    std::vector<std::pair<TvlCustomGridTableItem*, int>> FRestoringItems;
+    // Sort orders wait for the grouping: a column grouped by the layout
+    // would otherwise also stay in the sorting list.
+    std::vector<std::pair<TvlCustomGridTableItem*, TvlDataSortOrder>> FRestoringSortOrders;
+    enum TRestoringFilterAttribute { rfaActive, rfaData, rfaMRUItems };
+    TSet<TRestoringFilterAttribute> FRestoringFilterAttributes;
+    bool FRestoringFilterActive = false;
+    String FRestoringFilterData;
+    std::vector<String> FRestoringFilterMRUItems;
     std::unique_ptr<TvlCustomGridTableDateTimeHandling> FDateTimeHandling;
     std::unique_ptr<TvlGridFilterBox> FFilterBox;
     std::unique_ptr<TvlCustomGridTableFiltering> FFiltering;

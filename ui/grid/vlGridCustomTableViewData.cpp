@@ -185,6 +185,42 @@ void TvlGridDataController::AssignData(TvlCustomDataController* ASource)
     LoadFromStream(&stream);
 }
 
+QByteArray TvlGridDataController::Data() const
+{
+    TMemoryStream stream;
+    const_cast<TvlGridDataController*>(this)->SaveToStream(&stream);
+    TMemoryStream block;
+    block.WriteInteger(int32_t(stream.Size()));
+    block.WriteBuffer(stream.Memory(), stream.Size());
+    return QByteArray(static_cast<const char*>(block.Memory()), qsizetype(block.Size()));
+}
+
+void TvlGridDataController::SetData(const QByteArray& AValue)
+{
+    TMemoryStream block;
+    block.WriteBuffer(AValue.constData(), AValue.size());
+    block.SetPosition(0);
+    const int32_t count = block.ReadInteger();
+    // The count is the block's own word: it must fit what the block holds.
+    if (count < 0 || count > block.Size() - block.Position())
+        throw EReadError(LoadResString(RtlConsts::SReadError));
+    auto data = std::make_unique<TMemoryStream>();
+    if (count > 0)  // a count of 0 would copy the whole block
+        data->CopyFrom(&block, count);
+    data->SetPosition(0);
+    FLoadedData = std::move(data);
+}
+
+bool TvlGridDataController::IsDataStored() const { return !HasCustomDataSource() && GetRecordCount() != 0; }
+
+void TvlGridDataController::Loaded()
+{
+    TvlDataController::Loaded();
+    std::unique_ptr<TMemoryStream> data = std::move(FLoadedData);
+    if (data != nullptr && !HasCustomDataSource())
+        LoadFromStream(data.get());
+}
+
 TObject* TvlGridDataController::GetItem(int AIndex) const { return itemOf(this, AIndex); }
 
 int TvlGridDataController::GetItemID(TObject* AItem) const

@@ -25,8 +25,15 @@ public:
 };
 
 // While a view assigns items, sort and group positions wait in its lists.
+// A position no view can hold (a damaged layout's) never sizes the list:
+// one below zero is passed over, one past the items goes after the others.
 void putPending(std::vector<TvlCustomGridTableItem*>& AList, int APosition, TvlCustomGridTableItem* AItem)
 {
+    if (APosition < 0)
+        return;
+    const int itemCount = AItem->GridView()->ItemCount();
+    if (APosition >= itemCount)
+        APosition = std::max(int(AList.size()), itemCount);
     if (size_t(APosition) >= AList.size())
         AList.resize(size_t(APosition) + 1, nullptr);
     AList[size_t(APosition)] = AItem;
@@ -752,7 +759,10 @@ void TvlCustomGridTableItem::GetStoredPropertyValue(const String& AName, Variant
 void TvlCustomGridTableItem::SetStoredPropertyValue(const String& AName, const Variant& AValue)
 {
     if (AName == QLatin1String("AlignmentHorz")) {
-        const auto alignment = TAlignment(AValue.AsInteger());
+        const int horz = AValue.AsInteger();
+        if (horz < taLeftJustify || horz > taCenter)
+            return;  // no alignment a layout can hold
+        const auto alignment = TAlignment(horz);
         if (FPropertiesValue == nullptr || alignment == FPropertiesValue->Alignment()->Horz())
             return;
         // A repository or default editor is shared by other items and
@@ -766,8 +776,15 @@ void TvlCustomGridTableItem::SetStoredPropertyValue(const String& AName, const V
         SetIndex(AValue.AsInteger());
     else if (AName == QLatin1String("Visible"))
         SetVisible(AValue.AsBoolean());
-    else if (AName == QLatin1String("SortOrder"))
-        SetSortOrder(TvlDataSortOrder(AValue.AsInteger()));
+    else if (AName == QLatin1String("SortOrder")) {
+        const int order = AValue.AsInteger();
+        if (order < soNone || order > soDescending)
+            return;
+        if (FGridView != nullptr && FGridView->IsRestoringItems())
+            FGridView->FRestoringSortOrders.emplace_back(this, TvlDataSortOrder(order));
+        else
+            SetSortOrder(TvlDataSortOrder(order));
+    }
     else if (AName == QLatin1String("SortIndex"))
         SetSortIndex(AValue.AsInteger());
     else if (AName == QLatin1String("WasVisibleBeforeGrouping"))
@@ -874,7 +891,7 @@ bool TvlCustomGridTableItem::viewIgnoresPropertiesChanges() const
     return view->IsDestroying();
 }
 
-bool TvlCustomGridTableItem::viewStoresByID() const { return false; }
+bool TvlCustomGridTableItem::viewStoresByID() const { return FGridView->IsStoringNameMode(); }
 
 void TvlCustomGridTableItem::filterableItemsChanged()
 {
@@ -950,6 +967,10 @@ int TvlCustomGridTableItem::GetDefaultWidth() const
 
 void TvlCustomGridTableItem::SetIndex(int Value)
 {
+    if (FGridView != nullptr && FGridView->IsRestoringItems()) {
+        FGridView->FRestoringItems.emplace_back(this, Value);
+        return;
+    }
     if (FGridView != nullptr)
         FGridView->ChangeItemIndex(this, Value);
 }

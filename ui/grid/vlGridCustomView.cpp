@@ -755,6 +755,9 @@ void TvlCustomGridView::DoAssign(const TvlCustomGridView* Source)
     FStyles->Assign(Source->FStyles.get());
     FSynchronization = Source->FSynchronization;
     OnCustomization = Source->OnCustomization;
+    OnGetStoredProperties = Source->OnGetStoredProperties;
+    OnGetStoredPropertyValue = Source->OnGetStoredPropertyValue;
+    OnSetStoredPropertyValue = Source->OnSetStoredPropertyValue;
     RefreshState();
 }
 

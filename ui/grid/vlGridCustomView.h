@@ -1304,7 +1304,46 @@ private:
     TvlCustomGridView* FGridView;
 };
 
-class TvlCustomGridView : public TvlControlChildComponent, public IvlDataControllerOwner {
+// ---- stored layouts ---------------------------------------------------------------------------
+
+// What a layout store reads and writes of an object, by name. GetStoredProperties
+// answers whether the names it listed are all: false asks the store to keep
+// the object's published plain values too.
+class IvlLayoutStoredObject {
+public:
+    virtual ~IvlLayoutStoredObject() = default;
+    virtual String GetStoredObjectName() const { return {}; }
+    virtual bool GetStoredProperties(TStrings* AProperties) = 0;
+    virtual void GetStoredPropertyValue(const String& AName, Variant& AValue) = 0;
+    virtual void SetStoredPropertyValue(const String& AName, const Variant& AValue) = 0;
+};
+
+// An object whose children a layout store walks: the list names each child
+// (Objects hold them); a restore makes the children it lacks, and may drop
+// those the layout does not hold.
+class IvlStoredObjectParent {
+public:
+    virtual ~IvlStoredObjectParent() = default;
+    virtual TObject* CreateChild(const String& AObjectName, const String& AClassName) = 0;
+    virtual void DeleteChild(const String& AObjectName, TObject* AObject) = 0;
+    virtual void GetChildren(TStrings* AChildren) = 0;
+};
+
+// What a record view's stored layout holds besides its items.
+enum TvlGridStorageOption { gsoUseFilter, gsoUseSummary };
+using TvlGridStorageOptions = TSet<TvlGridStorageOption>;
+inline constexpr TvlGridStorageOptions vlGridDefaultStorageOptions{gsoUseFilter, gsoUseSummary};
+
+using TvlGridViewGetStoredPropertiesEvent = TDelegate<void(TvlCustomGridView* Sender, TStrings* AProperties)>;
+using TvlGridViewGetStoredPropertyValueEvent =
+    TDelegate<void(TvlCustomGridView* Sender, const String& AName, Variant& AValue)>;
+using TvlGridViewSetStoredPropertyValueEvent =
+    TDelegate<void(TvlCustomGridView* Sender, const String& AName, const Variant& AValue)>;
+
+class TvlCustomGridView : public TvlControlChildComponent,
+                          public IvlDataControllerOwner,
+                          public IvlLayoutStoredObject,
+                          public IvlStoredObjectParent {
 public:
     using TControllerClass = TvlGridClass<TvlCustomGridController, TvlCustomGridView*>;
     using TDataControllerClass = TvlGridClass<TvlCustomDataController, IvlDataControllerOwner*>;
@@ -1464,7 +1503,43 @@ public:
 
     TNotifyEvent OnCustomization;
 
+    // ---- stored layout
+    // Writes the layout to AStream under the view's name, or under
+    // AStorageName (items are then named by their IDs).
+    void StoreToStream(TStream* AStream, const TvlGridStorageOptions& AOptions = vlGridDefaultStorageOptions,
+                       const String& AStorageName = String());
+    // Takes back a layout StoreToStream wrote. A damaged stream raises
+    // EReadError "Stream read error" before anything changes; a layout
+    // written for another view name changes nothing. A value an object
+    // cannot take is passed over.
+    void RestoreFromStream(TStream* AStream, bool AChildrenCreating = false, bool AChildrenDeleting = false,
+                           const TvlGridStorageOptions& AOptions = vlGridDefaultStorageOptions,
+                           const String& AStorageName = String());
+    // While a layout is stored or restored under another name.
+    bool IsStoringNameMode() const { return !FStoredName.isEmpty(); }
+    const TvlGridStorageOptions& StorageOptions() const { return FStorageOptions; }
+    int StoredVersion() const { return FStoredVersion; }
+    String GetStoredObjectName() const override;
+    bool GetStoredProperties(TStrings* AProperties) override;
+    void GetStoredPropertyValue(const String& AName, Variant& AValue) override;
+    void SetStoredPropertyValue(const String& AName, const Variant& AValue) override;
+    TObject* CreateChild(const String& AObjectName, const String& AClassName) override;
+    void DeleteChild(const String& AObjectName, TObject* AObject) override;
+    void GetChildren(TStrings* AChildren) override { GetStoredChildren(AChildren); }
+    TvlGridViewGetStoredPropertiesEvent OnGetStoredProperties;
+    TvlGridViewGetStoredPropertyValueEvent OnGetStoredPropertyValue;
+    TvlGridViewSetStoredPropertyValueEvent OnSetStoredPropertyValue;
+
 protected:
+    virtual TObject* CreateStoredChild(const String& AObjectName, const String& AClassName);
+    virtual void DeleteStoredChild(const String& AObjectName, TObject* AObject);
+    virtual void InitStoredChild(TObject* AObject, const String& AObjectName);
+    virtual void GetStoredChildren(TStrings* AChildren) { (void)AChildren; }
+    virtual void DoInitStoredObject(TObject* AObject) { (void)AObject; }
+    virtual void BeforeRestoring() {}
+    virtual void AfterRestoring() { RestoringDone(); }
+    virtual void RestoringDone() {}
+
     virtual void CreateHandlers();
     virtual void DestroyHandlers();
     virtual void ConnectDataController() {}
@@ -1510,6 +1585,9 @@ private:
     bool FOptionsChangedPending = false;
     bool FCustomizationFormItemsPending = false;
     bool FInitialized = false;
+    String FStoredName;
+    int FStoredVersion = 0;
+    TvlGridStorageOptions FStorageOptions = vlGridDefaultStorageOptions;
     TScrollStyle FSiteScrollBars = ssBoth;
     std::vector<TvlGridListenerLink*> FListenerLinks;  // not owned: their holders free them
     std::vector<TvlCustomGridOptions*> FOptionsList;   // not owned

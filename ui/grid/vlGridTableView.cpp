@@ -228,12 +228,14 @@ String TvlGridTableView::GetLayoutCustomizationCaption() const { return String::
 
 // ---- stored layout --------------------------------------------------------------------------------------
 
-std::vector<String> TvlGridTableView::GetStoredProperties() const
+bool TvlGridTableView::GetStoredProperties(TStrings* AProperties)
 {
-    return {footerName, groupByBoxName, groupFootersName, newItemRowName};
+    for (const String& name : {footerName, groupByBoxName, groupFootersName, newItemRowName})
+        AProperties->Add(name);
+    return TvlCustomGridTableView::GetStoredProperties(AProperties);
 }
 
-bool TvlGridTableView::GetStoredPropertyValue(const String& AName, Variant& AValue) const
+void TvlGridTableView::GetStoredPropertyValue(const String& AName, Variant& AValue)
 {
     if (AName == footerName)
         AValue = Variant(OptionsView()->Footer());
@@ -244,11 +246,10 @@ bool TvlGridTableView::GetStoredPropertyValue(const String& AName, Variant& AVal
     else if (AName == newItemRowName)
         AValue = Variant(FNewItemRow->Visible());
     else
-        return false;
-    return true;
+        TvlCustomGridTableView::GetStoredPropertyValue(AName, AValue);
 }
 
-bool TvlGridTableView::SetStoredPropertyValue(const String& AName, const Variant& AValue)
+void TvlGridTableView::SetStoredPropertyValue(const String& AName, const Variant& AValue)
 {
     if (AName == footerName) {
         OptionsView()->SetFooter(AValue.AsBoolean());
@@ -266,9 +267,8 @@ bool TvlGridTableView::SetStoredPropertyValue(const String& AName, const Variant
     } else if (AName == newItemRowName) {
         FNewItemRow->SetVisible(AValue.AsBoolean());
     } else {
-        return false;
+        TvlCustomGridTableView::SetStoredPropertyValue(AName, AValue);
     }
-    return true;
 }
 
 // ---- assignment ------------------------------------------------------------------------------------------

@@ -889,10 +889,11 @@ public:
     virtual bool DoCustomDrawIndicatorCell(TvlCanvas* ACanvas, TvlCustomGridIndicatorItemViewInfo* AViewInfo);
     virtual void DoLeftPosChanged();
 
-    // Stored layout: "Footer", "GroupByBox", "GroupFooters", "NewItemRow".
-    std::vector<String> GetStoredProperties() const;
-    bool GetStoredPropertyValue(const String& AName, Variant& AValue) const;
-    bool SetStoredPropertyValue(const String& AName, const Variant& AValue);
+    // Stored layout: "Footer", "GroupByBox", "GroupFooters", "NewItemRow",
+    // then the record view's.
+    bool GetStoredProperties(TStrings* AProperties) override;
+    void GetStoredPropertyValue(const String& AName, Variant& AValue) override;
+    void SetStoredPropertyValue(const String& AName, const Variant& AValue) override;
     String GetLayoutCustomizationCaption() const;
 
 #define VL_GRID_TABLE_EVENT(Type, Name)                                 \

@@ -18,10 +18,7 @@ TvlGridColumn* columnByStoredName(TvlGridTableView* AView, const String& AName)
 {
     if (AView == nullptr || AName.isEmpty())
         return nullptr;
-    for (int i = 0; i < AView->ItemCount(); ++i)
-        if (AView->Items(i)->GetStoredObjectName() == AName)
-            return dynamic_cast<TvlGridColumn*>(AView->Items(i));
-    return nullptr;
+    return dynamic_cast<TvlGridColumn*>(AView->FindItemByObjectName(AName));
 }
 
 // The stored layout names the column by its stored name; a name no column
@@ -226,6 +223,8 @@ const TClassInfo& TvlGridDataController::StaticClassInfo()
                                                &TvlCustomDataController::SetFilter)
                                        .Object("Summary", &TvlCustomDataController::Summary,
                                                &TvlCustomDataController::SetSummary)
+                                       .Binary("Data", &TvlGridDataController::Data, &TvlGridDataController::SetData)
+                                       .Stored(&TvlGridDataController::IsDataStored)
                                        .Build();
     return info;
 }

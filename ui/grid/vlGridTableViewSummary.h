@@ -4,18 +4,7 @@
 #pragma once
 #include "ui/grid/vlGridTableView.h"
 
-// What the view's layout storage reads and writes of a summary item or
-// link: its column, by the column's stored name.
-class IvlGridStoredSummaryObject {
-public:
-    virtual ~IvlGridStoredSummaryObject() = default;
-    virtual String GetStoredObjectName() const { return {}; }
-    virtual bool GetStoredProperties(TStrings* AProperties) = 0;
-    virtual void GetStoredPropertyValue(const String& AName, Variant& AValue) = 0;
-    virtual void SetStoredPropertyValue(const String& AName, const Variant& AValue) = 0;
-};
-
-class TvlGridTableSummaryItem : public TvlDataSummaryItem, public IvlGridStoredSummaryObject {
+class TvlGridTableSummaryItem : public TvlDataSummaryItem, public IvlLayoutStoredObject {
 public:
     explicit TvlGridTableSummaryItem(TCollection* ACollection);
     String ClassName() const override { return String::fromLatin1("TvlGridTableSummaryItem"); }
@@ -44,7 +33,7 @@ private:
     bool FVisibleForCustomization = true;
 };
 
-class TvlGridTableSummaryGroupItemLink : public TvlDataSummaryGroupItemLink, public IvlGridStoredSummaryObject {
+class TvlGridTableSummaryGroupItemLink : public TvlDataSummaryGroupItemLink, public IvlLayoutStoredObject {
 public:
     using TvlDataSummaryGroupItemLink::TvlDataSummaryGroupItemLink;
     String ClassName() const override { return String::fromLatin1("TvlGridTableSummaryGroupItemLink"); }

@@ -95,8 +95,9 @@ TEST(vlGridTableView, StoredGroupFootersReadBooleanTextsAndOrdinals)
 {
     JobListFixture f;
     TvlGridTableView* view = f.view;
-    EXPECT_EQ(view->GetStoredProperties(), (std::vector<String>{QStringLiteral("Footer"), QStringLiteral("GroupByBox"),
-                                                                QStringLiteral("GroupFooters"), QStringLiteral("NewItemRow")}));
+    TStringList names;
+    EXPECT_TRUE(view->GetStoredProperties(&names));
+    EXPECT_EQ(names.CommaText(), QStringLiteral("Footer,GroupByBox,GroupFooters,NewItemRow,Version,FilterActive,Filter"));
     struct Case {
         Variant value;
         TvlGridGroupFootersMode expected;
@@ -108,15 +109,14 @@ TEST(vlGridTableView, StoredGroupFootersReadBooleanTextsAndOrdinals)
         {Variant(1), gfVisibleWhenExpanded},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(view->SetStoredPropertyValue(QStringLiteral("GroupFooters"), c.value));
+        view->SetStoredPropertyValue(QStringLiteral("GroupFooters"), c.value);
         EXPECT_EQ(view->OptionsView()->GroupFooters(), c.expected) << VarToStr(c.value).toStdString();
         Variant back;
-        ASSERT_TRUE(view->GetStoredPropertyValue(QStringLiteral("GroupFooters"), back));
+        view->GetStoredPropertyValue(QStringLiteral("GroupFooters"), back);
         EXPECT_EQ(back.AsInteger(), int(c.expected));
     }
-    EXPECT_TRUE(view->SetStoredPropertyValue(QStringLiteral("NewItemRow"), Variant(true)));
+    view->SetStoredPropertyValue(QStringLiteral("NewItemRow"), Variant(true));
     EXPECT_TRUE(view->NewItemRow()->Visible());
-    EXPECT_FALSE(view->SetStoredPropertyValue(QStringLiteral("Unknown"), Variant(1)));
 }
 
 TEST(vlGridTableView, CellMergingNeedsNoRowSeparatorAndNoPreview)
