@@ -24,6 +24,7 @@ class TvlCustomGridRecordsViewInfo;
 class TvlGridTableCellViewInfo;
 class TvlGridTableDataCellViewInfo;
 class TvlGridDateRanges;
+class TvlGridGroupingDateRanges;
 
 // The layout class of a record, made by the records area.
 using TvlCustomGridRecordViewInfoClass =
@@ -803,6 +804,17 @@ public:
     virtual Variant GetEditValue();
     virtual void SetEditValue(const Variant& AValue);
 
+    // ---- grouping by date ranges
+    // The periods this item's dates group by; empty unless the grouping
+    // (the item's, else the view's) asks for ranges.
+    TvlGridGroupingDateRanges* GroupingDateRanges() const { return FGroupingDateRanges.get(); }
+    virtual void InitGroupingDateRanges();
+    bool UseGroupingDateRanges(bool ACheckHandlers) const;
+    bool UpdateGroupingDateRanges();
+    using TvlGridItemInitDateRangesEvent = TDelegate<void(TvlCustomGridTableItem* Sender, TvlGridDateRanges* ADateRanges)>;
+    const TvlGridItemInitDateRangesEvent& OnInitGroupingDateRanges() const { return FOnInitGroupingDateRanges; }
+    void SetOnInitGroupingDateRanges(const TvlGridItemInitDateRangesEvent& Value);
+
     // ---- notifications from the view and the data controller
     virtual void CaptionChanged();
     virtual void Changed(TvlViewChangeKind AKind);
@@ -872,6 +884,9 @@ protected:
     virtual void ChangeSortIndex(int Value);
     virtual void ChangeGroupIndex(int Value);
     virtual std::unique_ptr<TvlCustomEditStyle> CreateCellStyle();
+    using TGroupingDateRangesClass = TvlGridClass<TvlGridGroupingDateRanges>;
+    virtual TGroupingDateRangesClass GetGroupingDateRangesClass() const;
+    virtual void DoInitGroupingDateRanges();
     void setWasVisibleBeforeGrouping(bool Value) { FWasVisibleBeforeGrouping = Value; }
     // A descendant whose class getters name other classes calls this from
     // its constructor: the base constructor cannot reach the overrides.
@@ -949,6 +964,8 @@ private:
     TvlGridTableItemGetStoredPropertyValueEvent FOnGetStoredPropertyValue;
     TvlGridTableItemSetStoredPropertyValueEvent FOnSetStoredPropertyValue;
     TvlGridUserFilteringEvent FOnUserFiltering;
+    std::unique_ptr<TvlGridGroupingDateRanges> FGroupingDateRanges;
+    TvlGridItemInitDateRangesEvent FOnInitGroupingDateRanges;
 };
 
 

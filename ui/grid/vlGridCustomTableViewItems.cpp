@@ -9,6 +9,7 @@
 #include "ui/foundation/vlControls.h"
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomTableView.h"
+#include "ui/grid/vlGridCustomTableViewDateRanges.h"
 #include "ui/grid/vlGridCustomTableViewInfo.h"
 
 namespace {
@@ -217,6 +218,7 @@ void TvlCustomGridTableItem::CreateSubObjects()
 {
     FOptions = GetOptionsClass()(this);
     FStyles = GetStylesClass()(this);
+    FGroupingDateRanges = GetGroupingDateRangesClass()();
 }
 
 void TvlCustomGridTableItem::DestroySubObjects()
@@ -224,6 +226,7 @@ void TvlCustomGridTableItem::DestroySubObjects()
     FProperties.reset();
     FStyles.reset();
     FOptions.reset();
+    FGroupingDateRanges.reset();
 }
 
 void TvlCustomGridTableItem::recreateSubObjects()
@@ -907,6 +910,8 @@ void TvlCustomGridTableItem::SetGridView(TvlCustomGridTableView* Value)
     else
         DestroyDataBinding();
     RecalculatePropertiesValue();
+    if (Value != nullptr)
+        InitGroupingDateRanges();
 }
 
 void TvlCustomGridTableItem::CreateDataBinding()
@@ -1001,8 +1006,7 @@ void TvlCustomGridTableItem::DataChanged()
 
 void TvlCustomGridTableItem::DateTimeGroupingChanged()
 {
-    // The grouping date ranges come with grouping by dates; the rows are
-    // regrouped in any case.
+    InitGroupingDateRanges();
     if (TvlCustomDataController* controller = dataControllerOfView())
         controller->Refresh();
 }

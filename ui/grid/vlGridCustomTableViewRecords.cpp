@@ -427,45 +427,6 @@ int TvlCustomGridTableViewData::CompareValues(TvlCustomDataField* AField, const 
     return VarCompare(TransformValue(item, AValue1, APurpose), TransformValue(item, AValue2, APurpose));
 }
 
-bool TvlCustomGridTableViewData::GetGroupDisplayText(int ARecordIndex, int AItemIndex, String& AText,
-                                                     TvlGridDateValuePurpose APurpose) const
-{
-    // No grouping date ranges exist yet: the text is the ranged display text.
-    AText.clear();
-    return GetDisplayText(ARecordIndex, AItemIndex, APurpose, true, AText);
-}
-
-Variant TvlCustomGridTableViewData::TransformValue(TvlCustomGridTableItem* AItem, const Variant& AValue,
-                                                  TvlGridDateValuePurpose APurpose) const
-{
-    (void)AItem;
-    if (VarIsNull(AValue) || !VarIsDate(AValue))
-        return AValue;
-    // Without grouping ranges every purpose reduces the value to its date.
-    (void)APurpose;
-    return VarFromDateTime(DatePartOf(AValue.AsDateTime()));
-}
-
-bool TvlCustomGridTableViewData::HasDateRanges(TvlCustomGridTableItem* AItem, TvlGridDateValuePurpose APurpose) const
-{
-    if (AItem == nullptr)
-        return false;
-    switch (APurpose) {
-    case dvpFiltering:
-        return AItem->CanIgnoreTimeForFiltering();
-    default:
-        return false;
-    }
-}
-
-bool TvlCustomGridTableViewData::NeedsDateCompare(TvlCustomDataField* AField, TvlGridDateValuePurpose APurpose) const
-{
-    (void)AField;
-    (void)APurpose;
-    // Only grouping date ranges ask for a compare of transformed values.
-    return false;
-}
-
 TvlFilterCriteriaItem* TvlCustomGridTableViewData::AddItemFilterCondition(TvlFilterCriteriaItemList* AGroup,
                                                                           TvlCustomGridTableItem* AItem, bool AReplaceExisting,
                                                                           const String& ADisplayText, const Variant& AValue,
