@@ -1429,7 +1429,8 @@ void TvlPCCustomPainter::DrawTabContent(TvlTab* ATab, int AVisibleIndex)
 void TvlPCCustomPainter::DrawTabText(TvlCanvas* ACanvas, const String& AText, int, const TRect& R)
 {
     TRect r = R;
-    DrawTextOnCanvas(ACanvas->Canvas(), AText, r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX | DT_LEFT | DT_TOP,
+    // An ampersand marks the accelerator: its letter is underlined.
+    DrawTextOnCanvas(ACanvas->Canvas(), AText, r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_LEFT | DT_TOP,
                      ACanvas->Font()->Color());
 }
 

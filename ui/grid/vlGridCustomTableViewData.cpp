@@ -281,9 +281,19 @@ void TvlGridDataController::GetFilterDataValue(int ARecordIndex, TvlCustomDataFi
 int TvlGridDataController::CompareByField(int ARecordIndex1, int ARecordIndex2, TvlCustomDataField* AField)
 {
     TvlCustomGridTableViewData* viewData = viewDataOf(this);
-    if (viewData != nullptr && viewData->NeedsDateCompare(AField, dvpSorting))
-        return viewData->CompareValues(AField, GetValue(ARecordIndex1, AField->Index()), dvpSorting,
-                                       GetValue(ARecordIndex2, AField->Index()));
+    // The rows are sorted and split into groups by one comparison: a grouped
+    // item that groups dates by periods compares by period, so that every
+    // period makes one group.
+    // The values are read as sorting reads them: a record index may stand
+    // for the record a search is looking for.
+    const TvlCustomGridTableItem* item = itemOf(this, AField->Index());
+    const bool grouping = viewData != nullptr && item != nullptr && item->GroupIndex() >= 0 && viewData->NeedsDateCompare(AField, dvpGrouping);
+    if (grouping || (viewData != nullptr && viewData->NeedsDateCompare(AField, dvpSorting))) {
+        Variant value1, value2;
+        GetInternalValue(ARecordIndex1, AField, value1);
+        GetInternalValue(ARecordIndex2, AField, value2);
+        return viewData->CompareValues(AField, value1, grouping ? dvpGrouping : dvpSorting, value2);
+    }
     return TvlDataController::CompareByField(ARecordIndex1, ARecordIndex2, AField);
 }
 

@@ -324,6 +324,7 @@ TEST_F(MasterDetailTable, DestroyingADetailsSiteHoldingSavedStateReplacesIt)
     EXPECT_EQ(item->DetailsSiteCachedInfo()->FirstVisibleTab, 5);
     // The next site for the row takes the state back.
     TvlGridDetailsSiteViewInfo third(expanded);
+    third.AfterConstruction();
     EXPECT_EQ(third.FirstVisibleTab(), 5);
     EXPECT_FALSE(item->IsDetailsSiteCachedInfoAssigned());
 }
