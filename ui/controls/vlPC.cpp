@@ -2021,7 +2021,7 @@ void TvlPCTabControlCore::MakeTabVisible(int AVisibleIndex)
 int TvlPCTabControlCore::GetTabsFitLength()
 {
     const int n = FVisibleTabList.Count();
-    if (n == 0)
+    if (n == 0 || FPainter == nullptr)
         return 0;
     calculateTabNormalSizes();
     CalculateTabsArea(GetNavigatorButtonsFor(true));
@@ -2050,6 +2050,10 @@ int TvlPCTabControlCore::GetTabVisibleIndexAt(int X, int Y)
 
 TRect TvlPCTabControlCore::GetDisplayRect()
 {
+    // Before a style gives the control its painter there is no tab area:
+    // the page is the whole control.
+    if (FPainter == nullptr)
+        return Rect(0, 0, Width(), Height());
     TRect r;
     FPainter->GetPageArea(r);
     return r;
