@@ -1429,7 +1429,8 @@ void TvlPCCustomPainter::DrawTabContent(TvlTab* ATab, int AVisibleIndex)
 void TvlPCCustomPainter::DrawTabText(TvlCanvas* ACanvas, const String& AText, int, const TRect& R)
 {
     TRect r = R;
-    DrawTextOnCanvas(ACanvas->Canvas(), AText, r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX | DT_LEFT | DT_TOP,
+    // An ampersand marks the accelerator: its letter is underlined.
+    DrawTextOnCanvas(ACanvas->Canvas(), AText, r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_LEFT | DT_TOP,
                      ACanvas->Font()->Color());
 }
 
@@ -2020,7 +2021,7 @@ void TvlPCTabControlCore::MakeTabVisible(int AVisibleIndex)
 int TvlPCTabControlCore::GetTabsFitLength()
 {
     const int n = FVisibleTabList.Count();
-    if (n == 0)
+    if (n == 0 || FPainter == nullptr)
         return 0;
     calculateTabNormalSizes();
     CalculateTabsArea(GetNavigatorButtonsFor(true));
@@ -2049,6 +2050,10 @@ int TvlPCTabControlCore::GetTabVisibleIndexAt(int X, int Y)
 
 TRect TvlPCTabControlCore::GetDisplayRect()
 {
+    // Before a style gives the control its painter there is no tab area:
+    // the page is the whole control.
+    if (FPainter == nullptr)
+        return Rect(0, 0, Width(), Height());
     TRect r;
     FPainter->GetPageArea(r);
     return r;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/controls/Forms.h"
+#include "ui/grid/vlGridLevelTabs.h"
 
 // ---- level tabs -------------------------------------------------------------------------------
 
@@ -112,9 +113,25 @@ void TvlGridController::EndDrag(TObject* Target, int X, int Y)
 
 std::unique_ptr<TvlCustomGridDragOpenInfo> TvlGridController::CreateDragOpenInfo(const TvlCustomGridHitTest* AHitTest) const
 {
-    // Only a level tab opens; the tab strip supplies that hit test.
-    (void)AHitTest;
-    return nullptr;
+    // Only a level tab opens.
+    const auto* tab = dynamic_cast<const TvlGridDetailsSiteTabHitTest*>(AHitTest);
+    if (tab == nullptr || tab->Level == nullptr)
+        return nullptr;
+    return std::make_unique<TvlGridDragOpenInfoTab>(tab->Level);
+}
+
+void TvlGridController::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    const std::unique_ptr<TvlCustomGridHitTest> hitTest = Grid()->ViewInfo()->GetHitTest(X, Y);
+    if (TvlCustomGridCellViewInfo* cell = hitTest->CellViewInfo())
+        cell->MouseDown(hitTest.get(), Button, Shift);
+}
+
+void TvlGridController::MouseMove(TShiftState Shift, int X, int Y)
+{
+    const std::unique_ptr<TvlCustomGridHitTest> hitTest = Grid()->ViewInfo()->GetHitTest(X, Y);
+    if (TvlCustomGridCellViewInfo* cell = hitTest->CellViewInfo())
+        cell->MouseMove(hitTest.get(), Shift);
 }
 
 void TvlGridController::StartDragOpen(std::unique_ptr<TvlCustomGridDragOpenInfo> AInfo)
@@ -122,6 +139,8 @@ void TvlGridController::StartDragOpen(std::unique_ptr<TvlCustomGridDragOpenInfo>
     if (FDragOpenInfo != nullptr && FDragOpenInfo->Equals(AInfo.get()))
         return;
     FDragOpenInfo = std::move(AInfo);
+    if (auto* tab = dynamic_cast<TvlGridDragOpenInfoTab*>(FDragOpenInfo.get()))
+        tab->Level->FreeNotification(Grid());
     if (FDragOpenTimer != nullptr) {
         FDragOpenTimer->SetEnabled(false);
         FDragOpenTimer->SetInterval(unsigned(Grid()->DragOpeningWaitTime()));
@@ -132,6 +151,12 @@ void TvlGridController::StartDragOpen(std::unique_ptr<TvlCustomGridDragOpenInfo>
     FDragOpenTimer->SetInterval(unsigned(Grid()->DragOpeningWaitTime()));
     FDragOpenTimer->SetOnTimer(TNotifyEvent(this, &TvlGridController::dragOpenTimerFired));
     FDragOpenTimer->SetEnabled(true);
+}
+
+void TvlGridController::ComponentRemoved(TComponent* AComponent)
+{
+    if (const auto* tab = dynamic_cast<const TvlGridDragOpenInfoTab*>(FDragOpenInfo.get()); tab != nullptr && tab->Level == AComponent)
+        StopDragOpen();
 }
 
 void TvlGridController::StopDragOpen()
@@ -200,7 +225,13 @@ TvlLookAndFeelPainterClass TvlGridTopDetailsSiteViewInfo::GetLookAndFeelPainter(
     return FGrid->LookAndFeelPainter() != nullptr ? FGrid->LookAndFeelPainter() : TvlStandardLookAndFeelPainter::Instance();
 }
 
-void TvlGridTopDetailsSiteViewInfo::ActivateLevel(TvlGridLevel* ALevel) { FGrid->SetActiveLevel(ALevel); }
+void TvlGridTopDetailsSiteViewInfo::ActivateLevel(TvlGridLevel* ALevel, bool) { FGrid->SetActiveLevel(ALevel); }
+
+TvlCanvas* TvlGridTopDetailsSiteViewInfo::GetCanvas() const { return FGrid->Canvas(); }
+
+TWinControl* TvlGridTopDetailsSiteViewInfo::GetContainer() const { return FGrid; }
+
+void TvlGridTopDetailsSiteViewInfo::InitTabHitTest(TvlGridDetailsSiteTabHitTest* AHitTest) { AHitTest->Grid = FGrid; }
 
 bool TvlGridTopDetailsSiteViewInfo::HasData(TvlGridLevel* ALevel) const
 {
@@ -218,9 +249,18 @@ TvlGridViewInfo::~TvlGridViewInfo() = default;
 void TvlGridViewInfo::CreateViewInfos()
 {
     FDetailsSiteViewInfo = std::make_unique<TvlGridTopDetailsSiteViewInfo>(Grid(), Grid()->RootLevel());
+    FDetailsSiteViewInfo->AfterConstruction();
+    if (FCachedInfo != nullptr)
+        FDetailsSiteViewInfo->RestoreCachedInfo(FCachedInfo);
 }
 
-void TvlGridViewInfo::DestroyViewInfos() { FDetailsSiteViewInfo.reset(); }
+void TvlGridViewInfo::DestroyViewInfos()
+{
+    if (FDetailsSiteViewInfo == nullptr)
+        return;
+    FCachedInfo = FDetailsSiteViewInfo->SaveCachedInfo();
+    FDetailsSiteViewInfo.reset();
+}
 
 void TvlGridViewInfo::Calculate()
 {
@@ -778,9 +818,42 @@ void TvlCustomGrid::CancelMouseOperations()
         FController->CancelMouseOperations();
 }
 
+void TvlCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TvlControl::MouseDown(Button, Shift, X, Y);
+    if (FController != nullptr)
+        FController->MouseDown(Button, Shift, X, Y);
+}
+
+void TvlCustomGrid::MouseMove(TShiftState Shift, int X, int Y)
+{
+    TvlControl::MouseMove(Shift, X, Y);
+    if (FController != nullptr)
+        FController->MouseMove(Shift, X, Y);
+}
+
+void TvlCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TvlControl::MouseUp(Button, Shift, X, Y);
+    if (FController != nullptr)
+        FController->MouseUp(Button, Shift, X, Y);
+}
+
+void TvlCustomGrid::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == CM_DIALOGCHAR && FViewInfo != nullptr && FViewInfo->DetailsSiteViewInfo() != nullptr &&
+        FViewInfo->DetailsSiteViewInfo()->ProcessDialogChar(QChar(char16_t(Message.WParam)))) {
+        Message.Result = 1;
+        return;
+    }
+    TvlControl::Dispatch(Message);
+}
+
 void TvlCustomGrid::Notification(TComponent* AComponent, TOperation Operation)
 {
     TvlControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && FController != nullptr)
+        FController->ComponentRemoved(AComponent);
     if (Operation == opRemove && FLevelTabs != nullptr && AComponent == FLevelTabs->FImages) {
         FLevelTabs->FImages = nullptr;
         FLevelTabs->changed();

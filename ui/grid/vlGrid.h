@@ -87,11 +87,18 @@ public:
     virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
     virtual void EndDrag(TObject* Target, int X, int Y);
     virtual void StartDrag(TDragObject*& DragObject) { (void)DragObject; }
+    // A press or a move over a cell of the grid's own layout (a level tab)
+    // goes to that cell.
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) { (void)Button; (void)Shift; (void)X; (void)Y; }
     virtual std::unique_ptr<TvlCustomGridDragOpenInfo> CreateDragOpenInfo(const TvlCustomGridHitTest* AHitTest) const;
     const TvlCustomGridDragOpenInfo* DragOpenInfo() const { return FDragOpenInfo.get(); }
     TvlTimer* DragOpenTimer() const { return FDragOpenTimer.get(); }
     void StartDragOpen(std::unique_ptr<TvlCustomGridDragOpenInfo> AInfo);
     void StopDragOpen();
+    // A level that goes while a drag waits on its tab ends the wait.
+    void ComponentRemoved(TComponent* AComponent);
 
 private:
     void dragOpenTimerFired(TObject* Sender);
@@ -124,8 +131,11 @@ public:
     TvlGridLevel* GetActiveLevel() const override;
     TvlLookAndFeelPainterClass GetLookAndFeelPainter() const override;
     TvlCustomGridRecord* GetMasterRecord() const override { return nullptr; }
-    void ActivateLevel(TvlGridLevel* ALevel) override;
+    void ActivateLevel(TvlGridLevel* ALevel, bool AFocusView) override;
     bool HasData(TvlGridLevel* ALevel) const override;
+    TvlCanvas* GetCanvas() const override;
+    TWinControl* GetContainer() const override;
+    void InitTabHitTest(TvlGridDetailsSiteTabHitTest* AHitTest) override;
     bool SupportsTabAccelerators() const override { return true; }
     void CheckActiveViewSiteVisibility(bool Value) override;
 
@@ -150,6 +160,8 @@ public:
 
 private:
     std::unique_ptr<TvlGridTopDetailsSiteViewInfo> FDetailsSiteViewInfo;
+    // The site's state between one calculation and the next.
+    std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo> FCachedInfo;
     bool FIsCalculating = false;
     int FCalculationCount = 0;
 };
@@ -281,6 +293,11 @@ protected:
     void FocusChanged() override;
     void CancelMouseOperations() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // An accelerator of a top-level tab is taken here.
+    void Dispatch(TMessage& Message) override;
 
 private:
     void processChanges();

@@ -320,9 +320,13 @@ int TvlGridDataController::CompareByField(int ARecordIndex1, int ARecordIndex2, 
     TvlCustomGridTableViewData* viewData = viewDataOf(this);
     if (viewData == nullptr)
         return TvlDataController::CompareByField(ARecordIndex1, ARecordIndex2, AField, APurpose);
+    // The values are read as sorting reads them: a record index may stand
+    // for the record a search is looking for.
     auto compareAs = [&](TvlGridDateValuePurpose APurposeOfDates) {
-        return viewData->CompareValues(AField, GetValue(ARecordIndex1, AField->Index()), APurposeOfDates,
-                                       GetValue(ARecordIndex2, AField->Index()));
+        Variant value1, value2;
+        GetInternalValue(ARecordIndex1, AField, value1);
+        GetInternalValue(ARecordIndex2, AField, value2);
+        return viewData->CompareValues(AField, value1, APurposeOfDates, value2);
     };
     if (viewData->NeedsDateCompare(AField, dvpGrouping)) {
         // Records whose dates fall into one range form one group.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ui/grid/vlGrid.h"
+#include "ui/grid/vlGridLevelTabs.h"
 
 // ---- options ----------------------------------------------------------------------------
 
@@ -473,8 +474,76 @@ TvlCustomGridDetailsSiteViewInfo::TvlCustomGridDetailsSiteViewInfo(TvlGridLevel*
 
 TvlCustomGridDetailsSiteViewInfo::~TvlCustomGridDetailsSiteViewInfo()
 {
+    FTabsViewInfo.reset();
     if (FActiveGridView != nullptr)
         FActiveGridView->RemoveFreeNotification(this);
+}
+
+void TvlCustomGridDetailsSiteViewInfo::AfterConstruction()
+{
+    if (FTabsViewInfo != nullptr)
+        return;
+    if (const TTabsViewInfoClass tabsClass = GetTabsViewInfoClass()) {
+        FTabsViewInfo = tabsClass(this);
+        FTabsViewInfo->Initialize();
+    }
+}
+
+TvlCustomGridDetailsSiteViewInfo::TTabsViewInfoClass TvlCustomGridDetailsSiteViewInfo::GetTabsViewInfoClass() const
+{
+    switch (FLevel->Options()->DetailTabsPosition()) {
+    case dtpLeft:
+        return &vlGridCreate<TvlGridDetailsSiteLeftTabsViewInfo, TvlCustomGridDetailsSiteTabsViewInfo,
+                             TvlCustomGridDetailsSiteViewInfo*>;
+    case dtpTop:
+        return &vlGridCreate<TvlGridDetailsSiteTopTabsViewInfo, TvlCustomGridDetailsSiteTabsViewInfo,
+                             TvlCustomGridDetailsSiteViewInfo*>;
+    default:
+        return nullptr;
+    }
+}
+
+TvlCustomGridDetailsSiteViewInfo::TCachedInfoClass TvlCustomGridDetailsSiteViewInfo::GetCachedInfoClass() const
+{
+    return &vlGridCreate<TvlCustomGridDetailsSiteViewInfoCachedInfo, TvlCustomGridDetailsSiteViewInfoCachedInfo>;
+}
+
+std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo> TvlCustomGridDetailsSiteViewInfo::SaveCachedInfo() const
+{
+    std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo> info = GetCachedInfoClass()();
+    info->FirstVisibleTab = FirstVisibleTab();
+    return info;
+}
+
+void TvlCustomGridDetailsSiteViewInfo::RestoreCachedInfo(std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo>& AInfo)
+{
+    if (AInfo != nullptr)
+        SetFirstVisibleTab(AInfo->FirstVisibleTab);
+    AInfo.reset();
+}
+
+int TvlCustomGridDetailsSiteViewInfo::FirstVisibleTab() const
+{
+    return FTabsViewInfo != nullptr ? FTabsViewInfo->GetFirstVisibleTab() : FFirstVisibleTab;
+}
+
+void TvlCustomGridDetailsSiteViewInfo::SetFirstVisibleTab(int Value)
+{
+    if (FTabsViewInfo != nullptr)
+        FTabsViewInfo->SetFirstVisibleTab(Value);
+    else
+        FFirstVisibleTab = Value;
+}
+
+void TvlCustomGridDetailsSiteViewInfo::RefreshTabCaptions()
+{
+    if (FTabsViewInfo != nullptr)
+        FTabsViewInfo->RefreshCaptions();
+}
+
+bool TvlCustomGridDetailsSiteViewInfo::ProcessDialogChar(QChar AKey)
+{
+    return FTabsViewInfo != nullptr && FTabsViewInfo->ProcessDialogChar(AKey);
 }
 
 void TvlCustomGridDetailsSiteViewInfo::Notification(TComponent* AComponent, TOperation Operation)
@@ -508,6 +577,8 @@ int TvlCustomGridDetailsSiteViewInfo::GetMaxNormalHeight() const { return std::n
 void TvlCustomGridDetailsSiteViewInfo::GetClientBounds(TRect& R) const
 {
     R = FBounds;
+    if (FTabsViewInfo != nullptr)
+        FTabsViewInfo->AdjustClientBounds(R);
     const int frame = GetFrameWidth();
     R.Left += frame;
     R.Top += frame;
@@ -529,20 +600,33 @@ int TvlCustomGridDetailsSiteViewInfo::ClientHeight() const
     return r.Height();
 }
 
+// The frame on both sides plus the tab strip.
+TSize TvlCustomGridDetailsSiteViewInfo::nonClientSize() const
+{
+    constexpr int probe = 1 << 20;
+    TRect r{0, 0, probe, probe};
+    if (FTabsViewInfo != nullptr)
+        FTabsViewInfo->AdjustClientBounds(r);
+    const int frame = GetFrameWidth();
+    return TSize{probe - (r.Width() - 2 * frame), probe - (r.Height() - 2 * frame)};
+}
+
 int TvlCustomGridDetailsSiteViewInfo::CalculateHeight()
 {
-    const int nonClient = 2 * GetFrameWidth();
+    const TSize nonClient = nonClientSize();
     int height;
     if (TvlCustomGridView* view = GetActiveGridView()) {
         FFullyVisible = false;
-        const TSize maxSize{GetMaxWidth() - 2 * GetFrameWidth(), GetMaxHeight() - nonClient};
+        const TSize maxSize{GetMaxWidth() - nonClient.cx, GetMaxHeight() - nonClient.cy};
         height = 0;
         view->ViewInfo()->GetNaturalHeight(maxSize, height, FFullyVisible);
     } else {
         FFullyVisible = true;
         height = GetEmptyClientHeight();
     }
-    height += nonClient;
+    height += nonClient.cy;
+    if (FTabsViewInfo != nullptr)
+        FTabsViewInfo->AdjustSiteHeight(height);
     FNormalHeight = std::min(height, GetMaxNormalHeight());
     if (FFullyVisible)
         height = std::max(0, std::min(height, GetMaxHeight()));
@@ -567,23 +651,9 @@ int TvlCustomGridDetailsSiteViewInfo::GetNormalHeight()
     return FNormalHeight;
 }
 
-std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo> TvlCustomGridDetailsSiteViewInfo::SaveCachedInfo() const
-{
-    auto result = std::make_unique<TvlCustomGridDetailsSiteViewInfoCachedInfo>();
-    result->FirstVisibleTab = FFirstVisibleTab;
-    return result;
-}
-
-void TvlCustomGridDetailsSiteViewInfo::RestoreCachedInfo(std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo>& AInfo)
-{
-    if (AInfo != nullptr)
-        FFirstVisibleTab = AInfo->FirstVisibleTab;
-    AInfo.reset();
-}
-
 int TvlCustomGridDetailsSiteViewInfo::CalculateWidth()
 {
-    const int nonClient = 2 * GetFrameWidth();
+    const int nonClient = nonClientSize().cx;
     int width;
     if (TvlCustomGridView* view = GetActiveGridView()) {
         width = 0;
@@ -592,6 +662,8 @@ int TvlCustomGridDetailsSiteViewInfo::CalculateWidth()
         width = GetEmptyClientWidth();
     }
     width += nonClient;
+    if (FTabsViewInfo != nullptr)
+        FTabsViewInfo->AdjustSiteWidth(width);
     return std::min(std::max(width, GetMinWidth()), GetMaxWidth());
 }
 
@@ -618,6 +690,8 @@ void TvlCustomGridDetailsSiteViewInfo::Calculate(int ALeft, int ATop)
     const int width = GetWidth();
     const int height = GetHeight();
     FBounds = TRect{ALeft, ATop, ALeft + width, ATop + height};
+    if (FTabsViewInfo != nullptr)
+        FTabsViewInfo->Calculate(FBounds);
     if (TvlCustomGridView* view = GetActiveGridView()) {
         TRect client;
         GetClientBounds(client);
@@ -627,6 +701,9 @@ void TvlCustomGridDetailsSiteViewInfo::Calculate(int ALeft, int ATop)
 
 std::unique_ptr<TvlCustomGridHitTest> TvlCustomGridDetailsSiteViewInfo::GetHitTest(const TPoint& P) const
 {
+    if (FTabsViewInfo != nullptr)
+        if (std::unique_ptr<TvlCustomGridHitTest> tab = FTabsViewInfo->GetHitTest(P))
+            return tab;
     if (TvlCustomGridView* view = GetActiveGridView()) {
         const TRect site = view->GetSiteBounds();
         return view->GetHitTest(TPoint{P.X - site.Left, P.Y - site.Top});
@@ -653,5 +730,7 @@ void TvlGridDetailsSitePainter::Paint()
         outer.Bottom += frame;
         FCanvas->FrameRect(outer, FSite->GetFrameColor(), frame);
     }
+    if (FSite->TabsViewInfo() != nullptr)
+        FSite->TabsViewInfo()->Paint(FCanvas);
     FCanvas->FillRectByColor(client, FSite->GetBackgroundColor());
 }

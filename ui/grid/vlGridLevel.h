@@ -10,6 +10,9 @@
 
 class TvlCustomGrid;
 class TvlGridLevel;
+class TvlCustomGridDetailsSiteTabsViewInfo;
+class TvlCustomGridDetailsSiteViewInfoCachedInfo;
+class TvlGridDetailsSiteTabHitTest;
 
 enum TvlGridDetailTabsPosition { dtpNone, dtpLeft, dtpTop };
 
@@ -185,18 +188,25 @@ protected:
 // ---- details site ----------------------------------------------------------------------
 
 // What a details site keeps across its re-creation (every layout makes the
-// site anew): where its tab strip starts.
+// site anew): where its tab strip starts. A master row keeps it in its
+// cache entry, the grid's view info for the top site.
 class TvlCustomGridDetailsSiteViewInfoCachedInfo : public TObject {
 public:
     String ClassName() const override { return String::fromLatin1("TvlCustomGridDetailsSiteViewInfoCachedInfo"); }
-    int FirstVisibleTab = 0;
+    int FirstVisibleTab = -1;  // -1: the strip had no tab shown
 };
 
-// The area where a level shows the view of its active child: a frame and
-// the view. The tab strip of the detail levels is added by the tab control.
+// The area where a level shows the view of its active child: a frame, a
+// strip of tabs for the child levels (vlGridLevelTabs.h) and the view.
 class TvlCustomGridDetailsSiteViewInfo : public TvlComponent {
 public:
+    using TTabsViewInfoClass = TvlGridClass<TvlCustomGridDetailsSiteTabsViewInfo, TvlCustomGridDetailsSiteViewInfo*>;
+    using TCachedInfoClass = TvlGridClass<TvlCustomGridDetailsSiteViewInfoCachedInfo>;
+
     explicit TvlCustomGridDetailsSiteViewInfo(TvlGridLevel* ALevel);
+    // Makes the tab strip the class getter chooses; runs right after the
+    // constructor, since the getter is virtual.
+    virtual void AfterConstruction();
     ~TvlCustomGridDetailsSiteViewInfo() override;
     String ClassName() const override { return String::fromLatin1("TvlCustomGridDetailsSiteViewInfo"); }
 
@@ -229,8 +239,21 @@ public:
     virtual TvlGridLevel* GetActiveLevel() const = 0;
     virtual TvlLookAndFeelPainterClass GetLookAndFeelPainter() const = 0;
     virtual bool GetVisible() const { return true; }
-    virtual void ActivateLevel(TvlGridLevel* ALevel) = 0;
+    // AFocusView: the active view had the focus when the tab was chosen.
+    virtual void ActivateLevel(TvlGridLevel* ALevel, bool AFocusView) = 0;
     virtual bool HasData(TvlGridLevel* ALevel) const = 0;
+    virtual TvlCanvas* GetCanvas() const = 0;
+    // The window the tab control of the strip lives in.
+    virtual TWinControl* GetContainer() const = 0;
+    virtual TTabsViewInfoClass GetTabsViewInfoClass() const;
+    virtual void InitTabHitTest(TvlGridDetailsSiteTabHitTest* AHitTest) = 0;
+    virtual TCachedInfoClass GetCachedInfoClass() const;
+    virtual std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo> SaveCachedInfo() const;
+    // Takes the state back and frees it.
+    virtual void RestoreCachedInfo(std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo>& AInfo);
+    void RefreshTabCaptions();
+    bool ProcessDialogChar(QChar AKey);
+    TvlCustomGridDetailsSiteTabsViewInfo* TabsViewInfo() const { return FTabsViewInfo.get(); }
     virtual bool IsTabVisible(TvlGridLevel* ALevel) const;
     virtual bool SupportsTabAccelerators() const { return false; }
     virtual void CheckActiveViewSiteVisibility(bool Value);
@@ -241,12 +264,10 @@ public:
     // The results of the height calculation, calculated when not yet.
     virtual bool GetFullyVisible();
     virtual int GetNormalHeight();
-    // The tab strip's first visible tab.
-    int FirstVisibleTab() const { return FFirstVisibleTab; }
-    void SetFirstVisibleTab(int Value) { FFirstVisibleTab = Value; }
-    virtual std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo> SaveCachedInfo() const;
-    // Takes the saved state back and frees it.
-    virtual void RestoreCachedInfo(std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo>& AInfo);
+    // The tab strip's first visible tab; a site without a strip keeps the
+    // value itself, so that its saved state carries it on.
+    int FirstVisibleTab() const;
+    void SetFirstVisibleTab(int Value);
 
     TvlCustomGridView* GetActiveGridView() const;
     virtual bool HasActiveGridView() const;
@@ -258,12 +279,14 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    TSize nonClientSize() const;
     TvlGridLevel* FLevel;
+    std::unique_ptr<TvlCustomGridDetailsSiteTabsViewInfo> FTabsViewInfo;
     TRect FBounds;
     int FNormalHeight = 0;
     bool FFullyVisible = false;
     bool FHeightCalculated = false;
-    int FFirstVisibleTab = 0;
+    int FFirstVisibleTab = -1;
     mutable TvlCustomGridView* FActiveGridView = nullptr;
     mutable bool FActiveGridViewFetched = false;
 };

@@ -775,6 +775,9 @@ public:
     bool GetHasChildren() const override;
     void SetDisplayText(int AIndex, const String& Value) override { (void)AIndex; (void)Value; }
     void SetValue(int AIndex, const Variant& Value) override { (void)AIndex; (void)Value; }
+    // The period's name ("Last week") when the grouped item groups dates by
+    // ranges; else the data controller's text of the group.
+    String GetDisplayText(int AIndex) const override;
     TvlCustomGridRecordViewInfoClass GetViewInfoClass() const override;
     // The grouped item's caption, " : " and the row's display text.
     virtual String GetGroupCaptionText() const;

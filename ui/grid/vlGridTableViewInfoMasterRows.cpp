@@ -7,6 +7,7 @@
 
 #include "ui/grid/vlGridTableView.h"
 #include "ui/grid/vlGridTableViewController.h"
+#include "ui/grid/vlGridTableViewInfoDetailsTabs.h"
 
 namespace {
 
@@ -62,6 +63,12 @@ TvlCustomGridViewInfoCacheItemClass TvlGridTableViewInfoCache::GetItemClass(int 
 TvlGridDetailsSiteViewInfo::TvlGridDetailsSiteViewInfo(TvlGridMasterDataRowViewInfo* AMasterRowViewInfo)
     : TvlCustomGridDetailsSiteViewInfo(AMasterRowViewInfo->TableView()->Level()), FMasterRowViewInfo(AMasterRowViewInfo)
 {
+}
+
+void TvlGridDetailsSiteViewInfo::AfterConstruction()
+{
+    TvlCustomGridDetailsSiteViewInfo::AfterConstruction();
+    // After the strip exists, so that its first visible tab is the one restored.
     if (TvlGridMasterTableViewInfoCacheItem* item = cacheItem(); item != nullptr && item->IsDetailsSiteCachedInfoAssigned())
         RestoreCachedInfo(item->DetailsSiteCachedInfo());
 }
@@ -170,10 +177,35 @@ TvlLookAndFeelPainterClass TvlGridDetailsSiteViewInfo::GetLookAndFeelPainter() c
 
 bool TvlGridDetailsSiteViewInfo::GetVisible() const { return FMasterRowViewInfo->ShowsDetails(); }
 
-void TvlGridDetailsSiteViewInfo::ActivateLevel(TvlGridLevel* ALevel)
+void TvlGridDetailsSiteViewInfo::ActivateLevel(TvlGridLevel* ALevel, bool AFocusView)
 {
-    if (TvlGridMasterDataRow* row = masterRow(); row != nullptr && ALevel != nullptr)
-        row->SetActiveDetailIndex(ALevel->Index());
+    TvlGridMasterDataRow* row = masterRow();
+    if (row == nullptr || ALevel == nullptr)
+        return;
+    row->SetActiveDetailIndex(ALevel->Index());
+    // The focus stays in the details when it was there as the tab was chosen.
+    if (AFocusView)
+        if (TvlCustomGridView* view = row->ActiveDetailGridView(); view != nullptr && !view->IsDestroying())
+            view->SetFocused(true);
+}
+
+TvlCanvas* TvlGridDetailsSiteViewInfo::GetCanvas() const { return FMasterRowViewInfo->TableViewInfo()->Canvas(); }
+
+TWinControl* TvlGridDetailsSiteViewInfo::GetContainer() const { return FMasterRowViewInfo->TableViewInfo()->Site(); }
+
+TvlCustomGridDetailsSiteViewInfo::TTabsViewInfoClass TvlGridDetailsSiteViewInfo::GetTabsViewInfoClass() const
+{
+    // A row's left tabs close with the master's grid line below them.
+    if (Level()->Options()->DetailTabsPosition() == dtpLeft)
+        return &vlGridCreate<TvlGridMasterDataRowDetailsSiteLeftTabsViewInfo, TvlCustomGridDetailsSiteTabsViewInfo,
+                             TvlCustomGridDetailsSiteViewInfo*>;
+    return TvlCustomGridDetailsSiteViewInfo::GetTabsViewInfoClass();
+}
+
+void TvlGridDetailsSiteViewInfo::InitTabHitTest(TvlGridDetailsSiteTabHitTest* AHitTest)
+{
+    AHitTest->Grid = FMasterRowViewInfo->GridView()->Control();
+    AHitTest->Record = GetMasterRecord();
 }
 
 bool TvlGridDetailsSiteViewInfo::HasData(TvlGridLevel* ALevel) const
@@ -290,6 +322,7 @@ TvlGridMasterDataRowViewInfo::TvlGridMasterDataRowViewInfo(TvlCustomGridRecordsV
     if (ShowsDetails()) {
         FDetailsAreaCell = vlGridCreateCell<TvlGridDetailsAreaViewInfo>(this);
         FDetailsSite = std::make_unique<TvlGridDetailsSiteViewInfo>(this);
+        FDetailsSite->AfterConstruction();
     }
     FExpandButtonCell = vlGridCreateCell<TvlGridExpandButtonCellViewInfo>(this);
 }

@@ -58,8 +58,15 @@ public:
     TvlGridLevel* GetActiveLevel() const override;
     TvlLookAndFeelPainterClass GetLookAndFeelPainter() const override;
     bool GetVisible() const override;
-    void ActivateLevel(TvlGridLevel* ALevel) override;
+    // Makes the tab strip, then takes back the state the row's cache entry
+    // holds for it.
+    void AfterConstruction() override;
+    void ActivateLevel(TvlGridLevel* ALevel, bool AFocusView) override;
     bool HasData(TvlGridLevel* ALevel) const override;
+    TvlCanvas* GetCanvas() const override;
+    TWinControl* GetContainer() const override;
+    TTabsViewInfoClass GetTabsViewInfoClass() const override;
+    void InitTabHitTest(TvlGridDetailsSiteTabHitTest* AHitTest) override;
     bool SupportsTabAccelerators() const override;
     TvlCustomGridRecord* GetMasterRecord() const override;
     // The active view hears that its place came or went.

@@ -226,10 +226,23 @@ String TvlGridGroupRow::GetGroupCaptionTextWithSummary() const
     return result;
 }
 
+String TvlGridGroupRow::GetDisplayText(int AIndex) const
+{
+    TvlCustomGridTableItem* item = GroupedItem();
+    String text;
+    if (item != nullptr && ViewData()->HasDateRanges(item, dvpGrouping) &&
+        ViewData()->GetGroupDisplayText(RecordIndex(), item->Index(), text, dvpGrouping))
+        return text;
+    return TvlCustomGridRow::GetDisplayText(AIndex);
+}
+
 Variant TvlGridGroupRow::GetGroupValue() const
 {
     TvlCustomGridTableItem* item = GroupedItem();
-    return GetValue(item != nullptr ? item->Index() : 0);
+    const Variant value = GetValue(item != nullptr ? item->Index() : 0);
+    if (item != nullptr && ViewData()->HasDateRanges(item, dvpGrouping))
+        return ViewData()->TransformValue(item, value, dvpGrouping);
+    return value;
 }
 
 // ---- the table view data ------------------------------------------------------------------------

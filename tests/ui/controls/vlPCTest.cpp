@@ -444,6 +444,14 @@ TEST(vlPC, PageAreaFollowsTheTabExtents)
     EXPECT_EQ(r.Top, 30);
 }
 
+TEST(vlPC, WithoutAPainterThePageIsTheWholeControl)
+{
+    TestControl c(220, 200);  // no style has given it a painter
+    c.Tabs()->Add(QStringLiteral("one"));
+    EXPECT_EQ(c.GetDisplayRect(), Rect(0, 0, 220, 200));
+    EXPECT_EQ(c.GetTabsFitLength(), 0);
+}
+
 TEST(vlPC, ContentRectanglesPlaceImageAndCaption)
 {
     LayoutControl c(400, 100);

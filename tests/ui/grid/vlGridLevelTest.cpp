@@ -141,8 +141,11 @@ TEST(GridDetailsSite, HeightFollowsTheFrameAndTheMaximum)
         TvlCustomGridView* GetActiveGridViewValue() const override { return nullptr; }
         TvlGridLevel* GetActiveLevel() const override { return nullptr; }
         TvlLookAndFeelPainterClass GetLookAndFeelPainter() const override { return TvlStandardLookAndFeelPainter::Instance(); }
-        void ActivateLevel(TvlGridLevel*) override {}
+        void ActivateLevel(TvlGridLevel*, bool) override {}
         bool HasData(TvlGridLevel*) const override { return false; }
+        TvlCanvas* GetCanvas() const override { return nullptr; }
+        TWinControl* GetContainer() const override { return nullptr; }
+        void InitTabHitTest(TvlGridDetailsSiteTabHitTest*) override {}
         TvlCustomGridRecord* GetMasterRecord() const override { return nullptr; }
         int MaxHeight = 500;
     };

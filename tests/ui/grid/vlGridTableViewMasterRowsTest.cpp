@@ -8,6 +8,10 @@
 #include "JobListFixture.h"
 #include "tests/ui/foundation/ControlFixtures.h"
 #include "ui/grid/vlGridTableViewController.h"
+#include "ui/controls/vlPCPainters.h"
+#include "ui/foundation/vxCore.h"
+#include "ui/grid/vlGridLevelTabs.h"
+#include "ui/grid/vlGridTableViewInfoDetailsTabs.h"
 #include "ui/grid/vlGridTableViewInfoMasterRows.h"
 
 using namespace gridtest;
@@ -324,8 +328,62 @@ TEST_F(MasterDetailTable, DestroyingADetailsSiteHoldingSavedStateReplacesIt)
     EXPECT_EQ(item->DetailsSiteCachedInfo()->FirstVisibleTab, 5);
     // The next site for the row takes the state back.
     TvlGridDetailsSiteViewInfo third(expanded);
+    third.AfterConstruction();
     EXPECT_EQ(third.FirstVisibleTab(), 5);
     EXPECT_FALSE(item->IsDetailsSiteCachedInfoAssigned());
+}
+
+// The same with the tab painters, so that a row's level tabs take room.
+struct MasterDetailTabs : MasterDetailTable {
+    MasterDetailTabs()
+    {
+        AddvxCoreUnit(More);
+        AddvlPCUnit(More);
+        AddvlPCPaintersUnit(More);
+        More.Initialize();
+    }
+    ~MasterDetailTabs() override
+    {
+        Form.reset();
+        App->ProcessMessages();  // tab controls retired inside their own handlers go now
+        More.Finalize();
+    }
+    TStartupList More;
+};
+
+TEST_F(MasterDetailTabs, AnExpandedRowsLeftTabsNameTheRecordAndSwitchItsDetail)
+{
+    top->Options()->SetDetailTabsPosition(dtpLeft);
+    fill(1, 0, 2);
+    fill(1, 1, 1);
+    row(1)->Expand(false);
+    relayout();
+    TvlGridDetailsSiteViewInfo* site = layout(1)->DetailsSite();
+    ASSERT_NE(site, nullptr);
+    auto* tabs = dynamic_cast<TvlGridMasterDataRowDetailsSiteLeftTabsViewInfo*>(site->TabsViewInfo());
+    ASSERT_NE(tabs, nullptr);
+    TvlGridLevelTabControl* control = tabs->TabControl();
+    EXPECT_EQ(control->Parent(), master->ViewInfo()->Site());
+    ASSERT_EQ(control->Tabs()->Count(), 2);
+    // The tabs stand left of the detail view, inside the site.
+    EXPECT_EQ(tabs->Bounds().Left, site->Bounds().Left);
+    EXPECT_GT(tabs->Bounds().Width(), 0);
+    EXPECT_GE(row(1)->ActiveDetailGridView()->ViewInfo()->GetSiteBounds().Left, tabs->Bounds().Right);
+
+    const TRect r = control->Tabs()->GetTab(1)->VisibleBounds();
+    const TPoint p{control->Left() + (r.Left + r.Right) / 2, control->Top() + (r.Top + r.Bottom) / 2};
+    const std::unique_ptr<TvlCustomGridHitTest> onTab = site->GetHitTest(p);
+    ASSERT_NE(onTab, nullptr);
+    ASSERT_EQ(onTab->HitTestCode(), 50);
+    const auto* hit = static_cast<const TvlGridDetailsSiteTabHitTest*>(onTab.get());
+    EXPECT_EQ(hit->Level, details[1]);
+    EXPECT_EQ(hit->Record, row(1));
+    EXPECT_EQ(hit->Grid, grid);
+
+    site->ActivateLevel(details[1], true);
+    EXPECT_EQ(row(1)->ActiveDetailIndex(), 1);
+    ASSERT_NE(row(1)->ActiveDetailGridView(), nullptr);
+    EXPECT_TRUE(row(1)->ActiveDetailGridView()->IsFocused());
 }
 
 TEST_F(MasterDetailTable, MovingIntoAndOutOfDetails)
