@@ -405,6 +405,11 @@ void TvlGridColumn::SetEditValue(const Variant& AValue)
     if (GridView()->FilterRow()->ApplyChanges() == fracImmediately && SupportsLikeFilter(filterRow))
         tableController()->AddPercentWildcard(value);
     filterRow->SetValue(Index(), value);
+    // A filter typed key by key would fill the recent filters with every
+    // prefix on the way: only a finished change is remembered.
+    const auto* editing = dynamic_cast<const TvlGridTableEditingController*>(tableController()->EditingController());
+    if (editing == nullptr || !editing->IsApplyingImmediateFiltering())
+        GridView()->Filtering()->AddFilterToMRUItems();
 }
 
 void TvlGridColumn::BestFitApplied(bool AFireEvents)

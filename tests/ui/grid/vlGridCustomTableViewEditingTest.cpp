@@ -12,6 +12,7 @@
 #include "TableJobListFixture.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/StdCtrls.h"
+#include "ui/grid/vlGridCustomTableViewFilterMRU.h"
 #include "ui/grid/vlGridTableViewController.h"
 
 using namespace gridtest;
@@ -463,6 +464,11 @@ struct FilterRowEditing : Editing {
     TvlFilterCriteriaItem* condition() const { return file()->DataBinding()->GetFilterCondition(); }
     int rows() const { return data()->GetRowCount(); }
     String firstRowFile() const { return VarToStr(data()->GetRowValue(data()->GetRowInfo(0), file()->Index())); }
+    TvlGridFilterMRUItems* recentFilters() const { return f.view->Filtering()->MRUItems(); }
+    bool newestRecentIsCurrent() const
+    {
+        return recentFilters()->Count() > 0 && recentFilters()->Items(0)->HoldsFilter(f.view->DataController()->Filter());
+    }
     // Empties the focused filter cell's editor.
     void clearCell()
     {
@@ -505,12 +511,14 @@ TEST_F(FilterRowEditing, ATextTypedIntoAFilterCellGivesTheColumnsCondition)
         if (c.Condition) {
             EXPECT_EQ(condition()->OperatorKind(), c.Operator);
             EXPECT_EQ(VarToStr(condition()->Value()), typed);
+            EXPECT_TRUE(newestRecentIsCurrent()) << "a finished change joins the recent filters";
         }
         EXPECT_EQ(filterRow()->GetDisplayText(file()->Index()), typed);
         EXPECT_EQ(rows(), c.Rows);
         EXPECT_TRUE(controller()->GetFocusedRecord() == filterRow()) << "the focus stays in the filter row";
         EXPECT_FALSE(data()->IsEditing()) << "a filter is no record data";
     }
+    EXPECT_EQ(recentFilters()->Count(), 4) << "an emptied filter is not remembered";
 }
 
 TEST_F(FilterRowEditing, ImmediateFilteringFiltersAtEveryKeyAndEscPutsTheStartingFilterBack)
@@ -535,10 +543,13 @@ TEST_F(FilterRowEditing, ImmediateFilteringFiltersAtEveryKeyAndEscPutsTheStartin
         EXPECT_EQ(condition()->OperatorKind(), foLike);
         EXPECT_EQ(VarToStr(condition()->Value()), QString::fromLatin1(s.Stored));
         EXPECT_EQ(rows(), s.Rows);
+        EXPECT_EQ(recentFilters()->Count(), 0) << "the prefixes on the way are not remembered";
     }
     key(Qt::Key_Return);
     EXPECT_FALSE(controller()->IsEditing());
     EXPECT_EQ(VarToStr(condition()->Value()), QStringLiteral("clip1%"));
+    EXPECT_EQ(recentFilters()->Count(), 1);
+    EXPECT_TRUE(newestRecentIsCurrent());
 
     // Editing again shows the text without the wildcard; Esc after typing
     // puts back the filter the cell had when editing began.
