@@ -40,6 +40,7 @@ protected:
 
 private:
     bool editsFilterRow() const;
+    void fillFilterLookupItems();
     bool FApplyingImmediateFiltering = false;
     Variant FFilterValueOnShow;  // what Esc brings back in immediate mode
 };

@@ -2,6 +2,8 @@
 // conditions, written on cell exit or, when the row applies at once, at
 // every change of the editor.
 #include "ui/editors/vlEditScopes.h"
+#include "ui/editors/vlTextEdit.h"
+#include "ui/grid/vlGridCustomTableViewFilterValues.h"
 #include "ui/grid/vlGridTableViewController.h"
 
 TvlGridTableView* TvlGridTableEditingController::GridView() const
@@ -35,11 +37,31 @@ bool TvlGridTableEditingController::IsHideEditOnFocusedRecordChange() const
 void TvlGridTableEditingController::InitEdit()
 {
     const bool filterRow = editsFilterRow();
-    if (filterRow && Edit() != nullptr)
+    if (filterRow && Edit() != nullptr) {
         Edit()->Properties()->SetReadOnly(false);
+        fillFilterLookupItems();
+    }
     TvlGridEditingController::InitEdit();
     if (filterRow && Edit() != nullptr)
         FFilterValueOnShow = Edit()->EditValue();
+}
+
+// A filter applied on leaving the cell is typed whole: the editor offers
+// the column's values to complete it. Only the column's own text editor
+// takes them; properties of a repository or an event serve other cells too.
+void TvlGridTableEditingController::fillFilterLookupItems()
+{
+    auto* text = dynamic_cast<TvlCustomTextEditProperties*>(Edit()->Properties());
+    TvlCustomGridTableItem* item = EditingItem();
+    if (text == nullptr || item == nullptr || GridView()->FilterRow()->ApplyChanges() != fracOnCellExit ||
+        item->Properties() == nullptr || item->GetProperties() != item->Properties())
+        return;
+    const std::unique_ptr<TvlGridFilterValueList> values = GridView()->ViewData()->CreateFilterValueList();
+    item->DataBinding()->GetFilterValues(values.get(), true, false, true);
+    TStringList texts;
+    for (int i = 0; i < values->GetCount(); ++i)
+        texts.Add(values->GetItem(i).DisplayText);
+    text->SetLookupItems(&texts);
 }
 
 void TvlGridTableEditingController::DoEditChanged()

@@ -12,6 +12,7 @@
 #include "TableJobListFixture.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/StdCtrls.h"
+#include "ui/editors/vlTextEdit.h"
 #include "ui/grid/vlGridCustomTableViewFilterMRU.h"
 #include "ui/grid/vlGridTableViewController.h"
 
@@ -491,7 +492,8 @@ TEST_F(FilterRowEditing, ATextTypedIntoAFilterCellGivesTheColumnsCondition)
         {"clip1%", true, foLike, 1},
         {"clip_.avi", true, foLike, 3},
         {"clip2.avi", true, foEqual, 1},
-        {"clip", true, foEqual, 0},
+        // Not a prefix of a value, which the cell would complete to it.
+        {"lip", true, foEqual, 0},
         {"", false, foEqual, 3},
     };
     for (const Case& c : cases) {
@@ -519,6 +521,39 @@ TEST_F(FilterRowEditing, ATextTypedIntoAFilterCellGivesTheColumnsCondition)
         EXPECT_FALSE(data()->IsEditing()) << "a filter is no record data";
     }
     EXPECT_EQ(recentFilters()->Count(), 4) << "an emptied filter is not remembered";
+}
+
+// A filter applied on leaving the cell is completed from the column's
+// values; typing that filters at every key is not, and record editing
+// keeps the column's own (empty) lookup list.
+TEST_F(FilterRowEditing, TheFilterCellsEditorOffersTheColumnsValuesOnlyWhenAppliedOnExit)
+{
+    auto lookupItems = [&] {
+        std::vector<String> items;
+        if (auto* text = dynamic_cast<TvlCustomTextEditProperties*>(editing()->Edit()->Properties()))
+            for (int i = 0; i < text->LookupItems()->Count(); ++i)
+                items.push_back(text->LookupItems()->Strings(i));
+        return items;
+    };
+    type(QStringLiteral("c"));
+    ASSERT_TRUE(controller()->IsEditing());
+    EXPECT_EQ(lookupItems(), (std::vector<String>{QStringLiteral("clip0.avi"), QStringLiteral("clip1.avi"),
+                                                   QStringLiteral("clip2.avi")}));
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+
+    key(Qt::Key_Down);
+    ASSERT_FALSE(controller()->GetFocusedRecord() == filterRow());
+    key(Qt::Key_F2);
+    ASSERT_TRUE(controller()->IsEditing());
+    EXPECT_TRUE(lookupItems().empty());
+    key(Qt::Key_Escape);
+
+    key(Qt::Key_Up);
+    f.view->FilterRow()->SetApplyChanges(fracImmediately);
+    type(QStringLiteral("c"));
+    ASSERT_TRUE(controller()->IsEditing());
+    EXPECT_TRUE(lookupItems().empty());
 }
 
 TEST_F(FilterRowEditing, ImmediateFilteringFiltersAtEveryKeyAndEscPutsTheStartingFilterBack)
