@@ -50,7 +50,8 @@ struct TableJobList : TControlUnitFixture {
     QImage render()
     {
         QImage image(site()->Width(), site()->Height(), QImage::Format_RGB32);
-        image.fill(Qt::white);
+        // A colour the grid never paints: a pixel left unpainted shows.
+        image.fill(QColor(0x12, 0x34, 0x56));
         site()->PaintTo(image);
         return image;
     }
