@@ -32,6 +32,9 @@ TvlCustomGridTableView::TvlCustomGridTableView(TComponent* AOwner) : TvlCustomGr
 TvlCustomGridTableView::~TvlCustomGridTableView()
 {
     Destroying();
+    // The grid outlives the view: a drag wait on one of its records ends.
+    if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(Controller()))
+        controller->RecordsRebuilding();
     FFocusedItem = nullptr;
     dropRecordLayouts();
     // The items belong to the form, but not without their view. The grid
@@ -529,6 +532,8 @@ void TvlCustomGridTableView::dispatchDataChange(TvlUpdateControlInfo* AInfo)
 
 void TvlCustomGridTableView::ProcessDataChanged()
 {
+    if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(Controller()))
+        controller->SetDragHighlightedRecord(nullptr);
     for (TvlCustomGridTableItem* item : std::vector<TvlCustomGridTableItem*>(FItems))
         item->DataChanged();
     Changed(std::make_unique<TvlGridDataChange>(this));
@@ -611,8 +616,15 @@ void TvlCustomGridTableView::RecordCountChanged()
 
 void TvlCustomGridTableView::RecordChanged(TvlCustomGridRecord* ARecord, TvlCustomGridTableItem* AItem)
 {
-    (void)ARecord;
     (void)AItem;
+    // A record on screen is laid out again first: its colours (selected, a
+    // drag over it) are taken when it is laid out. The record is only
+    // compared with the layouts, never read: it may have gone meanwhile.
+    auto* viewInfo = dynamic_cast<TvlCustomGridTableViewInfo*>(ViewInfo());
+    if (viewInfo != nullptr && viewInfo->RecordsViewInfo() != nullptr && viewInfo->IsCalculated() &&
+        !viewInfo->IsCalculating())
+        if (TvlCustomGridRecordViewInfo* layout = viewInfo->RecordsViewInfo()->RowLayoutOf(ARecord))
+            layout->Recalculate();
     Invalidate();
 }
 
@@ -689,10 +701,20 @@ void TvlCustomGridTableView::CopyToClipboard(bool ACopyAll)
 
 // ---- drawing rules -----------------------------------------------------------------------------------
 
+namespace {
+
+// The record a drag is over is drawn active and selected.
+TvlCustomGridRecord* dragHighlightedRecord(const TvlCustomGridTableView* AView)
+{
+    const auto* controller = dynamic_cast<const TvlCustomGridTableController*>(AView->Controller());
+    return controller != nullptr ? controller->DragHighlightedRecord() : nullptr;
+}
+
+}  // namespace
+
 bool TvlCustomGridTableView::DrawRecordActive(TvlCustomGridRecord* ARecord) const
 {
-    (void)ARecord;
-    return IsControlFocused();
+    return IsControlFocused() || (ARecord != nullptr && ARecord == dragHighlightedRecord(this));
 }
 
 bool TvlCustomGridTableView::DrawRecordFocused(TvlCustomGridRecord* ARecord) const
@@ -702,7 +724,8 @@ bool TvlCustomGridTableView::DrawRecordFocused(TvlCustomGridRecord* ARecord) con
 
 bool TvlCustomGridTableView::DrawRecordSelected(TvlCustomGridRecord* ARecord) const
 {
-    return ARecord != nullptr && ARecord->GetSelected() && (IsFocused() || OptionsSelection()->MultiSelect());
+    return ARecord != nullptr && ((ARecord->GetSelected() && (IsFocused() || OptionsSelection()->MultiSelect())) ||
+                                  ARecord == dragHighlightedRecord(this));
 }
 
 bool TvlCustomGridTableView::DrawSelection() const { return IsControlFocused() || !OptionsSelection()->HideSelection(); }

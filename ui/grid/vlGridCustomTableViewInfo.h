@@ -21,6 +21,7 @@ class TvlCustomGridPartViewInfo;
 class TvlGridFilterPopup;
 class TvlGridFilterMRUItemsPopup;
 class TvlCustomGridItemsCustomizationPopup;
+class TvlCustomGridDragOpenInfo;
 
 // What a filter drop-down's owner cell adds to being a popup owner: the
 // item whose values it filters by.
@@ -370,6 +371,43 @@ public:
     // Off while a cell's press runs: the always-shown editor is not checked.
     bool AllowCheckEdit = true;
 
+    // ---- dragging records to other controls (the site's own drag)
+    // Only from a place that acts on a record.
+    bool CanDrag(int X, int Y) const override;
+    // A record being edited is posted when changed, else its editing ends.
+    void BeforeStartDrag() override;
+    void StartDrag(TDragObject*& DragObject) override;
+    // Over the view: drag scrolling, drag opening, highlighting and
+    // focusing, as the behaviour options ask.
+    void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void DragDrop(TObject* Source, int X, int Y) override;
+    void EndDrag(TObject* Target, int X, int Y) override;
+    bool HasDragImages() const override { return true; }
+    // The drag text's size plus its frame; nothing without a text.
+    TPoint GetDragImagesSize() const override;
+    void DrawDragImage(TvlCanvas* ACanvas, const TRect& R) override;
+    virtual void GetDragDropText(TDragObject* ADragObject, String& AText);
+    virtual void GetDragImageViewParams(TvlViewParams& AParams) const;
+    // What the running drag shows (taken when it starts).
+    const String& DragText() const { return FDragText; }
+    // The first and the last record of the page scroll a drag.
+    virtual TvlDirection GetDragScrollDirection(int X, int Y);
+    virtual int GetDragScrollInterval() const { return 20; }
+    virtual bool IsFirstPageRecord(TvlCustomGridRecord* ARecord) const;
+    virtual bool IsLastPageRecord(TvlCustomGridRecord* ARecord) const;
+    // What a drag resting at AHitTest opens (an expand button's record).
+    virtual std::unique_ptr<TvlCustomGridDragOpenInfo> GetDragOpenInfo(const TvlCustomGridHitTest* AHitTest) const;
+    TvlDirection DragScrollDirection() const { return FDragScrollDirection; }
+    // Made for the first drag scrolling and kept; it runs while a
+    // direction is set.
+    TvlTimer* DragScrollTimer() const { return FDragScrollTimer.get(); }
+    void DragScrollTimerTick(TObject* Sender);
+    // The record a drag is over, drawn active and selected.
+    TvlCustomGridRecord* DragHighlightedRecord() const { return FDragHighlightedRecord; }
+    void SetDragHighlightedRecord(TvlCustomGridRecord* Value);
+    // The view data is about to free its records: nothing may keep them.
+    void RecordsRebuilding();
+
     // ---- the view's drop-downs: made on first use, kept with the controller
     TvlGridFilterPopup* FilterPopup();
     TvlGridFilterMRUItemsPopup* FilterMRUItemsPopup();
@@ -399,6 +437,12 @@ private:
     std::unique_ptr<TvlGridEditingController> FEditingController;
     TvlGridTableDataCellViewInfo* FPressedCellViewInfo = nullptr;  // not owned
     std::unique_ptr<TvlTimer> FScrollTimer;
+    std::unique_ptr<TvlTimer> FDragScrollTimer;
+    TvlDirection FDragScrollDirection = dirNone;
+    TvlCustomGridRecord* FDragHighlightedRecord = nullptr;  // not owned
+    String FDragText;
+    void setDragScrollDirection(TvlDirection Value);
+    void dragFocus(const TvlCustomGridHitTest* AHitTest);
     std::unique_ptr<TvlTimer> FGridModeBufferTimer;
     bool FGridModeBufferUpdatePending = false;
     TvlDirection FScrollDirection = dirNone;

@@ -298,6 +298,8 @@ void TvlCustomGridTableViewData::Expand(bool ARecurse)
 void TvlCustomGridTableViewData::Refresh(int ARecordCount)
 {
     FEditingRecord = nullptr;
+    if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(GridView()->Controller()))
+        controller->RecordsRebuilding();
     // The layouts of the records on screen point at the records that go:
     // they go first, so that no layout is painted or freed over a freed
     // record before the view is laid out again.

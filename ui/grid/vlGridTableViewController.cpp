@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "ui/grid/vlGridCustomTableViewDrag.h"
+#include "ui/grid/vlGridLevelTabs.h"
 #include "ui/grid/vlGridTableViewInfo.h"
 
 namespace {
@@ -293,6 +295,16 @@ TvlDirection TvlGridTableController::GetDragScrollDirection(int X, int Y)
             return dirRight;
     }
     return dirNone;
+}
+
+std::unique_ptr<TvlCustomGridDragOpenInfo> TvlGridTableController::GetDragOpenInfo(const TvlCustomGridHitTest* AHitTest) const
+{
+    if (std::unique_ptr<TvlCustomGridDragOpenInfo> result = TvlCustomGridTableController::GetDragOpenInfo(AHitTest))
+        return result;
+    const auto* tab = dynamic_cast<const TvlGridDetailsSiteTabHitTest*>(AHitTest);
+    if (tab == nullptr || tab->Level == nullptr || dynamic_cast<TvlGridMasterDataRow*>(tab->Record) == nullptr)
+        return nullptr;
+    return std::make_unique<TvlGridDragOpenInfoMasterDataRowTab>(tab->Level, tab->Record);
 }
 
 void TvlGridTableController::CheckScrolling(const TPoint& P)

@@ -92,7 +92,9 @@ public:
     void ScrollPageDown() override;
     void ScrollPageUp() override;
     // Drag scrolling starts in a 15-pixel margin inside the data area.
-    virtual TvlDirection GetDragScrollDirection(int X, int Y);
+    TvlDirection GetDragScrollDirection(int X, int Y) override;
+    // A detail tab of a master row also opens under a resting drag.
+    std::unique_ptr<TvlCustomGridDragOpenInfo> GetDragOpenInfo(const TvlCustomGridHitTest* AHitTest) const override;
     void CheckScrolling(const TPoint& P) override;
 
     // ---- keys and the mouse

@@ -377,6 +377,25 @@ TEST_F(Editing, InsertAppendAndAnUntouchedNewRecordThatGoesAway)
     EXPECT_EQ(controller()->FocusedRecordIndex(), 2);
 }
 
+TEST_F(Editing, StartingADragPostsTheEditedRowOrEndsAnUntouchedEdit)
+{
+    // What the open editor holds is the row's change and goes with it.
+    type(QStringLiteral("moved.avi"));
+    ASSERT_TRUE(controller()->IsEditing());
+    site()->BeginDrag(true);
+    DragDone(false);
+    EXPECT_FALSE(data()->IsEditing());
+    EXPECT_EQ(value(0, file()), QStringLiteral("moved.avi"));
+
+    editing()->HideEdit(false);
+    data()->Edit();
+    ASSERT_TRUE(data()->IsEditing());
+    site()->BeginDrag(true);
+    DragDone(false);
+    EXPECT_FALSE(data()->IsEditing());
+    EXPECT_EQ(value(0, file()), QStringLiteral("moved.avi"));
+}
+
 TEST_F(Editing, ARecordThatCannotBePostedKeepsTheFocus)
 {
     CaughtErrors errors;

@@ -10,6 +10,7 @@
 #include "ui/grid/vlGridTableViewController.h"
 #include "ui/controls/vlPCPainters.h"
 #include "ui/foundation/vxCore.h"
+#include "ui/grid/vlGridCustomTableViewDrag.h"
 #include "ui/grid/vlGridLevelTabs.h"
 #include "ui/grid/vlGridTableViewInfoDetailsTabs.h"
 #include "ui/grid/vlGridTableViewInfoMasterRows.h"
@@ -384,6 +385,39 @@ TEST_F(MasterDetailTabs, AnExpandedRowsLeftTabsNameTheRecordAndSwitchItsDetail)
     EXPECT_EQ(row(1)->ActiveDetailIndex(), 1);
     ASSERT_NE(row(1)->ActiveDetailGridView(), nullptr);
     EXPECT_TRUE(row(1)->ActiveDetailGridView()->IsFocused());
+}
+
+TEST_F(MasterDetailTabs, ADragRestingOnARowsDetailTabMakesItTheActiveDetail)
+{
+    top->Options()->SetDetailTabsPosition(dtpLeft);
+    fill(1, 0, 2);
+    fill(1, 1, 1);
+    row(1)->Expand(false);
+    relayout();
+    TvlGridLevelTabControl* control = layout(1)->DetailsSite()->TabsViewInfo()->TabControl();
+    ASSERT_EQ(control->Tabs()->Count(), 2);
+    ASSERT_EQ(row(1)->ActiveDetailIndex(), 0);
+    const TRect r = control->Tabs()->GetTab(1)->VisibleBounds();
+    bool accept = false;
+    // Through the tab control, as the drag finds it under the pointer.
+    control->DragOver(nullptr, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, dsDragMove, accept);
+    const auto* info = dynamic_cast<const TvlGridDragOpenInfoMasterDataRowTab*>(grid->Controller()->DragOpenInfo());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Level, details[1]);
+    EXPECT_EQ(info->GridRow, row(1));
+    Clock.Advance(799);
+    EXPECT_EQ(row(1)->ActiveDetailIndex(), 0);
+    Clock.Advance(1);
+    EXPECT_EQ(row(1)->ActiveDetailIndex(), 1);
+    EXPECT_EQ(grid->Controller()->DragOpenInfo(), nullptr);
+
+    // The same tab of another row, or the grid's own tab, is another wait.
+    const TvlGridDragOpenInfoMasterDataRowTab same(details[1], row(1)), otherRow(details[1], row(2));
+    const TvlGridDragOpenInfoTab gridTab(details[1]);
+    EXPECT_TRUE(same.Equals(&same));
+    EXPECT_FALSE(same.Equals(&otherRow));
+    EXPECT_FALSE(same.Equals(&gridTab));
+    EXPECT_FALSE(gridTab.Equals(&same));
 }
 
 TEST_F(MasterDetailTable, MovingIntoAndOutOfDetails)
