@@ -1,7 +1,8 @@
 // Dragging records of a record view to other controls: the cursor and the
 // picture of the drag, and what a drag does while it is over the view
 // (scrolling at the page's edges, opening what it rests on, highlighting
-// and focusing the record under it).
+// and focusing the record under it); and the editor around the grid's own
+// drags.
 #include "ui/grid/vlGridCustomTableViewDrag.h"
 
 #include "ui/grid/vlGridCommon.h"
@@ -188,6 +189,19 @@ void TvlCustomGridTableController::dragFocus(const TvlCustomGridHitTest* AHitTes
     const auto* viewHitTest = dynamic_cast<const TvlCustomGridViewHitTest*>(AHitTest);
     if (viewHitTest != nullptr && viewHitTest->View != nullptr && viewHitTest->View != GridView())
         viewHitTest->View->SetFocused(true);
+}
+
+void TvlCustomGridTableController::BeginDragAndDrop()
+{
+    FEditingController->HideEdit(true);
+    TvlCustomGridController::BeginDragAndDrop();
+}
+
+void TvlCustomGridTableController::EndDragAndDrop(bool Accepted)
+{
+    SetScrollDirection(dirNone);
+    CheckEdit();
+    TvlCustomGridController::EndDragAndDrop(Accepted);
 }
 
 // ---- drag scrolling

@@ -407,6 +407,10 @@ public:
     void SetDragHighlightedRecord(TvlCustomGridRecord* Value);
     // The view data is about to free its records: nothing may keep them.
     void RecordsRebuilding();
+    // The grid's own drags (sizing, moving): the editor closes with its
+    // value kept, and comes back when the drag ends.
+    void BeginDragAndDrop() override;
+    void EndDragAndDrop(bool Accepted) override;
 
     // ---- the view's drop-downs: made on first use, kept with the controller
     TvlGridFilterPopup* FilterPopup();

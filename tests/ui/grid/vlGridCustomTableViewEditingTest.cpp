@@ -396,6 +396,20 @@ TEST_F(Editing, StartingADragPostsTheEditedRowOrEndsAnUntouchedEdit)
     EXPECT_EQ(value(0, file()), QStringLiteral("moved.avi"));
 }
 
+TEST_F(Editing, TheGridsOwnDragsCloseTheEditorWithItsValueAndBringItBack)
+{
+    f.view->OptionsBehavior()->SetAlwaysShowEditor(true);
+    type(QStringLiteral("sized.avi"));
+    ASSERT_TRUE(controller()->IsEditing());
+    controller()->SetScrollDirection(dirDown);
+    controller()->BeginDragAndDrop();
+    EXPECT_FALSE(controller()->IsEditing());
+    EXPECT_EQ(value(0, file()), QStringLiteral("sized.avi"));
+    controller()->EndDragAndDrop(true);
+    EXPECT_EQ(controller()->ScrollDirection(), dirNone) << "timed scrolling ends with the drag";
+    EXPECT_TRUE(controller()->IsEditing()) << "the always-shown editor is back";
+}
+
 TEST_F(Editing, ARecordThatCannotBePostedKeepsTheFocus)
 {
     CaughtErrors errors;
