@@ -297,7 +297,8 @@ TvlDirection TvlGridTableController::GetDragScrollDirection(int X, int Y)
     return dirNone;
 }
 
-std::unique_ptr<TvlCustomGridDragOpenInfo> TvlGridTableController::GetDragOpenInfo(const TvlCustomGridHitTest* AHitTest) const
+std::unique_ptr<TvlCustomGridDragOpenInfo>
+TvlGridTableController::GetDragOpenInfo(const TvlCustomGridHitTest* AHitTest) const
 {
     if (std::unique_ptr<TvlCustomGridDragOpenInfo> result = TvlCustomGridTableController::GetDragOpenInfo(AHitTest))
         return result;

@@ -48,7 +48,8 @@ TEST_F(RecordDrag, OneRowOrSeveralGiveTheirCursorAndTheDropFindsTheTarget)
     f.view->OptionsSelection()->SetMultiSelect(true);
     controller()->SelectOnlyFocusedRecord();
     int drops = 0;
-    site()->OnDragOver = TDragOverEvent::FromFunction([](TObject*, TObject*, int, int, TDragState, bool& Accept) { Accept = true; });
+    site()->OnDragOver =
+        TDragOverEvent::FromFunction([](TObject*, TObject*, int, int, TDragState, bool& Accept) { Accept = true; });
     site()->OnDragDrop = TDragDropEvent::FromFunction([&drops](TObject*, TObject*, int, int) { ++drops; });
 
     site()->BeginDrag(true);
@@ -290,6 +291,15 @@ TEST_F(GroupDrag, AGroupRowsExpandButtonOpensAfterTheWaitAndAMoveAwayCancelsIt)
     EXPECT_EQ(grid()->Controller()->DragOpenInfo(), nullptr);
     Clock.Advance(2000);
     EXPECT_FALSE(record(other)->Expanded());
+}
+
+TEST_F(GroupDrag, ADragStartsOnlyWhereAPressActsOnARecord)
+{
+    const TRect headerCell = header()->Items(1)->Bounds;
+    EXPECT_TRUE(controller()->CanDrag(rowPoint(1).X, rowPoint(1).Y));
+    EXPECT_FALSE(controller()->CanDrag(headerCell.Left + 5, headerCell.Top + 5)) << "a header drag moves its column";
+    const TPoint button = expandButton(1);
+    EXPECT_FALSE(controller()->CanDrag(button.X, button.Y)) << "a press there expands";
 }
 
 TEST_F(GroupDrag, RebuiltRecordsEndTheWaitOnOneOfThem)
