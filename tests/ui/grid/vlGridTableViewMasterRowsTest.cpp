@@ -482,4 +482,50 @@ TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)
     EXPECT_NE(image.pixel(bounds.Left - 2, bounds.Top + 3), expected);
 }
 
+// A detail that is not shown misses its pattern's changes until its
+// master row is expanded and laid out; then it has them.
+TEST_F(MasterDetailTable, AHiddenDetailTakesThePostponedChangeWhenItsRowIsShown)
+{
+    ASSERT_TRUE(patterns[0]->OptionsBehavior()->PostponedSynchronization());
+    TvlGridTableView* shown = fill(1, 0, 2);
+    TvlGridTableView* hidden = fill(3, 0, 1);
+    row(1)->Expand(false);
+    relayout();
+    ASSERT_TRUE(shown->IsVisible());
+    ASSERT_FALSE(hidden->IsVisible());
+    shown->OptionsView()->SetHeaderHeight(33);
+    EXPECT_EQ(patterns[0]->OptionsView()->HeaderHeight(), 33);
+    EXPECT_NE(hidden->OptionsView()->HeaderHeight(), 33);
+    EXPECT_TRUE(hidden->IsSynchronizationAssignNeeded());
+
+    row(3)->Expand(false);
+    relayout();
+    ASSERT_NE(layout(3), nullptr);
+    ASSERT_NE(layout(3)->DetailsSite(), nullptr);
+    EXPECT_EQ(layout(3)->DetailsSite()->GetActiveGridView(), hidden);
+    EXPECT_TRUE(hidden->IsVisible());
+    EXPECT_EQ(hidden->OptionsView()->HeaderHeight(), 33);
+    EXPECT_FALSE(hidden->IsSynchronizationAssignNeeded());
+}
+
+// Collapsing an expanded row takes its details site and area away again.
+TEST_F(MasterDetailTable, ACollapsedRowDropsTheDetailsObjectsItHad)
+{
+    TvlGridTableView* view = fill(2, 0, 2);
+    row(2)->Expand(false);
+    relayout();
+    ASSERT_NE(layout(2)->DetailsSite(), nullptr);
+    ASSERT_NE(layout(2)->DetailsAreaCell(), nullptr);
+    const int expandedHeight = layout(2)->GetHeight();
+    row(2)->Collapse(false);
+    relayout();
+    TvlGridMasterDataRowViewInfo* collapsed = layout(2);
+    ASSERT_NE(collapsed, nullptr);
+    EXPECT_EQ(collapsed->DetailsSite(), nullptr);
+    EXPECT_EQ(collapsed->DetailsAreaCell(), nullptr);
+    EXPECT_LT(collapsed->GetHeight(), expandedHeight);
+    EXPECT_EQ(collapsed->GetHeight(), collapsed->DataAreaHeight() + collapsed->BottomPartHeight());
+    EXPECT_FALSE(view->IsVisible());
+}
+
 }  // namespace
