@@ -246,6 +246,19 @@ TEST_F(MasterDetailTable, ACollapsedRowHasNoDetailsObjects)
     collapsed->GetExpandButtonAreaBounds(area);
     EXPECT_EQ(area.Width(), indent);
     EXPECT_EQ(area.Height(), collapsed->DataAreaHeight());
+
+    // Expanded and collapsed again, a row drops the objects it had.
+    TvlGridTableView* view = fill(2, 0, 2);
+    row(2)->Expand(false);
+    relayout();
+    ASSERT_NE(layout(2)->DetailsSite(), nullptr);
+    ASSERT_NE(layout(2)->DetailsAreaCell(), nullptr);
+    row(2)->Collapse(false);
+    relayout();
+    EXPECT_EQ(layout(2)->DetailsSite(), nullptr);
+    EXPECT_EQ(layout(2)->DetailsAreaCell(), nullptr);
+    EXPECT_EQ(layout(2)->GetHeight(), layout(0)->GetHeight());
+    EXPECT_FALSE(view->IsVisible());
 }
 
 TEST_F(MasterDetailTable, AnExpandedRowShowsItsDetailBelowTheData)
@@ -506,26 +519,6 @@ TEST_F(MasterDetailTable, AHiddenDetailTakesThePostponedChangeWhenItsRowIsShown)
     EXPECT_TRUE(hidden->IsVisible());
     EXPECT_EQ(hidden->OptionsView()->HeaderHeight(), 33);
     EXPECT_FALSE(hidden->IsSynchronizationAssignNeeded());
-}
-
-// Collapsing an expanded row takes its details site and area away again.
-TEST_F(MasterDetailTable, ACollapsedRowDropsTheDetailsObjectsItHad)
-{
-    TvlGridTableView* view = fill(2, 0, 2);
-    row(2)->Expand(false);
-    relayout();
-    ASSERT_NE(layout(2)->DetailsSite(), nullptr);
-    ASSERT_NE(layout(2)->DetailsAreaCell(), nullptr);
-    const int expandedHeight = layout(2)->GetHeight();
-    row(2)->Collapse(false);
-    relayout();
-    TvlGridMasterDataRowViewInfo* collapsed = layout(2);
-    ASSERT_NE(collapsed, nullptr);
-    EXPECT_EQ(collapsed->DetailsSite(), nullptr);
-    EXPECT_EQ(collapsed->DetailsAreaCell(), nullptr);
-    EXPECT_LT(collapsed->GetHeight(), expandedHeight);
-    EXPECT_EQ(collapsed->GetHeight(), collapsed->DataAreaHeight() + collapsed->BottomPartHeight());
-    EXPECT_FALSE(view->IsVisible());
 }
 
 }  // namespace
