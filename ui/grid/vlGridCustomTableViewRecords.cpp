@@ -379,7 +379,9 @@ void TvlCustomGridTableViewData::CheckNewItemRecord()
     if (HasNewItemRecord()) {
         if (FNewItemRecord == nullptr)
             CreateNewItemRecord();
-    } else {
+    } else if (FNewItemRecord != nullptr) {
+        // The new-item row's layout points at it: the layouts go first.
+        GridView()->dropRecordLayouts();
         DestroyNewItemRecord();
     }
 }

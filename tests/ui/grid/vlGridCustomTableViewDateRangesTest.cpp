@@ -91,6 +91,46 @@ TEST_F(FixedToday, RelativeGroupValuesAreDatesOrFirstDaysWithTheirFraction)
     EXPECT_DOUBLE_EQ(year.GetValue(day(9, 7, 2011)).AsDouble(), double(day(1, 1, 2011)) + 0.3);
 }
 
+// Every relative range and the day range: the group value, which is also
+// the filter value and the sorting value. Days are dates; weeks, months and
+// years are the period's first day plus a tenth, two or three tenths.
+TEST_F(FixedToday, EveryRangesGroupValueIsItsFilterAndSortingValue)
+{
+    PlainRanges ranges;
+    const double week = double(GetStartDateOfWeek(day(14)));
+    const struct {
+        const char* name;
+        std::function<TvlCustomGridDateRange*(TvlGridDateRanges&)> make;
+        TDateTime date;
+        bool isDate;
+        double value;
+    } cases[] = {
+        {"day", [](auto& R) { return R.template Add<TvlGridDayRange>(); }, day(3, 2), true, double(day(3, 2))},
+        {"yesterday", [](auto& R) { return R.template Add<TvlGridYesterdayRange>(); }, day(13), true, double(day(13))},
+        {"today", [](auto& R) { return R.template Add<TvlGridTodayRange>(); }, day(14), true, double(day(14))},
+        {"tomorrow", [](auto& R) { return R.template Add<TvlGridTomorrowRange>(); }, day(15), true, double(day(15))},
+        {"last week", [](auto& R) { return R.template Add<TvlGridLastWeekRange>(); }, day(7), false, week - 7 + 0.1},
+        {"this week", [](auto& R) { return R.template Add<TvlGridThisWeekRange>(); }, day(13), false, week + 0.1},
+        {"next week", [](auto& R) { return R.template Add<TvlGridNextWeekRange>(); }, day(21), false, week + 7 + 0.1},
+        {"last month", [](auto& R) { return R.template Add<TvlGridLastMonthRange>(); }, day(31, 3), false, double(day(1, 3)) + 0.2},
+        {"this month", [](auto& R) { return R.template Add<TvlGridThisMonthRange>(); }, day(30), false, double(day(1)) + 0.2},
+        {"next month", [](auto& R) { return R.template Add<TvlGridNextMonthRange>(); }, day(31, 5), false, double(day(1, 5)) + 0.2},
+        {"last year", [](auto& R) { return R.template Add<TvlGridLastYearRange>(); }, day(31, 12, 2009), false, double(day(1, 1, 2009)) + 0.3},
+        {"this year", [](auto& R) { return R.template Add<TvlGridThisYearRange>(); }, day(9, 7), false, double(day(1, 1)) + 0.3},
+        {"next year", [](auto& R) { return R.template Add<TvlGridNextYearRange>(); }, day(9, 7, 2011), false, double(day(1, 1, 2011)) + 0.3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TvlCustomGridDateRange* range = c.make(ranges);
+        ASSERT_TRUE(range->Contains(c.date));
+        for (const Variant& v : {range->GetValue(c.date), range->GetRangeValue(false, c.date), range->GetRangeValue(true, c.date),
+                                 range->GetSortingValue(c.date)}) {
+            EXPECT_EQ(VarIsDate(v), c.isDate);
+            EXPECT_DOUBLE_EQ(v.AsDouble(), c.value);
+        }
+    }
+}
+
 TEST_F(FixedToday, MonthAndYearRangesCoverWholePeriodsWithOrWithoutTime)
 {
     PlainRanges ranges;

@@ -243,6 +243,46 @@ TEST_F(DateColumn, TheListOffersRelativeEntriesThenRangesThenValues)
     EXPECT_LT(list.IndexOfKind(fviDateFilter), 0);
 }
 
+// The month entry the column offers becomes a BETWEEN over the whole
+// month: to its last millisecond, or to its last day when the view and the
+// column ignore the time; its text is the two ends as the editor shows them.
+TEST_F(DateColumn, AChosenMonthFiltersBetweenItsFirstAndLastDay)
+{
+    view->DateTimeHandling()->SetFilters({dtfMonths, dtfYears});
+    const TDateTime first = EncodeDate(2010, 3, 1), lastDay = EncodeDate(2010, 3, 31);
+    const struct {
+        bool viewIgnores, columnIgnores;
+        TDateTime last;
+    } cases[] = {
+        {false, true, lastDay + EncodeTime(23, 59, 59, 999)},
+        {true, false, lastDay + EncodeTime(23, 59, 59, 999)},
+        {true, true, lastDay},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.viewIgnores << c.columnIgnores);
+        view->DateTimeHandling()->SetIgnoreTimeForFiltering(c.viewIgnores);
+        column->Options()->SetIgnoreTimeForFiltering(c.columnIgnores);
+        TvlGridItemDataBinding* dates = column->DataBinding();
+        dates->GetFilterValues(&list, false, false, true);
+        ASSERT_GE(indexOf("March 2010"), 0);
+        EXPECT_LT(indexOf("2010"), indexOf("March 2010"));
+        dates->ApplyFilterValue(&list, indexOf("March 2010"), false, true);
+        TvlFilterCriteriaItem* condition = dates->GetFilterCondition();
+        ASSERT_NE(condition, nullptr);
+        EXPECT_EQ(condition->OperatorKind(), foBetween);
+        ASSERT_TRUE(VarIsArray(condition->Value()));
+        const int low = VarArrayLowBound(condition->Value());
+        const Variant start = VarArrayGet(condition->Value(), low), end = VarArrayGet(condition->Value(), low + 1);
+        EXPECT_EQ(start.AsDateTime(), first);
+        EXPECT_DOUBLE_EQ(end.AsDateTime(), c.last);
+        TvlCustomEditProperties* editor = column->GetProperties();
+        EXPECT_EQ(condition->DisplayValue(), editor->GetDisplayText(start, true) + u';' + editor->GetDisplayText(end, true));
+        // Offered again, the entry is found as the column's check.
+        dates->GetFilterValues(&list, false, false, true);
+        EXPECT_EQ(dates->GetCheckedFilterValueIndexes(&list), TvlGridIndexes{indexOf("March 2010")});
+    }
+}
+
 TEST_F(DateColumn, GroupTextsComeFromTheColumnsRanges)
 {
     TvlCustomGridTableViewData* data = view->ViewData();

@@ -13,6 +13,18 @@ using namespace gridtest;
 
 namespace {
 
+// Counts the components it watches as they are freed.
+struct FreeWatch : TComponent {
+    FreeWatch() : TComponent(nullptr) {}
+    void Notification(TComponent* AComponent, TOperation Operation) override
+    {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opRemove)
+            ++freed;
+    }
+    int freed = 0;
+};
+
 struct Customization : TableInput {
     Customization()
     {
@@ -137,6 +149,8 @@ TEST_F(Customization, HidingTheSiteOrClosingTheFormEndsCustomization)
     ASSERT_NE(form(), nullptr);
     TvlTimer* timer = form()->VisibilityTimer();
     EXPECT_TRUE(timer->Enabled());
+    FreeWatch watch;
+    form()->FreeNotification(&watch);
 
     // The check runs in the form's own timer tick; the form goes only after
     // the tick returned.
@@ -145,7 +159,10 @@ TEST_F(Customization, HidingTheSiteOrClosingTheFormEndsCustomization)
     EXPECT_FALSE(controller()->Customization());
     EXPECT_EQ(form(), nullptr);
     EXPECT_EQ(customizationEvents, 2);
+    EXPECT_EQ(watch.freed, 0);
+    EXPECT_FALSE(timer->Enabled());
     processMessages();
+    EXPECT_EQ(watch.freed, 1);
 
     f.grid->SetVisible(true);
     f.grid->LayoutChanged();

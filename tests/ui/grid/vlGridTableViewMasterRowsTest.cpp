@@ -247,6 +247,19 @@ TEST_F(MasterDetailTable, ACollapsedRowHasNoDetailsObjects)
     collapsed->GetExpandButtonAreaBounds(area);
     EXPECT_EQ(area.Width(), indent);
     EXPECT_EQ(area.Height(), collapsed->DataAreaHeight());
+
+    // Expanded and collapsed again, a row drops the objects it had.
+    TvlGridTableView* view = fill(2, 0, 2);
+    row(2)->Expand(false);
+    relayout();
+    ASSERT_NE(layout(2)->DetailsSite(), nullptr);
+    ASSERT_NE(layout(2)->DetailsAreaCell(), nullptr);
+    row(2)->Collapse(false);
+    relayout();
+    EXPECT_EQ(layout(2)->DetailsSite(), nullptr);
+    EXPECT_EQ(layout(2)->DetailsAreaCell(), nullptr);
+    EXPECT_EQ(layout(2)->GetHeight(), layout(0)->GetHeight());
+    EXPECT_FALSE(view->IsVisible());
 }
 
 TEST_F(MasterDetailTable, AnExpandedRowShowsItsDetailBelowTheData)
@@ -514,6 +527,32 @@ TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)
     EXPECT_EQ(image.pixel(bounds.Left + 5, bounds.Bottom - 1), expected);
     // Left of the frame lies the expand column, not the frame.
     EXPECT_NE(image.pixel(bounds.Left - 2, bounds.Top + 3), expected);
+}
+
+// A detail that is not shown misses its pattern's changes until its
+// master row is expanded and laid out; then it has them.
+TEST_F(MasterDetailTable, AHiddenDetailTakesThePostponedChangeWhenItsRowIsShown)
+{
+    ASSERT_TRUE(patterns[0]->OptionsBehavior()->PostponedSynchronization());
+    TvlGridTableView* shown = fill(1, 0, 2);
+    TvlGridTableView* hidden = fill(3, 0, 1);
+    row(1)->Expand(false);
+    relayout();
+    ASSERT_TRUE(shown->IsVisible());
+    ASSERT_FALSE(hidden->IsVisible());
+    shown->OptionsView()->SetHeaderHeight(33);
+    EXPECT_EQ(patterns[0]->OptionsView()->HeaderHeight(), 33);
+    EXPECT_NE(hidden->OptionsView()->HeaderHeight(), 33);
+    EXPECT_TRUE(hidden->IsSynchronizationAssignNeeded());
+
+    row(3)->Expand(false);
+    relayout();
+    ASSERT_NE(layout(3), nullptr);
+    ASSERT_NE(layout(3)->DetailsSite(), nullptr);
+    EXPECT_EQ(layout(3)->DetailsSite()->GetActiveGridView(), hidden);
+    EXPECT_TRUE(hidden->IsVisible());
+    EXPECT_EQ(hidden->OptionsView()->HeaderHeight(), 33);
+    EXPECT_FALSE(hidden->IsSynchronizationAssignNeeded());
 }
 
 }  // namespace

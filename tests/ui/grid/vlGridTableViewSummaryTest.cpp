@@ -242,4 +242,39 @@ TEST_F(TableJobList, TheFooterShowsTheSumOfAColumnUnderIt)
     EXPECT_EQ(info()->FooterLayout()->Count(), 0);
 }
 
+// A footer summary whose text raises shows an empty cell; the error reaches
+// the application's handler once, after layout and paint, not inside them.
+TEST_F(TableJobList, AFailingFooterSummaryIsReportedOnceAfterThePaint)
+{
+    TvlGridColumn* fps = f.columns[JobListFixture::colFPS];
+    fps->DataBinding()->SetValueType(TvlIntegerValueType::Instance()->TypeCaption());
+    f.view->DataController()->SetValue(f.AddJob(QStringLiteral("clip.avi"), String(), String()), JobListFixture::colFPS,
+                                       Variant(25));
+    f.view->OptionsView()->SetFooter(true);
+    fps->Summary()->SetFooterKind(skSum);
+    TvlDataSummaryItem* sum = f.view->DataController()->Summary()->FooterSummaryItems()->GetItem(0);
+    bool fail = false;
+    sum->OnGetText = TvlDataSummaryItemGetTextEvent::FromFunction([&](TvlDataSummaryItem*, const Variant&, bool, String&) {
+        if (fail)
+            throw Exception(QStringLiteral("bad format"));
+    });
+    std::vector<String> errors;
+    App->OnException = TExceptionEvent::FromFunction([&](TObject*, const Exception& E) { errors.push_back(E.Message()); });
+    f.grid->LayoutChanged();
+    auto cellText = [&] { return static_cast<TvlGridFooterCellViewInfo*>(info()->FooterLayout()->Items(0))->Text; };
+    ASSERT_EQ(info()->FooterLayout()->Count(), 1);
+    ASSERT_EQ(cellText(), QStringLiteral("25.00"));
+    fail = true;
+    for (int i = 0; i < 2; ++i) {
+        f.grid->LayoutChanged();
+        render();
+    }
+    EXPECT_TRUE(cellText().isEmpty());
+    EXPECT_TRUE(errors.empty());  // nothing inside layout or paint
+    QApplication::processEvents();
+    EXPECT_EQ(errors, std::vector<String>{QStringLiteral("bad format")});
+    // The layout goes on: the footer still has its cell.
+    EXPECT_EQ(info()->FooterLayout()->Count(), 1);
+}
+
 }  // namespace
