@@ -1,6 +1,8 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/ScrollBars.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -926,9 +929,102 @@ void TComboBox::Dispatch(TMessage& Message)
     TItemsControl::Dispatch(Message);
 }
 
+namespace {
+
+// A list's columns: with Count above 0 the items fill columns of the
+// client width's share top to bottom, as many rows as the client height
+// holds, and a sideways bar shows when more columns are filled than fit,
+// scrolling by whole columns; 0 is the one column that scrolls down.
+// Resizing the view lays the columns out again at once, where the toolkit
+// would wait for further resizes first.
+class TListColumns : public QObject {
+public:
+    explicit TListColumns(QListWidget* AList) : QObject(AList), FList(AList) { AList->viewport()->installEventFilter(this); }
+
+    // The list's columns, made on first use.
+    static TListColumns* Of(QListWidget* AList)
+    {
+        for (QObject* child : AList->children())
+            if (auto* columns = dynamic_cast<TListColumns*>(child))
+                return columns;
+        return new TListColumns(AList);  // owned by the list
+    }
+
+    void SetCount(int ACount)
+    {
+        FCount = ACount;
+        Apply();
+    }
+
+    void Apply()
+    {
+        if (FApplying)
+            return;
+        FApplying = true;
+        QSize grid;
+        bool bar = false;
+        const QRect client = FList->contentsRect();
+        if (FCount > 0) {
+            const int height = FList->count() > 0 ? FList->sizeHintForRow(0) : FList->fontMetrics().height();
+            grid = QSize(std::max(1, client.width() / FCount), std::max(1, height));
+            const int rows = std::max(1, client.height() / grid.height());
+            bar = (FList->count() + rows - 1) / rows * grid.width() > client.width();
+        }
+        if (FList->isWrapping() != (FCount > 0)) {
+            FList->setFlow(QListView::TopToBottom);
+            FList->setWrapping(FCount > 0);
+            // Columns never scroll down; a vertical bar would only narrow
+            // the view by its width and push the last column out of sight.
+            FList->setVerticalScrollBarPolicy(FCount > 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+            // The toolkit wraps a column before a row that ends exactly at
+            // the bottom: one more pixel below the view lets it stay.
+            const auto setMargins = static_cast<void (QAbstractScrollArea::*)(const QMargins&)>(&TMargins::setViewportMargins);
+            (FList->*setMargins)(QMargins(0, 0, 0, FCount > 0 ? -1 : 0));
+        }
+        // The toolkit's own choice keeps room for the bar in any case.
+        const Qt::ScrollBarPolicy policy =
+            FCount == 0 ? Qt::ScrollBarAsNeeded : bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+        if (FList->horizontalScrollBarPolicy() != policy)
+            FList->setHorizontalScrollBarPolicy(policy);
+        if (FList->gridSize() != grid)
+            FList->setGridSize(grid);
+        FApplying = false;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* E) override
+    {
+        if (E->type() == QEvent::Resize && FCount > 0 && !FApplying) {
+            Apply();
+            FList->doItemsLayout();
+        }
+        return false;
+    }
+
+private:
+    struct TMargins : QListWidget {
+        using QAbstractScrollArea::setViewportMargins;
+    };
+    QListWidget* FList;
+    int FCount = 0;
+    bool FApplying = false;
+};
+
+}  // namespace
+
 TListBox::TListBox(TComponent* AOwner) : TItemsControl(AOwner)
 {
     SetBounds(0, 0, 121, 97);
+}
+
+void TListBox::SetColumns(int Value)
+{
+    Value = std::max(0, Value);
+    if (FColumns == Value)
+        return;
+    FColumns = Value;
+    if (QListWidget* w = listWidget())
+        TListColumns::Of(w)->SetCount(FColumns);
 }
 
 void TListBox::SetMultiSelect(bool Value)
@@ -982,6 +1078,14 @@ void TListBox::SetTopIndex(int Value)
     QListWidget* w = listWidget();
     if (w == nullptr || Value < 0 || Value >= w->count())
         return;
+    if (FColumns > 0) {
+        // The sideways bar counts columns: the item's column goes first.
+        const int width = std::max(1, w->gridSize().width());
+        const int x = w->visualItemRect(w->item(Value)).x();
+        QScrollBar* bar = w->horizontalScrollBar();
+        bar->setValue(bar->value() + (x >= 0 ? x / width : -((width - 1 - x) / width)));
+        return;
+    }
     w->scrollToItem(w->item(Value), QAbstractItemView::PositionAtTop);
 }
 
@@ -1039,6 +1143,7 @@ void TListBox::UpdateWidget()
             w->clear();
             w->addItems(items);
         }
+        TListColumns::Of(w)->SetCount(FColumns);
         w->setSelectionMode(FMultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
         if (!FMultiSelect || FItemIndex < 0)
             w->setCurrentRow(FItemIndex);

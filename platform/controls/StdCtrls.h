@@ -352,6 +352,12 @@ public:
     void SetAutoComplete(bool Value) { FAutoComplete = Value; }
     unsigned AutoCompleteDelay() const { return FAutoCompleteDelay; }
     void SetAutoCompleteDelay(unsigned Value) { FAutoCompleteDelay = Value; }
+    // Above 0, items run top to bottom and on in further columns, each the
+    // client width divided by Columns, as many rows as the height holds;
+    // columns beyond the width scroll sideways a column at a time, and the
+    // top index is then the first item of the first column shown.
+    int Columns() const { return FColumns; }
+    void SetColumns(int Value);
 
 protected:
     std::unique_ptr<QWidget> CreateWidget(QWidget* ParentWidget) override;
@@ -367,4 +373,5 @@ private:
     bool FMultiSelect = false;
     bool FAutoComplete = true;
     unsigned FAutoCompleteDelay = 500;
+    int FColumns = 0;
 };

@@ -97,6 +97,7 @@ void TvlListBoxContainer::SetScrollWidth(int Value)
 void TvlListBoxContainer::SetColumns(int Value)
 {
     FColumns = std::max(0, Value);
+    FInnerList->SetColumns(FColumns);
     ListSettingsChanged();
 }
 

@@ -817,30 +817,57 @@ bool TvlCustomGridTableView::IsEditing() const { return DataController()->IsEdit
 
 void TvlCustomGridTableView::ClearBookmark() { DataController()->ClearBookmark(); }
 
-void TvlCustomGridTableView::moveFocus(int ADistance)
-{
-    TvlGridDataController* controller = DataController();
-    if (controller->IsGridMode()) {
-        controller->Scroll(ADistance);
-        return;
+namespace {
+
+// A navigator's move never appends a record: neither in the view nor in a
+// master, where a move past a detail's last record goes on.
+class TAppendingSwitchedOff {
+public:
+    explicit TAppendingSwitchedOff(TvlCustomGridView* AView)
+    {
+        for (TvlCustomGridView* view = AView; view != nullptr; view = view->MasterGridView())
+            if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(view->Controller())) {
+                FSaved.push_back({view->AddListenerLink(), controller->AllowAppend()});
+                controller->SetAllowAppend(false);
+            }
     }
-    if (controller->GetRowCount() == 0)
-        return;
-    const int row = std::clamp(controller->GetFocusedRowIndex() + ADistance, 0, controller->GetRowCount() - 1);
-    controller->ChangeFocusedRowIndex(row);
-}
+    ~TAppendingSwitchedOff()
+    {
+        // A view the move freed took its controller along.
+        for (const TSaved& saved : FSaved)
+            if (TvlCustomGridView* view = saved.Link->GridView())
+                if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(view->Controller()))
+                    controller->SetAllowAppend(saved.Allowed);
+    }
+    TAppendingSwitchedOff(const TAppendingSwitchedOff&) = delete;
+    TAppendingSwitchedOff& operator=(const TAppendingSwitchedOff&) = delete;
+
+private:
+    struct TSaved {
+        std::unique_ptr<TvlGridListenerLink> Link;
+        bool Allowed;
+    };
+    std::vector<TSaved> FSaved;
+};
+
+}  // namespace
 
 void TvlCustomGridTableView::DoAction(int AButtonIndex)
 {
     TvlGridDataController* controller = DataController();
+    auto* tableController = dynamic_cast<TvlCustomGridTableController*>(Controller());
     switch (AButtonIndex) {
+    // The record steps are the controller's, as the keys take them: into
+    // an expanded master record's details and out past a detail's ends,
+    // the grid's focused view following the focused record.
     case NBDI_FIRST:
-        controller->GotoFirst();
+        if (tableController != nullptr)
+            tableController->GoToFirst(true);
         break;
     case NBDI_PRIORPAGE:
     case NBDI_NEXTPAGE:
         // A page is what the records layout shows: its controller moves by it.
-        if (auto* tableController = dynamic_cast<TvlCustomGridTableController*>(Controller())) {
+        if (tableController != nullptr) {
             if (AButtonIndex == NBDI_NEXTPAGE)
                 tableController->FocusNextPage(true);
             else
@@ -848,28 +875,29 @@ void TvlCustomGridTableView::DoAction(int AButtonIndex)
         }
         break;
     case NBDI_PRIOR:
-        moveFocus(-1);
+        if (tableController != nullptr)
+            tableController->GoToPrev(true, true);
         break;
     case NBDI_NEXT:
-        // Moving on from the last record never appends one here.
-        if (!controller->IsEOF())
-            moveFocus(1);
+        if (tableController != nullptr) {
+            const TAppendingSwitchedOff noAppending(this);
+            tableController->GoToNext(true, true);
+        }
         break;
     case NBDI_LAST:
-        controller->GotoLast();
+        if (tableController != nullptr)
+            tableController->GoToLast(true, true);
         break;
     case NBDI_INSERT:
     case NBDI_APPEND:
         // The table controller inserts as a key does: the new record is
         // selected and its first cell focused as the options say.
-        if (auto* tableController = dynamic_cast<TvlCustomGridTableController*>(Controller())) {
-            if (AButtonIndex == NBDI_APPEND ? CanAppend() : CanInsert())
-                tableController->CreateNewRecord(AButtonIndex == NBDI_APPEND);
-        }
+        if (tableController != nullptr && (AButtonIndex == NBDI_APPEND ? CanAppend() : CanInsert()))
+            tableController->CreateNewRecord(AButtonIndex == NBDI_APPEND);
         break;
     case NBDI_DELETE:
         // With the view's own confirmation.
-        if (auto* tableController = dynamic_cast<TvlCustomGridTableController*>(Controller()))
+        if (tableController != nullptr)
             tableController->DeleteSelection();
         break;
     case NBDI_EDIT:

@@ -1607,7 +1607,6 @@ private:
     void applyAssignedGrouping();
     void applyAssignedSorting();
     void endAssigningItems();
-    void moveFocus(int ADistance);
     // An item leaves: its editor closes before the item is gone.
     void editingItemRemoved(TvlCustomGridTableItem* AItem);
     std::vector<TvlCustomGridTableItem*> FItems;            // owned by the form

@@ -232,6 +232,10 @@ public:
     void CancelMouseOperations() override;
 
     // ---- navigation
+    // Moving past the last record may append one; moves that must not
+    // append switch it off for their duration.
+    bool AllowAppend() const { return FAllowAppend; }
+    void SetAllowAppend(bool Value) { FAllowAppend = Value; }
     virtual bool CanAppend(bool ACheckOptions) const;
     virtual bool CanDelete(bool ACheckOptions) const;
     virtual bool CanEdit() const;

@@ -467,6 +467,49 @@ TEST_F(MasterDetailTable, MovingIntoAndOutOfDetails)
     EXPECT_EQ(masterController->FocusedRecordIndex(), 2);
 }
 
+// The grid's navigator steps through records as the keys do: Next from an
+// expanded master record enters its detail and leaves it past the detail's
+// last record, Prior comes back through it, and Next on the very last
+// record appends neither in the detail nor in the master it would go on in.
+TEST_F(MasterDetailTable, TheNavigatorStepsIntoAndOutOfDetails)
+{
+    master->OptionsData()->SetAppending(true);
+    patterns[0]->OptionsData()->SetAppending(true);
+    TvlGridTableView* view = fill(1, 0, 2);
+    TvlGridTableView* lastView = fill(4, 0, 1);
+    ASSERT_TRUE(view->OptionsData()->Appending());
+    row(1)->Expand(false);
+    row(4)->Expand(false);
+    relayout();
+    auto* masterController = static_cast<TvlCustomGridTableController*>(master->Controller());
+    auto* detailController = static_cast<TvlCustomGridTableController*>(view->Controller());
+    auto* lastController = static_cast<TvlCustomGridTableController*>(lastView->Controller());
+    masterController->SetFocusedRecordIndex(1);
+    ASSERT_EQ(grid->FocusedView(), master);
+    IvlNavigator* navigator = grid;
+    struct Step {
+        int Action;
+        TvlGridTableView* View;
+        int Record;
+    };
+    for (const Step& step : {Step{NBDI_NEXT, view, 0}, Step{NBDI_NEXT, view, 1}, Step{NBDI_NEXT, master, 2},
+                             Step{NBDI_PRIOR, view, 1}, Step{NBDI_FIRST, view, 0}, Step{NBDI_PRIOR, master, 1},
+                             Step{NBDI_LAST, master, 4}, Step{NBDI_NEXT, lastView, 0}, Step{NBDI_NEXT, lastView, 0}}) {
+        SCOPED_TRACE(testing::Message() << "action " << step.Action << " to record " << step.Record);
+        navigator->DoAction(step.Action);
+        ASSERT_EQ(grid->FocusedView(), step.View);
+        EXPECT_EQ(static_cast<TvlCustomGridTableController*>(step.View->Controller())->FocusedRecordIndex(), step.Record);
+    }
+    EXPECT_EQ(master->DataController()->GetRecordCount(), 5);
+    EXPECT_EQ(lastView->DataController()->GetRecordCount(), 1);
+    EXPECT_FALSE(master->DataController()->IsEditing());
+    EXPECT_FALSE(lastView->DataController()->IsEditing());
+    // Both still append past their ends by themselves.
+    EXPECT_TRUE(lastController->CanAppend(true));
+    EXPECT_TRUE(masterController->CanAppend(true));
+    EXPECT_TRUE(detailController->CanAppend(true));
+}
+
 TEST_F(MasterDetailTable, AClonesColumnsAreItsPatterns)
 {
     patterns[0]->OptionsBehavior()->SetPostponedSynchronization(false);

@@ -1,7 +1,12 @@
 // The table view's quick customization list on the job list: its rows and
 // columns against work areas of several heights (a tiny one among them),
-// moving dragged entries, checking and unchecking columns.
+// the entries shown in those columns, moving dragged entries, checking and
+// unchecking columns.
 #include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <set>
 
 #include "TableInputFixture.h"
 #include "platform/graphics/SysMetrics.h"
@@ -123,6 +128,80 @@ TEST_F(QuickCustomization, RowsFollowTheDropDownCountAndColumnsTheWorkArea)
         EXPECT_LE(screenBounds().Right, 1000);
         popup.CloseUp();
     }
+}
+
+// The columns the list is sized for are the columns it shows: entries run
+// down the first and on in the next, a press on the box of the second
+// column's first entry checks that entry, and a list cut to the work
+// area's width scrolls sideways to the entries beyond it.
+TEST_F(QuickCustomization, ASpreadListShowsItsEntriesInColumns)
+{
+    addColumns(20);
+    TRect owned;
+    popup.GetOwnerScreenBounds(owned);
+    popup.Area = TRect{0, 0, 4000, owned.Bottom + 8 * rowHeight()};
+    open();
+    const int columns = list()->Columns();
+    ASSERT_GE(columns, 2);
+    const int rows = (30 + columns - 1) / columns;
+    TvlCustomInnerCheckListBox* inner = list()->InnerCheckListBox();
+    auto* widget = static_cast<QListWidget*>(inner->Widget());
+    const int columnWidth = list()->GetOptimalWidth() + 10;
+    const TRect first = inner->ItemRect(0);
+    const TRect second = inner->ItemRect(rows);
+    EXPECT_EQ(first.Width(), columnWidth);
+    EXPECT_EQ(inner->ItemRect(rows - 1).Left, first.Left);
+    EXPECT_EQ(second.Left, first.Left + columnWidth);
+    EXPECT_EQ(second.Top, first.Top);
+    // Every entry is in sight: nothing scrolls.
+    const TRect last = inner->ItemRect(29);
+    EXPECT_LE(last.Right, widget->viewport()->width());
+    EXPECT_LE(last.Bottom, widget->viewport()->height());
+    EXPECT_EQ(widget->horizontalScrollBar()->maximum(), 0);
+    const TRect outer = list()->ItemRect(rows);
+    EXPECT_EQ(list()->ItemAtPos(TPoint{outer.Left + columnWidth / 2, outer.Top + 2}, true), rows);
+
+    // Each column paints its own entries: the second column's first box is
+    // drawn.
+    const TRect box = inner->GetCheckRect(second, false);
+    const QImage shot = widget->viewport()->grab().toImage();
+    std::set<QRgb> colours;
+    for (int x = box.Left; x < box.Right; ++x)
+        for (int y = box.Top; y < box.Bottom; ++y)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 1u);
+
+    // Pressed and released on that box: that entry's column changes, not
+    // the one beside it in the first column.
+    auto* entry = static_cast<TvlGridColumn*>(list()->Items()->Items(rows)->ItemObject());
+    auto* beside = static_cast<TvlGridColumn*>(list()->Items()->Items(0)->ItemObject());
+    const bool wasVisible = entry->Visible();
+    const bool besideVisible = beside->Visible();
+    const QPoint centre((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, centre, widget->viewport()->mapToGlobal(centre), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget->viewport(), &e);
+    }
+    EXPECT_EQ(entry->Visible(), !wasVisible);
+    EXPECT_EQ(list()->Items()->Items(rows)->Checked(), !wasVisible);
+    EXPECT_EQ(beside->Visible(), besideVisible);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0], entry);
+    popup.CloseUp();
+
+    // No room below: one row of columns cut to the area's width, the rest
+    // reached by scrolling sideways.
+    popup.Area = TRect{0, 0, 1000, owned.Bottom};
+    open();
+    ASSERT_LT(list()->Columns(), 30);
+    EXPECT_EQ(inner->ItemRect(1).Top, inner->ItemRect(0).Top);
+    EXPECT_GT(widget->horizontalScrollBar()->maximum(), 0);
+    list()->SetTopIndex(29);
+    QApplication::processEvents();
+    EXPECT_GT(list()->TopIndex(), 0);
+    EXPECT_GE(inner->ItemRect(29).Left, 0);
+    EXPECT_LE(inner->ItemRect(29).Right, widget->viewport()->width());
 }
 
 TEST_F(QuickCustomization, DroppedEntriesMoveTogetherInListOrder)
