@@ -229,6 +229,10 @@ public:
     void RemoveFocus() override;
     void DoCheckCoordinates() override { SetTopRecordIndex(FTopRecordIndex); }
     void CancelMouseOperations() override;
+    // An accelerator goes to the focused record's layout first (the level
+    // tabs of an expanded master row); a detail's to its master record's.
+    bool ProcessDialogChar(uint16_t ACharCode) override;
+    bool ProcessDetailDialogChar(TvlCustomGridView* ADetail, uint16_t ACharCode) override;
 
     // ---- navigation
     virtual bool CanAppend(bool ACheckOptions) const;
@@ -396,6 +400,8 @@ protected:
 
 private:
     int recordCount() const;
+    // FocusNextRecord without its selection hand-over between views.
+    bool moveFocusToNextRecord(int AFromIndex, bool AGoForward, bool AGoIntoDetail, bool AGoOutOfDetail, bool AFromEnd);
     std::unique_ptr<TvlGridEditingController> FEditingController;
     TvlGridTableDataCellViewInfo* FPressedCellViewInfo = nullptr;  // not owned
     std::unique_ptr<TvlTimer> FScrollTimer;
