@@ -233,243 +233,6 @@ TEST_F(MasterDetailTable, FirstAndLastFocusableChild)
     EXPECT_EQ(row(2)->GetLastFocusableChild(true), empty->ViewData()->NewItemRecord());
 }
 
-TEST_F(MasterDetailTable, ACollapsedRowHasNoDetailsObjects)
-{
-    relayout();
-    TvlGridMasterDataRowViewInfo* collapsed = layout(0);
-    ASSERT_NE(collapsed, nullptr);
-    EXPECT_EQ(collapsed->DetailsSite(), nullptr);
-    EXPECT_EQ(collapsed->DetailsAreaCell(), nullptr);
-    ASSERT_NE(collapsed->ExpandButtonCell(), nullptr);
-    const int indent = info()->IndentSize();
-    EXPECT_EQ(collapsed->ExpandButtonCell()->Bounds.Width(), indent);
-    EXPECT_EQ(collapsed->BandLeftBound(), collapsed->BandLeft() + indent);
-    EXPECT_EQ(collapsed->DataAreaHeight(), collapsed->GetHeight() - collapsed->BottomPartHeight());
-    TRect area;
-    collapsed->GetExpandButtonAreaBounds(area);
-    EXPECT_EQ(area.Width(), indent);
-    EXPECT_EQ(area.Height(), collapsed->DataAreaHeight());
-}
-
-TEST_F(MasterDetailTable, AnExpandedRowShowsItsDetailBelowTheData)
-{
-    relayout();
-    const int collapsedHeight = layout(1)->GetHeight();
-    // Made first: making a detail lays the grid out again.
-    TvlGridTableView* hidden = detail(3, 0);
-    TvlGridTableView* view = fill(1, 0, 2);
-    row(1)->Expand(false);
-    relayout();
-    TvlGridMasterDataRowViewInfo* expanded = layout(1);
-    ASSERT_NE(expanded, nullptr);
-    ASSERT_NE(expanded->DetailsSite(), nullptr);
-    TvlGridDetailsSiteViewInfo* site = expanded->DetailsSite();
-    EXPECT_EQ(site->GetActiveGridView(), view);
-    EXPECT_TRUE(view->IsVisible());
-    EXPECT_FALSE(hidden->IsVisible());
-    EXPECT_TRUE(site->GetFullyVisible());
-    EXPECT_EQ(expanded->GetHeight(), collapsedHeight + site->GetHeight());
-    EXPECT_EQ(site->Bounds().Top, expanded->Bounds.Top + expanded->DataAreaHeight());
-    EXPECT_EQ(site->Bounds().Left, expanded->ExpandButtonCell()->Bounds.Right);
-    EXPECT_EQ(expanded->ExpandButtonCell()->Bounds.Height(), expanded->DataAreaHeight() + site->GetHeight());
-    // The detail's natural height: its header and two rows, not the room left.
-    EXPECT_LT(site->GetHeight(), expanded->DetailsRestHeight);
-    EXPECT_EQ(expanded->FullHeight(), expanded->GetHeight());
-    // The detail's window lies in the details' client area.
-    TRect client;
-    site->GetClientBounds(client);
-    EXPECT_EQ(view->GetSiteBounds(), client);
-    // A point in the details is the detail view's.
-    auto hit = expanded->GetHitTest(TPoint{client.Left + 5, client.Bottom - 3});
-    ASSERT_NE(hit, nullptr);
-    auto* viewHit = dynamic_cast<TvlCustomGridViewHitTest*>(hit.get());
-    ASSERT_NE(viewHit, nullptr);
-    EXPECT_EQ(viewHit->View, view);
-}
-
-TEST_F(MasterDetailTable, MaxDetailHeightCapsTheRow)
-{
-    relayout();
-    const int dataHeight = layout(0)->GetHeight();
-    fill(0, 0, 30);  // taller than 100 pixels
-    fill(1, 0, 1);   // shorter
-    top->SetMaxDetailHeight(100);
-    row(0)->Expand(false);
-    row(1)->Expand(false);
-    relayout();
-    TvlGridMasterDataRowViewInfo* tall = layout(0);
-    ASSERT_NE(tall->DetailsSite(), nullptr);
-    EXPECT_EQ(tall->GetHeight(), dataHeight + 100);
-    EXPECT_TRUE(tall->DetailsSite()->IsMaxHeightReached());
-    EXPECT_FALSE(tall->DetailsSite()->GetFullyVisible());
-    TvlGridMasterDataRowViewInfo* shorter = layout(1);
-    ASSERT_NE(shorter->DetailsSite(), nullptr);
-    EXPECT_LT(shorter->GetHeight(), dataHeight + 100);
-    EXPECT_GT(shorter->GetHeight(), dataHeight);
-    EXPECT_FALSE(shorter->DetailsSite()->IsMaxHeightReached());
-}
-
-TEST_F(MasterDetailTable, DestroyingADetailsSiteHoldingSavedStateReplacesIt)
-{
-    fill(1, 0, 2);
-    row(1)->Expand(false);
-    relayout();
-    TvlGridMasterDataRowViewInfo* expanded = layout(1);
-    ASSERT_NE(expanded, nullptr);
-    TvlGridMasterTableViewInfoCacheItem* item = expanded->MasterCacheItem();
-    ASSERT_NE(item, nullptr);
-    auto first = std::make_unique<TvlGridDetailsSiteViewInfo>(expanded);
-    auto second = std::make_unique<TvlGridDetailsSiteViewInfo>(expanded);
-    first->SetFirstVisibleTab(2);
-    second->SetFirstVisibleTab(5);
-    first.reset();
-    ASSERT_TRUE(item->IsDetailsSiteCachedInfoAssigned());
-    EXPECT_EQ(item->DetailsSiteCachedInfo()->FirstVisibleTab, 2);
-    // The entry still holds a state: the second one takes its place.
-    EXPECT_NO_THROW(second.reset());
-    ASSERT_TRUE(item->IsDetailsSiteCachedInfoAssigned());
-    EXPECT_EQ(item->DetailsSiteCachedInfo()->FirstVisibleTab, 5);
-    // The next site for the row takes the state back.
-    TvlGridDetailsSiteViewInfo third(expanded);
-    third.AfterConstruction();
-    EXPECT_EQ(third.FirstVisibleTab(), 5);
-    EXPECT_FALSE(item->IsDetailsSiteCachedInfoAssigned());
-}
-
-// The same with the tab painters, so that a row's level tabs take room.
-struct MasterDetailTabs : MasterDetailTable {
-    MasterDetailTabs()
-    {
-        AddvxCoreUnit(More);
-        AddvlPCUnit(More);
-        AddvlPCPaintersUnit(More);
-        More.Initialize();
-    }
-    ~MasterDetailTabs() override
-    {
-        Form.reset();
-        App->ProcessMessages();  // tab controls retired inside their own handlers go now
-        More.Finalize();
-    }
-    TStartupList More;
-};
-
-TEST_F(MasterDetailTabs, AnExpandedRowsLeftTabsNameTheRecordAndSwitchItsDetail)
-{
-    top->Options()->SetDetailTabsPosition(dtpLeft);
-    fill(1, 0, 2);
-    fill(1, 1, 1);
-    row(1)->Expand(false);
-    relayout();
-    TvlGridDetailsSiteViewInfo* site = layout(1)->DetailsSite();
-    ASSERT_NE(site, nullptr);
-    auto* tabs = dynamic_cast<TvlGridMasterDataRowDetailsSiteLeftTabsViewInfo*>(site->TabsViewInfo());
-    ASSERT_NE(tabs, nullptr);
-    TvlGridLevelTabControl* control = tabs->TabControl();
-    EXPECT_EQ(control->Parent(), master->ViewInfo()->Site());
-    ASSERT_EQ(control->Tabs()->Count(), 2);
-    // The tabs stand left of the detail view, inside the site.
-    EXPECT_EQ(tabs->Bounds().Left, site->Bounds().Left);
-    EXPECT_GT(tabs->Bounds().Width(), 0);
-    EXPECT_GE(row(1)->ActiveDetailGridView()->ViewInfo()->GetSiteBounds().Left, tabs->Bounds().Right);
-
-    const TRect r = control->Tabs()->GetTab(1)->VisibleBounds();
-    const TPoint p{control->Left() + (r.Left + r.Right) / 2, control->Top() + (r.Top + r.Bottom) / 2};
-    const std::unique_ptr<TvlCustomGridHitTest> onTab = site->GetHitTest(p);
-    ASSERT_NE(onTab, nullptr);
-    ASSERT_EQ(onTab->HitTestCode(), 50);
-    const auto* hit = static_cast<const TvlGridDetailsSiteTabHitTest*>(onTab.get());
-    EXPECT_EQ(hit->Level, details[1]);
-    EXPECT_EQ(hit->Record, row(1));
-    EXPECT_EQ(hit->Grid, grid);
-
-    site->ActivateLevel(details[1], true);
-    EXPECT_EQ(row(1)->ActiveDetailIndex(), 1);
-    ASSERT_NE(row(1)->ActiveDetailGridView(), nullptr);
-    EXPECT_TRUE(row(1)->ActiveDetailGridView()->IsFocused());
-}
-
-TEST_F(MasterDetailTabs, AltLetterSwitchesTheFocusedMasterRowsTab)
-{
-    top->Options()->SetDetailTabsPosition(dtpTop);
-    details[0]->SetCaption(QStringLiteral("&Orders"));
-    details[1]->SetCaption(QStringLiteral("&Notes"));
-    TvlGridTableView* orders = fill(1, 0, 2);
-    fill(1, 1, 1);
-    row(1)->Expand(false);
-    auto* masterController = static_cast<TvlCustomGridTableController*>(master->Controller());
-    auto altKey = [](TvlCustomGridView* AView, char ALetter) {
-        AView->ViewInfo()->Site()->Perform(WM_SYSKEYDOWN, WPARAM(ALetter), KF_ALTDOWN_LPARAM);
-    };
-    // Only the focused master row's tabs take their accelerators.
-    masterController->SetFocusedRecordIndex(0);
-    relayout();
-    altKey(master, 'N');
-    EXPECT_EQ(row(1)->ActiveDetailIndex(), 0);
-
-    masterController->SetFocusedRecordIndex(1);
-    relayout();
-    altKey(master, 'N');
-    EXPECT_EQ(row(1)->ActiveDetailIndex(), 1);
-    EXPECT_EQ(grid->FocusedView(), master);
-    App->ProcessMessages();  // a tab control retired in its own handler goes
-
-    // From inside a detail the accelerator reaches its master row's tabs,
-    // and the focus goes with the switch to the new detail.
-    relayout();
-    altKey(master, 'O');
-    ASSERT_EQ(row(1)->ActiveDetailGridView(), orders);
-    App->ProcessMessages();
-    relayout();
-    // The user clicks into the detail: its window has the focus.
-    orders->ViewInfo()->Site()->SetFocus();
-    ASSERT_EQ(grid->FocusedView(), orders);
-    relayout();
-    ASSERT_EQ(grid->FocusedView(), orders);
-    altKey(orders, 'N');
-    EXPECT_EQ(row(1)->ActiveDetailIndex(), 1);
-    EXPECT_EQ(grid->FocusedView(), row(1)->ActiveDetailGridView());
-    // A letter no tab has changes nothing.
-    App->ProcessMessages();
-    relayout();
-    altKey(master, 'X');
-    EXPECT_EQ(row(1)->ActiveDetailIndex(), 1);
-}
-
-TEST_F(MasterDetailTable, MovingIntoAndOutOfDetails)
-{
-    TvlGridTableView* view = fill(1, 0, 2);
-    row(1)->Expand(false);
-    relayout();
-    auto* masterController = static_cast<TvlCustomGridTableController*>(master->Controller());
-    auto* detailController = static_cast<TvlCustomGridTableController*>(view->Controller());
-    masterController->SetFocusedRecordIndex(1);
-    ASSERT_EQ(grid->FocusedView(), master);
-    // Down from an expanded master record goes into its details...
-    EXPECT_TRUE(masterController->GoToNext(true, false));
-    EXPECT_EQ(grid->FocusedView(), view);
-    EXPECT_EQ(detailController->FocusedRecordIndex(), 0);
-    EXPECT_TRUE(detailController->GoToNext(true, false));
-    EXPECT_EQ(detailController->FocusedRecordIndex(), 1);
-    // ...and past the detail's last record on to the master's next one.
-    EXPECT_TRUE(detailController->GoToNext(true, false));
-    EXPECT_EQ(grid->FocusedView(), master);
-    EXPECT_EQ(masterController->FocusedRecordIndex(), 2);
-    // Up reaches the deepest last record of the expanded details first.
-    EXPECT_TRUE(masterController->GoToPrev(true, false));
-    EXPECT_EQ(grid->FocusedView(), view);
-    EXPECT_EQ(detailController->FocusedRecordIndex(), 1);
-    EXPECT_TRUE(detailController->GoToPrev(true, false));
-    // From the detail's first record up is its master record.
-    EXPECT_TRUE(detailController->GoToPrev(true, false));
-    EXPECT_EQ(grid->FocusedView(), master);
-    EXPECT_EQ(masterController->FocusedRecordIndex(), 1);
-    // Without going into details the move stays in the master view.
-    EXPECT_TRUE(masterController->GoToNext(false, false));
-    EXPECT_EQ(grid->FocusedView(), master);
-    EXPECT_EQ(masterController->FocusedRecordIndex(), 2);
-}
-
 TEST_F(MasterDetailTable, TheMasterRowADetailLevelShowsIn)
 {
     auto* data = master->ViewData();
@@ -592,6 +355,243 @@ TEST_F(MasterDetailTable, TheSelectionFollowsTheFocusBetweenViews)
     ASSERT_EQ(grid->FocusedView(), master);
     EXPECT_EQ(selected(detailController), (std::vector<int>{0, 1}));
     EXPECT_EQ(selected(masterController), std::vector<int>{2});
+}
+
+TEST_F(MasterDetailTable, ACollapsedRowHasNoDetailsObjects)
+{
+    relayout();
+    TvlGridMasterDataRowViewInfo* collapsed = layout(0);
+    ASSERT_NE(collapsed, nullptr);
+    EXPECT_EQ(collapsed->DetailsSite(), nullptr);
+    EXPECT_EQ(collapsed->DetailsAreaCell(), nullptr);
+    ASSERT_NE(collapsed->ExpandButtonCell(), nullptr);
+    const int indent = info()->IndentSize();
+    EXPECT_EQ(collapsed->ExpandButtonCell()->Bounds.Width(), indent);
+    EXPECT_EQ(collapsed->BandLeftBound(), collapsed->BandLeft() + indent);
+    EXPECT_EQ(collapsed->DataAreaHeight(), collapsed->GetHeight() - collapsed->BottomPartHeight());
+    TRect area;
+    collapsed->GetExpandButtonAreaBounds(area);
+    EXPECT_EQ(area.Width(), indent);
+    EXPECT_EQ(area.Height(), collapsed->DataAreaHeight());
+}
+
+TEST_F(MasterDetailTable, AnExpandedRowShowsItsDetailBelowTheData)
+{
+    relayout();
+    const int collapsedHeight = layout(1)->GetHeight();
+    // Made first: making a detail lays the grid out again.
+    TvlGridTableView* hidden = detail(3, 0);
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    TvlGridMasterDataRowViewInfo* expanded = layout(1);
+    ASSERT_NE(expanded, nullptr);
+    ASSERT_NE(expanded->DetailsSite(), nullptr);
+    TvlGridDetailsSiteViewInfo* site = expanded->DetailsSite();
+    EXPECT_EQ(site->GetActiveGridView(), view);
+    EXPECT_TRUE(view->IsVisible());
+    EXPECT_FALSE(hidden->IsVisible());
+    EXPECT_TRUE(site->GetFullyVisible());
+    EXPECT_EQ(expanded->GetHeight(), collapsedHeight + site->GetHeight());
+    EXPECT_EQ(site->Bounds().Top, expanded->Bounds.Top + expanded->DataAreaHeight());
+    EXPECT_EQ(site->Bounds().Left, expanded->ExpandButtonCell()->Bounds.Right);
+    EXPECT_EQ(expanded->ExpandButtonCell()->Bounds.Height(), expanded->DataAreaHeight() + site->GetHeight());
+    // The detail's natural height: its header and two rows, not the room left.
+    EXPECT_LT(site->GetHeight(), expanded->DetailsRestHeight);
+    EXPECT_EQ(expanded->FullHeight(), expanded->GetHeight());
+    // The detail's window lies in the details' client area.
+    TRect client;
+    site->GetClientBounds(client);
+    EXPECT_EQ(view->GetSiteBounds(), client);
+    // A point in the details is the detail view's.
+    auto hit = expanded->GetHitTest(TPoint{client.Left + 5, client.Bottom - 3});
+    ASSERT_NE(hit, nullptr);
+    auto* viewHit = dynamic_cast<TvlCustomGridViewHitTest*>(hit.get());
+    ASSERT_NE(viewHit, nullptr);
+    EXPECT_EQ(viewHit->View, view);
+}
+
+TEST_F(MasterDetailTable, MaxDetailHeightCapsTheRow)
+{
+    relayout();
+    const int dataHeight = layout(0)->GetHeight();
+    fill(0, 0, 30);  // taller than 100 pixels
+    fill(1, 0, 1);   // shorter
+    top->SetMaxDetailHeight(100);
+    row(0)->Expand(false);
+    row(1)->Expand(false);
+    relayout();
+    TvlGridMasterDataRowViewInfo* tall = layout(0);
+    ASSERT_NE(tall->DetailsSite(), nullptr);
+    EXPECT_EQ(tall->GetHeight(), dataHeight + 100);
+    EXPECT_TRUE(tall->DetailsSite()->IsMaxHeightReached());
+    EXPECT_FALSE(tall->DetailsSite()->GetFullyVisible());
+    TvlGridMasterDataRowViewInfo* shorter = layout(1);
+    ASSERT_NE(shorter->DetailsSite(), nullptr);
+    EXPECT_LT(shorter->GetHeight(), dataHeight + 100);
+    EXPECT_GT(shorter->GetHeight(), dataHeight);
+    EXPECT_FALSE(shorter->DetailsSite()->IsMaxHeightReached());
+}
+
+TEST_F(MasterDetailTable, DestroyingADetailsSiteHoldingSavedStateReplacesIt)
+{
+    fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    TvlGridMasterDataRowViewInfo* expanded = layout(1);
+    ASSERT_NE(expanded, nullptr);
+    TvlGridMasterTableViewInfoCacheItem* item = expanded->MasterCacheItem();
+    ASSERT_NE(item, nullptr);
+    auto first = std::make_unique<TvlGridDetailsSiteViewInfo>(expanded);
+    auto second = std::make_unique<TvlGridDetailsSiteViewInfo>(expanded);
+    first->SetFirstVisibleTab(2);
+    second->SetFirstVisibleTab(5);
+    first.reset();
+    ASSERT_TRUE(item->IsDetailsSiteCachedInfoAssigned());
+    EXPECT_EQ(item->DetailsSiteCachedInfo()->FirstVisibleTab, 2);
+    // The entry still holds a state: the second one takes its place.
+    EXPECT_NO_THROW(second.reset());
+    ASSERT_TRUE(item->IsDetailsSiteCachedInfoAssigned());
+    EXPECT_EQ(item->DetailsSiteCachedInfo()->FirstVisibleTab, 5);
+    // The next site for the row takes the state back.
+    TvlGridDetailsSiteViewInfo third(expanded);
+    third.AfterConstruction();
+    EXPECT_EQ(third.FirstVisibleTab(), 5);
+    EXPECT_FALSE(item->IsDetailsSiteCachedInfoAssigned());
+}
+
+// The same with the tab painters, so that a row's level tabs take room.
+struct MasterDetailTabs : MasterDetailTable {
+    MasterDetailTabs()
+    {
+        AddvxCoreUnit(More);
+        AddvlPCUnit(More);
+        AddvlPCPaintersUnit(More);
+        More.Initialize();
+    }
+    ~MasterDetailTabs() override
+    {
+        Form.reset();
+        App->ProcessMessages();  // tab controls retired inside their own handlers go now
+        More.Finalize();
+    }
+    TStartupList More;
+};
+
+TEST_F(MasterDetailTabs, AltLetterSwitchesTheFocusedMasterRowsTab)
+{
+    top->Options()->SetDetailTabsPosition(dtpTop);
+    details[0]->SetCaption(QStringLiteral("&Orders"));
+    details[1]->SetCaption(QStringLiteral("&Notes"));
+    TvlGridTableView* orders = fill(1, 0, 2);
+    fill(1, 1, 1);
+    row(1)->Expand(false);
+    auto* masterController = static_cast<TvlCustomGridTableController*>(master->Controller());
+    auto altKey = [](TvlCustomGridView* AView, char ALetter) {
+        AView->ViewInfo()->Site()->Perform(WM_SYSKEYDOWN, WPARAM(ALetter), KF_ALTDOWN_LPARAM);
+    };
+    // Only the focused master row's tabs take their accelerators.
+    masterController->SetFocusedRecordIndex(0);
+    relayout();
+    altKey(master, 'N');
+    EXPECT_EQ(row(1)->ActiveDetailIndex(), 0);
+
+    masterController->SetFocusedRecordIndex(1);
+    relayout();
+    altKey(master, 'N');
+    EXPECT_EQ(row(1)->ActiveDetailIndex(), 1);
+    EXPECT_EQ(grid->FocusedView(), master);
+    App->ProcessMessages();  // a tab control retired in its own handler goes
+
+    // From inside a detail the accelerator reaches its master row's tabs,
+    // and the focus goes with the switch to the new detail.
+    relayout();
+    altKey(master, 'O');
+    ASSERT_EQ(row(1)->ActiveDetailGridView(), orders);
+    App->ProcessMessages();
+    relayout();
+    // The user clicks into the detail: its window has the focus.
+    orders->ViewInfo()->Site()->SetFocus();
+    ASSERT_EQ(grid->FocusedView(), orders);
+    relayout();
+    ASSERT_EQ(grid->FocusedView(), orders);
+    altKey(orders, 'N');
+    EXPECT_EQ(row(1)->ActiveDetailIndex(), 1);
+    EXPECT_EQ(grid->FocusedView(), row(1)->ActiveDetailGridView());
+    // A letter no tab has changes nothing.
+    App->ProcessMessages();
+    relayout();
+    altKey(master, 'X');
+    EXPECT_EQ(row(1)->ActiveDetailIndex(), 1);
+}
+
+TEST_F(MasterDetailTabs, AnExpandedRowsLeftTabsNameTheRecordAndSwitchItsDetail)
+{
+    top->Options()->SetDetailTabsPosition(dtpLeft);
+    fill(1, 0, 2);
+    fill(1, 1, 1);
+    row(1)->Expand(false);
+    relayout();
+    TvlGridDetailsSiteViewInfo* site = layout(1)->DetailsSite();
+    ASSERT_NE(site, nullptr);
+    auto* tabs = dynamic_cast<TvlGridMasterDataRowDetailsSiteLeftTabsViewInfo*>(site->TabsViewInfo());
+    ASSERT_NE(tabs, nullptr);
+    TvlGridLevelTabControl* control = tabs->TabControl();
+    EXPECT_EQ(control->Parent(), master->ViewInfo()->Site());
+    ASSERT_EQ(control->Tabs()->Count(), 2);
+    // The tabs stand left of the detail view, inside the site.
+    EXPECT_EQ(tabs->Bounds().Left, site->Bounds().Left);
+    EXPECT_GT(tabs->Bounds().Width(), 0);
+    EXPECT_GE(row(1)->ActiveDetailGridView()->ViewInfo()->GetSiteBounds().Left, tabs->Bounds().Right);
+
+    const TRect r = control->Tabs()->GetTab(1)->VisibleBounds();
+    const TPoint p{control->Left() + (r.Left + r.Right) / 2, control->Top() + (r.Top + r.Bottom) / 2};
+    const std::unique_ptr<TvlCustomGridHitTest> onTab = site->GetHitTest(p);
+    ASSERT_NE(onTab, nullptr);
+    ASSERT_EQ(onTab->HitTestCode(), 50);
+    const auto* hit = static_cast<const TvlGridDetailsSiteTabHitTest*>(onTab.get());
+    EXPECT_EQ(hit->Level, details[1]);
+    EXPECT_EQ(hit->Record, row(1));
+    EXPECT_EQ(hit->Grid, grid);
+
+    site->ActivateLevel(details[1], true);
+    EXPECT_EQ(row(1)->ActiveDetailIndex(), 1);
+    ASSERT_NE(row(1)->ActiveDetailGridView(), nullptr);
+    EXPECT_TRUE(row(1)->ActiveDetailGridView()->IsFocused());
+}
+
+TEST_F(MasterDetailTable, MovingIntoAndOutOfDetails)
+{
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    auto* masterController = static_cast<TvlCustomGridTableController*>(master->Controller());
+    auto* detailController = static_cast<TvlCustomGridTableController*>(view->Controller());
+    masterController->SetFocusedRecordIndex(1);
+    ASSERT_EQ(grid->FocusedView(), master);
+    // Down from an expanded master record goes into its details...
+    EXPECT_TRUE(masterController->GoToNext(true, false));
+    EXPECT_EQ(grid->FocusedView(), view);
+    EXPECT_EQ(detailController->FocusedRecordIndex(), 0);
+    EXPECT_TRUE(detailController->GoToNext(true, false));
+    EXPECT_EQ(detailController->FocusedRecordIndex(), 1);
+    // ...and past the detail's last record on to the master's next one.
+    EXPECT_TRUE(detailController->GoToNext(true, false));
+    EXPECT_EQ(grid->FocusedView(), master);
+    EXPECT_EQ(masterController->FocusedRecordIndex(), 2);
+    // Up reaches the deepest last record of the expanded details first.
+    EXPECT_TRUE(masterController->GoToPrev(true, false));
+    EXPECT_EQ(grid->FocusedView(), view);
+    EXPECT_EQ(detailController->FocusedRecordIndex(), 1);
+    EXPECT_TRUE(detailController->GoToPrev(true, false));
+    // From the detail's first record up is its master record.
+    EXPECT_TRUE(detailController->GoToPrev(true, false));
+    EXPECT_EQ(grid->FocusedView(), master);
+    EXPECT_EQ(masterController->FocusedRecordIndex(), 1);
+    // Without going into details the move stays in the master view.
+    EXPECT_TRUE(masterController->GoToNext(false, false));
+    EXPECT_EQ(grid->FocusedView(), master);
+    EXPECT_EQ(masterController->FocusedRecordIndex(), 2);
 }
 
 TEST_F(MasterDetailTable, AClonesColumnsAreItsPatterns)
