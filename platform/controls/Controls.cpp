@@ -1165,6 +1165,11 @@ void TWinControl::Dispatch(TMessage& Message)
             KeyDown(key, shift);
         if (key == 0)
             break;
+        // Alt with a letter or digit: the focused control may take it as
+        // its own accelerator before the form offers it to every control.
+        if (shift == TShiftState{ssAlt} && ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) &&
+            Perform(CN_SYSCHAR, QChar(char16_t(key)).toLower().unicode(), Message.LParam) != 0)
+            break;
         if (form != nullptr && form->MenuKey(key, shift, Message.LParam, true))
             break;
         // Return and Escape go to the window's default and cancel buttons,

@@ -426,6 +426,26 @@ int TvlCustomGridTableController::FindNextRecord(int AFromIndex, bool AGoForward
 bool TvlCustomGridTableController::FocusNextRecord(int AFromIndex, bool AGoForward, bool AGoIntoDetail, bool AGoOutOfDetail,
                                                    bool AFromEnd)
 {
+    TvlCustomGrid* grid = GridView()->Control();
+    if (grid == nullptr)
+        return moveFocusToNextRecord(AFromIndex, AGoForward, AGoIntoDetail, AGoOutOfDetail, AFromEnd);
+    const TvlObjectGuard gridGuard(grid);
+    const TvlCustomGridView* focusedBefore = grid->FocusedView();
+    const bool moved = moveFocusToNextRecord(AFromIndex, AGoForward, AGoIntoDetail, AGoOutOfDetail, AFromEnd);
+    // A move into or out of a detail hands the grid's focus to another
+    // view. The view that lost it dropped its lone selected focused record
+    // (RemoveFocus); the view that got it selects its focused record, as
+    // its own key and click rules would have, which never ran for the move.
+    if (!gridGuard.Destroyed() && grid->FocusedView() != focusedBefore)
+        if (auto* view = dynamic_cast<TvlCustomGridTableView*>(grid->FocusedView()))
+            if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(view->Controller()))
+                controller->SyncSelection();
+    return moved;
+}
+
+bool TvlCustomGridTableController::moveFocusToNextRecord(int AFromIndex, bool AGoForward, bool AGoIntoDetail,
+                                                         bool AGoOutOfDetail, bool AFromEnd)
+{
     TvlGridDataController* dataController = GridView()->DataController();
     if (dataController->IsEditing()) {
         // A changed record is posted before the focus leaves it; a new

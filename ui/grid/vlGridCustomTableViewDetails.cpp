@@ -1,6 +1,7 @@
 // The grid data controller's detail link: the view that shows a master
 // record's details for one relation is made by the relation's level; and
-// the moves of the focus into and out of a master record's details.
+// the moves of the focus into and out of a master record's details, and
+// the accelerators of the level tabs in a master record's details.
 #include "ui/grid/vlGridCustomTableView.h"
 #include "ui/grid/vlGridCustomTableViewInfo.h"
 #include "ui/grid/vlGridLevel.h"
@@ -60,4 +61,28 @@ bool vlGridFocusOutOfDetail(TvlCustomGridTableView* AView, bool AGoForward)
     if (AGoForward || !record->CanFocus())
         return controller->FocusNextRecord(record->Index(), AGoForward, false, true, false);
     return vlGridFocusRecordOfAnyView(record);
+}
+
+// ---- accelerators of a master record's level tabs ---------------------------------------------------
+
+namespace {
+
+bool offerToLayoutOf(TvlCustomGridRecord* ARecord, uint16_t ACharCode)
+{
+    TvlCustomGridRecordViewInfo* viewInfo = ARecord != nullptr ? ARecord->ViewInfo() : nullptr;
+    return viewInfo != nullptr && viewInfo->ProcessDialogChar(QChar(char16_t(ACharCode)));
+}
+
+}  // namespace
+
+bool TvlCustomGridTableController::ProcessDialogChar(uint16_t ACharCode)
+{
+    return offerToLayoutOf(GetFocusedRecord(), ACharCode) || TvlCustomGridController::ProcessDialogChar(ACharCode);
+}
+
+bool TvlCustomGridTableController::ProcessDetailDialogChar(TvlCustomGridView* ADetail, uint16_t ACharCode)
+{
+    TvlCustomGridRecord* master =
+        ADetail != nullptr ? GridView()->ViewData()->GetRecordByRecordIndex(ADetail->MasterRecordIndex()) : nullptr;
+    return offerToLayoutOf(master, ACharCode) || TvlCustomGridController::ProcessDetailDialogChar(ADetail, ACharCode);
 }

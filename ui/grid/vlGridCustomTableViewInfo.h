@@ -230,6 +230,10 @@ public:
     void RemoveFocus() override;
     void DoCheckCoordinates() override { SetTopRecordIndex(FTopRecordIndex); }
     void CancelMouseOperations() override;
+    // An accelerator goes to the focused record's layout first (the level
+    // tabs of an expanded master row); a detail's to its master record's.
+    bool ProcessDialogChar(uint16_t ACharCode) override;
+    bool ProcessDetailDialogChar(TvlCustomGridView* ADetail, uint16_t ACharCode) override;
 
     // ---- navigation
     // Moving past the last record may append one; moves that must not
@@ -442,6 +446,8 @@ protected:
 
 private:
     int recordCount() const;
+    // FocusNextRecord without its selection hand-over between views.
+    bool moveFocusToNextRecord(int AFromIndex, bool AGoForward, bool AGoIntoDetail, bool AGoOutOfDetail, bool AFromEnd);
     std::unique_ptr<TvlGridEditingController> FEditingController;
     TvlGridTableDataCellViewInfo* FPressedCellViewInfo = nullptr;  // not owned
     std::unique_ptr<TvlTimer> FScrollTimer;

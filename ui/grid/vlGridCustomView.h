@@ -894,7 +894,7 @@ public:
     // The data controller has no rows.
     virtual bool IsEmpty() const;
     // The view that shows ALevel inside this view's current master row.
-    virtual TvlCustomGridView* GetViewForLevel(TvlGridLevel* ALevel) const { (void)ALevel; return nullptr; }
+    virtual TvlCustomGridView* GetViewForLevel(TvlGridLevel* ALevel) { (void)ALevel; return nullptr; }
 };
 
 // ---- the view's layout ------------------------------------------------------------------------

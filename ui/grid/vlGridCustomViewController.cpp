@@ -4,13 +4,6 @@
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomView.h"
 
-namespace {
-
-// The notification a control gets of a system character before it handles it.
-constexpr UINT CN_SYSCHAR = CN_BASE + 0x0106;
-
-}  // namespace
-
 // ---- focus ----------------------------------------------------------------------------------
 
 void TvlCustomGridController::SetFocus(bool ANotifyMaster)
@@ -145,8 +138,10 @@ bool TvlCustomGridController::ProcessDialogChar(uint16_t ACharCode)
 
 void TvlCustomGridController::WndProc(TMessage& Message)
 {
-    if (Message.Msg == CN_SYSCHAR && ProcessDialogChar(uint16_t(Message.WParam)))
+    if (Message.Msg == CN_SYSCHAR && ProcessDialogChar(uint16_t(Message.WParam))) {
         Message.Msg = 0;
+        Message.Result = 1;  // taken: the form does not offer it to others
+    }
 }
 
 // ---- the grid's drag-and-drop objects ---------------------------------------------------------

@@ -807,6 +807,12 @@ public:
     // Recursively: every group and every master row's details at once.
     void Collapse(bool ARecurse) override;
     void Expand(bool ARecurse) override;
+    // The master row in which a detail level is to show: the first
+    // expanded one on screen; else the first master row from the top row
+    // on, expanded (with a group row it lies in) for the purpose.
+    virtual TvlGridMasterDataRow* GetMasterRowForDetails();
+    // The view of ALevel in that row, which then shows ALevel's detail.
+    TvlCustomGridView* GetViewForLevel(TvlGridLevel* ALevel) override;
     TvlGridFilterRow* FilterRow() const { return FFilterRow.get(); }
     void CreateFilterRow();
     void DestroyFilterRow();

@@ -449,6 +449,14 @@ bool TvlGridMasterDataRowViewInfo::ShowsDetailView(TvlCustomGridView* AView)
     return ShowsDetails() && FDetailsSite != nullptr && AView != nullptr && FDetailsSite->GetActiveLevel() == AView->Level();
 }
 
+bool TvlGridMasterDataRowViewInfo::ProcessDialogChar(QChar AKey)
+{
+    if (TvlGridDataRowViewInfo::ProcessDialogChar(AKey))
+        return true;
+    // A chosen tab lays the grid out again, which may free this object.
+    return ShowsDetails() && FDetailsSite != nullptr && FDetailsSite->ProcessDialogChar(AKey);
+}
+
 bool TvlGridMasterDataRowViewInfo::SupportsTabAccelerators()
 {
     auto* controller = dynamic_cast<TvlCustomGridTableController*>(GridView()->Controller());

@@ -137,6 +137,8 @@ public:
     void Calculate(int ALeft, int ATop, int AWidth = -1, int AHeight = -1) override;
     std::unique_ptr<TvlCustomGridHitTest> GetHitTest(const TPoint& P) override;
     bool ShowsDetailView(TvlCustomGridView* AView) override;
+    // The details' level tabs answer to their accelerators.
+    bool ProcessDialogChar(QChar AKey) override;
     TvlGridCellPainterClass GetPainterClass() override;
 
     virtual int CalculateRestHeight(int ADataHeight);

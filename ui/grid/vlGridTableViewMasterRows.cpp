@@ -2,6 +2,8 @@
 // collapsing its details, and the records a move into the details reaches.
 #include "ui/grid/vlGridTableView.h"
 
+#include <algorithm>
+
 #include "ui/grid/vlGridLevel.h"
 #include "ui/grid/vlGridTableViewInfoMasterRows.h"
 
@@ -270,4 +272,51 @@ bool TvlGridTableView::IsDetailVisible(const TvlCustomGridView* ADetail) const
     TvlCustomGridRecord* record = data->GetRecordByRecordIndex(ADetail->MasterRecordIndex());
     return record != nullptr && record->ViewInfo() != nullptr &&
            record->ViewInfo()->ShowsDetailView(const_cast<TvlCustomGridView*>(ADetail));
+}
+
+// ---- the master row a detail level shows in ---------------------------------------------------------
+
+TvlGridMasterDataRow* TvlGridViewData::GetMasterRowForDetails()
+{
+    if (RecordCount() == 0 || !GridView()->IsMasterWithVisibleDetails())
+        return nullptr;
+    auto* controller = dynamic_cast<TvlCustomGridTableController*>(GridView()->Controller());
+    const int top = controller != nullptr ? std::max(controller->TopRecordIndex(), 0) : 0;
+    const int end = std::min(top + (controller != nullptr ? controller->VisibleRecordCount() : 0), RecordCount());
+    for (int i = top; i < end; ++i)
+        if (auto* row = dynamic_cast<TvlGridMasterDataRow*>(Records(i)); row != nullptr && row->Expanded())
+            return row;
+    // None on screen is open: the first master row from the top one is,
+    // and a group row on the way opens with everything in it.
+    for (int i = top; i < RecordCount(); ++i) {
+        TvlCustomGridRecord* record = Records(i);
+        if (auto* row = dynamic_cast<TvlGridMasterDataRow*>(record)) {
+            const int recordIndex = row->RecordIndex();
+            row->Expand(false);
+            // Expanding may rebuild the rows.
+            return dynamic_cast<TvlGridMasterDataRow*>(GetRecordByRecordIndex(recordIndex));
+        }
+        if (dynamic_cast<TvlGridGroupRow*>(record) != nullptr)
+            record->Expand(true);
+    }
+    return nullptr;
+}
+
+TvlCustomGridView* TvlGridViewData::GetViewForLevel(TvlGridLevel* ALevel)
+{
+    TvlCustomGridView* result = TvlCustomGridTableViewData::GetViewForLevel(ALevel);
+    TvlGridMasterDataRow* row = GetMasterRowForDetails();
+    if (row == nullptr)
+        return result;
+    // Activating the level and making its view may rebuild the rows: the
+    // row is looked up again by its record after each.
+    const int recordIndex = row->RecordIndex();
+    row->ActivateDetailLevel(ALevel);
+    row = dynamic_cast<TvlGridMasterDataRow*>(GetRecordByRecordIndex(recordIndex));
+    if (row != nullptr && row->ActiveDetailLevel() == ALevel)
+        result = row->ActiveDetailGridView();
+    row = dynamic_cast<TvlGridMasterDataRow*>(GetRecordByRecordIndex(recordIndex));
+    if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(GridView()->Controller()); controller != nullptr && row != nullptr)
+        controller->MakeRecordVisible(row);
+    return result;
 }

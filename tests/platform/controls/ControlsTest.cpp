@@ -195,6 +195,49 @@ TEST_F(ControlsTest, KeysReachHandlersAndKeyPreview)
     EXPECT_EQ(edit->Text(), QStringLiteral("b"));
 }
 
+TEST_F(ControlsTest, AltLetterIsTheFocusedControlsOwnAcceleratorBeforeTheForms)
+{
+    auto* focused = new TPanel(form.get());
+    focused->SetParent(form.get());
+    auto* other = new TPanel(form.get());
+    other->SetParent(form.get());
+    bool takes = true;
+    std::vector<WPARAM> sysChars;
+    int dialogChars = 0;
+    const TWndMethod focusedOld = focused->WindowProc;
+    focused->WindowProc = TWndMethod::FromFunction([&](TMessage& m) {
+        if (m.Msg == CN_SYSCHAR) {
+            sysChars.push_back(m.WParam);
+            m.Result = takes ? 1 : 0;
+            return;
+        }
+        focusedOld(m);
+    });
+    const TWndMethod otherOld = other->WindowProc;
+    other->WindowProc = TWndMethod::FromFunction([&](TMessage& m) {
+        if (m.Msg == CM_DIALOGCHAR)
+            ++dialogChars;
+        otherOld(m);
+    });
+    // Taken by the control with the focus: the form offers it to no other.
+    focused->Perform(WM_SYSKEYDOWN, 'N', KF_ALTDOWN_LPARAM);
+    EXPECT_EQ(sysChars, std::vector<WPARAM>{'n'});
+    EXPECT_EQ(dialogChars, 0);
+    // Refused: the form's controls get it as a dialog character.
+    takes = false;
+    focused->Perform(WM_SYSKEYDOWN, '7', KF_ALTDOWN_LPARAM);
+    EXPECT_EQ(sysChars, (std::vector<WPARAM>{'n', '7'}));
+    EXPECT_EQ(dialogChars, 1);
+    // A letter without Alt, and Alt with a key that is no letter or digit,
+    // are no accelerators.
+    focused->Perform(WM_KEYDOWN, 'N', 0);
+    focused->Perform(WM_SYSKEYDOWN, VK_LEFT, KF_ALTDOWN_LPARAM);
+    EXPECT_EQ(sysChars.size(), 2u);
+    // The handlers see this test's locals: they go before the form does.
+    focused->WindowProc = focusedOld;
+    other->WindowProc = otherOld;
+}
+
 TEST_F(ControlsTest, ModalDialogEndsWithButtonModalResult)
 {
     auto* ok = new TButton(form.get());

@@ -3,6 +3,9 @@
 // move into the details reaches, and the layout of an expanded row.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <QApplication>
 
 #include "JobListFixture.h"
@@ -231,6 +234,130 @@ TEST_F(MasterDetailTable, FirstAndLastFocusableChild)
     EXPECT_EQ(row(2)->GetLastFocusableChild(true), empty->ViewData()->NewItemRecord());
 }
 
+TEST_F(MasterDetailTable, TheMasterRowADetailLevelShowsIn)
+{
+    auto* data = master->ViewData();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int expected;  // the row's record, -1 for none
+    } cases[] = {
+        {"the expanded row on screen", [&] { fill(2, 0, 1); row(2)->Expand(false); }, 2},
+        {"none expanded: the top row opens", [] {}, 0},
+        {"no visible detail level: none", [&] { details[0]->SetVisible(false); details[1]->SetVisible(false); }, -1},
+        {"a group row on top opens with the groups in it",
+         [&] {
+             master->Columns(0)->SetGroupIndex(0);
+             ASSERT_NE(dynamic_cast<TvlGridGroupRow*>(data->Records(0)), nullptr);
+             ASSERT_FALSE(data->Records(0)->Expanded());
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        master->Columns(0)->SetGroupIndex(-1);
+        details[0]->SetVisible(true);
+        details[1]->SetVisible(true);
+        master->ViewData()->Collapse(true);
+        relayout();
+        c.arrange();
+        relayout();
+        TvlGridMasterDataRow* found = data->GetMasterRowForDetails();
+        if (c.expected == -1) {
+            EXPECT_EQ(found, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(found->RecordIndex(), c.expected) << c.name;
+        EXPECT_TRUE(found->Expanded()) << c.name;
+        EXPECT_EQ(data->GetRecordByRecordIndex(c.expected), found) << c.name;
+    }
+    // A view without records has no row for details.
+    master->Columns(0)->SetGroupIndex(-1);
+    master->DataController()->SetRecordCount(0);
+    EXPECT_EQ(data->GetMasterRowForDetails(), nullptr);
+}
+
+TEST_F(MasterDetailTable, TheViewForALevelIsItsDetailInTheMasterRow)
+{
+    auto* data = master->ViewData();
+    fill(3, 0, 2);
+    fill(3, 1, 1);
+    row(3)->Expand(false);
+    relayout();
+    // The level becomes the row's active detail, and its view is the answer.
+    TvlCustomGridView* view = data->GetViewForLevel(details[1]);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(row(3)->ActiveDetailIndex(), 1);
+    EXPECT_EQ(view, row(3)->ActiveDetailGridView());
+    EXPECT_EQ(view->PatternGridView(), patterns[1]);
+    EXPECT_EQ(view->MasterRecordIndex(), 3);
+    EXPECT_EQ(data->GetViewForLevel(details[0])->PatternGridView(), patterns[0]);
+    // A level that is no detail of the view has no view there.
+    EXPECT_EQ(data->GetViewForLevel(top), nullptr);
+    EXPECT_EQ(row(3)->ActiveDetailIndex(), 0);
+    // An empty detail does not stay active without tabs for empty details.
+    top->Options()->SetTabsForEmptyDetails(false);
+    row(3)->Collapse(false);
+    fill(0, 0, 1);
+    relayout();
+    EXPECT_EQ(data->GetViewForLevel(details[1]), nullptr);
+    EXPECT_TRUE(row(0)->Expanded());
+    EXPECT_EQ(row(0)->ActiveDetailIndex(), 0);
+}
+
+TEST_F(MasterDetailTable, TheSelectionFollowsTheFocusBetweenViews)
+{
+    for (TvlGridTableView* view : {master, patterns[0]})
+        view->OptionsSelection()->SetMultiSelect(true);
+    TvlGridTableView* view = fill(1, 0, 2);
+    ASSERT_TRUE(view->OptionsSelection()->MultiSelect());
+    row(1)->Expand(false);
+    relayout();
+    auto* masterController = static_cast<TvlCustomGridTableController*>(master->Controller());
+    auto* detailController = static_cast<TvlCustomGridTableController*>(view->Controller());
+    auto selected = [](TvlCustomGridTableController* AController) {
+        std::vector<int> rows;
+        for (int i = 0; i < AController->SelectedRecordCount(); ++i)
+            rows.push_back(AController->SelectedRecords(i)->Index());
+        return rows;
+    };
+    auto down = [&](TvlCustomGridTableController* AController) {
+        uint16_t key = VK_DOWN;
+        AController->KeyDown(key, TShiftState());
+    };
+    masterController->SetFocusedRecordIndex(1);
+    masterController->SyncSelection();
+    ASSERT_EQ(selected(masterController), std::vector<int>{1});
+
+    // Down into the details: the detail selects its focused record, the
+    // master drops its lone selected record.
+    down(masterController);
+    ASSERT_EQ(grid->FocusedView(), view);
+    EXPECT_EQ(selected(detailController), std::vector<int>{0});
+    EXPECT_TRUE(selected(masterController).empty());
+    down(detailController);
+    EXPECT_EQ(selected(detailController), std::vector<int>{1});
+    // And out again onto the master's next record.
+    down(detailController);
+    ASSERT_EQ(grid->FocusedView(), master);
+    EXPECT_EQ(selected(masterController), std::vector<int>{2});
+    EXPECT_TRUE(selected(detailController).empty());
+
+    // Without unselecting on exit, or with more than one record selected,
+    // the view that loses the focus keeps its selection.
+    master->OptionsSelection()->SetUnselectFocusedRecordOnExit(false);
+    EXPECT_TRUE(masterController->GoToPrev(true));
+    ASSERT_EQ(grid->FocusedView(), view);
+    EXPECT_EQ(selected(masterController), std::vector<int>{2});
+    EXPECT_EQ(selected(detailController), std::vector<int>{1});
+    master->OptionsSelection()->SetUnselectFocusedRecordOnExit(true);
+    detailController->SelectAll();
+    EXPECT_TRUE(detailController->GoToNext(true));
+    ASSERT_EQ(grid->FocusedView(), master);
+    EXPECT_EQ(selected(detailController), (std::vector<int>{0, 1}));
+    EXPECT_EQ(selected(masterController), std::vector<int>{2});
+}
+
 TEST_F(MasterDetailTable, ACollapsedRowHasNoDetailsObjects)
 {
     relayout();
@@ -364,6 +491,53 @@ struct MasterDetailTabs : MasterDetailTable {
     }
     TStartupList More;
 };
+
+TEST_F(MasterDetailTabs, AltLetterSwitchesTheFocusedMasterRowsTab)
+{
+    top->Options()->SetDetailTabsPosition(dtpTop);
+    details[0]->SetCaption(QStringLiteral("&Orders"));
+    details[1]->SetCaption(QStringLiteral("&Notes"));
+    TvlGridTableView* orders = fill(1, 0, 2);
+    fill(1, 1, 1);
+    row(1)->Expand(false);
+    auto* masterController = static_cast<TvlCustomGridTableController*>(master->Controller());
+    auto altKey = [](TvlCustomGridView* AView, char ALetter) {
+        AView->ViewInfo()->Site()->Perform(WM_SYSKEYDOWN, WPARAM(ALetter), KF_ALTDOWN_LPARAM);
+    };
+    // Only the focused master row's tabs take their accelerators.
+    masterController->SetFocusedRecordIndex(0);
+    relayout();
+    altKey(master, 'N');
+    EXPECT_EQ(row(1)->ActiveDetailIndex(), 0);
+
+    masterController->SetFocusedRecordIndex(1);
+    relayout();
+    altKey(master, 'N');
+    EXPECT_EQ(row(1)->ActiveDetailIndex(), 1);
+    EXPECT_EQ(grid->FocusedView(), master);
+    App->ProcessMessages();  // a tab control retired in its own handler goes
+
+    // From inside a detail the accelerator reaches its master row's tabs,
+    // and the focus goes with the switch to the new detail.
+    relayout();
+    altKey(master, 'O');
+    ASSERT_EQ(row(1)->ActiveDetailGridView(), orders);
+    App->ProcessMessages();
+    relayout();
+    // The user clicks into the detail: its window has the focus.
+    orders->ViewInfo()->Site()->SetFocus();
+    ASSERT_EQ(grid->FocusedView(), orders);
+    relayout();
+    ASSERT_EQ(grid->FocusedView(), orders);
+    altKey(orders, 'N');
+    EXPECT_EQ(row(1)->ActiveDetailIndex(), 1);
+    EXPECT_EQ(grid->FocusedView(), row(1)->ActiveDetailGridView());
+    // A letter no tab has changes nothing.
+    App->ProcessMessages();
+    relayout();
+    altKey(master, 'X');
+    EXPECT_EQ(row(1)->ActiveDetailIndex(), 1);
+}
 
 TEST_F(MasterDetailTabs, AnExpandedRowsLeftTabsNameTheRecordAndSwitchItsDetail)
 {
