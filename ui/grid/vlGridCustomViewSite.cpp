@@ -249,6 +249,23 @@ TvlCustomGridController* TvlGridSite::Controller() const { return GridView()->Co
 TvlCustomGridPainter* TvlGridSite::Painter() const { return GridView()->Painter(); }
 TvlCustomGrid* TvlGridSite::GridControl() const { return GridView()->Control(); }
 
+namespace {
+
+// Whether the control or one inside it (an in-place editor, a detail's site)
+// has the keyboard focus.
+bool holdsFocus(const TWinControl* AControl)
+{
+    if (AControl->Focused())
+        return true;
+    for (int i = 0; i < AControl->ControlCount(); ++i)
+        if (const auto* child = dynamic_cast<const TWinControl*>(AControl->Controls(i)))
+            if (holdsFocus(child))
+                return true;
+    return false;
+}
+
+}  // namespace
+
 void TvlGridSite::SetParent(TWinControl* AParent)
 {
     if (AParent == Parent())
@@ -257,8 +274,9 @@ void TvlGridSite::SetParent(TWinControl* AParent)
         LookAndFeel()->SetMasterLookAndFeel(GridView()->Control() != nullptr ? GridView()->Control()->LookAndFeel() : nullptr);
     UpdateTabStop(AParent);
     TvlCustomGrid* grid = GridControl();
-    if (AParent == nullptr && grid != nullptr && grid->FocusedView() == GridView()) {
-        // The focus must not leave with the window.
+    if (AParent == nullptr && grid != nullptr && grid->FocusedView() == GridView() && holdsFocus(this)) {
+        // The focus must not leave with the window; a focus elsewhere on the
+        // form stays where it is.
         TWinControl* oldParent = Parent();
         if (oldParent != nullptr && !oldParent->ComponentState().Contains(csDestroying) && oldParent->CanFocus())
             oldParent->SetFocus();

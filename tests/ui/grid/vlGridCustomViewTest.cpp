@@ -774,6 +774,7 @@ TEST_F(GridSite, HiddenSiteIsParkedWhileItHoldsTheFocusAndRemovedOtherwise)
     ASSERT_FALSE(site()->Focused());
     info->UpdateSiteVisibility(false);
     EXPECT_EQ(site()->Parent(), nullptr);
+    EXPECT_TRUE(edit.Focused());  // the grid took no focus that was not its own
     // Out of its parent the site is no window of its own on the screen.
     ASSERT_TRUE(site()->HandleAllocated());
     EXPECT_FALSE(site()->Widget()->isVisible());
