@@ -1301,6 +1301,9 @@ public:
 protected:
     void CreateNewItemRecord();
     void DestroyNewItemRecord();
+    // Before records go: nothing on screen, and no drag over one, may keep
+    // pointing at them.
+    void releaseRecordsOnScreen();
 
 private:
     mutable std::vector<std::unique_ptr<TvlCustomGridRecord>> FRecords;

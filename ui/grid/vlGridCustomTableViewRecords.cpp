@@ -298,12 +298,7 @@ void TvlCustomGridTableViewData::Expand(bool ARecurse)
 void TvlCustomGridTableViewData::Refresh(int ARecordCount)
 {
     FEditingRecord = nullptr;
-    if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(GridView()->Controller()))
-        controller->RecordsRebuilding();
-    // The layouts of the records on screen point at the records that go:
-    // they go first, so that no layout is painted or freed over a freed
-    // record before the view is laid out again.
-    GridView()->dropRecordLayouts();
+    releaseRecordsOnScreen();
     if (HasNewItemRecord()) {
         DestroyNewItemRecord();
         CreateNewItemRecord();
@@ -380,10 +375,19 @@ void TvlCustomGridTableViewData::CheckNewItemRecord()
         if (FNewItemRecord == nullptr)
             CreateNewItemRecord();
     } else if (FNewItemRecord != nullptr) {
-        // The new-item row's layout points at it: the layouts go first.
-        GridView()->dropRecordLayouts();
+        releaseRecordsOnScreen();
         DestroyNewItemRecord();
     }
+}
+
+void TvlCustomGridTableViewData::releaseRecordsOnScreen()
+{
+    if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(GridView()->Controller()))
+        controller->RecordsRebuilding();
+    // The layouts of the records on screen point at their records: they go
+    // first, so that no layout is painted or freed over a freed record
+    // before the view is laid out again.
+    GridView()->dropRecordLayouts();
 }
 
 void TvlCustomGridTableViewData::CreateNewItemRecord()

@@ -305,7 +305,8 @@ void TvlGridViewData::CheckFilterRow()
     if (HasFilterRow()) {
         if (FFilterRow == nullptr)
             CreateFilterRow();
-    } else {
+    } else if (FFilterRow != nullptr) {
+        releaseRecordsOnScreen();
         DestroyFilterRow();
     }
 }

@@ -3,6 +3,8 @@
 // conditions a value typed into a filter cell makes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TableInputFixture.h"
 #include "platform/rtl/ResString.h"
 
@@ -185,6 +187,37 @@ TEST_F(SpecialRows, ATranslatedInfoTextShowsInANewItemRowLeftAtItsDefault)
     f.view->NewItemRow()->SetInfoText(QStringLiteral("Add a job"));
     f.grid->LayoutChanged();
     EXPECT_EQ(rows()->NewItemRowLayout()->Text, QStringLiteral("Add a job"));
+}
+
+TEST_F(SpecialRows, AHiddenSpecialRowLeavesNothingPointingAtIt)
+{
+    // Hiding a row frees it: neither the layout on screen nor a drag over
+    // it may keep pointing at it (the next layout or highlight would touch
+    // freed memory).
+    struct Case {
+        const char* Name;
+        std::function<TvlCustomGridRecord*()> Row;
+        std::function<void()> Hide;
+    };
+    const Case cases[] = {
+        {"filter row", [this] { return filterRow(); }, [this] { f.view->FilterRow()->SetVisible(false); }},
+        {"new-item row", [this] { return newItemRow(); }, [this] { f.view->NewItemRow()->SetVisible(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        f.grid->LayoutChanged();
+        render();
+        ASSERT_NE(c.Row(), nullptr);
+        controller()->SetDragHighlightedRecord(c.Row());
+        c.Hide();
+        EXPECT_EQ(c.Row(), nullptr);
+        EXPECT_EQ(controller()->DragHighlightedRecord(), nullptr);
+        f.grid->LayoutChanged();
+        render();
+        controller()->SetDragHighlightedRecord(f.view->ViewData()->Records(0));
+        EXPECT_EQ(controller()->DragHighlightedRecord(), f.view->ViewData()->Records(0));
+        controller()->SetDragHighlightedRecord(nullptr);
+    }
 }
 
 }  // namespace
