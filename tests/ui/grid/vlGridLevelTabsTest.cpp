@@ -167,7 +167,7 @@ TEST_F(LevelTabs, TheAcceleratorIsUnderlinedNotShown)
     make({"&Alpha", "&Beta"});
     auto draw = [this](const char* AText) {
         QImage image(80, 20, QImage::Format_RGB32);
-        image.fill(Qt::white);
+        image.fill(QColor(0x12, 0x34, 0x56));  // a colour the text never paints
         TDeviceContext dc(&image);
         TCanvas canvas;
         canvas.SetHandle(&dc);
@@ -183,7 +183,7 @@ TEST_F(LevelTabs, TheAcceleratorIsUnderlinedNotShown)
         std::vector<int> result;
         for (int a = 0; a < (ARows ? AImage.height() : AImage.width()); ++a)
             for (int b = 0; b < (ARows ? AImage.width() : AImage.height()); ++b)
-                if ((AImage.pixel(ARows ? b : a, ARows ? a : b) & 0xFFFFFF) != 0xFFFFFF) {
+                if ((AImage.pixel(ARows ? b : a, ARows ? a : b) & 0xFFFFFF) != 0x123456) {
                     result.push_back(a);
                     break;
                 }
