@@ -735,7 +735,7 @@ TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)
     const TRect bounds = site->Bounds();
     TvlGridSite* window = info()->Site();
     QImage image(window->Width(), window->Height(), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(QColor(0x12, 0x34, 0x56));  // a colour the grid never paints
     window->PaintTo(image);
     const TColor frame = ColorToRGB(site->GetFrameColor());
     const QRgb expected = qRgb(frame & 0xFF, (frame >> 8) & 0xFF, (frame >> 16) & 0xFF);
