@@ -2,7 +2,6 @@
 // side of them: making, placing, showing and freeing the form.
 #include <QWindow>
 
-#include "platform/graphics/Bitmap.h"
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomViewCustomization.h"
 #include "ui/grid/vlGridStrs.h"
@@ -15,14 +14,6 @@ TvlGridSite* siteOf(const TvlCustomGridController* AController)
 {
     TvlCustomGridViewInfo* viewInfo = AController->GridView()->ViewInfo();
     return viewInfo != nullptr ? viewInfo->Site() : nullptr;
-}
-
-int textHeight(const TFont* AFont, const String& AText)
-{
-    TBitmap measure;
-    measure.SetSize(1, 1);
-    measure.Canvas()->Font()->Assign(AFont);
-    return measure.Canvas()->TextHeight(AText);
 }
 
 }  // namespace
@@ -128,7 +119,7 @@ void TvlCustomGridCustomizationForm::detachController()
 
 void TvlCustomGridCustomizationForm::CalculateConsts()
 {
-    FContentOffset = textHeight(Font(), String::fromLatin1("Qq")) / 6;
+    FContentOffset = TextHeightForFont(Font(), String::fromLatin1("Qq")) / 6;
 }
 
 void TvlCustomGridCustomizationForm::CreateControls()
@@ -253,7 +244,7 @@ void TvlCustomGridItemsListBox::RefreshItems()
         SetItemIndex(std::min(selected, Count() - 1));
 }
 
-int TvlCustomGridItemsListBox::CalcItemHeight() { return textHeight(Font(), String::fromLatin1("Qq")) + 4; }
+int TvlCustomGridItemsListBox::CalcItemHeight() { return TextHeightForFont(Font(), String::fromLatin1("Qq")) + 4; }
 
 void TvlCustomGridItemsListBox::PaintItem(TvlCanvas* ACanvas, const TRect& R, TObject* AItem)
 {

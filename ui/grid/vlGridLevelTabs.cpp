@@ -444,9 +444,6 @@ void TvlGridDetailsSiteTopTabsViewInfo::AdjustClientBounds(TRect& R) { R.Top += 
 
 void TvlGridDetailsSiteTabsPainter::Paint()
 {
-    // The tab control paints its own window; the site's canvas only keeps
-    // off the strip while that happens.
-    FCanvas->SaveClipRegion();
-    FCanvas->IntersectClipRect(FViewInfo->Bounds());
-    FCanvas->RestoreClipRegion();
+    // The tab control paints its own window: the strip has nothing of its
+    // own to draw on the site's canvas.
 }

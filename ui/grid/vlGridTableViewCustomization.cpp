@@ -1,5 +1,4 @@
 // The table view's customization form and its columns list box.
-#include "platform/graphics/Bitmap.h"
 #include "ui/grid/vlGridCustomTableViewDragAndDrop.h"
 #include "ui/grid/vlGridStrs.h"
 #include "ui/grid/vlGridTableViewCustomization.h"
@@ -19,10 +18,8 @@ String TvlGridTableCustomizationForm::GetItemsPageCaption() const
 
 int TvlGridTableItemsListBox::CalcItemHeight()
 {
-    TBitmap measure;
-    measure.SetSize(1, 1);
-    measure.Canvas()->Font()->Assign(Font());
-    return 2 * (GridView()->GetLookAndFeelPainter()->HeaderBorderWidth() + 2) + measure.Canvas()->TextHeight(String::fromLatin1("Qq"));
+    return 2 * (GridView()->GetLookAndFeelPainter()->HeaderBorderWidth() + 2) +
+           TextHeightForFont(Font(), String::fromLatin1("Qq"));
 }
 
 bool TvlGridTableItemsListBox::ShowEndEllipsis() const
