@@ -318,31 +318,28 @@ int TvlGridDataController::CompareByField(int ARecordIndex1, int ARecordIndex2, 
                                           TvlDataComparePurpose APurpose)
 {
     TvlCustomGridTableViewData* viewData = viewDataOf(this);
-    if (viewData == nullptr)
+    // Only a column grouped by date ranges compares otherwise; sorting by
+    // ranges needs them for grouping too.
+    if (viewData == nullptr || !viewData->NeedsDateCompare(AField, dvpGrouping))
         return TvlDataController::CompareByField(ARecordIndex1, ARecordIndex2, AField, APurpose);
     // The values are read as sorting reads them: a record index may stand
     // for the record a search is looking for.
-    auto compareAs = [&](TvlGridDateValuePurpose APurposeOfDates) {
-        Variant value1, value2;
-        GetInternalValue(ARecordIndex1, AField, value1);
-        GetInternalValue(ARecordIndex2, AField, value2);
-        return viewData->CompareValues(AField, value1, APurposeOfDates, value2);
-    };
-    if (viewData->NeedsDateCompare(AField, dvpGrouping)) {
-        // Records whose dates fall into one range form one group.
-        if (APurpose == dcpGrouping)
-            return compareAs(dvpGrouping);
-        // A grouped column orders by its ranges first: ordered by the dates
-        // alone, the dates of one range would be split by those of ranges
-        // inside it ("Yesterday" lies inside "This week"), giving the range
-        // several groups.
-        TvlCustomGridTableItem* item = itemOf(this, AField->Index());
-        if (item != nullptr && item->GroupIndex() >= 0)
-            if (const int r = compareAs(dvpGrouping))
-                return r;
-    }
+    Variant value1, value2;
+    GetInternalValue(ARecordIndex1, AField, value1);
+    GetInternalValue(ARecordIndex2, AField, value2);
+    // Records whose dates fall into one range form one group.
+    if (APurpose == dcpGrouping)
+        return viewData->CompareValues(AField, value1, dvpGrouping, value2);
+    // A grouped column orders by its ranges first: ordered by the dates
+    // alone, the dates of one range would be split by those of ranges
+    // inside it ("Yesterday" lies inside "This week"), giving the range
+    // several groups.
+    TvlCustomGridTableItem* item = itemOf(this, AField->Index());
+    if (item != nullptr && item->GroupIndex() >= 0)
+        if (const int r = viewData->CompareValues(AField, value1, dvpGrouping, value2))
+            return r;
     if (viewData->NeedsDateCompare(AField, dvpSorting))
-        return compareAs(dvpSorting);
+        return viewData->CompareValues(AField, value1, dvpSorting, value2);
     return TvlDataController::CompareByField(ARecordIndex1, ARecordIndex2, AField, APurpose);
 }
 
