@@ -51,11 +51,6 @@ TvlCustomGridRecord* recordOf(const TvlCustomGridHitTest* AHitTest, const TvlCus
     return hitTest != nullptr && hitTest->View == AView ? hitTest->GetRecord() : nullptr;
 }
 
-TvlGridSite* siteOf(const TvlCustomGridView* AView)
-{
-    return AView->ViewInfo() != nullptr ? AView->ViewInfo()->Site() : nullptr;
-}
-
 }  // namespace
 
 bool TvlCustomGridTableController::CanDrag(int X, int Y) const
@@ -85,7 +80,7 @@ void TvlCustomGridTableController::BeforeStartDrag()
 void TvlCustomGridTableController::StartDrag(TDragObject*& DragObject)
 {
     TvlCustomGridController::StartDrag(DragObject);
-    if (TvlGridSite* site = siteOf(GridView()))
+    if (TvlGridSite* site = Site())
         site->SetDragCursor(SelectedRecordCount() < 2 ? crGridRecordDrag : crGridRecordsDrag);
     GetDragDropText(DragObject, FDragText);
 }
@@ -256,7 +251,7 @@ void TvlCustomGridTableController::DragScrollTimerTick(TObject* Sender)
     (void)Sender;
     if (FDragScrollDirection == dirNone)
         return;
-    if (TvlGridSite* site = siteOf(GridView()))
+    if (TvlGridSite* site = Site())
         site->ScrollContent(FDragScrollDirection);
 }
 

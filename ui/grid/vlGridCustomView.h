@@ -33,6 +33,7 @@ class TvlCustomGridViewData;
 class TvlCustomGridDragAndDropObject;
 class TvlCustomGridCustomizationForm;
 class TvlCustomGridController;
+class TvlGridSite;
 using TvlCustomGridCustomizationFormClass = TvlGridClass<TvlCustomGridCustomizationForm, TvlCustomGridController*>;
 
 // Makes the internal drag-and-drop object a mouse press may start.
@@ -319,6 +320,8 @@ public:
     using TvlGridViewHandler::TvlGridViewHandler;
     ~TvlCustomGridController() override;
     String ClassName() const override { return String::fromLatin1("TvlCustomGridController"); }
+    // The view's window; none while the view has no layout.
+    TvlGridSite* Site() const;
     // The view got the focus; a detail tells its master when ANotifyMaster.
     virtual void SetFocus(bool ANotifyMaster = false);
     virtual void RemoveFocus();

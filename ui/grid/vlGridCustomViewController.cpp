@@ -4,6 +4,12 @@
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomView.h"
 
+TvlGridSite* TvlCustomGridController::Site() const
+{
+    TvlCustomGridViewInfo* viewInfo = GridView()->ViewInfo();
+    return viewInfo != nullptr ? viewInfo->Site() : nullptr;
+}
+
 // ---- focus ----------------------------------------------------------------------------------
 
 void TvlCustomGridController::SetFocus(bool ANotifyMaster)
@@ -146,18 +152,8 @@ void TvlCustomGridController::WndProc(TMessage& Message)
 
 // ---- the grid's drag-and-drop objects ---------------------------------------------------------
 
-namespace {
-
-TvlControl* siteOf(TvlCustomGridView* AGridView)
-{
-    TvlCustomGridViewInfo* viewInfo = AGridView->ViewInfo();
-    return viewInfo != nullptr ? viewInfo->Site() : nullptr;
-}
-
-}  // namespace
-
 TvlCustomGridDragAndDropObject::TvlCustomGridDragAndDropObject(TvlCustomGridView* AGridView)
-    : TvlDragAndDropObject(siteOf(AGridView)), FGridView(AGridView)
+    : TvlDragAndDropObject(AGridView->Controller()->Site()), FGridView(AGridView)
 {
 }
 

@@ -10,12 +10,6 @@ namespace {
 
 constexpr int visibilityCheckInterval = 100;
 
-TvlGridSite* siteOf(const TvlCustomGridController* AController)
-{
-    TvlCustomGridViewInfo* viewInfo = AController->GridView()->ViewInfo();
-    return viewInfo != nullptr ? viewInfo->Site() : nullptr;
-}
-
 }  // namespace
 
 // ---- the controller's side ------------------------------------------------------------------
@@ -168,7 +162,7 @@ void TvlCustomGridCustomizationForm::ShowWithoutActivation()
     Show();
     // Kept above the grid's window, which does not own it (the form must
     // outlive nothing of the site's window).
-    TvlGridSite* site = FController != nullptr ? siteOf(FController) : nullptr;
+    TvlGridSite* site = FController != nullptr ? FController->Site() : nullptr;
     if (site != nullptr && site->HandleAllocated() && HandleAllocated())
         if (QWindow* own = Widget()->windowHandle())
             if (QWindow* owner = site->Widget()->window()->windowHandle(); owner != nullptr && owner != own)
@@ -191,7 +185,7 @@ void TvlCustomGridCustomizationForm::DoClose(TCloseAction& Action)
 
 void TvlCustomGridCustomizationForm::VisibilityTimerTick(TObject*)
 {
-    TvlGridSite* site = FController != nullptr ? siteOf(FController) : nullptr;
+    TvlGridSite* site = FController != nullptr ? FController->Site() : nullptr;
     if (site == nullptr)
         return;
     QWidget* gridWindow = site->HandleAllocated() ? site->Widget()->window() : nullptr;
@@ -303,7 +297,7 @@ void TvlCustomGridItemsListBox::Dispatch(TMessage& Message)
 void TvlCustomGridItemsListBox::KeyDown(uint16_t& Key, TShiftState Shift)
 {
     if (Key == VK_ESCAPE && FGridView->Controller() != nullptr && FGridView->Controller()->IsDragging()) {
-        if (TvlGridSite* site = siteOf(FGridView->Controller()))
+        if (TvlGridSite* site = FGridView->Controller()->Site())
             site->FinishDragAndDrop(false);
         Key = 0;
         return;
@@ -314,7 +308,7 @@ void TvlCustomGridItemsListBox::KeyDown(uint16_t& Key, TShiftState Shift)
 void TvlCustomGridItemsListBox::startDragging()
 {
     TvlCustomGridController* controller = FGridView->Controller();
-    TvlGridSite* site = controller != nullptr ? siteOf(controller) : nullptr;
+    TvlGridSite* site = controller != nullptr ? controller->Site() : nullptr;
     if (site == nullptr || !site->HandleAllocated())
         return;
     const std::unique_ptr<TvlCustomGridHitTest> hitTest = GetDragAndDropHitTest();

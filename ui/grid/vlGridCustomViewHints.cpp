@@ -39,8 +39,7 @@ bool prepareHintWindow(TControl* AControl, String& AText, TRect& ABounds)
 
 bool TvlCustomGridController::CanShowHint() const
 {
-    TvlCustomGridViewInfo* viewInfo = GridView()->ViewInfo();
-    TvlGridSite* site = viewInfo != nullptr ? viewInfo->Site() : nullptr;
+    TvlGridSite* site = Site();
     // The site must be the window under the pointer while this application
     // is active.
     if (site == nullptr || !CanHotTrackControl(site))
@@ -55,8 +54,7 @@ bool TvlCustomGridController::ContainsPoint(const TPoint& P)
     if (FHintCellViewInfo != nullptr)
         return FHintCellViewInfo->ContainsPoint(P);
     if (FHintArea.IsEmpty()) {
-        TvlCustomGridViewInfo* viewInfo = GridView()->ViewInfo();
-        return viewInfo != nullptr && viewInfo->Site() != nullptr && PtInRect(viewInfo->Site()->ClientRect(), P);
+        return Site() != nullptr && PtInRect(Site()->ClientRect(), P);
     }
     return PtInRect(FHintArea, P);
 }
