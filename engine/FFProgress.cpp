@@ -88,7 +88,9 @@ void TCustomFFmpeg::ReportProgress(int64_t currentTime, int64_t timerStart, bool
             if (ost.FrameNumber < 1)
                 continue;
             frameNumber = ost.FrameNumber;
-            const double t = double(currentTime - timerStart) / 1000000.0;
+            // A pause is no working time: the rate after one is the rate
+            // the conversion ran at.
+            const double t = double(currentTime - timerStart - FPausedTime) / 1000000.0;
             fps = t > 1 ? int(std::trunc(frameNumber / t + 0.5)) : 0;
             line += LoadResStringFmt(SStatusFrame, {frameNumber, fps, double(q)});
             if (isLast)

@@ -35,6 +35,7 @@ void TCustomFFmpeg::Transcode()
         FTotalDuration = FLongestInputDuration;
 
     const int64_t timerStart = ff::av_gettime_relative();
+    FPausedTime = 0;
     int64_t lastReport = timerStart;
     std::vector<bool> noPacket(FSourceFiles.size(), false);
     TPacketPtr packet(ff::av_packet_alloc());
@@ -219,6 +220,16 @@ int TCustomFFmpeg::ProcessPacket(int sourceIndex, const AVPacket* packet)
             if (!ost.EncodingNeeded && StreamWantsPacket(sourceIndex, ost))
                 CopyPacket(sourceIndex, ost, packet);
     return 0;
+}
+
+bool TCustomFFmpeg::PassPauseGate()
+{
+    if (!FPauseGate.Paused())
+        return FPauseGate.WaitWhilePaused(FAbort);
+    const int64_t held = ff::av_gettime_relative();
+    const bool go = FPauseGate.WaitWhilePaused(FAbort);
+    FPausedTime += ff::av_gettime_relative() - held;
+    return go;
 }
 
 bool TCustomFFmpeg::StreamWantsPacket(int sourceIndex, TTargetStream& ost)

@@ -496,8 +496,9 @@ public:
     // True while the conversion waits at its pause gate.
     bool WaitingAtGate() const { return FPauseGate.WaitingCount() > 0; }
     // The conversion's pause point, where it holds no lock: waits while
-    // paused; false once the task is stopped.
-    bool PassPauseGate() { return FPauseGate.WaitWhilePaused(FAbort); }
+    // paused; false once the task is stopped. The time spent waiting is
+    // kept apart, so that the frame rate reported counts working time only.
+    bool PassPauseGate();
     // Waits for the task's thread and joins it; keeps the main thread's
     // queue served meanwhile. Does nothing in the task's own thread.
     void WaitForThread();
@@ -636,6 +637,7 @@ private:
     int64_t FVideoBytes = 0, FAudioBytes = 0, FHeaderBytes = 0;
     int FDupFrames = 0, FDropFrames = 0;
     bool FDupOrDropChanged = false;
+    int64_t FPausedTime = 0;  // µs this conversion waited at its pause gate (its thread's own)
     int FVideoBufferSize = 262144;
     int64_t FLongestInputDuration = -1;
     int64_t FTotalDuration = -1;

@@ -312,6 +312,41 @@ TEST_F(FFEncodeTest, APausedRunStandsStillAndThenWritesTheSameBytes)
     }
 }
 
+// The frame rate a task reports counts its working time: a pause longer
+// than the whole conversion's work leaves it above frames / pause, which a
+// rate over the time since the start (pause included) can never reach.
+TEST_F(FFEncodeTest, TheFrameRateAfterAPauseLeavesThePausedTimeOut)
+{
+    TFFEncoder encoder(nullptr);
+    encoder.SetProgressInterval(100);
+    // Rate emulation: past one second of work the rate is reported.
+    addTasks(encoder, 1, QStringLiteral("fps"), "-re");
+    TEventLog log;
+    log.Attach(encoder);
+    const auto attached = encoder.OnProgress;
+    bool paused = false;
+    encoder.OnProgress = TFFEncoder::TProgressEvent::FromFunction([&](TObject* sender, PProgressInfo info) {
+        attached(sender, info);
+        if (info->FPS > 0 && !paused) {
+            paused = true;
+            encoder.Pause();
+        }
+    });
+    encoder.StartTask(1);
+    ASSERT_TRUE(serveUntil([&] { return encoder.Paused() || log.Final(); }));
+    ASSERT_FALSE(log.Final()) << "the run ended before a rate was reported";
+    constexpr int pauseMs = 3500;
+    for (int turn = 0; turn < pauseMs / 20; ++turn)
+        CheckSynchronize(20);
+    encoder.Resume();
+    ASSERT_TRUE(serveUntil([&] { return log.Final(); }));
+    std::lock_guard guard(log.Lock);
+    const auto last = std::find_if(log.Progress.rbegin(), log.Progress.rend(),
+                                   [](const TProgressInfo& p) { return p.FPS > 0 && p.FrameNumber > 0; });
+    ASSERT_NE(last, log.Progress.rend());
+    EXPECT_GT(last->FPS, last->FrameNumber * 1000 / pauseMs) << last->FrameNumber << " frames";
+}
+
 TEST_F(FFEncodeTest, StopFromTheTenthReportKeepsEveryReportedFrame)
 {
     TFFEncoder encoder(nullptr);
