@@ -4,6 +4,8 @@
 
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -15,8 +17,14 @@ TPreviewPicture::TPreviewPicture(TComponent* AOwner) : TCustomControl(AOwner) {}
 
 void TPreviewPicture::Paint()
 {
-    if (!FPicture.Empty())
+    if (FPicture.Empty())
+        return;
+    if (FScale >= 1.0)
         Canvas()->Draw(0, 0, &FPicture);
+    else
+        Canvas()->StretchDraw(Rect(0, 0, std::max(1, int(std::lround(FPicture.Width() * FScale))),
+                                   std::max(1, int(std::lround(FPicture.Height() * FScale)))),
+                              &FPicture);
 }
 
 void TPreviewPicture::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -55,12 +63,33 @@ void TPreviewForm::PaintFrame(const QImage& picture, int frameNumber, int64_t pt
     FPictureControl->Picture().SetImage(picture);
     if (!FShownOnce) {
         FShownOnce = true;
-        SetClientWidth(picture.width());
-        SetClientHeight(picture.height());
-        Show();
+        fitFirstFrame(picture.width(), picture.height());
     }
     SetCaption(MicrosecondsToText(pts));
     FPictureControl->Invalidate();
+}
+
+void TPreviewForm::fitFirstFrame(int Width, int Height)
+{
+    // A source larger than the screen must not cover the program's buttons
+    // or push the window's own close button out of reach.
+    const TRect area = GetMonitorWorkArea(TPoint{Screen->Width() / 2, Screen->Height() / 2});
+    const auto fit = [&] {
+        const int frameWidth = this->Width() - ClientWidth();
+        const int frameHeight = this->Height() - ClientHeight();
+        const double scale = std::min({1.0, double(area.Width() - frameWidth) / std::max(1, Width),
+                                       double(area.Height() - frameHeight) / std::max(1, Height)});
+        FPictureControl->SetScale(scale);
+        SetClientWidth(std::max(1, int(std::floor(Width * scale))));
+        SetClientHeight(std::max(1, int(std::floor(Height * scale))));
+    };
+    fit();
+    Show();
+    // Shown, the window may have gained a frame of its own (a skin's).
+    if (this->Width() > area.Width() || this->Height() > area.Height())
+        fit();
+    SetBounds(area.Left + std::max(0, (area.Width() - this->Width()) / 2),
+              area.Top + std::max(0, (area.Height() - this->Height()) / 2), this->Width(), this->Height());
 }
 
 void InstallPreviewForm()

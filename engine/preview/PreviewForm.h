@@ -14,6 +14,9 @@ public:
     explicit TPreviewPicture(TComponent* AOwner);
     String ClassName() const override { return String::fromLatin1("TPreviewPicture"); }
     TBitmap& Picture() { return FPicture; }
+    // Below 1 every frame is drawn smaller by that factor.
+    double Scale() const { return FScale; }
+    void SetScale(double Value) { FScale = Value; }
 
 protected:
     void Paint() override;
@@ -21,6 +24,7 @@ protected:
 
 private:
     TBitmap FPicture;
+    double FScale = 1.0;
 };
 
 class TPreviewForm : public TForm, public IPreviewWindow {
@@ -35,6 +39,9 @@ public:
 
 private:
     void closeQuery(TObject* Sender, bool& CanClose);
+    // Sizes the window for the first frame within the work area (scaling
+    // the picture when it is larger) and centres it there.
+    void fitFirstFrame(int Width, int Height);
 
     std::function<void()> FOnClosed;
     TPreviewPicture* FPictureControl;  // owned by the form

@@ -73,6 +73,27 @@ TEST_F(PreviewFormTest, ShowsTheFrameWithItsTimeAndKeepsTheFirstSize)
     EXPECT_TRUE(closed);
 }
 
+// A source larger than the work area: the window fits inside it, keeping
+// the picture's shape, and the whole picture is drawn smaller.
+TEST_F(PreviewFormTest, AFrameLargerThanTheScreenIsScaledIntoTheWorkArea)
+{
+    const TRect area = GetMonitorWorkArea(TPoint{Screen->Width() / 2, Screen->Height() / 2});
+    const int width = area.Width() * 2 + 8, height = area.Height() * 3 / 2;
+    TPreviewForm form([] {});
+    form.PaintFrame(twoColours(width, height, qRgb(255, 0, 0), qRgb(0, 0, 255)), 1, 0);
+    const TRect bounds = form.BoundsRect();
+    EXPECT_GE(bounds.Left, area.Left);
+    EXPECT_GE(bounds.Top, area.Top);
+    EXPECT_LE(bounds.Right, area.Right);
+    EXPECT_LE(bounds.Bottom, area.Bottom);
+    EXPECT_LT(form.ClientWidth(), width);
+    EXPECT_NEAR(double(form.ClientWidth()) / form.ClientHeight(), double(width) / height, 0.02);
+    const QImage shot = form.Picture()->Widget()->grab().toImage();
+    EXPECT_EQ(shot.pixel(2, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(form.ClientWidth() - 3, form.ClientHeight() - 5), qRgb(0, 0, 255));
+    form.Close();
+}
+
 // A previewer fed from a worker: the window is made, painted and freed in
 // the main thread; the worker never waits for it.
 TEST_F(PreviewFormTest, APreviewerFromAWorkerNeverWaitsAndStopsOnceClosed)
