@@ -185,8 +185,15 @@ void TProgressBar::UpdateWidget()
         return;
     auto* w = static_cast<QProgressBar*>(Widget());
     w->setOrientation(FOrientation == pbVertical ? Qt::Vertical : Qt::Horizontal);
-    w->setRange(FMin, FMax);
-    w->setValue(FPosition);
+    // An empty range shows an empty bar, as the system's does; the
+    // toolkit's own would show a "busy" animation that reads as full.
+    if (FMax > FMin) {
+        w->setRange(FMin, FMax);
+        w->setValue(FPosition);
+    } else {
+        w->setRange(0, 1);
+        w->setValue(0);
+    }
 }
 
 void TProgressBar::SetRange(int AMin, int AMax) { Perform(PBM_SETRANGE32, WPARAM(intptr_t(AMin)), AMax); }

@@ -906,8 +906,18 @@ void TWinControl::SetFocus()
     if (!CanFocus())
         throw EInvalidOperation(LoadResString(ControlsConsts::SCannotFocus));
     QWidget* w = Widget();
-    if (QWidget* window = w->window(); window->isVisible())
+    if (QWidget* window = w->window(); window->isVisible()) {
+        // As the system's focus call does, focusing a control of an inactive
+        // window activates that window at once: the control has the focus
+        // when this returns, not only once the window system has answered
+        // (a click's control would otherwise refuse the click it took the
+        // focus for). Not past a modal window or an open menu.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (QApplication::activeWindow() != window && QApplication::activePopupWidget() == nullptr &&
+            (modal == nullptr || modal == window))
+            QApplication::setActiveWindow(window);
         window->activateWindow();
+    }
     w->setFocus(Qt::OtherFocusReason);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Exception.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPointer>
@@ -222,9 +223,14 @@ TModalResult TCustomForm::ShowModal()
     FModalResult = mrNone;
     FModal = true;
     HandleNeeded();
+    // The window that was active gets the activation back afterwards, as
+    // the system gives it to a modal window's owner: without a window
+    // manager nobody else would.
+    const QPointer<QWidget> previous(QApplication::activeWindow());
     Widget()->setWindowModality(Qt::ApplicationModal);
     Show();
     const QPointer<QWidget> alive(Widget());
+    TCloseAction action = caHide;
     while (true) {
         if (Application != nullptr)
             Application->HandleMessage();
@@ -234,7 +240,7 @@ TModalResult TCustomForm::ShowModal()
             FModalResult = mrCancel;
         if (FModalResult != mrNone) {
             // The form may refuse to close; then the loop goes on.
-            TCloseAction action = caHide;
+            action = caHide;
             if (CloseQuery())
                 DoClose(action);
             else
@@ -249,6 +255,16 @@ TModalResult TCustomForm::ShowModal()
     Hide();
     if (HandleAllocated())
         Widget()->setWindowModality(Qt::NonModal);
+    if (previous && previous != Widget() && previous->isVisible() &&
+        (QApplication::activeModalWidget() == nullptr || QApplication::activeModalWidget() == previous) &&
+        QApplication::activePopupWidget() == nullptr) {
+        QApplication::setActiveWindow(previous);
+        previous->activateWindow();
+    }
+    // A form that frees itself when closed does so after a modal showing
+    // too: kept, it would hold its name in its owner and refuse the next.
+    if (action == caFree)
+        Release();
     return FModalResult;
 }
 
