@@ -331,6 +331,32 @@ void ApplyQualityPreset(TOptionValues& Values, const TXMLRootType& ProfileRoot)
     }
 }
 
+void ApplyTvType(TOptionValues& Values)
+{
+    struct TDiscNorms {
+        const char* Output;
+        const char* Pal;
+        const char* Ntsc;
+    };
+    static constexpr TDiscNorms discs[] = {
+        {"vcd", "352x288", "352x240"}, {"svcd", "480x576", "480x480"}, {"dvd", "720x576", "720x480"}};
+    const int norm = Values.grpNorm.ItemIndex;
+    if (!Values.grpNorm.Visible || (norm != 0 && norm != 1))
+        return;
+    for (const TDiscNorms& disc : discs) {
+        if (Values.CommandOutput.toLower() != QLatin1String(disc.Output))
+            continue;
+        const String size = QString::fromLatin1(norm == 0 ? disc.Pal : disc.Ntsc);
+        const String rate = norm == 0 ? QStringLiteral("25") : QStringLiteral("29.97");
+        for (auto [box, text] : {std::pair{&Values.cmbFrameSize, size}, std::pair{&Values.cmbFrameRate, rate}}) {
+            if (!box->Items.contains(text))
+                box->Items << text;
+            box->Text = text;
+        }
+        return;
+    }
+}
+
 void ResetFilterValues(TOptionValues& Values)
 {
     Values.PadFilter.clear();

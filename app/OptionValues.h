@@ -124,6 +124,13 @@ void LoadProfile(TOptionValues& Values, const TXMLRootType& ProfileRoot, const S
 // "Same as source" changes nothing.
 void ApplyQualityPreset(TOptionValues& Values, const TXMLRootType& ProfileRoot);
 
+// A disc profile (command output "vcd", "svcd" or "dvd") in the TV type of
+// grpNorm: the frame size and rate of that norm (VCD 352x288 or 352x240,
+// SVCD 480x576 or 480x480, DVD 720x576 or 720x480; 25 or 29.97 fps). A
+// disc of one norm's rate and the other's size plays nowhere. Other
+// profiles keep their values.
+void ApplyTvType(TOptionValues& Values);
+
 // The filter, pad and crop values back to off, empty and 0 (a new file starts unfiltered).
 void ResetFilterValues(TOptionValues& Values);
 

@@ -274,6 +274,7 @@ void TfrmOption::createControls()
 
     cmbFormats->OnChange = TNotifyEvent(this, &TfrmOption::cmbFormatsChange);
     cmbQuality->OnChange = TNotifyEvent(this, &TfrmOption::cmbQualityChange);
+    grpNorm->OnClick = TNotifyEvent(this, &TfrmOption::grpNormClick);
     bMpeg->OnClick = TNotifyEvent(this, &TfrmOption::ButtonChoice);
     trcVolume->OnChange = TNotifyEvent(this, &TfrmOption::trcVolumeChange);
     trcBitRate->OnChange = TNotifyEvent(this, &TfrmOption::trcBitRateChange);
@@ -300,6 +301,8 @@ void TfrmOption::createPreviewControls()
     lblPTS->SetColor(clBlack);
     lblPTS->SetAlignment(taRightJustify);
     lblPTS->Font()->SetColor(clWhite);
+    // White on black: the skin's light panel face would hide the white time.
+    lblPTS->SetTag(KeepPlainTag);
     lblPTS->SetCaption(QStringLiteral("0.000 sec "));
     trcPreview = make<TTrackBar>(this, grpCutClip, "trcPreview", 3, 206, 233, 28);
     trcPreview->SetTickMarks(tmTopLeft);
@@ -464,6 +467,15 @@ void TfrmOption::cmbFormatsChange(TObject*)
 void TfrmOption::cmbQualityChange(TObject*)
 {
     ApplyQualityPreset();
+}
+
+void TfrmOption::grpNormClick(TObject*)
+{
+    if (FWriting)
+        return;
+    readControls();
+    ::ApplyTvType(FValues);
+    writeControls();
 }
 
 void TfrmOption::ButtonChoice(TObject* Sender)

@@ -16,6 +16,10 @@
 #include "platform/controls/RadioGroup.h"
 #include "platform/controls/StdCtrls.h"
 
+// The tag of controls the program's skin leaves with their own look (the
+// main window's skin data keeps it as its disable tag).
+inline constexpr int KeepPlainTag = 99;
+
 // What the option builder needs of the file the decoder has open; a decoder
 // without a file gives a source without a name or video.
 TSourceStreamInfo SourceStreamInfoOf(TFFDecoder& Decoder);
@@ -165,6 +169,8 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     void cmbFormatsChange(TObject* Sender);
     void cmbQualityChange(TObject* Sender);
+    // Choosing a TV type gives a disc that norm's frame size and rate.
+    void grpNormClick(TObject* Sender);
     void ButtonChoice(TObject* Sender);
     void ComboKeyPress(TObject* Sender, QChar& Key);
     void trcVolumeChange(TObject* Sender);

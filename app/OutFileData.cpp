@@ -80,7 +80,8 @@ String FormatFileSize(int64_t Bytes)
     if (Bytes >= MB)
         return FormatFloat(QStringLiteral("#.## MB"), static_cast<long double>(Bytes) / MB);
     if (Bytes < KB)
-        return FormatFloat(QStringLiteral("#.## b"), static_cast<long double>(Bytes));
+        // "0 b", not a lone " b", for an output not yet written to.
+        return FormatFloat(QStringLiteral("0.## b"), static_cast<long double>(Bytes));
     return FormatFloat(QStringLiteral("#.## KB"), static_cast<long double>(Bytes) / KB);
 }
 

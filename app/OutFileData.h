@@ -91,7 +91,7 @@ private:
 
 // "hh:mm:ss"; a part longer than two digits is kept whole.
 String FormatSeconds(int64_t Seconds);
-// "1.5 KB", "3 GB", " b" for nothing: at most two decimals, no trailing zeros.
+// "1.5 KB", "3 GB", "0 b" for nothing: at most two decimals, no trailing zeros.
 String FormatFileSize(int64_t Bytes);
 
 // The output names of one run. Every name handed out is reserved, so two

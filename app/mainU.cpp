@@ -134,7 +134,7 @@ void TfrmMain::createSkin()
     SkinData1->Loading();
     SkinData1->SetName(QStringLiteral("SkinData1"));
     SkinData1->SetActive(true);
-    SkinData1->SetDisableTag(99);
+    SkinData1->SetDisableTag(KeepPlainTag);
     SkinData1->SetSkinFormtype(sfMainform);
     QFile stream(QStringLiteral(":/SkinStream"));
     if (stream.open(QIODevice::ReadOnly))
@@ -421,6 +421,8 @@ void TfrmMain::createJobList()
     customize->SetColumnFiltering(false);
     TvlGridTableOptionsSelection* selection = lvFilesTableView1->OptionsSelection();
     selection->SetCellSelect(false);
+    // Several jobs are chosen with Ctrl and Shift clicks and removed together.
+    selection->SetMultiSelect(true);
     selection->SetHideSelection(true);
     selection->SetInvertSelect(false);
     TvlGridTableOptionsView* view = lvFilesTableView1->OptionsView();
@@ -588,17 +590,17 @@ void TfrmMain::chkVerNumClick(TObject*)
 
 void TfrmMain::Help1Click(TObject*)
 {
-    ShellOpen(UserGuideFile());
+    OpenOnDesktop(UserGuideFile());
 }
 
 void TfrmMain::HomePage1Click(TObject*)
 {
-    ShellOpen(HomePageAddress());
+    OpenOnDesktop(HomePageAddress());
 }
 
 void TfrmMain::Update1Click(TObject*)
 {
-    ShellOpen(UpdateAddress());
+    OpenOnDesktop(UpdateAddress());
 }
 
 void TfrmMain::Settings1Click(TObject*)

@@ -1,6 +1,7 @@
 // mainU.h - the converter's main window: the job list, adding and editing
 // files, running the conversion with progress per row and in total, and the log.
 #pragma once
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -50,6 +51,9 @@ VORLANE_RESOURCESTRING(SOutputFolderName, "VideoOutput");
 VORLANE_RESOURCESTRING(SSettingsSetAside,
                        "The settings file %s could not be read; it was set aside as %s and the default settings are used.");
 VORLANE_RESOURCESTRING(SSettingsUnreadable, "The settings file %s could not be read; the default settings are used.");
+VORLANE_RESOURCESTRING(SCannotOpen, "Cannot open %s: %s.");
+VORLANE_RESOURCESTRING(SNothingThere, "it does not exist");
+VORLANE_RESOURCESTRING(SNoOpener, "this desktop has no program that opens it");
 }  // namespace MainConsts
 
 // Messages the main window posts to itself.
@@ -257,6 +261,10 @@ public:
     void bStopClick(TObject* Sender);
     void chkPreviewClick(TObject* Sender);
     void bPreviewClick(TObject* Sender);
+    // Opens a file, folder or address with the desktop's program for it (or
+    // shows a file in its folder); when that cannot be done the log says what
+    // and why, and so does a message box unless errors stay out of dialogs.
+    bool OpenOnDesktop(const String& Target, bool ShowInFolder = false);
     void OpenOutputFile(const String& FileName);
     void SelectInExplorer(const String& Folder, const String& FileName);
     void mnuPlayClick(TObject* Sender);
@@ -298,7 +306,8 @@ private:
     void SetGridValue(int Row, int Column, const Variant& Value);
     Variant GridValue(int Row, int Column) const;
     int FirstSelectedRow() const;
-    int LastSelectedRow() const;
+    // The rows selected, in the selection's order.
+    std::vector<int> SelectedRows() const;
     void RemoveJob(int Row);
     void writeNewRow(int Row, const TOutFileData& Job);
     // Runs the options dialog modally with the decoder's file; true on OK,
@@ -346,6 +355,7 @@ private:
     std::vector<TProgressCopy> FTaskReports;  // each task's newest report
     std::vector<bool> FTaskPending;           // a report not yet shown
     std::vector<bool> FTaskDone;              // its terminate record arrived
+    QSet<String> FShownFolders;               // output folders shown this run
     int FTotalSeconds = 0;
     bool FConverting = false;
     bool FStopped = false;

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QUrl>
 #include <algorithm>
 
 #include "app/mainU.h"
@@ -83,6 +84,7 @@ void TfrmMain::StartConversion()
     FConverting = true;
     FStopped = false;
     FAllRemoved = false;
+    FShownFolders.clear();
     prepareTasks();
 }
 
@@ -285,8 +287,12 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
                 const String output = Jobs(row)->OutputFileName;
                 if (PlayVideoAfter)
                     OpenOutputFile(output);
-                if (OpenOutputFolder)
-                    SelectInExplorer(QFileInfo(output).absolutePath(), output);
+                // A run into one folder shows it once, not once per job.
+                const String folder = QFileInfo(output).absolutePath();
+                if (OpenOutputFolder && QFileInfo(output).isFile() && !FShownFolders.contains(folder)) {
+                    FShownFolders.insert(folder);
+                    SelectInExplorer(folder, output);
+                }
             }
         }
         return;
@@ -299,6 +305,9 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
     FFailedRows.erase(std::unique(FFailedRows.begin(), FFailedRows.end()), FFailedRows.end());
     for (int row : FFailedRows)
         RemoveJob(row);
+    // After a stop the total shows what was converted.
+    if (!FStopped)
+        ProgressBar1->SetPosition(ProgressBar1->Max());
     clearRun();
     FAllRemoved = JobCount() == 0;
     bAdd->SetEnabled(false);
@@ -310,7 +319,6 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
     bPause->SetEnabled(false);
     bPause->SetVisible(true);
     bResume->SetVisible(false);
-    ProgressBar1->SetPosition(ProgressBar1->Max());
     FConverting = false;
     if (FAllRemoved && FFEncoder->TaskCount() == 0)
         mnuClearClick(this);
@@ -327,20 +335,22 @@ void TfrmMain::WMTaskFinished(TMessage&)
     // The task's last report may still wait for its message: show it first.
     if (t < FTaskPending.size() && FTaskPending[t])
         showReport(task);
-    SetGridValue(row, 7, Variant(100));
     if (t < FTaskDone.size()) {
         FTaskDone[t] = true;
         // A task that ran to its end counts its whole duration, once.
         if (FTerminateFinished)
             FTaskProgress[t] = FTaskDurations[t];
     }
-    // A task that ended before a stop reached it is converted all the same;
-    // one that did not keeps its state, and no longer shows a speed.
+    // A task that ended before a stop reached it is converted all the same.
+    // One that did not keeps the percentage it reached (0 when it never
+    // started), is neither converting nor converted, and shows no speed.
     if (FTerminateFinished) {
+        SetGridValue(row, 7, Variant(100));
         SetGridValue(row, 9, Variant(2));
         Jobs(row)->State = 2;
     } else {
         SetGridValue(row, 6, Variant(String()));
+        SetGridValue(row, 9, Variant(QStringLiteral("0")));
     }
     lvFilesTableView1->EndUpdate();
     updateTotalBar();
@@ -384,16 +394,36 @@ void TfrmMain::bPreviewClick(TObject*)
     FFEncoder->SetPreview(true);
 }
 
+bool TfrmMain::OpenOnDesktop(const String& Target, bool ShowInFolder)
+{
+    // An address names its scheme ("https:", "mailto:"); anything else is a
+    // file or folder here.
+    const QUrl url(Target);
+    const bool address = url.isValid() && url.scheme().size() > 1;
+    String why;
+    if (!address && !QFileInfo::exists(Target))
+        why = LoadResString(MainConsts::SNothingThere);
+    else if (!(ShowInFolder ? ShellShowInFolder(Target) : ShellOpen(Target)))
+        why = LoadResString(MainConsts::SNoOpener);
+    if (why.isEmpty())
+        return true;
+    const String text = Format(LoadResString(MainConsts::SCannotOpen), {Target, why});
+    AddLog(text);
+    if (!ErrorMessagesHidden())
+        Application->DialogService()->MessageBox(text, Application->Title(), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
 void TfrmMain::OpenOutputFile(const String& FileName)
 {
     if (QFileInfo(FileName).isFile())
-        ShellOpen(FileName);
+        OpenOnDesktop(FileName);
 }
 
 void TfrmMain::SelectInExplorer(const String& Folder, const String& FileName)
 {
     if (QFileInfo(FileName).isFile() && QFileInfo(Folder).isDir())
-        ShellShowInFolder(FileName);
+        OpenOnDesktop(FileName, true);
 }
 
 void TfrmMain::mnuPlayClick(TObject*)
@@ -412,5 +442,5 @@ void TfrmMain::mnuOpenFolderClick(TObject*)
     }
     const String folder = QFileInfo(Jobs(row)->OutputFileName).absolutePath();
     if (!Jobs(row)->OutputFileName.isEmpty() && QFileInfo(folder).isDir())
-        ShellOpen(folder);
+        OpenOnDesktop(folder);
 }

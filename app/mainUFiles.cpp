@@ -3,6 +3,7 @@
 // again, removing one and clearing the list.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "app/OptionsU.h"
 #include "app/mainU.h"
@@ -266,6 +267,9 @@ void TfrmMain::AppendJob(const TOptionValues& DialogValues)
     const int row = dc->AppendRecord();
     writeNewRow(row, *job);
     dc->SetFocusedRowIndex(row);
+    // The new row is the one chosen, as a click on it would leave it.
+    dc->ClearSelection();
+    dc->ChangeRowSelection(row, true);
     const String name = QFileInfo(job->InputOptions.FileName).fileName();
     FJobs.push_back(std::move(job));
     AddLog(Format(LoadResString(MainConsts::SFileAdded), {name}));
@@ -318,11 +322,13 @@ int TfrmMain::FirstSelectedRow() const
     return dc->GetSelectedCount() > 0 ? dc->GetSelectedRowIndex(0) : -1;
 }
 
-int TfrmMain::LastSelectedRow() const
+std::vector<int> TfrmMain::SelectedRows() const
 {
     const TvlCustomDataController* dc = lvFilesTableView1->DataController();
-    const int count = dc->GetSelectedCount();
-    return count > 0 ? dc->GetSelectedRowIndex(count - 1) : -1;
+    std::vector<int> rows;
+    for (int i = 0; i < dc->GetSelectedCount(); ++i)
+        rows.push_back(dc->GetSelectedRowIndex(i));
+    return rows;
 }
 
 bool TfrmMain::jobOutputExists(int Row) const
@@ -359,16 +365,21 @@ void TfrmMain::RemoveJob(int Row)
 
 void TfrmMain::bRemoveClick(TObject*)
 {
-    const int row = LastSelectedRow();
-    if (row < 0) {
+    std::vector<int> rows = SelectedRows();
+    if (rows.empty()) {
         Application->DialogService()->MessageBox(LoadResString(MainConsts::SSelectTheVideo), Application->Title(), MB_OK);
         return;
     }
-    if (row >= JobCount())
-        return;
-    // Tasks exist only from a run's start to its final record, while
-    // removing is disabled: the job has no task to remove.
-    RemoveJob(row);
+    // Every selected job goes, the last first, so the rows before keep
+    // their positions. Tasks exist only from a run's start to its final
+    // record, while removing is disabled: no job has a task to remove.
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    lvFilesTableView1->BeginUpdate();
+    for (int row : rows)
+        if (row >= 0 && row < JobCount())
+            RemoveJob(row);
+    lvFilesTableView1->EndUpdate();
     const bool any = JobCount() > 0;
     bRemove->SetEnabled(any);
     mnuClear->SetEnabled(any);

@@ -88,10 +88,11 @@ TfrmSettings::TfrmSettings(TComponent* AOwner, TKitCustomAppStorage* Storage) : 
     ThreadNumber->SetName(QStringLiteral("ThreadNumber"));
     ThreadNumber->SetParent(GroupBox1);
     ThreadNumber->SetBounds(140, 142, 60, 21);
-    ThreadNumber->SetStyle(csDropDown);
+    // The program runs 1 to 4 threads: the box offers those and takes no other.
+    ThreadNumber->SetStyle(csDropDownList);
     for (const char* n : {"1", "2", "3", "4"})
         ThreadNumber->Items()->Add(QString::fromLatin1(n));
-    ThreadNumber->SetText(QStringLiteral("1"));
+    ThreadNumber->SetItemIndex(0);
 
     LogLevel = radioGroup(this, tsLogLevel, "LogLevel", " Logging Level  ",
                           {"Quiet", "Panic", "Fatal", "Error", "Warning", "Info", "Verbose", "Debug"}, llInfo);
@@ -150,7 +151,7 @@ void TfrmSettings::SetControlValues(const TSettingsValues& Values)
     KeepAspect->SetChecked(Values.KeepAspect);
     ErrorMessages->SetChecked(Values.ErrorMessages);
     JoinFiles->SetChecked(Values.JoinFiles);
-    ThreadNumber->SetText(Values.ThreadNumber);
+    ThreadNumber->SetItemIndex(Values.ThreadCount() - 1);
     LogLevel->SetItemIndex(Values.LogLevel);
     ThreadPriority->SetItemIndex(Values.ThreadPriority);
 }
@@ -163,6 +164,10 @@ void TfrmSettings::RestoreSettings()
         LogLevel->SetItemIndex(llInfo);
     if (ThreadPriority->ItemIndex() < tpIdle || ThreadPriority->ItemIndex() > tpTimeCritical)
         ThreadPriority->SetItemIndex(tpNormal);
+    // A stored count the box does not offer shows as the count that is used.
+    TSettingsValues stored;
+    stored.ThreadNumber = ThreadNumber->Text();
+    ThreadNumber->SetItemIndex(stored.ThreadCount() - 1);
     FApplied = ControlValues();
 }
 

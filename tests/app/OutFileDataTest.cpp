@@ -19,7 +19,7 @@ TEST(FormatFileSize, UnitsAndDecimals)
         int64_t bytes;
         const char* text;
     } cases[] = {
-        {0, " b"},
+        {0, "0 b"},
         {1, "1 b"},
         {-5, "-5 b"},
         {1023, "1023 b"},

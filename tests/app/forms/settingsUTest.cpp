@@ -3,6 +3,7 @@
 // that stand in for missing or unusable values.
 #include "app/settingsU.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,7 +178,8 @@ TEST_F(Settings, CloseWritesTheExpectedStoreAndASecondStartRestoresIt)
     // The main window keeps its location, not its size: its design size comes back.
     EXPECT_EQ(again.Main->BoundsRect(), Bounds(120, 90, 640, 420));
     EXPECT_EQ(again.Main->WindowState(), wsNormal);
-    EXPECT_EQ(again.Settings->Applied().ThreadNumber, QStringLiteral("8"));
+    // The box shows, and the program uses, the count within 1 to 4.
+    EXPECT_EQ(again.Settings->Applied().ThreadNumber, QStringLiteral("4"));
     EXPECT_EQ(again.Settings->Applied().LogLevel, llDebug);
     EXPECT_EQ(again.Settings->Applied().ThreadPriority, tpLower);
     EXPECT_TRUE(again.Settings->Applied().KeepAspect);
@@ -243,6 +245,8 @@ TEST_F(Settings, StoredValuesThatNameNothingFallBackToTheDefaults)
         {-1, 7, "abc", llInfo, tpNormal, 1},
         {0, 6, " 3 ", llQuiet, tpTimeCritical, 3},
         {7, 0, "500", llDebug, tpIdle, 4},
+        {5, 3, "9", llInfo, tpNormal, 4},
+        {5, 3, "", llInfo, tpNormal, 1},
     };
     for (const auto& c : cases) {
         const String key = QStringLiteral("Software\\Vorlane\\Options");
@@ -253,6 +257,13 @@ TEST_F(Settings, StoredValuesThatNameNothingFallBackToTheDefaults)
         EXPECT_EQ(r.Settings->Applied().LogLevel, c.wantLevel) << c.logLevel;
         EXPECT_EQ(r.Settings->Applied().ThreadPriority, c.wantPriority) << c.priority;
         EXPECT_EQ(r.Settings->Applied().ThreadCount(), c.wantThreads) << c.threads;
+        // The box shows the count that is used, and takes no typed text.
+        EXPECT_EQ(r.Settings->ThreadNumber->Text(), QString::number(c.wantThreads)) << c.threads;
+        EXPECT_EQ(r.Settings->ThreadNumber->ItemIndex(), c.wantThreads - 1) << c.threads;
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, QStringLiteral("9"));
+        QApplication::sendEvent(r.Settings->ThreadNumber->Widget(), &typed);
+        EXPECT_EQ(r.Settings->ControlValues().ThreadCount(), c.wantThreads);
+        EXPECT_EQ(r.Settings->ThreadNumber->Text(), QString::number(c.wantThreads));
         delete r.Settings;
         delete r.Main;
     }

@@ -1,0 +1,592 @@
+// The job list as a new user meets it, under a real X server with the skin
+// on (the xvfb test of this folder): rows added through the options dialog
+// closed by the pointer, rows chosen by clicks, Ctrl and Shift clicks and
+// arrow keys, the selection and focus drawn on screen, Remove Video acting
+// on the rows chosen, a stopped run's rows, and About opened twice. The
+// JobListWindow tests run the same window on the offscreen platform.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "app/OptionsU.h"
+#include "app/ProgramAddresses.h"
+#include "app/aboutU.h"
+#include "app/mainU.h"
+#include "app/settingsU.h"
+#include "platform/os/Registry.h"
+#include "tests/harness/Fixtures.h"
+#include "tests/harness/XPointer.h"
+#include "ui/controls/vlProgressBar.h"
+#include "ui/grid/vlGridTableViewController.h"
+#include "ui/grid/vlGridTableViewInfo.h"
+
+namespace {
+
+// Open dialogs answer with the files set; message boxes are counted.
+class TAnsweringDialogs : public IDialogService {
+public:
+    QStringList OpenFiles;
+    QStringList Boxes;
+
+    bool ExecuteOpen(TOpenDialog& Dialog) override
+    {
+        if (OpenFiles.isEmpty())
+            return false;
+        Dialog.Files()->Clear();
+        for (const QString& f : std::as_const(OpenFiles))
+            Dialog.Files()->Add(f);
+        OpenFiles.clear();
+        return true;
+    }
+    bool BrowseForFolder(const String&, String&) override { return false; }
+    int MessageBox(const String& Text, const String&, UINT) override
+    {
+        Boxes << Text;
+        return IDOK;
+    }
+    TModalResult MessageDlg(const String& Msg, TMsgDlgType, TMsgDlgButtons) override
+    {
+        Boxes << Msg;
+        return mrOk;
+    }
+};
+
+// A click through the control's messages.
+void click(TControl* control)
+{
+    control->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(3, 3));
+    control->Perform(WM_LBUTTONUP, 0, MakeLParam(3, 3));
+}
+
+// Catches what the program asks the desktop to open.
+class TOpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public slots:
+    void Open(const QUrl& url) { Urls << url; }
+};
+
+// The program in a home of its own: empty registry, documents folder
+// ~/Documents, the main window shown and started.
+class JobListWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FHome.isValid());
+        FSavedHome = qgetenv("HOME");
+        FSavedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", FHome.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (FHome.path() + QStringLiteral("/.config")).toLocal8Bit());
+        QDir().mkpath(FHome.path() + QStringLiteral("/.config"));
+        QFile dirs(FHome.path() + QStringLiteral("/.config/user-dirs.dirs"));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+        dirs.close();
+        SetRegistryDirectory(FHome.path() + QStringLiteral("/registry"));
+        FApp = std::make_unique<TApplication>(nullptr);
+        FApp->Initialize();
+        FApp->SetTitle(LoadResString(MainConsts::SAppTitle));
+        FApp->SetDialogService(&dialogs);
+        RegisterProgressBarProperties();
+        FApp->CreateForm(main);
+        main->Show();
+        settle();
+        dc = main->lvFilesTableView1->DataController();
+    }
+    void TearDown() override
+    {
+        if (main != nullptr)
+            main->Close();
+        FApp.reset();
+        main = nullptr;
+        SetRegistryDirectory(String());
+        qputenv("HOME", FSavedHome);
+        qputenv("XDG_CONFIG_HOME", FSavedConfig);
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 25; ++i) {
+            Application->ProcessMessages();
+            QThread::msleep(2);
+        }
+    }
+    static bool pumpUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > 120000)
+                return false;
+            Application->ProcessMessages();
+            QThread::msleep(2);
+        }
+        return true;
+    }
+    // Copies of the 3 s fixture clip, named name0.avi, name1.avi, ...
+    QStringList clips(int count, const QString& name = QStringLiteral("clip")) const
+    {
+        QStringList files;
+        QDir().mkpath(FHome.path() + QStringLiteral("/in"));
+        for (int i = 0; i < count; ++i) {
+            const QString path = FHome.path() + QStringLiteral("/in/%1%2.avi").arg(name).arg(i);
+            QFile::remove(path);
+            EXPECT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi")), path));
+            files << path;
+        }
+        return files;
+    }
+    // Add Video with the files chosen in the open dialog; the options
+    // dialog is closed with OK by okDialog.
+    void addVideos(const QStringList& files, const std::function<void(TfrmOption&)>& okDialog)
+    {
+        dialogs.OpenFiles = files;
+        const int before = dc->GetRecordCount();
+        bool accepted = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (accepted || main->frmOption == nullptr || !main->frmOption->Modal() ||
+                main->frmOption->ModalResult() != mrNone)
+                return;
+            accepted = true;
+            okDialog(*main->frmOption);
+        });
+        poll.start(20);
+        click(main->bAdd);
+        poll.stop();
+        ASSERT_TRUE(accepted);
+        ASSERT_EQ(dc->GetRecordCount(), before + std::max<int>(1, int(files.size())));
+    }
+    String cell(int row, int column) const { return VarToStr(dc->GetValue(row, column)); }
+    QStringList log() const
+    {
+        QStringList lines;
+        for (int i = 0; i < main->mmoLog->Lines()->Count(); ++i)
+            lines << main->mmoLog->Lines()->Strings(i);
+        return lines;
+    }
+    QStringList rowsInputs() const
+    {
+        QStringList inputs;
+        for (int r = 0; r < dc->GetRecordCount(); ++r)
+            inputs << QFileInfo(cell(r, 8)).fileName();
+        return inputs;
+    }
+
+    QTemporaryDir FHome;
+    QByteArray FSavedHome, FSavedConfig;
+    std::unique_ptr<TApplication> FApp;
+    TAnsweringDialogs dialogs;
+    TfrmMain* main = nullptr;
+    TvlCustomDataController* dc = nullptr;
+};
+
+const auto pressOk = [](TfrmOption& dialog) { dialog.btnOk->Click(); };
+
+// ---- offscreen ---------------------------------------------------------------------------
+
+// A stop keeps what each row reached: the rows never started keep 0 %, the
+// interrupted one its own percentage, and none shows converting or done.
+TEST_F(JobListWindow, AStoppedRunLeavesEachRowAtWhatItReached)
+{
+    addVideos(clips(3), pressOk);
+    main->ThreadCount = 1;
+    click(main->bStart);
+    // Held as soon as the tasks exist, so that the stop surely comes in the
+    // middle of the run.
+    ASSERT_TRUE(pumpUntil([this] { return main->FFEncoder->TaskCount() == 3; }));
+    click(main->bPause);
+    settle();
+    QStringList reached;
+    for (int r = 0; r < 3; ++r)
+        reached << cell(r, 7);
+    click(main->bStop);
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    int converted = 0;
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        if (cell(r, 9) == QStringLiteral("2")) {  // ended before the stop reached it
+            EXPECT_EQ(cell(r, 7), QStringLiteral("100"));
+            ++converted;
+            continue;
+        }
+        EXPECT_EQ(cell(r, 9), QStringLiteral("0"));
+        EXPECT_GE(cell(r, 7).toInt(), reached[r].toInt());
+        EXPECT_LT(cell(r, 7).toInt(), 100);
+        EXPECT_NE(main->Jobs(r)->State, 2);
+    }
+    EXPECT_LT(converted, 3);
+    EXPECT_EQ(cell(2, 7), QStringLiteral("0"));  // the last never started
+    // The total shows what was converted, not a full bar.
+    EXPECT_LT(main->ProgressBar1->Position(), main->ProgressBar1->Max());
+    EXPECT_TRUE(main->bRemoveAll->Enabled());
+    click(main->bRemoveAll);
+    EXPECT_EQ(dc->GetRecordCount(), 0);
+    EXPECT_EQ(main->ProgressBar1->Position(), 0);
+}
+
+// A run too short for a whole second leaves the total bar's range empty;
+// after Clear All the bar shows empty, not the toolkit's busy animation.
+TEST_F(JobListWindow, ClearAllAfterAShortRunLeavesTheTotalBarEmpty)
+{
+    const QString shortClip = FHome.path() + QStringLiteral("/short.avi");
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                        QStringLiteral("testsrc=size=64x48:rate=25:duration=0.4"),
+                                        QStringLiteral("-c:v"), QStringLiteral("mpeg4"), shortClip});
+    ASSERT_TRUE(ff.waitForFinished(60000));
+    ASSERT_EQ(ff.exitCode(), 0);
+    addVideos({shortClip}, pressOk);
+    click(main->bStart);
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    EXPECT_EQ(cell(0, 9), QStringLiteral("2"));
+    click(main->bRemoveAll);
+    const auto* bar = static_cast<QProgressBar*>(main->ProgressBar1->Widget());
+    EXPECT_EQ(main->ProgressBar1->Position(), 0);
+    EXPECT_GT(bar->maximum(), bar->minimum());
+    EXPECT_EQ(bar->value(), bar->minimum());
+}
+
+// The options dialog's preview time stays white on black under the skin.
+TEST_F(JobListWindow, ThePreviewTimeIsWhiteOnBlackUnderTheSkin)
+{
+    QImage label;
+    addVideos(clips(1), [&](TfrmOption& dialog) {
+        settle();
+        label = dialog.lblPTS->Widget()->grab().toImage();
+        dialog.btnOk->Click();
+    });
+    ASSERT_FALSE(label.isNull());
+    int white = 0, dark = 0;
+    for (int y = 0; y < label.height(); ++y)
+        for (int x = 0; x < label.width(); ++x) {
+            const int grey = qGray(label.pixel(x, y));
+            white += grey > 200 ? 1 : 0;
+            dark += grey < 40 ? 1 : 0;
+        }
+    EXPECT_GT(dark, label.width() * label.height() / 2);  // the black face
+    EXPECT_GT(white, 10);                                 // the time's ink
+}
+
+// Remove Video takes every selected row, and only those.
+TEST_F(JobListWindow, RemoveTakesEverySelectedRow)
+{
+    addVideos(clips(5), pressOk);
+    ASSERT_TRUE(main->lvFilesTableView1->OptionsSelection()->MultiSelect());
+    dc->ClearSelection();
+    for (int r : {1, 2, 4})
+        dc->ChangeRowSelection(r, true);
+    click(main->bRemove);
+    EXPECT_EQ(rowsInputs(), (QStringList{QStringLiteral("clip0.avi"), QStringLiteral("clip3.avi")}));
+    ASSERT_EQ(main->JobCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(main->Jobs(r)->InputOptions.FileName, cell(r, 8));
+    EXPECT_TRUE(dialogs.Boxes.isEmpty());
+}
+
+// Help, Home Page, Update, Play and Open Folder say what could not be opened
+// and why; with error messages on, a box says it too.
+TEST_F(JobListWindow, WhatCannotBeOpenedIsReported)
+{
+    // The guide's page is missing beside this program: nothing to open.
+    const String guide = UserGuideFile();
+    const bool guideThere = QFileInfo::exists(guide);
+    main->Help1->Click();
+    if (!guideThere) {
+        ASSERT_FALSE(log().isEmpty());
+        EXPECT_EQ(log().last(), Format(LoadResString(MainConsts::SCannotOpen),
+                                       {guide, LoadResString(MainConsts::SNothingThere)}));
+    }
+    EXPECT_TRUE(dialogs.Boxes.isEmpty());  // errors stay out of dialogs by default
+
+    // A folder that exists, but no program on this desktop opens it (the
+    // offscreen platform has none): the log and, with messages on, a box.
+    TSettingsValues v = main->frmSettings->Applied();
+    v.ErrorMessages = false;
+    main->frmSettings->SetControlValues(v);
+    main->frmSettings->bOkClick(nullptr);
+    main->ApplySettings();
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+        const int lines = log().size();
+        EXPECT_FALSE(main->OpenOnDesktop(FHome.path()));
+        ASSERT_EQ(log().size(), lines + 1);
+        const String text = Format(LoadResString(MainConsts::SCannotOpen), {FHome.path(), LoadResString(MainConsts::SNoOpener)});
+        EXPECT_EQ(log().last(), text);
+        EXPECT_EQ(dialogs.Boxes, QStringList{text});
+    }
+}
+
+// "Open Output folder after conversion" shows a run's one folder once.
+TEST_F(JobListWindow, TheOutputFolderIsShownOncePerRun)
+{
+    TOpenedUrls opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    TSettingsValues v = main->frmSettings->Applied();
+    v.OpenOutputFolder = true;
+    main->frmSettings->SetControlValues(v);
+    main->frmSettings->bOkClick(nullptr);
+    main->ApplySettings();
+    addVideos(clips(3), pressOk);
+    main->ThreadCount = 2;
+    click(main->bStart);
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(cell(r, 9), QStringLiteral("2"));
+    // The file manager's D-Bus service is not at hand here: the folder is
+    // opened instead, once.
+    ASSERT_EQ(opened.Urls.size(), 1);
+    EXPECT_EQ(opened.Urls.first().toLocalFile(), QFileInfo(main->Jobs(0)->OutputFileName).absolutePath());
+}
+
+// ---- under X ------------------------------------------------------------------------------
+
+class JobListX11 : public JobListWindow {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        JobListWindow::SetUp();
+        ASSERT_TRUE(xpointer::WaitFor([this] { return main->Widget()->windowHandle()->isExposed(); }));
+    }
+    TvlGridTableViewInfo* info() const
+    {
+        return static_cast<TvlGridTableViewInfo*>(main->lvFilesTableView1->ViewInfo());
+    }
+    TvlCustomGridTableController* controller() const
+    {
+        return static_cast<TvlCustomGridTableController*>(main->lvFilesTableView1->Controller());
+    }
+    QWidget* listWidget() const { return info()->Site()->Widget(); }
+    // A row's cell on the screen.
+    TRect cellBounds(int row, TvlGridColumn* column) const
+    {
+        auto* r = static_cast<TvlGridDataRowViewInfo*>(info()->RowsLayout()->GetItem(row - controller()->TopRecordIndex()));
+        return r->GetCellViewInfoByItem(column)->Bounds;
+    }
+    QPoint rowPoint(int row) const
+    {
+        const TRect c = cellBounds(row, main->ColFileSize);
+        return listWidget()->mapToGlobal(QPoint(c.Left + c.Width() / 2, c.Top + c.Height() / 2));
+    }
+    static QPoint centreOf(TWinControl* control)
+    {
+        return control->Widget()->mapToGlobal(QPoint(control->Width() / 2, control->Height() / 2));
+    }
+    // A tool button's centre on the screen (tool buttons are painted by the bar).
+    QPoint buttonPoint(TToolButton* button) const
+    {
+        return main->ToolBar1->Widget()->mapToGlobal(
+            QPoint(button->Left() + button->Width() / 2, button->Top() + button->Height() / 2));
+    }
+    static bool clickAt(QPoint at, const QString& modifier = QString())
+    {
+        if (!xpointer::MoveTo(at))
+            return false;
+        if (!modifier.isEmpty() && !xpointer::Xdotool({QStringLiteral("keydown"), modifier}))
+            return false;
+        const bool clicked = xpointer::Click();
+        if (!modifier.isEmpty())
+            xpointer::Xdotool({QStringLiteral("keyup"), modifier});
+        settle();
+        return clicked;
+    }
+    static bool key(const QString& name)
+    {
+        const bool sent = xpointer::Xdotool({QStringLiteral("key"), name});
+        settle();
+        return sent;
+    }
+    // The options dialog's OK pressed with the pointer.
+    static void clickOk(TfrmOption& dialog)
+    {
+        ASSERT_TRUE(xpointer::WaitFor([&] { return dialog.Widget()->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(xpointer::MoveTo(centreOf(dialog.btnOk)));
+        ASSERT_TRUE(xpointer::Click());
+    }
+    // What the screen shows of the list now.
+    QImage shot() const
+    {
+        settle();
+        const QPoint origin = listWidget()->mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, origin.x(), origin.y(), listWidget()->width(), listWidget()->height())
+            .toImage();
+    }
+    // A point inside the row's size cell that its text does not reach.
+    TPoint quietPoint(int row) const
+    {
+        const TRect c = cellBounds(row, main->ColFileSize);
+        return TPoint{c.Left + 3, c.Top + 3};
+    }
+    static QRgb rgb(TColor c)
+    {
+        const TColor v = ColorToRGB(c);
+        return qRgb(GetRValue(v), GetGValue(v), GetBValue(v));
+    }
+    // The row is drawn selected: the selection style's colour inside it.
+    bool drawnSelected(const QImage& image, int row) const
+    {
+        const TPoint p = quietPoint(row);
+        return image.pixel(p.X, p.Y) == rgb(main->vlStyle2->Color());
+    }
+    // The row carries the focus frame: its dotted line along the row's
+    // top differs from the row's own fill somewhere along the file column.
+    bool drawnFocused(const QImage& image, int row) const
+    {
+        const TRect c = cellBounds(row, main->ColFile);
+        const TPoint p = quietPoint(row);
+        const QRgb fill = image.pixel(p.X, p.Y);
+        int marked = 0;
+        for (int x = c.Left + 2; x < c.Left + 40; ++x)
+            marked += image.pixel(x, c.Top) != fill && image.pixel(x, c.Top) != rgb(clSilver) ? 1 : 0;
+        return marked >= 5;
+    }
+};
+
+// After the options dialog closes, the first click on a row chooses it; the
+// row is drawn selected with the focus frame, and Remove Video removes it.
+TEST_F(JobListX11, AClickAfterADialogChoosesTheRowThatRemoveTakes)
+{
+    const QStringList files = clips(3);
+    for (const QString& f : files)
+        addVideos({f}, clickOk);
+    ASSERT_EQ(dc->GetRecordCount(), 3);
+    EXPECT_EQ(dc->GetFocusedRecordIndex(), 2);  // the job added last
+
+    ASSERT_TRUE(clickAt(rowPoint(0)));
+    EXPECT_EQ(dc->GetFocusedRecordIndex(), 0);
+    ASSERT_EQ(dc->GetSelectedCount(), 1);
+    EXPECT_EQ(dc->GetSelectedRowIndex(0), 0);
+    QImage image = shot();
+    EXPECT_TRUE(drawnSelected(image, 0));
+    EXPECT_TRUE(drawnFocused(image, 0));
+    EXPECT_FALSE(drawnSelected(image, 1));
+    EXPECT_FALSE(drawnSelected(image, 2));
+    EXPECT_FALSE(drawnFocused(image, 2));
+
+    // The arrow keys move both.
+    ASSERT_TRUE(key(QStringLiteral("Down")));
+    EXPECT_EQ(dc->GetFocusedRecordIndex(), 1);
+    image = shot();
+    EXPECT_TRUE(drawnSelected(image, 1));
+    EXPECT_TRUE(drawnFocused(image, 1));
+    EXPECT_FALSE(drawnSelected(image, 0));
+    ASSERT_TRUE(key(QStringLiteral("Up")));
+    EXPECT_EQ(dc->GetFocusedRecordIndex(), 0);
+
+    ASSERT_TRUE(clickAt(buttonPoint(main->bRemove)));
+    EXPECT_EQ(rowsInputs(), (QStringList{QStringLiteral("clip1.avi"), QStringLiteral("clip2.avi")}));
+    EXPECT_TRUE(dialogs.Boxes.isEmpty());
+}
+
+// Ctrl clicks add rows to the chosen ones, a Shift click chooses the rows
+// from the last clicked to it; Remove Video removes every row chosen.
+TEST_F(JobListX11, RowsChosenWithCtrlAndShiftAreRemovedTogether)
+{
+    addVideos(clips(6), clickOk);
+    ASSERT_TRUE(clickAt(rowPoint(0)));
+    ASSERT_TRUE(clickAt(rowPoint(2), QStringLiteral("ctrl")));
+    ASSERT_TRUE(clickAt(rowPoint(4), QStringLiteral("ctrl")));
+    ASSERT_EQ(dc->GetSelectedCount(), 3);
+    QImage image = shot();
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(drawnSelected(image, r), r % 2 == 0) << r;
+    ASSERT_TRUE(clickAt(buttonPoint(main->bRemove)));
+    EXPECT_EQ(rowsInputs(), (QStringList{QStringLiteral("clip1.avi"), QStringLiteral("clip3.avi"), QStringLiteral("clip5.avi")}));
+
+    ASSERT_TRUE(clickAt(rowPoint(0)));
+    ASSERT_TRUE(clickAt(rowPoint(2), QStringLiteral("shift")));
+    ASSERT_EQ(dc->GetSelectedCount(), 3);
+    image = shot();
+    for (int r = 0; r < 3; ++r)
+        EXPECT_TRUE(drawnSelected(image, r)) << r;
+    ASSERT_TRUE(clickAt(buttonPoint(main->bRemove)));
+    EXPECT_EQ(dc->GetRecordCount(), 0);
+    EXPECT_EQ(main->JobCount(), 0);
+}
+
+// Convert, then Stop, with the pointer: the rows keep what they reached.
+TEST_F(JobListX11, StopWithThePointerLeavesTheRowsAtWhatTheyReached)
+{
+    constexpr int count = 8;
+    addVideos(clips(count), clickOk);
+    main->ThreadCount = 1;
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+    ASSERT_TRUE(clickAt(buttonPoint(main->bPause)));
+    ASSERT_TRUE(main->Converting());
+    settle();
+    QStringList reached;
+    for (int r = 0; r < count; ++r)
+        reached << cell(r, 7);
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    for (int r = 0; r < count; ++r) {
+        SCOPED_TRACE(r);
+        if (cell(r, 9) == QStringLiteral("2")) {
+            EXPECT_EQ(cell(r, 7), QStringLiteral("100"));
+        } else {
+            // What it reached: no less than shown at the pause (a report
+            // on its way then may still arrive), never the full 100.
+            EXPECT_EQ(cell(r, 9), QStringLiteral("0"));
+            EXPECT_GE(cell(r, 7).toInt(), reached[r].toInt());
+            EXPECT_LT(cell(r, 7).toInt(), 100);
+        }
+    }
+    EXPECT_EQ(cell(count - 1, 7), QStringLiteral("0"));
+    EXPECT_EQ(cell(count - 1, 9), QStringLiteral("0"));
+}
+
+// About, closed with its OK button, opens again.
+TEST_F(JobListX11, AboutOpensAgainAfterItClosed)
+{
+    int shown = 0;
+    QTimer poll;
+    bool clicking = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (clicking || main->AboutBox == nullptr || !main->AboutBox->Modal())
+            return;
+        TfrmAbout* about = main->AboutBox;
+        if (!about->Widget()->windowHandle()->isExposed())
+            return;
+        clicking = true;
+        ++shown;
+        EXPECT_TRUE(xpointer::MoveTo(centreOf(about->btnOk)));
+        EXPECT_TRUE(xpointer::Click());
+        clicking = false;
+    });
+    poll.start(20);
+    for (int i = 0; i < 2; ++i) {
+        main->About1->Click();
+        settle();
+    }
+    poll.stop();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(main->AboutBox, nullptr);
+    EXPECT_TRUE(log().filter(QStringLiteral("already exists")).isEmpty());
+}
+
+}  // namespace
+
+#include "JobListX11Test.moc"
