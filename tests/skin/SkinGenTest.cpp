@@ -184,8 +184,14 @@ TEST(SkinGen, TheEmbeddedSkinNamesNoMissingEntryAndFillsEverySection)
     const TBitmap& close = *skin.CaptionButtons[1]->Bitmap;
     EXPECT_EQ(close.Pixels(46 + 2, 2), TColor(196 + 43 * 256 + 28 * 65536));
     EXPECT_EQ(close.Pixels(2, 2), TColor(30 + 58 * 256 + 90 * 65536));
-    // Rounded top corners: the top-left pixel of the active caption is the key colour.
-    EXPECT_EQ(skin.Top->Bitmap->Pixels(0, 0), TColor(0xFF00FF));
+    // Rounded top corners are the side borders' (see-through, their outer
+    // top pixel the key colour); the caption between them is square.
+    EXPECT_EQ(skin.Left->Trans, 1);
+    EXPECT_EQ(skin.Right->Trans, 1);
+    EXPECT_EQ(skin.Left->Bitmap->Pixels(0, 0), TColor(0xFF00FF));
+    EXPECT_EQ(skin.Right->Bitmap->Pixels(3, 0), TColor(0xFF00FF));
+    EXPECT_NE(skin.Left->Bitmap->Pixels(3, 4), TColor(0xFF00FF));
+    EXPECT_NE(skin.Top->Bitmap->Pixels(0, 0), TColor(0xFF00FF));
 }
 
 TEST(SkinGen, TheBuildOutputIsTheGeneratorsAndRepeatsByteForByte)
