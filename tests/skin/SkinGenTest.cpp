@@ -180,6 +180,11 @@ TEST(SkinGen, TheEmbeddedSkinNamesNoMissingEntryAndFillsEverySection)
     }
     EXPECT_EQ(skin.CaptionButtons[1]->Action, 0);
     EXPECT_EQ(skin.CaptionButtons[1]->Frame, 4);
+    // The face shown while maximised restores: the maximise button's action
+    // (which restores a maximised window), in the maximise button's place.
+    EXPECT_EQ(skin.CaptionButtons[3]->Visibility, 1);
+    EXPECT_EQ(skin.CaptionButtons[3]->Action, skin.CaptionButtons[2]->Action);
+    EXPECT_EQ(skin.CaptionButtons[3]->XCoord, skin.CaptionButtons[2]->XCoord);
     // The close button turns red when hot: frame 2 centre-left of the glyph.
     const TBitmap& close = *skin.CaptionButtons[1]->Bitmap;
     EXPECT_EQ(close.Pixels(46 + 2, 2), TColor(196 + 43 * 256 + 28 * 65536));
