@@ -4,13 +4,23 @@
 #include <QFileInfo>
 
 #include "app/filters_u.h"
+#include "platform/graphics/SysMetrics.h"
 
 namespace {
 
 const String MpegGroup = QStringLiteral("mpeg_v");
 const String DefaultProfile = QStringLiteral("MPEG-I Movie (*.mpg)");
+// Window heights under the classic dialog frame: the client height each
+// leaves is kept whatever frame the dialog wears here.
 constexpr int CollapsedHeight = 318;
 constexpr int ExpandedHeight = 570;
+
+// What the classic dialog frame (caption and two fixed borders, from the
+// classic metrics table) takes of a window's height.
+int classicDialogFrameHeight()
+{
+    return GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFIXEDFRAME);
+}
 
 template <class T>
 T* make(TComponent* owner, TWinControl* parent, const char* name, int l, int t, int w, int h)
@@ -443,7 +453,7 @@ void TfrmOption::ApplyQualityPreset()
 
 void TfrmOption::FormShow(TObject*)
 {
-    SetHeight(CollapsedHeight);
+    SetClientHeight(CollapsedHeight - classicDialogFrameHeight());
     if (!EditMode())
         SelectProfile(MpegGroup, DefaultProfile);
 }
@@ -456,7 +466,7 @@ void TfrmOption::FormHide(TObject*)
 void TfrmOption::FormClose(TObject*, TCloseAction&)
 {
     FAdvDown = false;
-    SetHeight(CollapsedHeight);
+    SetClientHeight(CollapsedHeight - classicDialogFrameHeight());
 }
 
 void TfrmOption::cmbFormatsChange(TObject*)
@@ -527,7 +537,7 @@ void TfrmOption::chkAudioVolumeClick(TObject*)
 void TfrmOption::btnAdvClick(TObject*)
 {
     FAdvDown = !FAdvDown;
-    SetHeight(FAdvDown ? ExpandedHeight : CollapsedHeight);
+    SetClientHeight((FAdvDown ? ExpandedHeight : CollapsedHeight) - classicDialogFrameHeight());
 }
 
 void TfrmOption::btnFiltersClick(TObject*)

@@ -116,6 +116,8 @@ bool TSkinData::LoadSkin(const QByteArray& SkinFile)
     FReader->ExtractEntryContaining(S(".ini"), &description, name);
     FIni = std::make_unique<TQuickIni>();
     FIni->LoadFromStream(&description);
+    // The parse replaces the caption buttons the skinned frames point to.
+    dropCaptionButtons();
     ParseSkin();
     FIni.reset();
     FReader.reset();
@@ -191,18 +193,25 @@ bool TSkinData::LoadResourceBitmap(const String& Name, TBitmap* Bitmap)
     return !Bitmap->Empty();
 }
 
+int TSkinData::readNumber(const String& Section, const String& Key, int Default) const
+{
+    // Sizes, places, frame counts and codes of a real skin are small; a
+    // number far outside that never reaches the drawing arithmetic.
+    return std::clamp(FIni->ReadInteger(Section, Key, Default), -SkinNumberLimit, SkinNumberLimit);
+}
+
 void TSkinData::readGeneric(TDataSkinObject& object, const String& section, bool withFrame, bool withColours)
 {
     object.Name = section;
-    object.Style = FIni->ReadInteger(section, S("Style"), 0);
-    object.LeftWidth = FIni->ReadInteger(section, S("LeftWidth"), 0);
-    object.RightWidth = FIni->ReadInteger(section, S("RightWidth"), 0);
-    object.TopHeight = FIni->ReadInteger(section, S("TopHeight"), 0);
-    object.BottomHeight = FIni->ReadInteger(section, S("BottomHeight"), 0);
+    object.Style = readNumber(section, S("Style"), 0);
+    object.LeftWidth = readNumber(section, S("LeftWidth"), 0);
+    object.RightWidth = readNumber(section, S("RightWidth"), 0);
+    object.TopHeight = readNumber(section, S("TopHeight"), 0);
+    object.BottomHeight = readNumber(section, S("BottomHeight"), 0);
     if (withFrame)
-        object.Frame = FIni->ReadInteger(section, S("Frame"), 0);
-    object.Trans = FIni->ReadInteger(section, S("Trans"), 0);
-    object.Tile = FIni->ReadInteger(section, S("Tile"), 0);
+        object.Frame = readNumber(section, S("Frame"), 0);
+    object.Trans = readNumber(section, S("Trans"), 0);
+    object.Tile = readNumber(section, S("Tile"), 0);
     if (object.Tile > 1)
         object.Tile = 0;
     if (!withColours)
@@ -251,7 +260,7 @@ void TSkinData::ReadBitmapObject(std::unique_ptr<TDataSkinObject>& Object, const
     Object = std::make_unique<TDataSkinObject>();
     LoadSkinBitmap(Object->Bitmap.get(), image);
     readGeneric(*Object, Section, false, false);
-    Object->Tile = std::min(FIni->ReadInteger(Section, S("Tile"), 0), 1);
+    Object->Tile = std::min(readNumber(Section, S("Tile"), 0), 1);
 }
 
 void TSkinData::ReadBoxLabelObject(std::unique_ptr<TDataSkinBoxLabel>& Object, const String& Section)
@@ -263,9 +272,9 @@ void TSkinData::ReadBoxLabelObject(std::unique_ptr<TDataSkinBoxLabel>& Object, c
     Object = std::make_unique<TDataSkinBoxLabel>();
     LoadSkinBitmap(Object->Bitmap.get(), image);
     readGeneric(*Object, Section, false, true);
-    Object->BackgroundAlignment = FIni->ReadInteger(Section, S("BackgroundAlignment"), 0);
-    Object->BackgroundLeftShift = FIni->ReadInteger(Section, S("BackgroundLeftShift"), 0);
-    Object->BackgroundRightShift = FIni->ReadInteger(Section, S("BackgroundRightShift"), 0);
+    Object->BackgroundAlignment = readNumber(Section, S("BackgroundAlignment"), 0);
+    Object->BackgroundLeftShift = readNumber(Section, S("BackgroundLeftShift"), 0);
+    Object->BackgroundRightShift = readNumber(Section, S("BackgroundRightShift"), 0);
 }
 
 void TSkinData::ReadMenuBarObject()
@@ -278,9 +287,9 @@ void TSkinData::ReadMenuBarObject()
     MenuBar->Name = S("menuBar");
     LoadSkinBitmap(MenuBar->Bitmap.get(), image);
     MenuBar->TopHeight = MenuBar->BottomHeight = 0;
-    MenuBar->Tile = std::min(FIni->ReadInteger(sPersonality, S("TileMenu"), 1), 1);
-    MenuBar->LeftWidth = FIni->ReadInteger(sPersonality, S("TileLeftMenu"), 1);
-    MenuBar->RightWidth = FIni->ReadInteger(sPersonality, S("TileRightMenu"), 1);
+    MenuBar->Tile = std::min(readNumber(sPersonality, S("TileMenu"), 1), 1);
+    MenuBar->LeftWidth = readNumber(sPersonality, S("TileLeftMenu"), 1);
+    MenuBar->RightWidth = readNumber(sPersonality, S("TileRightMenu"), 1);
 }
 
 void TSkinData::ReadTitle()
@@ -288,19 +297,19 @@ void TSkinData::ReadTitle()
     Title = std::make_unique<TDataSkinTitle>();
     Title->Name = S("Title");
     LoadSkinBitmap(Title->Bitmap.get(), FIni->ReadString(sPersonality, S("TextBack"), String()));
-    Title->LeftWidth = FIni->ReadInteger(sPersonality, S("TextShift"), 0);
-    Title->TopHeight = FIni->ReadInteger(sPersonality, S("TextShiftVert"), 0);
-    Title->RightWidth = FIni->ReadInteger(sPersonality, S("TextRightClip"), 0);
+    Title->LeftWidth = readNumber(sPersonality, S("TextShift"), 0);
+    Title->TopHeight = readNumber(sPersonality, S("TextShiftVert"), 0);
+    Title->RightWidth = readNumber(sPersonality, S("TextRightClip"), 0);
     Title->BottomHeight = 0;
-    Title->TextAlignment = FIni->ReadInteger(sPersonality, S("TextAlignment"), 0);
-    Title->Textbackground = FIni->ReadInteger(sPersonality, S("Textbackground"), 0);
-    Title->TXTBackleft = FIni->ReadInteger(sPersonality, S("TXTBackleft"), 0);
-    Title->TXTBackRight = FIni->ReadInteger(sPersonality, S("TXTBackRight"), 0);
-    Title->FontHeight = FIni->ReadInteger(S("Fonts"), S("FontHeight"), 14);
+    Title->TextAlignment = readNumber(sPersonality, S("TextAlignment"), 0);
+    Title->Textbackground = readNumber(sPersonality, S("Textbackground"), 0);
+    Title->TXTBackleft = readNumber(sPersonality, S("TXTBackleft"), 0);
+    Title->TXTBackRight = readNumber(sPersonality, S("TXTBackRight"), 0);
+    Title->FontHeight = readNumber(S("Fonts"), S("FontHeight"), 14);
     auto rgb = [this](const char* prefix) {
-        const int r = FIni->ReadInteger(sPersonality, S(prefix) + u'R', -1);
-        const int g = FIni->ReadInteger(sPersonality, S(prefix) + u'G', -1);
-        const int b = FIni->ReadInteger(sPersonality, S(prefix) + u'B', -1);
+        const int r = readNumber(sPersonality, S(prefix) + u'R', -1);
+        const int g = readNumber(sPersonality, S(prefix) + u'G', -1);
+        const int b = readNumber(sPersonality, S(prefix) + u'B', -1);
         if (r < 0 || g < 0 || b < 0)
             return clNone;
         return TColor((r & 0xFF) + 256 * (g & 0xFF) + 65536 * (b & 0xFF));
@@ -323,8 +332,8 @@ void TSkinData::ReadBorders()
         const String name = S(border.name);
         object->Name = name;
         LoadSkinBitmap(object->Bitmap.get(), FIni->ReadString(sPersonality, name, String()));
-        const int first = FIni->ReadInteger(sPersonality, name + S("TopHeight"), 0);
-        const int second = FIni->ReadInteger(sPersonality, name + S("BotHeight"), 0);
+        const int first = readNumber(sPersonality, name + S("TopHeight"), 0);
+        const int second = readNumber(sPersonality, name + S("BotHeight"), 0);
         if (border.horizontal) {
             object->LeftWidth = first;
             object->RightWidth = second;
@@ -332,9 +341,9 @@ void TSkinData::ReadBorders()
             object->TopHeight = first;
             object->BottomHeight = second;
         }
-        object->Frame = FIni->ReadInteger(sPersonality, name + S("Frame"), 1);
-        object->Tile = std::min(FIni->ReadInteger(sPersonality, name + S("Stretch"), 1), 1);
-        object->Trans = FIni->ReadInteger(sPersonality, name + S("Trans"), 1);
+        object->Frame = readNumber(sPersonality, name + S("Frame"), 1);
+        object->Tile = std::min(readNumber(sPersonality, name + S("Stretch"), 1), 1);
+        object->Trans = readNumber(sPersonality, name + S("Trans"), 1);
         *border.object = std::move(object);
     }
 }
@@ -361,7 +370,7 @@ void TSkinData::ReadCaptionButtons()
             upper == QLatin1String("BUTTONS") || upper == QLatin1String("BUTTON.RADIO") ||
             upper == QLatin1String("BUTTON.CHECKBOX"))
             continue;
-        if (FIni->ReadInteger(section, S("Action"), 0) == -1 && FIni->ReadInteger(section, S("Visibility"), -1) != 0)
+        if (readNumber(section, S("Action"), 0) == -1 && readNumber(section, S("Visibility"), -1) != 0)
             continue;
         kept.push_back(section);
     }
@@ -370,14 +379,14 @@ void TSkinData::ReadCaptionButtons()
     for (const String& section : kept) {
         auto button = std::make_unique<TDataSkinSysButton>();
         button->Name = section.toUpper();
-        button->Action = FIni->ReadInteger(section, S("Action"), 0);
-        button->Align = FIni->ReadInteger(section, S("Align"), 0);
-        button->XCoord = FIni->ReadInteger(section, S("Xcoord"), 0);
-        button->YCoord = FIni->ReadInteger(section, S("Ycoord"), 0);
-        button->Visibility = FIni->ReadInteger(section, S("Visibility"), 0);
-        button->Visibility1 = FIni->ReadInteger(section, S("Visibility1"), button->Action == -1 ? -1 : 0);
-        button->CombineOp = FIni->ReadInteger(section, S("CombineOp"), -1);
-        button->Frame = FIni->ReadInteger(section, S("frame"), 0);
+        button->Action = readNumber(section, S("Action"), 0);
+        button->Align = readNumber(section, S("Align"), 0);
+        button->XCoord = readNumber(section, S("Xcoord"), 0);
+        button->YCoord = readNumber(section, S("Ycoord"), 0);
+        button->Visibility = readNumber(section, S("Visibility"), 0);
+        button->Visibility1 = readNumber(section, S("Visibility1"), button->Action == -1 ? -1 : 0);
+        button->CombineOp = readNumber(section, S("CombineOp"), -1);
+        button->Frame = readNumber(section, S("frame"), 0);
         LoadSkinBitmap(button->Bitmap.get(), FIni->ReadString(section, S("ButtonImage"), String()));
         if (button->Action == 1 && button->Visibility == 2) {
             haveMaximise = true;
@@ -427,12 +436,12 @@ void TSkinData::ReadButtons()
     Buttons = std::make_unique<TDataSkinButton>();
     TDataSkinButton& b = *Buttons;
     b.Name = sButtons;
-    b.LeftWidth = FIni->ReadInteger(sButtons, S("LeftWidth"), 0);
-    b.RightWidth = FIni->ReadInteger(sButtons, S("RightWidth"), 0);
-    b.TopHeight = FIni->ReadInteger(sButtons, S("TopHeight"), 0);
-    b.BottomHeight = FIni->ReadInteger(sButtons, S("BottomHeight"), 0);
-    b.Trans = FIni->ReadInteger(sButtons, S("Trans"), 0);
-    b.Tile = FIni->ReadInteger(sButtons, S("Tile"), 0);
+    b.LeftWidth = readNumber(sButtons, S("LeftWidth"), 0);
+    b.RightWidth = readNumber(sButtons, S("RightWidth"), 0);
+    b.TopHeight = readNumber(sButtons, S("TopHeight"), 0);
+    b.BottomHeight = readNumber(sButtons, S("BottomHeight"), 0);
+    b.Trans = readNumber(sButtons, S("Trans"), 0);
+    b.Tile = readNumber(sButtons, S("Tile"), 0);
     if (b.Tile > 1)
         b.Tile = 0;
     LoadSkinBitmap(b.Bitmap.get(), FIni->ReadString(sButtons, S("Bitmap"), String()));
@@ -441,8 +450,8 @@ void TSkinData::ReadButtons()
     b.NormalColour = FIni->ReadInteger(sButtons, S("NormalColour"), -1);
     b.MouseOverColour = FIni->ReadInteger(sButtons, S("MouseOverColour"), -1);
     b.PressedColour = FIni->ReadInteger(sButtons, S("PressedColour"), -1);
-    b.RadioButtonFrame = FIni->ReadInteger(sButtons, S("RadioButtonFrame"), 0);
-    b.CheckButtonFrame = FIni->ReadInteger(sButtons, S("CheckButtonFrame"), 0);
+    b.RadioButtonFrame = readNumber(sButtons, S("RadioButtonFrame"), 0);
+    b.CheckButtonFrame = readNumber(sButtons, S("CheckButtonFrame"), 0);
     const String normal = FIni->ReadString(sButtons, S("NormalColour2"), String());
     const String over = FIni->ReadString(sButtons, S("MouseOverColour2"), String());
     const String pressed = FIni->ReadString(sButtons, S("PressedColour2"), String());
@@ -581,9 +590,9 @@ void TSkinData::fixFrameCounts()
     for (auto* thumb : {&ThumbHorz, &ThumbVert, &ThumbLeft, &ThumbRight, &ThumbUp, &ThumbDown})
         set(*thumb, 5);
     if (HorzScrollThumb)
-        HorzScrollThumb->Frame = FIni->ReadInteger(S("HorzScrollThumb"), S("FrameCount"), 3);
+        HorzScrollThumb->Frame = readNumber(S("HorzScrollThumb"), S("FrameCount"), 3);
     if (VertScrollThumb)
-        VertScrollThumb->Frame = FIni->ReadInteger(S("VertScrollThumb"), S("FrameCount"), 3);
+        VertScrollThumb->Frame = readNumber(S("VertScrollThumb"), S("FrameCount"), 3);
 }
 
 void TSkinData::dropNarrowImages()

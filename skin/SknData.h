@@ -148,6 +148,10 @@ using TOnSkinForm = TDelegate<void(TObject* Sender, intptr_t ahwnd, String aName
 
 class TSkinData : public TComponent {
 public:
+    // Every number the description gives (but colour values) lies within
+    // this distance of 0: sums of a few of them cannot overflow.
+    static constexpr int SkinNumberLimit = 0x7FFF;
+
     explicit TSkinData(TComponent* AOwner);
     ~TSkinData() override;
     String ClassName() const override { return String::fromLatin1("TSkinData"); }
@@ -302,6 +306,8 @@ private:
     void ReadCaptionButtons();
     void ReadButtons();
 
+    // A number of the description, brought into +-SkinNumberLimit.
+    int readNumber(const String& Section, const String& Key, int Default) const;
     void readGeneric(TDataSkinObject& object, const String& section, bool withFrame, bool withColours);
     void fixFrameCounts();
     void composeCombo();
@@ -310,6 +316,8 @@ private:
     void initComponent();
     void reportUnreadableSkin();
     void buildAppIconBitmap();
+    // Every form skinner of this skin data forgets its caption buttons.
+    void dropCaptionButtons();
     TColor color(int slot) const { return Colors[size_t(slot)].Color; }
     bool FActive = false;
     int FDisableTag = 99;
@@ -333,6 +341,15 @@ private:
     std::unique_ptr<THintWindow> FHintWindow;
     bool FHintShown = false;
 };
+
+// The skinners' text routines: text in the system's 8-bit code page as
+// wide text; the first Count characters of a wide text (all of it for a
+// count past its end, none for a negative one); text drawn on a DC, with
+// DrawText's flags and result, wide on every system here.
+class TDeviceContext;
+String AnsiToWide(const QByteArray& Text);
+String WideCopy(const String& Text, int Count);
+int SkinDrawText(TDeviceContext* DC, const String& Text, TRect& R, uint32_t Flags);
 
 class TWinControl;
 struct HWND__;

@@ -7,13 +7,16 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImgList.h"
 #include "platform/graphics/SysMetrics.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TypInfo.h"
 #include "skin/SknData.h"
+#include "skin/SknForm.h"
 #include "skin/SknManage.h"
+#include "skin/SknReader.h"
 
 namespace {
 
@@ -147,8 +150,12 @@ void TSkinData::SetSkinStream(const QByteArray& Value)
         return;
     }
     FSkinBytes = Value.mid(4, count);
-    if (!ComponentState().Contains(csDesigning))
-        LoadSkin(FSkinBytes);
+    if (ComponentState().Contains(csDesigning))
+        return;
+    LoadSkin(FSkinBytes);
+    // Set at run time on a component that skins windows: they follow.
+    if (SkinManager() != nullptr)
+        SkinChanged();
 }
 
 void TSkinData::SetSkinFile(const String& Value)
@@ -163,8 +170,15 @@ void TSkinData::SetSkinFile(const String& Value)
     QFile file(Value);
     if (Value.isEmpty() || !file.open(QIODevice::ReadOnly))
         return;  // a missing file is ignored
-    FSkinBytes = file.readAll();
-    LoadSkin(FSkinBytes);
+    if (file.size() > TSkinReader::MaxFileSize) {
+        // Refused as the reader refuses a damaged skin: the objects of the
+        // last good skin stay, the component is not loaded.
+        FSkinBytes.clear();
+        FLastError = LoadResString(SknReaderConsts::SFileTooLarge);
+    } else {
+        FSkinBytes = file.readAll();
+        LoadSkin(FSkinBytes);
+    }
     SkinChanged();
 }
 
@@ -216,8 +230,12 @@ void TSkinData::Loaded()
     FCaptionFont->SetHeight(caption.Height);
     FCaptionFont->SetStyle(caption.Bold ? TFontStyles{fsBold} : TFontStyles{});
     if (FSkinFormtype != sfMainform) {
+        // No hook: this component skins its owner form, now, and the
+        // actions it queues later run without waiting for an activation.
         manager.SetOn(true);
         manager.AddStart();
+        if (auto* form = dynamic_cast<TCustomForm*>(Owner()); form != nullptr && FActive)
+            manager.SkinWindow(form);
         return;
     }
     manager.InstallHook();
@@ -250,8 +268,9 @@ void TSkinData::buildAppIconBitmap()
     TCanvas* canvas = FAppIconBitmap->Canvas();
     canvas->Brush()->SetColor(TColor(0xFF00FF));
     canvas->FillRect(Rect(0, 0, w, h));
-    // The small picture, or the large one brought to the small size.
-    icon->Draw(canvas, Rect(0, 0, w, h));
+    // The small picture, or the large one brought to the small size; its
+    // edges are not blended with the magenta that is keyed out.
+    DrawIconOnKey(icon, canvas, Rect(0, 0, w, h));
     FAppIconBitmap->SetTransparentColor(TColor(0xFF00FF));
     FAppIconBitmap->SetTransparent(true);
 }
@@ -313,10 +332,19 @@ void TSkinData::SkinChanged()
     if (SkinManager() == nullptr)
         Loaded();
     TSkinManage& manager = *SkinManager();
+    dropCaptionButtons();
     if (manager.On()) {
         manager.SetCurrentSkinData(this);
         manager.QueueAction(3, 250);
     }
+}
+
+void TSkinData::dropCaptionButtons()
+{
+    if (TSkinManage* manager = SkinManager())
+        for (TSknForm* skinner : manager->Skinners())
+            if (skinner->SkinData() == this)
+                skinner->DropCaptionButtons();
 }
 
 void TSkinData::DoFormSkin(intptr_t Handle, const String& ClassName, bool& DoSkin)
@@ -336,6 +364,21 @@ void TSkinData::DoSkinChanged()
 {
     if (OnSkinChanged)
         OnSkinChanged(this);
+}
+
+String AnsiToWide(const QByteArray& Text)
+{
+    return QString::fromLocal8Bit(Text);
+}
+
+String WideCopy(const String& Text, int Count)
+{
+    return Count <= 0 ? String() : Text.left(Count);
+}
+
+int SkinDrawText(HDC DC, const String& Text, TRect& R, uint32_t Flags)
+{
+    return DC != nullptr ? DrawText(DC, Text, R, Flags) : 0;
 }
 
 TWinControl* FindControlByHandle(HWND Handle)

@@ -11,6 +11,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/Messages.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphics.h"
 #include "skin/SknData.h"
 #include "skin/SknManage.h"
 #include "skin/SknSubClass.h"
@@ -39,6 +40,13 @@ Frame frameOf(const TBitmap* bitmap, bool vertical, int count, int index)
         f.x = (index - 1) * f.fw;
     }
     return f;
+}
+
+// A margin brought into 0..limit (the target's size): whatever a skin
+// gives, margins never take the arithmetic below out of range.
+int margin(int value, int limit)
+{
+    return std::clamp(value, 0, std::max(0, limit));
 }
 
 bool drawable(const TRect& r, const TBitmap* bitmap)
@@ -95,8 +103,8 @@ std::unique_ptr<TBitmap> BuildSkinImage(const TRect& R, TBitmap* Source, const T
     if (result->Empty())
         return result;
     const Frame f = frameOf(Source, Vertical, FrameCount, FrameIndex);
-    int L = std::max(0, Margins.Left), T = std::max(0, Margins.Top);
-    int Rm = std::max(0, Margins.Right), B = std::max(0, Margins.Bottom);
+    int L = margin(Margins.Left, W), T = margin(Margins.Top, H);
+    int Rm = margin(Margins.Right, W), B = margin(Margins.Bottom, H);
     if (L + Rm > W)
         L = Rm = 0;
     if (T + B > H)
@@ -105,11 +113,11 @@ std::unique_ptr<TBitmap> BuildSkinImage(const TRect& R, TBitmap* Source, const T
     auto src = [&f](int l, int t, int r, int b) { return TRect{f.x + l, f.y + t, f.x + r, f.y + b}; };
     TBitmap* out = result.get();
 
-    if (L * T > 0)
+    if (L > 0 && T > 0)
         copyPart(out, {0, 0, L, T}, Source, src(0, 0, L, T));
-    if (L * B > 0)
+    if (L > 0 && B > 0)
         copyPart(out, {0, H - B, L, H}, Source, src(0, fh - B, L, fh));
-    if (Rm * T > 0)
+    if (Rm > 0 && T > 0)
         copyPart(out, {W - Rm, 0, W, T}, Source, src(fw - Rm, 0, fw, T));
     if (L > 0)
         copyPart(out, {0, T, L, H - B}, Source, src(0, T, L, fh - B));
@@ -121,7 +129,7 @@ std::unique_ptr<TBitmap> BuildSkinImage(const TRect& R, TBitmap* Source, const T
     else
         copyPart(out, centre, Source, src(L, T, fw - Rm, fh - B));
     // The right and bottom pieces go last: they cover centre tiles that ran past.
-    if (Rm * B > 0)
+    if (Rm > 0 && B > 0)
         copyPart(out, {W - Rm, H - B, W, H}, Source, src(fw - Rm, fh - B, fw, fh));
     if (Rm > 0)
         copyPart(out, {W - Rm, T, W, H - B}, Source, src(fw - Rm, T, fw, fh - B));
@@ -149,8 +157,8 @@ void DrawSkinBar(TCanvas* Canvas, const TRect& R, TBitmap* Bitmap, const TRect& 
     const int H = R.Height();
     const std::unique_ptr<TBitmap> bar = newBitmap(W, H);
     const Frame f = frameOf(Bitmap, Vertical, FrameCount, FrameIndex);
-    const int L = std::max(0, Margins.Left);
-    const int Rm = std::max(0, Margins.Right);
+    const int L = margin(Margins.Left, W);
+    const int Rm = margin(Margins.Right, W);
     copyPart(bar.get(), {0, 0, L, H}, Bitmap, {f.x, f.y, f.x + L, f.y + f.fh});
     const int m = f.fw - L - Rm;
     if (m > 0)
@@ -179,8 +187,8 @@ void DrawSkinImageH(HDC DC, const TRect& R, TBitmap* Bitmap, const TRect& Margin
         StretchBlt(DC, R.Left, R.Top, W, H, src, f.x, f.y, f.fw, f.fh, SRCCOPY);
         return;
     }
-    const int L = std::max(0, Margins.Left);
-    const int Rm = std::max(0, Margins.Right);
+    const int L = margin(Margins.Left, W);
+    const int Rm = margin(Margins.Right, W);
     auto piece = [&](int x, int width, int sx, int swidth) {
         if (width > 0 && swidth > 0)
             StretchBlt(DC, x, R.Top, width, H, src, f.x + sx, f.y, swidth, f.fh, SRCCOPY);
@@ -293,6 +301,19 @@ TRegion CreateRegionFromBitmap(TBitmap* Bitmap, int XOffset, int YOffset, int Re
     return result;
 }
 
+void DrawIconOnKey(const TIcon* Icon, TCanvas* Canvas, const TRect& R)
+{
+    if (Icon == nullptr || Icon->Empty() || Canvas == nullptr || R.Width() <= 0 || R.Height() <= 0)
+        return;
+    QImage picture = Icon->ImageForSize(R.Width(), R.Height()).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] = qAlpha(row[x]) >= 128 ? (row[x] | 0xFF000000u) : 0u;
+    }
+    DrawImage(Canvas->Handle(), R, picture);
+}
+
 void DrawParentBackground(TControl* Control, HDC DC)
 {
     if (Control == nullptr || DC == nullptr || Control->Parent() == nullptr)
@@ -362,6 +383,10 @@ void TSknForm::AttachForm(TCustomForm* Form, TSkinData* SkinData)
 {
     FForm = Form;
     FSkinData = SkinData;
+    // Owner-drawn menu items go with a form that does not scroll (a form
+    // without the published property is left as it is).
+    if (SkinData->SkinControls().Contains(xcMenuItem))
+        SetPropByName(Form, String::fromLatin1("AutoScroll"), String::fromLatin1("False"));
     FOldWndProc = Form->WindowProc;
     Form->WindowProc = TWndMethod(this, &TSknForm::FormWindowProc);
     FAttached = true;

@@ -59,6 +59,12 @@ void DrawTransparentBitmap(HDC DC, const TRect& R, TBitmap* Bitmap, TColor KeyCo
 // key's value up to that plus its tolerance), shifted by the offsets.
 TRegion CreateRegionFromBitmap(TBitmap* Bitmap, int XOffset, int YOffset, int RedTolerance, int GreenTolerance,
                                int BlueTolerance, TColor KeyColor);
+// The icon's picture nearest R's size drawn at R on a key-colour
+// background: a pixel at least half opaque in its own colour, any other
+// left as it is. Nothing is blended with the key colour, so keying it out
+// later leaves no fringe.
+class TIcon;
+void DrawIconOnKey(const TIcon* Icon, TCanvas* Canvas, const TRect& R);
 // Paints the control's parent (background erase, then paint) into DC,
 // shifted and clipped so that DC shows what lies under the control. A
 // failure of the parent's painting propagates, except at design time.
@@ -310,6 +316,10 @@ public:
 
     // ---- caption buttons
     void BuildCaptionButtons();
+    // Forgets the caption buttons (they point into the skin's objects)
+    // before the skin they came from is replaced; the frame shows none
+    // until BuildCaptionButtons runs again.
+    void DropCaptionButtons();
     const std::vector<std::unique_ptr<TWinSysButton>>& CaptionButtons() const { return FCaptionButtons; }
     bool IsCaptionButtonVisible(int Index) const;
     void LayoutCaptionButtons(int WindowWidth);

@@ -8,6 +8,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/RadioGroup.h"
+#include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
@@ -33,6 +34,14 @@ template <class T>
 bool is(const TControl* Control)
 {
     return dynamic_cast<const T*>(Control) != nullptr;
+}
+
+// A windowed control showing a scroll bar (its window style says so).
+bool hasScrollBars(TControl* Control)
+{
+    auto* win = dynamic_cast<TWinControl*>(Control);
+    return win != nullptr && win->HandleAllocated() &&
+           (GetWindowLong(win->Handle(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL)) != 0;
 }
 
 }  // namespace
@@ -316,7 +325,7 @@ bool TSknForm::builtInTable(TControl* Control, TComponent*)
         return attach("TSkinScrollbar", false);
     if (upper == QLatin1String("TCHECKLISTBOX") && has(xcScrollbar))
         return attach("TSkinCheckList", false);
-    if ((is<TMemo>(Control) || is<TListBox>(Control)) && has(xcScrollbar))
+    if ((hasScrollBars(Control) || is<TMemo>(Control) || is<TListBox>(Control)) && has(xcScrollbar))
         return attach("TSkinScrollbar", false);
     if (is<TButton>(Control) && has(xcButton))
         return attach("TSkinButton", false);
@@ -426,7 +435,7 @@ void TSknForm::skinByKind(const String& Kind, TControl* Control)
         attach("TSkinScrollbar", false, 1);
     } else if (kindIs("embedscrollbar") && has(xcScrollbar)) {
         eachChild([&](TControl* c) {
-            if (is<TListBox>(c) || is<TMemo>(c))
+            if (hasScrollBars(c) || is<TListBox>(c) || is<TMemo>(c))
                 AttachSkinner(String::fromLatin1("TSkinScrollbar"), c, false);
         });
     } else if (kindIs("container")) {

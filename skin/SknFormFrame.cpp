@@ -337,7 +337,7 @@ TRegion TSknForm::WindowRegion(int W, int H)
             part.SetSize(r.Width(), r.Height());
             PaintBorder(which, TRect{0, 0, r.Width(), r.Height()}, part.Canvas());
             region = region.united(
-                CreateRegionFromBitmap(&part, r.Left, r.Top, 0, 0, 0, SkinKeyColor).Region());
+                CreateRegionFromBitmap(&part, r.Left, r.Top, 1, 1, 1, SkinKeyColor).Region());
         };
         if (H > 1) {
             add(1, TRect{0, 0, FLeftWidth, H}, false);
@@ -351,6 +351,17 @@ TRegion TSknForm::WindowRegion(int W, int H)
 }
 
 // ---- caption buttons -----------------------------------------------------------
+
+void TSknForm::DropCaptionButtons()
+{
+    if (dynamic_cast<TWinSysButton*>(FMouseObject) != nullptr)
+        FMouseObject = nullptr;
+    if (FSkinData != nullptr && !FCaptionButtons.empty()) {
+        FSkinData->HideCaptionHint();
+        FSkinData->HintTime = 0;
+    }
+    FCaptionButtons.clear();
+}
 
 void TSknForm::BuildCaptionButtons()
 {
@@ -387,7 +398,7 @@ void TSknForm::BuildWindowIcon()
     if (icon == 0)
         icon = FForm->Perform(WM_GETICON, ICON_BIG);
     if (icon != 0)
-        reinterpret_cast<const TIcon*>(icon)->Draw(FWindowIcon->Canvas(), TRect{0, 0, w, h});
+        DrawIconOnKey(reinterpret_cast<const TIcon*>(icon), FWindowIcon->Canvas(), TRect{0, 0, w, h});
 }
 
 bool TSknForm::visibilityHolds(int Code, bool Second, int Action) const
@@ -480,6 +491,15 @@ void TSknForm::PaintCaptionButtons(TCanvas* Canvas)
             continue;
         const int frames = std::max(1, sb->Frame);
         if (sb->Action == 3 || sb->Action == 11) {
+            // The program's icon itself, blended onto the caption; only
+            // without one the window icon bitmap with its key colour.
+            const TIcon* appIcon = Application != nullptr ? Application->Icon() : nullptr;
+            if (appIcon != nullptr && !appIcon->Empty()) {
+                const int w = GetSystemMetrics(SM_CXSMICON), h = GetSystemMetrics(SM_CYSMICON);
+                appIcon->Draw(Canvas, TRect{button->Rect.Left, button->Rect.Top, button->Rect.Left + w,
+                                            button->Rect.Top + h});
+                continue;
+            }
             TBitmap* icon = FWindowIcon ? FWindowIcon.get() : sb->Bitmap.get();
             const TRect r{button->Rect.Left, button->Rect.Top, button->Rect.Left + icon->Width(),
                           button->Rect.Top + icon->Height()};

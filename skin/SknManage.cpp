@@ -222,12 +222,23 @@ void TSkinManage::DoAction()
                 delete skinner;
             }
         break;
-    case 3:
+    case 3: {
         dropDeadSkinners();
-        for (TSknForm* skinner : FSkinners)
+        // The caption buttons first, for every skinner, then the colours:
+        // a skin that was refused keeps the objects of the last good one,
+        // and the buttons come back from those.
+        const std::vector<TSknForm*> skinners = FSkinners;
+        for (TSknForm* skinner : skinners)
+            if (skinner->SkinData() == current) {
+                skinner->DropCaptionButtons();
+                if (skinner->FrameSkinning())
+                    skinner->BuildCaptionButtons();
+            }
+        for (TSknForm* skinner : skinners)
             if (skinner->SkinData() == current)
                 skinner->ApplySkinColours();
         break;
+    }
     case 6: dropDeadSkinners(); break;
     case 7: {
         // Re-skinning one window is not a skin change: no notification.

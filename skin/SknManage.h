@@ -65,11 +65,18 @@ public:
 
     bool On() const { return FOn; }
     void SetOn(bool Value) { FOn = Value; }
-    // 0 until the first window activation, then 1.
+    // 0 until the manager is started (the first window activation, or a
+    // start counted by a skin data component), then 1.
     int StartState() const { return FStartState; }
     void SetStartState(int Value) { FStartState = Value; }
     int StartCount() const { return FStartCount; }
-    void AddStart() { ++FStartCount; }
+    // Counts a start: from then on queued actions run on the timer.
+    void AddStart()
+    {
+        ++FStartCount;
+        if (FStartState == 0)
+            FStartState = 1;
+    }
     bool HookInstalled() const { return FHook != nullptr; }
     // Watches forms being shown and activated: the first activation starts
     // the manager, and every form shown or activated after it is skinned.

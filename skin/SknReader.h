@@ -20,6 +20,7 @@ VORLANE_RESOURCESTRING(SBadUnpackedSize, "The skin file is damaged: its unpacked
 VORLANE_RESOURCESTRING(SBadHeader, "The skin file is damaged: the container is cut short");
 VORLANE_RESOURCESTRING(STooManyEntries, "The skin file is damaged: it names more than 1001 entries");
 VORLANE_RESOURCESTRING(SBadEntrySizes, "The skin file is damaged: the entry sizes do not fit its data");
+VORLANE_RESOURCESTRING(SFileTooLarge, "The skin file is too large to be a skin");
 }  // namespace SknReaderConsts
 
 class TSkinReader {
@@ -27,6 +28,9 @@ public:
     static constexpr int MaxEntries = 1001;
     // Real skins unpack to a few hundred kilobytes.
     static constexpr int64_t MaxUnpackedSize = 64 * 1024 * 1024;
+    // Packing never doubles the data: a longer file is refused by its size
+    // before a byte of it is read.
+    static constexpr int64_t MaxFileSize = 4 + 2 * MaxUnpackedSize;
 
     TSkinReader();
     ~TSkinReader();

@@ -343,7 +343,7 @@ void TSkinControl::FillParentColor(HDC DC, const TRect& R) const
 void TSkinControl::DrawFocusAroundText(HDC DC, uint32_t Flags, const TRect& R) const
 {
     TRect t = R;
-    DrawText(DC, Text, t, Flags | DT_CALCRECT | DT_NOCLIP);
+    SkinDrawText(DC, Text, t, Flags | DT_CALCRECT | DT_NOCLIP);
     const int w = t.Width(), h = t.Height();
     t = TRect{R.Left, R.Top, R.Left + w, R.Top + h};
     if ((Flags & DT_CENTER) != 0)

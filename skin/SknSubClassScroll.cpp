@@ -12,6 +12,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "skin/SknData.h"
 #include "skin/SknForm.h"
+#include "skin/SknManage.h"
 #include "skin/SknSubClass.h"
 
 namespace {
@@ -20,9 +21,10 @@ namespace {
 constexpr int scrollFrames = 23;
 constexpr int frameLeft = 1, frameRight = 5, frameUp = 9, frameDown = 13, frameGripH = 17, frameGripV = 20;
 
-// Asks a scroll-bar skinner for its border rings on the DC in WParam (0:
-// none); it answers with the same number, whether it draws a border or not.
-constexpr UINT SKIN_BORDER_QUERY = 0xBC4B;
+// The engine's "paint your frame into this DC" message (WParam the DC, 0:
+// none; LParam 16802), the one the form skinner answers too: a scroll-bar
+// skinner draws its border rings and answers 16802, border or not.
+constexpr UINT SKIN_BORDER_QUERY = SKIN_FORM_4B;
 constexpr LPARAM SKIN_BORDER_ANSWER = 16802;
 
 TControl* controlOf(HWND Wnd) { return dynamic_cast<TControl*>(FindReceiver(Wnd)); }
@@ -466,9 +468,10 @@ void TSkinScrollbar::PaintControl(HDC DC, const TRect&)
     if (VertBar && HorzBar && VertBar->BarVisible && HorzBar->BarVisible)
         FillSkinColor(DC, TRect{VertBar->BarClientRect.Left, HorzBar->BarClientRect.Top, VertBar->BarClientRect.Right,
                                 HorzBar->BarClientRect.Bottom});
-    // The control draws its frame inside its window: the rings go over it.
-    if (DrawBorder)
-        PaintBorder(DC);
+    // The control draws its frame inside its window: the rings go over it,
+    // asked of the control the way any caller asks for them.
+    if (DrawBorder && Control != nullptr)
+        Control->Perform(SKIN_BORDER_QUERY, reinterpret_cast<WPARAM>(DC), SKIN_BORDER_ANSWER);
 }
 
 void TSkinScrollbar::PaintBorder(HDC DC)

@@ -1152,6 +1152,13 @@ void TWinControl::Dispatch(TMessage& Message)
         // A window the user resized tells its new size here.
         const int w = LoWord16(Message.LParam) & 0xFFFF, h = HiWord16(Message.LParam) & 0xFFFF;
         if (Parent() == nullptr && (w != Width() || h != Height())) {
+            // Nobody but the program sizes a hidden window: a size the
+            // window system reports for one is stale (from before the
+            // program's own), and the program's size goes back to it.
+            if (FWidget && !FWidget->isVisible()) {
+                placeWidget();
+                break;
+            }
             TControl::SetBounds(Left(), Top(), w, h);
             break;
         }

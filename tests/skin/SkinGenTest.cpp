@@ -180,12 +180,23 @@ TEST(SkinGen, TheEmbeddedSkinNamesNoMissingEntryAndFillsEverySection)
     }
     EXPECT_EQ(skin.CaptionButtons[1]->Action, 0);
     EXPECT_EQ(skin.CaptionButtons[1]->Frame, 4);
+    // The face shown while maximised restores: the maximise button's action
+    // (which restores a maximised window), in the maximise button's place.
+    EXPECT_EQ(skin.CaptionButtons[3]->Visibility, 1);
+    EXPECT_EQ(skin.CaptionButtons[3]->Action, skin.CaptionButtons[2]->Action);
+    EXPECT_EQ(skin.CaptionButtons[3]->XCoord, skin.CaptionButtons[2]->XCoord);
     // The close button turns red when hot: frame 2 centre-left of the glyph.
     const TBitmap& close = *skin.CaptionButtons[1]->Bitmap;
     EXPECT_EQ(close.Pixels(46 + 2, 2), TColor(196 + 43 * 256 + 28 * 65536));
     EXPECT_EQ(close.Pixels(2, 2), TColor(30 + 58 * 256 + 90 * 65536));
-    // Rounded top corners: the top-left pixel of the active caption is the key colour.
-    EXPECT_EQ(skin.Top->Bitmap->Pixels(0, 0), TColor(0xFF00FF));
+    // Rounded top corners are the side borders' (see-through, their outer
+    // top pixel the key colour); the caption between them is square.
+    EXPECT_EQ(skin.Left->Trans, 1);
+    EXPECT_EQ(skin.Right->Trans, 1);
+    EXPECT_EQ(skin.Left->Bitmap->Pixels(0, 0), TColor(0xFF00FF));
+    EXPECT_EQ(skin.Right->Bitmap->Pixels(3, 0), TColor(0xFF00FF));
+    EXPECT_NE(skin.Left->Bitmap->Pixels(3, 4), TColor(0xFF00FF));
+    EXPECT_NE(skin.Top->Bitmap->Pixels(0, 0), TColor(0xFF00FF));
 }
 
 TEST(SkinGen, TheBuildOutputIsTheGeneratorsAndRepeatsByteForByte)

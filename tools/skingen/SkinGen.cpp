@@ -133,8 +133,9 @@ QRgb pick(int f, std::initializer_list<QRgb> colours)
     return *(colours.begin() + std::clamp(f - 1, 0, int(colours.size()) - 1));
 }
 
-// The caption strip: dark header, rounded top corners in the key colour,
-// active frame above the inactive one.
+// The caption strip: dark header, active frame above the inactive one.
+// It is drawn between the side borders, so the window's rounded corners
+// are the sides' (a corner cut here would leave a notch beside them).
 QImage top()
 {
     return strip(
@@ -143,14 +144,6 @@ QImage top()
             const QRgb c = f == 1 ? Header : HeaderIdle;
             p.fill(x, y, 60, 30, c);
             p.fill(x, y + 29, 60, 1, f == 1 ? HeaderDown : qRgb(80, 92, 108));
-            for (int j = 0; j < 5; ++j)
-                for (int i = 0; i < 5; ++i) {
-                    const int dx = 5 - i, dy = 5 - j;
-                    if (dx * dx + dy * dy > 26) {
-                        p.dot(x + i, y + j, Key);
-                        p.dot(x + 59 - i, y + j, Key);
-                    }
-                }
         },
         true);
 }
@@ -166,11 +159,19 @@ QImage bottom()
         true);
 }
 
+// A side border; its top four rows (kept unstretched by the description's
+// margins) hold the window's rounded top corner in the key colour.
 QImage side(bool left)
 {
     return strip(4, 30, 2, [left](Pixels& p, int x, int y, int f) {
         p.fill(x, y, 4, 30, f == 1 ? Header : HeaderIdle);
         p.fill(left ? x : x + 3, y, 1, 30, f == 1 ? HeaderDown : qRgb(80, 92, 108));
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) {
+                const int dx = 4 - i, dy = 4 - j;
+                if (dx * dx + dy * dy > 16)
+                    p.dot(left ? x + i : x + 3 - i, y + j, Key);
+            }
     });
 }
 

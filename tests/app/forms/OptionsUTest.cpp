@@ -106,12 +106,14 @@ TEST_F(OptionsDialogTest, DvdNtscAndTheProfileChosenAfterIt)
 
 TEST_F(OptionsDialogTest, SmallHandlers)
 {
+    // Window heights of 318 and 570 under the classic dialog frame
+    // (caption 19, borders 3): the client area they leave.
     auto dialog = Open("preview640.avi");
-    EXPECT_EQ(dialog->Height(), 318);
+    EXPECT_EQ(dialog->ClientHeight(), 318 - 25);
     dialog->btnAdv->Click();
-    EXPECT_EQ(dialog->Height(), 570);
+    EXPECT_EQ(dialog->ClientHeight(), 570 - 25);
     dialog->btnAdv->Click();
-    EXPECT_EQ(dialog->Height(), 318);
+    EXPECT_EQ(dialog->ClientHeight(), 318 - 25);
 
     EXPECT_FALSE(dialog->trcVolume->Enabled());
     dialog->chkAudioVolume->SetChecked(true);
