@@ -627,19 +627,27 @@ protected:
     bool HasScrollBars() const override { return true; }
 };
 
-TEST_F(ContainerOnForm, MirroredBarsTakeTheInnerControlsRangePageAndPosition)
+// A container with scroll bars around a memo of 60 lines, on the form.
+TScrollingContainer* memoBox(TWinControl* AParent, TMemo*& AMemo)
 {
-    auto* box = new TScrollingContainer(Form.get());
-    box->SetParent(Form.get());
+    auto* box = new TScrollingContainer(AParent);
+    box->SetParent(AParent);
     box->SetBounds(150, 10, 160, 90);
-    auto* memo = new TMemo(box);
-    memo->SetParent(box);
-    box->SetInnerControl(memo);
+    AMemo = new TMemo(box);
+    AMemo->SetParent(box);
+    box->SetInnerControl(AMemo);
     for (int i = 0; i < 60; ++i)
-        memo->Lines()->Add(QStringLiteral("line %1").arg(i));
+        AMemo->Lines()->Add(QStringLiteral("line %1").arg(i));
     QApplication::processEvents();
     box->ShortRefreshContainer(false);
     box->UpdateScrollBars();
+    return box;
+}
+
+TEST_F(ContainerOnForm, MirroredBarsTakeTheInnerControlsRangePageAndPosition)
+{
+    TMemo* memo = nullptr;
+    TScrollingContainer* box = memoBox(Form.get(), memo);
 
     auto* area = qobject_cast<QAbstractScrollArea*>(memo->Widget());
     ASSERT_NE(area, nullptr);
@@ -671,17 +679,8 @@ TEST_F(ContainerOnForm, MirroredBarsTakeTheInnerControlsRangePageAndPosition)
 
 TEST_F(ContainerOnForm, APressOnTheContainersScrollBarLeavesTheFocusWhereItIs)
 {
-    auto* box = new TScrollingContainer(Form.get());
-    box->SetParent(Form.get());
-    box->SetBounds(150, 10, 160, 90);
-    auto* memo = new TMemo(box);
-    memo->SetParent(box);
-    box->SetInnerControl(memo);
-    for (int i = 0; i < 60; ++i)
-        memo->Lines()->Add(QStringLiteral("line %1").arg(i));
-    QApplication::processEvents();
-    box->ShortRefreshContainer(false);
-    box->UpdateScrollBars();
+    TMemo* memo = nullptr;
+    TScrollingContainer* box = memoBox(Form.get(), memo);
     box->PostSetScrollBarsParameters();
     QApplication::processEvents();
     TvlScrollBar* bar = box->VScrollBar();
