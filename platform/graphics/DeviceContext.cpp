@@ -1,6 +1,7 @@
 #include "platform/graphics/DeviceContext.h"
 
 #include <QFontMetrics>
+#include <QTextLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -1212,13 +1213,24 @@ bool GetTextExtentExPoint(HDC DC, const String& Text, int MaxExtent, int* Fit, s
     const QFontMetrics fm = metricsOf(DC);
     if (Dx != nullptr)
         Dx->assign(size_t(Text.size()), 0);
+    // The row is shaped once; each partial extent is where the caret
+    // stands after that character.
+    QTextLayout layout(Text, st(DC).Font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setNumColumns(int(Text.size()));
+    layout.endLayout();
     int fit = 0;
     int blanks = 0;
     int extra = 0;
     for (int i = 1; i <= Text.size(); ++i) {
         if (Text[i - 1] == u' ')
             extra += breakExtra(DC, blanks++);
-        const int w = fm.horizontalAdvance(Text.left(i)) + extra;
+        const int w = (line.isValid() ? qRound(line.cursorToX(i)) : fm.horizontalAdvance(Text.left(i))) + extra;
         if (Dx != nullptr)
             (*Dx)[size_t(i - 1)] = w;
         if (w <= MaxExtent && fit == i - 1)

@@ -536,11 +536,8 @@ void TvlNavigatorViewInfo::paintButton(int APosition)
         return;
     TvlBitmap bitmap(r, pf32bit);
     TvlCanvas* bc = bitmap.vlCanvas();
-    if (TWinControl* c = FNavigator->GetNavigatorControl()) {
-        SetWindowOrgEx(bc->Handle(), r.Left, r.Top, nullptr);
+    if (TWinControl* c = FNavigator->GetNavigatorControl())
         DrawTransparentControlBackground(c, bc, r);
-        SetWindowOrgEx(bc->Handle(), 0, 0, nullptr);
-    }
     p->DrawButtonInGroup(bc, bitmap.GetClientRect(), state, count, APosition, clWindow);
     const bool user = v->Button->IsUserImageUsed();
     TImageList* images = user ? FNavigator->GetNavigatorButtons()->Images() : GetNavigatorDefaultGlyphs();

@@ -544,10 +544,7 @@ void TvlCustomProgressBarViewInfo::drawBackground(TvlCanvas* C, const TRect& R, 
 {
     if (BarTransparent) {
         if (!IsInplace && Edit != nullptr) {
-            const TPoint origin = C->GetWindowOrg();
-            C->SetWindowOrg(BarRect.TopLeft());
             DrawTransparentControlBackground(Edit, C, BarRect, true);
-            C->SetWindowOrg(origin);
         } else {
             BitBltRect(C->Handle(), ATarget->Handle(), R, SRCCOPY, BarRect.TopLeft());
         }

@@ -554,12 +554,6 @@ void TvlContainer::AdjustInnerControlBounds()
 
 void TvlContainer::ResetInnerControlBounds() { FInnerControlBounds.IsEmpty = true; }
 
-bool TvlContainer::IsInternalControl(const TControl* AControl) const
-{
-    return AControl != nullptr
-           && (AControl == HScrollBar() || AControl == VScrollBar() || AControl == SizeGrip());
-}
-
 void TvlContainer::AlignControls(TControl* AControl)
 {
     if (IsContainerClass()) {

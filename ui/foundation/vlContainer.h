@@ -503,12 +503,13 @@ protected:
     virtual bool InnerControlMenuHandler(TMessage& Message);
     virtual void SetScrollBarsParameters(bool AIsScrolling = false);
     virtual void EnabledChanged();
-    // One of the container's own scroll bars or its size grip.
-    bool IsInternalControl(const TControl* AControl) const;
 
     // TvlControl
     TRect GetClientBounds() const override;
     bool CanFocusOnClick() const override;
+    // A press on one of the container's scroll bars leaves the focus where
+    // it is (in the inner control, say).
+    bool FocusWhenChildIsClicked(TControl* AChild) const override { (void)AChild; return false; }
     bool HasScrollBars() const override { return false; }
     void UpdateScrollBars() override;
     bool IsFocused() const override { return Focused(); }
@@ -707,6 +708,10 @@ public:
     }
     virtual void CorrectBoundsWithDesktopWorkArea(TPoint& P);
     virtual void PopupWithFocus(TWinControl* AFocusedControl);
+    // The key message is a shortcut of the popup's own menu or, failing
+    // that, of the form its owner sits on (whose menu the active popup
+    // would otherwise keep from the keyboard); the shortcut has run.
+    virtual bool IsShortCut(TMessage& Message);
     void CloseUp() override;
     void GetOwnerScreenBounds(TRect& R) const override;
     void InitPopup() override {}
@@ -739,6 +744,9 @@ protected:
     void EraseBackground(HDC DC) override;
     void Dispatch(TMessage& Message) override;
     void DoHide() override;
+    // The hook decides which popups an application switch closes: an
+    // active focus-capturing one stays open.
+    void ApplicationDeactivated() override {}
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -790,6 +798,7 @@ void AddvlContainerUnit(TStartupList& AList);
 // Inner list box
 // ======================================================================
 
+#include <QPointer>
 #include <functional>
 
 #include "platform/controls/Menus.h"
@@ -824,6 +833,8 @@ public:
     // The corner between the two scroll bars, in the list box's window
     // coordinates; empty unless both bars show.
     TRect GetSizeGripRect() const;
+    // Paints that corner in the look's size-grip colour.
+    void FillSizeGrip();
 
     TvlDrawItemEvent OnDrawItem;
 
@@ -891,4 +902,5 @@ private:
     TvlContainer* FContainer = nullptr;
     std::function<uint32_t()> FTickCount;
     std::unique_ptr<QObject> FBarWatch;
+    QPointer<QWidget> FSizeGripCorner;  // owned by the list widget
 };

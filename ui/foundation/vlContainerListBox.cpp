@@ -106,6 +106,28 @@ QScrollBar* systemBar(QListWidget* W, TScrollBarKind Kind)
     return Kind == sbHorizontal ? W->horizontalScrollBar() : W->verticalScrollBar();
 }
 
+// The square between the list's two bars (the toolkit shows it exactly
+// while both bars do): in the container's look, the colour its painter
+// gives the size-grip area.
+class TSizeGripCorner : public QWidget {
+public:
+    TSizeGripCorner(TvlCustomInnerListBox* ABox, QWidget* AParent) : QWidget(AParent), FBox(ABox) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        TvlContainer* container = FBox->Container();
+        const bool vl = container != nullptr && UsevlScrollBars() && FBox->HScrollBar() != nullptr
+                        && FBox->VScrollBar() != nullptr && FBox->HScrollBar()->Visible() && FBox->VScrollBar()->Visible();
+        painter.fillRect(rect(), vl ? ColorToQColor(container->LookAndFeelPainter()->DefaultSizeGripAreaColor())
+                                    : palette().window().color());
+    }
+
+private:
+    TvlCustomInnerListBox* FBox;
+};
+
 }  // namespace
 
 // Paints every item through the list box's canvas.
@@ -213,6 +235,9 @@ std::unique_ptr<QWidget> TvlCustomInnerListBox::CreateWidget(QWidget* ParentWidg
     auto w = std::make_unique<TToolkitWidget<TInnerListWidget>>(this, ParentWidget);
     w->setFrameShape(QFrame::NoFrame);
     w->setItemDelegate(new TItemDelegate(this, w.get()));
+    auto corner = std::make_unique<TSizeGripCorner>(this, w.get());
+    FSizeGripCorner = corner.get();
+    w->setCornerWidget(corner.release());  // the list widget owns it
     QObject::connect(w.get(), &QListWidget::currentRowChanged, [this] {
         SafeCall([&] { Perform(CN_COMMAND, MakeWParam(0, LBN_SELCHANGE), 0); });
     });
@@ -264,6 +289,26 @@ void TvlCustomInnerListBox::Dispatch(TMessage& Message)
     switch (Message.Msg) {
     case WM_LBUTTONDOWN:
         leftButtonDown(Message);
+        return;
+    case WM_GETDLGCODE:
+        TListBox::Dispatch(Message);
+        // In a container the list takes the characters (its search) and
+        // Tab, which the container passes on; Ctrl+Tab stays the form's.
+        if (FContainer != nullptr) {
+            Message.Result |= DLGC_WANTCHARS;
+            if (!IsControlKeyDown())
+                Message.Result |= DLGC_WANTTAB;
+        }
+        return;
+    case WM_CONTEXTMENU:
+        // The list's menu is its container's: the container shows it (at
+        // the pointer, or at its client origin for a keyboard request).
+        if (FContainer != nullptr && !isDestroying(FContainer)) {
+            Message.Result = FContainer->Perform(WM_CONTEXTMENU, 0, Message.LParam);
+            if (Message.Result != 0)
+                return;
+        }
+        TListBox::Dispatch(Message);
         return;
     case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR:
         TListBox::Dispatch(Message);
@@ -518,8 +563,16 @@ void TvlCustomInnerListBox::BoundsChanged(bool Moved, bool Resized)
 
 void TvlCustomInnerListBox::LookAndFeelChanged()
 {
-    if (HandleAllocated())
+    if (HandleAllocated()) {
         Invalidate();
+        FillSizeGrip();
+    }
+}
+
+void TvlCustomInnerListBox::FillSizeGrip()
+{
+    if (FSizeGripCorner != nullptr)
+        FSizeGripCorner->update();
 }
 
 void TvlCustomInnerListBox::UpdateScrollBars()
@@ -538,6 +591,7 @@ void TvlCustomInnerListBox::UpdateScrollBars()
         throw;
     }
     FCalculating = false;
+    FillSizeGrip();
 }
 
 void TvlCustomInnerListBox::SyncScrollBar(TvlScrollBar* AScrollBar)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FlagScope.h"
@@ -358,7 +359,9 @@ bool IsOnOwnerForm(TWinControl* AOwner, QWidget* Wnd)
     if (AOwner == nullptr)
         return false;
     const QWidget* formWindow = windowOf(GetParentForm(AOwner));
-    return formWindow != nullptr && liesOnForm(formWindow, Wnd, 0);
+    // A form embedded in another window (docked into it, say) counts as
+    // that whole window: a press anywhere in it is a press on the form.
+    return formWindow != nullptr && liesOnForm(formWindow->window(), Wnd, 0);
 }
 
 bool ClosePopupsOnMouseDown(QWidget* Wnd, UINT Msg, const TPoint& P, TShiftState Shift)
@@ -715,6 +718,27 @@ void TvlCustomPopupWindow::KeyDown(uint16_t& Key, TShiftState Shift)
         return;
     }
     TvlPopupWindow::KeyDown(Key, Shift);
+    // The popup sees every key first (KeyPreview): a shortcut of the menus
+    // it stands in front of runs and goes no further.
+    if (Key == 0 || !IsVisible())
+        return;
+    LPARAM keyData = 0;
+    if (Shift.Contains(ssShift)) keyData |= LPARAM(1) << 26;
+    if (Shift.Contains(ssCtrl)) keyData |= LPARAM(1) << 27;
+    if (Shift.Contains(ssAlt)) keyData |= KF_ALTDOWN_LPARAM;
+    TMessage message{Shift.Contains(ssAlt) ? UINT(WM_SYSKEYDOWN) : UINT(WM_KEYDOWN), Key, keyData, 0};
+    if (IsShortCut(message))
+        Key = 0;
+}
+
+bool TvlCustomPopupWindow::IsShortCut(TMessage& Message)
+{
+    if (Menu() != nullptr && Menu()->IsShortCut(Message))
+        return true;
+    if (FOwnerControl == nullptr || isDestroying(FOwnerControl))
+        return false;
+    const TCustomForm* form = GetParentForm(FOwnerControl);
+    return form != nullptr && form != this && form->Menu() != nullptr && form->Menu()->IsShortCut(Message);
 }
 
 void TvlCustomPopupWindow::Deactivate()

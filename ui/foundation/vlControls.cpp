@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QStyleHints>
 #include <QPainter>
 #include <QWidget>
 #include <QTimer>
@@ -15,9 +17,11 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/graphics/SysMetrics.h"
+#include "platform/rtl/FlagScope.h"
 #include "platform/rtl/SysUtils.h"
 #include "ui/foundation/vlClasses.h"
 #include "ui/foundation/vlDragAndDrop.h"
+#include "ui/foundation/vxThemeManager.h"
 
 // ------------------------------------------------------ control scroll bar
 
@@ -50,7 +54,9 @@ void TvlControlScrollBar::FocusParent()
     if (parent == nullptr)
         return;
     if (auto* control = dynamic_cast<TvlControl*>(parent)) {
-        if (control->FocusOnClick() && control->CanFocus())
+        // A container answers false: a press on its bar leaves the focus
+        // where it is.
+        if (control->FocusWhenChildIsClicked(this))
             control->SetFocus();
     } else if (parent->CanFocus()) {
         parent->SetFocus();
@@ -102,7 +108,8 @@ TvlControl::TvlControl(TComponent* AOwner)
     FControlStyle.Include(csCaptureMouse);
     FControlStyle.Include(csClickEvents);
     FControlStyle.Include(csParentBackground);
-    createScrollBars();
+    // The scroll bars and the grip are made on first use, once
+    // HasScrollBars can be asked of the finished control.
     SetTabStop(true);
     FDefaultCursor = Cursor();
     GetResourceStringsRepository()->AddListener(this);
@@ -118,12 +125,23 @@ TvlControl::~TvlControl()
     destroyScrollBars();
 }
 
+void TvlControl::ensureScrollBars() const
+{
+    if (FHScrollBar == nullptr && !ComponentState().Contains(csDestroying) && HasScrollBars())
+        const_cast<TvlControl*>(this)->createScrollBars();
+}
+
+TvlControlScrollBarClass TvlControl::GetScrollBarClass(TScrollBarKind) const
+{
+    return [](TComponent* AOwner) { return std::make_unique<TvlControlScrollBar>(AOwner); };
+}
+
 void TvlControl::createScrollBars()
 {
     if (FHScrollBar != nullptr)
         return;
     auto makeBar = [this](TScrollBarKind AKind) {
-        auto result = std::make_unique<TvlControlScrollBar>(nullptr);
+        std::unique_ptr<TvlControlScrollBar> result = GetScrollBarClass(AKind)(nullptr);
         result->SetKind(AKind);
         result->OnScroll = TScrollEvent(this, &TvlControl::scrollBarScrolled);
         result->LookAndFeel()->SetMasterLookAndFeel(FLookAndFeel.get());
@@ -149,12 +167,35 @@ void TvlControl::destroyScrollBars()
 
 void TvlControl::InitScrollBars()
 {
-    if (HasScrollBars()) {
+    if (HasScrollBars())
         createScrollBars();
-        UpdateScrollBars();
-    } else {
+    else
         destroyScrollBars();
-    }
+}
+
+bool TvlControl::IsInternalControl(const TControl* AControl) const
+{
+    return AControl != nullptr
+           && (AControl == FHScrollBar.get() || AControl == FVScrollBar.get() || AControl == FSizeGrip.get());
+}
+
+bool TvlControl::CanFocusEx() const
+{
+    if (!CanFocus())
+        return false;
+    const TCustomForm* form = GetParentForm(this);
+    return form == nullptr || (form->CanFocus() && form->Enabled() && form->Visible());
+}
+
+bool TvlControl::AllowDragStartAt(int X, int Y) const
+{
+    return DragMode() == dmManual || IsPointInDragDetectArea(FMouseDownPos, X, Y);
+}
+
+void TvlControl::EraseBackground(HDC DC)
+{
+    if (NeedsEraseBackground())
+        TCustomControl::EraseBackground(DC);
 }
 
 void TvlControl::lookAndFeelChanged(TvlLookAndFeel* Sender, TvlLookAndFeelValues AChangedValues)
@@ -203,13 +244,15 @@ TRect TvlControl::GetClientBounds() const
 TRect TvlControl::GetHScrollBarBounds() const
 {
     const TRect cb = GetClientBounds();
-    return Rect(cb.Left, cb.Bottom, cb.Right, cb.Bottom + (FHScrollBar != nullptr ? FHScrollBar->Height() : 0));
+    const TvlControlScrollBar* b = HScrollBar();
+    return Rect(cb.Left, cb.Bottom, cb.Right, cb.Bottom + (b != nullptr ? b->Height() : 0));
 }
 
 TRect TvlControl::GetVScrollBarBounds() const
 {
     const TRect cb = GetClientBounds();
-    return Rect(cb.Right, cb.Top, cb.Right + (FVScrollBar != nullptr ? FVScrollBar->Width() : 0), cb.Bottom);
+    const TvlControlScrollBar* b = VScrollBar();
+    return Rect(cb.Right, cb.Top, cb.Right + (b != nullptr ? b->Width() : 0), cb.Bottom);
 }
 
 TRect TvlControl::GetSizeGripBounds() const
@@ -235,6 +278,7 @@ bool TvlControl::IsVScrollBarVisible() const
 void TvlControl::SetScrollBarInfo(TScrollBarKind AScrollBarKind, int AMin, int AMax, int AStep, int APage, int APos,
                                   bool AAllowShow, bool AAllowHide)
 {
+    ensureScrollBars();
     TvlControlScrollBar* b = bar(AScrollBarKind);
     if (b == nullptr)
         return;
@@ -309,6 +353,7 @@ void TvlControl::calculateScrollBarsParams()
 
 void TvlControl::UpdateScrollBars()
 {
+    ensureScrollBars();
     if (!HasScrollBars() || FHScrollBar == nullptr)
         return;
     if (FScrollBarsLockCount > 0) {
@@ -381,6 +426,8 @@ void TvlControl::EndScrollBarsUpdate()
 
 void TvlControl::SetInternalControlsBounds()
 {
+    if (FHScrollBar == nullptr)
+        return;
     if (FHScrollBar->Visible())
         FHScrollBar->SetBoundsRect(GetHScrollBarBounds());
     if (FVScrollBar->Visible())
@@ -389,8 +436,24 @@ void TvlControl::SetInternalControlsBounds()
         FSizeGrip->SetBoundsRect(GetSizeGripBounds());
 }
 
+void TvlControl::UpdateInternalControlsState()
+{
+    for (TControl* c : {static_cast<TControl*>(FHScrollBar.get()), static_cast<TControl*>(FVScrollBar.get()),
+                        static_cast<TControl*>(FSizeGrip.get())}) {
+        auto* w = dynamic_cast<TWinControl*>(c);
+        if (w == nullptr || !w->Visible() || !w->HandleAllocated())
+            continue;
+        // Shown exactly while Visible, also when the toolkit hid the window
+        // behind our back.
+        if (QWidget* widget = w->Widget(); widget->isHidden())
+            widget->show();
+    }
+}
+
 void TvlControl::BringInternalControlsToFront()
 {
+    if (FHScrollBar == nullptr)
+        return;
     FHScrollBar->BringToFront();
     FVScrollBar->BringToFront();
     FSizeGrip->BringToFront();
@@ -425,6 +488,7 @@ void TvlControl::ScrollContent(TvlDirection ADirection)
         return;
     const TScrollBarKind kind = ADirection == dirLeft || ADirection == dirRight ? sbHorizontal : sbVertical;
     const TScrollCode code = ADirection == dirLeft || ADirection == dirUp ? scLineUp : scLineDown;
+    ensureScrollBars();
     int pos = bar(kind) != nullptr ? bar(kind)->Position() : 0;
     Scroll(kind, code, pos);
     Update();
@@ -536,7 +600,7 @@ void TvlControl::FocusChanged()
 
 bool TvlControl::CanFocusOnClick() const
 {
-    return !ComponentState().Contains(csDesigning) && FFocusOnClick && CanFocus();
+    return !ComponentState().Contains(csDesigning) && FFocusOnClick && MayFocus() && CanFocus();
 }
 
 // Internal drag-and-drop: idle, pending (pressed where a drag may start),
@@ -635,14 +699,29 @@ void TvlControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     FMouseDownPos = Point(X, Y);
     const TvlObjectGuard link(this);
-    if (CanFocusOnClick() && !Shift.Contains(ssDouble)) {
+    if (CanFocusOnClickAt(X, Y) && !Shift.Contains(ssDouble)) {
+        const TRect bounds = BoundsRect();
         if (!Focused())
             SetFocus();
+        if (link.Destroyed())
+            return;
+        // The form already counts the control as its active one, but the
+        // window lacks the focus (the form was not active): it takes it
+        // directly.
+        if (const TCustomForm* form = GetParentForm(this);
+            form != nullptr && form->ActiveControl() == this && !IsFocused() && HandleAllocated())
+            Widget()->setFocus(Qt::MouseFocusReason);
         if (link.Destroyed())
             return;
         if (!IsFocused() && !AllowMouseDownWithoutFocus()) {
             SetMouseCapture(this, false);
             return;
+        }
+        // Taking the focus may have moved the control (scrolled into view):
+        // the press stays on the spot of the control that was pressed.
+        if (ShiftMousePosOnFocusMove()) {
+            X += bounds.Left - Left();
+            Y += bounds.Top - Top();
         }
     }
     if (Button == mbLeft && !Shift.Contains(ssDouble) && StartDragAndDrop(Point(X, Y))) {
@@ -698,6 +777,32 @@ void TvlControl::Dispatch(TMessage& Message)
         FinishDragAndDrop(false);
         CancelMouseOperations();
         return;
+    case WM_RBUTTONUP: {
+        const TvlObjectGuard link(this);
+        FRightButtonReleasing = true;
+        try {
+            TCustomControl::Dispatch(Message);
+        } catch (...) {
+            if (!link.Destroyed())
+                FRightButtonReleasing = false;
+            throw;
+        }
+        if (!link.Destroyed())
+            FRightButtonReleasing = false;
+        return;
+    }
+    case WM_PAINT: {
+        const TvlObjectGuard link(this);
+        TCustomControl::Dispatch(Message);
+        if (link.Destroyed() || ComponentState().Contains(csDestroying))
+            return;
+        if (const bool parentBackground = ControlStyle().Contains(csParentBackground);
+            parentBackground != FLastParentBackground) {
+            FLastParentBackground = parentBackground;
+            ParentBackgroundChanged();
+        }
+        return;
+    }
     case WM_KEYDOWN: case WM_SYSKEYDOWN:
         // Any key ends an internal drag-and-drop, not accepted, and goes no
         // further.
@@ -792,7 +897,14 @@ private:
 
 void TvlControl::InitializeWidget()
 {
-    TCustomControl::InitializeWidget();
+    {
+        TFlagScope creating(FCreatingWindow);
+        TCustomControl::InitializeWidget();
+        if (HasDragImages())
+            FControlStyle.Include(csDisplayDragImage);
+        InitScrollBars();
+        InitControl();
+    }
     QWidget* w = Widget();
     auto watcher = std::make_unique<TStyleChangeWatcher>(this, w);
     w->installEventFilter(watcher.get());
@@ -806,6 +918,7 @@ void TvlControl::Paint()
         FCanvas->IntersectClipRect(GetClientBounds());
     }
     TCustomControl::Paint();
+    UpdateInternalControlsState();
 }
 
 void TvlControl::AddFontListener(IvlFontChangeListener* AListener)
@@ -988,6 +1101,159 @@ void MakeVisibleOnDesktop(TRect& Bounds, const TPoint& P)
         OffsetRect(Bounds, w.Left - Bounds.Left, 0);
     if (Bounds.Top < w.Top)
         OffsetRect(Bounds, 0, w.Top - Bounds.Top);
+}
+
+// ---------------------------------------------------------- windows
+
+namespace {
+
+TWinControl* windowControl(HWND Wnd) { return Wnd != nullptr ? dynamic_cast<TWinControl*>(FindReceiver(Wnd)) : nullptr; }
+
+}  // namespace
+
+bool CanAllocateHandle(TWinControl* AControl)
+{
+    if (AControl == nullptr)
+        return false;
+    if (AControl->HandleAllocated())
+        return true;
+    if (AControl->ComponentState().Contains(csDestroying))
+        return false;
+    if (TWinControl* parent = AControl->Parent())
+        return CanAllocateHandle(parent);
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+           && dynamic_cast<TCustomForm*>(AControl) != nullptr;
+}
+
+bool IsChildClassWindow(HWND Wnd)
+{
+    const TWinControl* control = windowControl(Wnd);
+    return control != nullptr && control->Parent() != nullptr;
+}
+
+bool IsWindowOrChildOf(HWND AParentWnd, HWND Wnd)
+{
+    if (AParentWnd == nullptr || Wnd == nullptr)
+        return false;
+    if (Wnd == AParentWnd)
+        return true;
+    const TWinControl* parent = windowControl(AParentWnd);
+    for (const TControl* c = windowControl(Wnd); c != nullptr && parent != nullptr; c = c->Parent())
+        if (c == parent)
+            return true;
+    return false;
+}
+
+bool IsWindowEnabledWithParents(HWND Wnd)
+{
+    const TWinControl* control = windowControl(Wnd);
+    if (control == nullptr)
+        return false;
+    for (const TControl* c = control; c != nullptr; c = c->Parent())
+        if (!c->Enabled())
+            return false;
+    return true;
+}
+
+bool IsControlVisible(TWinControl* AControl)
+{
+    return AControl != nullptr && AControl->HandleAllocated() && AControl->Widget()->isVisible();
+}
+
+void MapWindowRect(HWND AFromWnd, HWND AToWnd, TRect& R)
+{
+    auto map = [&](TPoint P) {
+        if (TWinControl* from = windowControl(AFromWnd))
+            P = from->ClientToScreen(P);
+        if (TWinControl* to = windowControl(AToWnd))
+            P = to->ScreenToClient(P);
+        return P;
+    };
+    const TPoint topLeft = map(R.TopLeft()), bottomRight = map(R.BottomRight());
+    R = TRect{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
+}
+
+void GetWindowScreenRect(HWND Wnd, TRect& R)
+{
+    if (Wnd == nullptr || !GetWindowRect(Wnd, R))
+        R = TRect{0, 0, 0, 0};
+}
+
+void GetControlScreenRect(TWinControl* AControl, TRect& R)
+{
+    if (AControl != nullptr && AControl->HandleAllocated())
+        GetWindowScreenRect(AControl->Handle(), R);
+    else
+        R = TRect{0, 0, 0, 0};
+}
+
+void GetMouseCursorPos(TPoint& P)
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr || Mouse == nullptr)
+        P = TPoint{-1, -1};
+    else
+        P = Mouse->CursorPos();
+}
+
+int GetDoubleClickInterval() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
+
+bool AreThemeServicesEnabled()
+{
+    // The system's theme library reports whether visual styles draw.
+    return AreVisualStylesAvailable();
+}
+
+TModalResult ShowMessageDialog(const String& Msg, const String& ACaption, TMsgDlgType ADlgType,
+                               TMsgDlgButtons AButtons, int AHelpContext)
+{
+    (void)AHelpContext;  // there is no help system to open
+    std::unique_ptr<TCustomForm> dialog = CreateMessageDialog(Msg, ADlgType, AButtons);
+    if (!ACaption.isEmpty())
+        dialog->SetCaption(ACaption);
+    dialog->SetPosition(poScreenCenter);
+    return dialog->ShowModal();
+}
+
+// ------------------------------------------------------------------ hints
+
+bool PrepareHintWindow(THintInfo& AHintInfo, std::unique_ptr<THintWindow>& AHintWindow, TControl* AControl,
+                       const String& AHint, TRect& ARect, void* AHintData)
+{
+    AHintInfo = THintInfo{};
+    AHintInfo.HintControl = AControl;
+    AHintInfo.HintPos = ARect.TopLeft();
+    AHintInfo.HintMaxWidth = Screen != nullptr ? Screen->Width() : 0;
+    AHintInfo.HintColor = Application != nullptr ? Application->HintColor() : clInfoBk;
+    if (AControl != nullptr) {
+        TPoint cursor;
+        GetMouseCursorPos(cursor);
+        AHintInfo.CursorPos = AControl->ScreenToClient(cursor);
+        AHintInfo.CursorRect = Rect(0, 0, AControl->Width(), AControl->Height());
+    }
+    AHintInfo.ReshowTimeout = 0;
+    AHintInfo.HideTimeout = Application != nullptr ? Application->HintHidePause() : 0;
+    AHintInfo.HintStr = AHint;
+    AHintInfo.HintData = AHintData;
+    if (Application == nullptr || !Application->OnShowHint.Assigned())
+        return true;
+    bool canShow = true;
+    Application->OnShowHint(AHintInfo.HintStr, canShow, AHintInfo);
+    if (canShow && !AHintInfo.HintStr.isEmpty()) {
+        // Our hint window is the one kind there is: one already made stays.
+        if (AHintWindow == nullptr) {
+            AHintWindow = std::make_unique<THintWindow>(nullptr);
+            AHintWindow->SetColor(AHintInfo.HintColor);
+        }
+        ARect = AHintWindow->CalcHintRect(AHintInfo.HintMaxWidth, AHintInfo.HintStr, AHintInfo.HintData);
+        OffsetRect(ARect, AHintInfo.HintPos.X, AHintInfo.HintPos.Y);
+    }
+    return canShow;
+}
+
+void ActivateHintWindow(THintWindow* AHintWindow, const TRect& ARect, const String& AHint)
+{
+    if (AHintWindow != nullptr)
+        AHintWindow->ActivateHint(ARect, AHint);
 }
 
 // ---------------------------------------------------------- unit globals
@@ -1229,10 +1495,14 @@ void TvlPopupWindow::DrawFrame()
 void TvlPopupWindow::Dispatch(TMessage& Message)
 {
     TForm::Dispatch(Message);
-    // Losing the activation, inside the program or to another one, closes
-    // the popup.
-    if (Message.Msg == WM_ACTIVATE && LoWord(Message.WParam) == WA_INACTIVE && Visible())
-        Deactivate();
+    // Another of the program's windows took the activation (the toolkit has
+    // made it the active one already), or the program lost it to another.
+    if (Message.Msg == WM_ACTIVATE && LoWord(Message.WParam) == WA_INACTIVE && Visible()) {
+        if (QApplication::activeWindow() != nullptr)
+            Deactivate();
+        else
+            ApplicationDeactivated();
+    }
 }
 
 void TvlPopupWindow::SetPopupBorderStyle(TvlPopupBorderStyle Value)
@@ -1278,6 +1548,9 @@ void TvlPopupWindow::CalculateSize()
 
 void TvlPopupWindow::GetOwnerScreenBounds(TRect& R) const
 {
+    // The popup opens beside its owner: without one there is nowhere to go.
+    if (OwnerParent == nullptr)
+        throw EvxException(String::fromLatin1("The popup window has no owner to open at"));
     const TPoint topLeft = OwnerParent->ClientToScreen(OwnerBounds.TopLeft());
     const TPoint bottomRight = OwnerParent->ClientToScreen(OwnerBounds.BottomRight());
     R = Rect(topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y);

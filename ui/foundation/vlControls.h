@@ -9,6 +9,7 @@
 #include "platform/rtl/Startup.h"
 
 #include "platform/controls/Controls.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "ui/foundation/vlClasses.h"
@@ -136,6 +137,9 @@ private:
 
 class TvlControlChildComponent;
 
+// Makes a control's scroll bar of one kind; descendants name their own.
+using TvlControlScrollBarClass = std::unique_ptr<TvlControlScrollBar> (*)(TComponent* AOwner);
+
 // The windowed base control of the grid family: a canvas and a look of its
 // own, a border drawn by the painter, and two scroll bars and a size grip
 // laid out inside its client area, fed by descendants through
@@ -156,6 +160,19 @@ public:
     void SetScrollBars(TScrollStyle Value);
     bool FocusOnClick() const { return FFocusOnClick; }
     void SetFocusOnClick(bool Value) { FFocusOnClick = Value; }
+    // A press on AChild (one of the control's own children, such as a
+    // scroll bar) focuses the control.
+    virtual bool FocusWhenChildIsClicked(TControl* AChild) const { (void)AChild; return CanFocusOnClick(); }
+    // The control, and the form it sits on, can take the focus now.
+    virtual bool CanFocusEx() const;
+    // False: the control never takes the focus itself (a click leaves it).
+    virtual bool MayFocus() const { return true; }
+    // AControl is one of the control's scroll bars or its size grip.
+    virtual bool IsInternalControl(const TControl* AControl) const;
+    // True while the window is being made (InitializeWidget runs).
+    bool CreatingWindow() const { return FCreatingWindow; }
+    // True while a right-button release is being handled.
+    bool RightButtonReleasing() const { return FRightButtonReleasing; }
 
     virtual int GetBorderSize() const;
     // The client rectangle (or the bounds before the window exists).
@@ -170,9 +187,10 @@ public:
     // visibility it calculated.
     bool IsHScrollBarVisible() const;
     bool IsVScrollBarVisible() const;
-    TvlControlScrollBar* HScrollBar() const { return FHScrollBar.get(); }
-    TvlControlScrollBar* VScrollBar() const { return FVScrollBar.get(); }
-    TvlSizeGrip* SizeGrip() const { return FSizeGrip.get(); }
+    // The bars and the grip exist while HasScrollBars (made on first use).
+    TvlControlScrollBar* HScrollBar() const { ensureScrollBars(); return FHScrollBar.get(); }
+    TvlControlScrollBar* VScrollBar() const { ensureScrollBars(); return FVScrollBar.get(); }
+    TvlSizeGrip* SizeGrip() const { ensureScrollBars(); return FSizeGrip.get(); }
 
     // Decides a bar from its parameters: shown and enabled when there is
     // something to scroll; otherwise hidden (AllowHide) or shown disabled.
@@ -183,7 +201,8 @@ public:
     bool IsUpdatingScrollBars() const { return FUpdatingScrollBars; }
     void BeginScrollBarsUpdate();
     void EndScrollBarsUpdate();
-    // Makes the scroll bars and the grip exist exactly when HasScrollBars.
+    // Makes the scroll bars and the grip exist exactly when HasScrollBars
+    // (the window's making and the first scroll-bar update call it).
     void InitScrollBars();
 
     TvlDragAndDropState DragAndDropState() const { return FDragAndDropState; }
@@ -262,6 +281,12 @@ protected:
     virtual bool NeedsRedrawOnResize() const { return false; }
     virtual void Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos);
     virtual void SetInternalControlsBounds();
+    // Brings the shown state of the visible bars and grip in line with
+    // their Visible property (after each paint of the control).
+    virtual void UpdateInternalControlsState();
+    virtual TvlControlScrollBarClass GetScrollBarClass(TScrollBarKind AKind) const;
+    // Runs when the window has been made, after the scroll bars.
+    virtual void InitControl() {}
     virtual void BringInternalControlsToFront();
     virtual bool CanBringInternalControlsToFront() const { return true; }
     virtual TvlMouseWheelScrollingKind GetMouseWheelScrollingKind() const;
@@ -282,7 +307,21 @@ protected:
     virtual void DoContextPopup(TPoint MousePos, bool& Handled);
     virtual bool DoShowPopupMenu(TComponent* AMenu, int X, int Y);
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Not designing, FocusOnClick, MayFocus and CanFocus.
     virtual bool CanFocusOnClick() const;
+    // A press at (X, Y) (client coordinates) focuses the control.
+    virtual bool CanFocusOnClickAt(int X, int Y) const { (void)X; (void)Y; return CanFocusOnClick(); }
+    // The press point follows the control when taking the focus moved it
+    // (scrolled into view, say).
+    virtual bool ShiftMousePosOnFocusMove() const { return true; }
+    // Runs after a paint that found ParentBackground changed.
+    virtual void ParentBackgroundChanged() {}
+    // The background is erased before painting; by default the control
+    // paints all of itself.
+    virtual bool NeedsEraseBackground() const { return false; }
+    // A class-library drag may start at (X, Y): manual drags anywhere,
+    // automatic ones only inside the drag-detect area of the press.
+    virtual bool AllowDragStartAt(int X, int Y) const;
     virtual bool AllowMouseDownWithoutFocus() const { return false; }
     virtual bool IsFocused() const { return Focused(); }
     virtual bool StartDragAndDrop(const TPoint& P) { (void)P; return false; }
@@ -321,7 +360,7 @@ protected:
 
     void Paint() override;
     void Dispatch(TMessage& Message) override;
-    void EraseBackground(HDC DC) override { (void)DC; }
+    void EraseBackground(HDC DC) override;
     void InitializeWidget() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -332,6 +371,7 @@ private:
     void lookAndFeelChanged(TvlLookAndFeel* Sender, TvlLookAndFeelValues AChangedValues);
     void createScrollBars();
     void destroyScrollBars();
+    void ensureScrollBars() const;
     void scrollBarScrolled(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
     void calculateScrollBarsParams();
     TvlControlScrollBar* bar(TScrollBarKind AKind) const
@@ -354,6 +394,9 @@ private:
     int FScrollBarsLockCount = 0;
     bool FScrollBarsUpdateNeeded = false;
     bool FFocusOnClick = true;
+    bool FCreatingWindow = false;
+    bool FRightButtonReleasing = false;
+    bool FLastParentBackground = true;
     TvlDragAndDropState FDragAndDropState = ddsIdle;
     bool FFinishingDragAndDrop = false;
     TPoint FMouseDownPos;
@@ -413,7 +456,6 @@ TDragDetectResult CheckDragDetect(TWinControl* Wnd);
 // The class-library drag object a control was last told of (nullptr after
 // a drag leave).
 TDragObject* GetCurrentDragObject();
-bool IsControlKeyDown();
 
 // The height a popup menu needs on the screen: its tallest column (an item
 // with a Break starts a new one), measured in the menu font.
@@ -544,6 +586,8 @@ public:
     virtual void CalculateSize();
     virtual int GetBorderWidth(int ASide) const { (void)ASide; return GetFrameWidth() + BorderSpace; }
     virtual int GetFrameWidth() const;
+    // OwnerBounds on the screen; the popup must have an owner parent
+    // (EvxException otherwise).
     virtual void GetOwnerScreenBounds(TRect& R) const;
     virtual void InitPopup();
     virtual void Popup();
@@ -559,9 +603,10 @@ protected:
     void Dispatch(TMessage& Message) override;
     void PaintWindow(HDC DC) override;
     virtual void Paint() {}
-    // The window lost the activation (to another of the program's windows
-    // or to another program): it closes.
+    // Another window of the program became active: the popup closes.
     virtual void Deactivate() { CloseUp(); }
+    // The program lost the activation to another one: the popup closes.
+    virtual void ApplicationDeactivated() { CloseUp(); }
 
 private:
     void restoreControlsBounds();
@@ -587,6 +632,51 @@ bool ShiftStateMoveOnly(TShiftState Shift);
 bool ShiftStateLeftOnly(TShiftState Shift, bool CanIncludeDouble = false);
 WPARAM ShiftStateToKeys(TShiftState Shift);
 bool IsPointInDragDetectArea(const TPoint& MouseDownPos, int X, int Y);
+
+// The key as the editors take it (unchanged here: the one place to map
+// keys for all of them).
+inline uint16_t TranslateKey(uint16_t Key) { return Key; }
+bool IsControlKeyDown();
+
+// ---- windows and controls
+// The control's window exists or can be made now: it has one, or a
+// parent that can, or it is a form while the application runs.
+bool CanAllocateHandle(TWinControl* AControl);
+// Wnd is a child window (not a top-level one).
+bool IsChildClassWindow(HWND Wnd);
+// Wnd is AParentWnd or lies inside it; false without AParentWnd.
+bool IsWindowOrChildOf(HWND AParentWnd, HWND Wnd);
+// Wnd and every window it lies in are enabled.
+bool IsWindowEnabledWithParents(HWND Wnd);
+// The control's window exists and shows.
+bool IsControlVisible(TWinControl* AControl);
+// R from the client coordinates of AFromWnd to those of AToWnd (nullptr:
+// the screen).
+void MapWindowRect(HWND AFromWnd, HWND AToWnd, TRect& R);
+// The window's bounds on the screen; empty without a window.
+void GetWindowScreenRect(HWND Wnd, TRect& R);
+void GetControlScreenRect(TWinControl* AControl, TRect& R);
+// The pointer on the screen; (-1, -1) when it cannot be read.
+void GetMouseCursorPos(TPoint& P);
+// Milliseconds between the presses of a double click.
+int GetDoubleClickInterval();
+// The look of the system's themes draws the controls.
+bool AreThemeServicesEnabled();
+// A message dialog: ACaption (when not empty) over Msg, centred on the
+// screen, shown modally; its modal result.
+TModalResult ShowMessageDialog(const String& Msg, const String& ACaption, TMsgDlgType ADlgType,
+                               TMsgDlgButtons AButtons, int AHelpContext = 0);
+
+// ---- hints
+// Fills AHintInfo for a hint over part of AControl (ARect: where the caller
+// would show it, screen coordinates) and lets the application's OnShowHint
+// refuse or change it; with a handler that keeps it, AHintWindow is made
+// (when there is none) and ARect measured for the text, which
+// AHintInfo.HintStr holds. False: no hint is to be shown.
+bool PrepareHintWindow(THintInfo& AHintInfo, std::unique_ptr<THintWindow>& AHintWindow, TControl* AControl,
+                       const String& AHint, TRect& ARect, void* AHintData = nullptr);
+// Shows the hint window at ARect (screen coordinates) with AHint.
+void ActivateHintWindow(THintWindow* AHintWindow, const TRect& ARect, const String& AHint);
 
 // The work area of the monitor nearest to P.
 void GetDesktopWorkArea(const TPoint& P, TRect& R);

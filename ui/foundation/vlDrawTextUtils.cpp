@@ -33,7 +33,8 @@ void CalculateTextParams(HDC ADC, uint32_t AFlags, TvlTextParams& AParams, doubl
     if (ADC != nullptr && GetTextMetrics(ADC, tm)) {
         AParams.RowHeight = tm.tmHeight;
         AParams.MaxCharWidth = tm.tmMaxCharWidth;
-        AParams.IsBold = ADC->Font().bold();
+        // Bold from a weight of 700 on, as the font's metrics count it.
+        AParams.IsBold = ADC->Font().weight() >= QFont::Bold;
         if (AFlags & vltoExternalLeading)
             AParams.ExternalLeading = tm.tmExternalLeading;
     }
@@ -346,7 +347,7 @@ void TextRowsOutHighlight(HDC ADC, const TRect& R, const TvlTextParams& AParams,
         String text = ARows.Text.mid(row.Text, row.TextLength);
         if (AParams.PatternedText) {
             TRect fill = Rect(row.TextOriginX, y + AParams.OnePixel, std::min(row.TextOriginX + row.TextExtents.cx, R.Right),
-                              y + AParams.RowHeight - AParams.OnePixel);
+                              y + AParams.FullRowHeight - AParams.OnePixel);
             if (fill.IsEmpty())
                 fill.Bottom = fill.Top + 1;
             const TDCBrush brush(clWindow, dbsPattern, patternImage(AParams.IsBold, GetTextColor(ADC)));
@@ -380,11 +381,23 @@ void TextRowsOutHighlight(HDC ADC, const TRect& R, const TvlTextParams& AParams,
         const int selTo = std::min(ASelStart + ASelLength, row.StartOffset + int(text.size())) - row.StartOffset;
         bool ellipsisDone = false;
         if (ASelLength > 0 && selFrom < selTo) {
-            std::vector<int> dx;
-            TSize size;
-            GetTextExtentExPoint(ADC, text, 0, nullptr, &dx, size);
-            const int x0 = row.TextOriginX + (selFrom > 0 ? dx[size_t(selFrom - 1)] : 0);
-            const int x1 = row.TextOriginX + dx[size_t(selTo - 1)];
+            int x0 = 0, x1 = 0;
+            if (IsSpecialCharsetText(TFontCharset(AParams.CharSet), text)) {
+                // Scripts whose shapes join across the row are measured
+                // from its right end: the extent of what follows each end.
+                TSize whole, after;
+                GetTextExtentPoint32(ADC, text, whole);
+                GetTextExtentPoint32(ADC, text.mid(selFrom), after);
+                x0 = row.TextOriginX + whole.cx - after.cx;
+                GetTextExtentPoint32(ADC, text.mid(selTo), after);
+                x1 = row.TextOriginX + whole.cx - after.cx;
+            } else {
+                std::vector<int> dx;
+                TSize size;
+                GetTextExtentExPoint(ADC, text, 0, nullptr, &dx, size);
+                x0 = row.TextOriginX + (selFrom > 0 ? dx[size_t(selFrom - 1)] : 0);
+                x1 = row.TextOriginX + dx[size_t(selTo - 1)];
+            }
             const TRect span = Rect(x0, y, x1, y + AParams.RowHeight);
             const int inner = SaveDC(ADC);
             IntersectClipRect(ADC, span.Left, span.Top, span.Right, span.Bottom);
@@ -441,8 +454,9 @@ int DrawFormattedText(HDC ADC, const String& AText, TRect& R, uint32_t AFlags, i
 {
     if (AText.isEmpty() || ADC == nullptr)
         return 0;
+    // The caller's text angle stays as it is: selecting the font here
+    // leaves the escapement alone, so there is nothing to give back.
     const QFont oldFont = ADC->Font();
-    const int oldEscapement = 0;
     const TColor oldColor = GetTextColor(ADC);
     if (AFont != nullptr) {
         ADC->SetFont(AFont->QtFont());
@@ -452,11 +466,11 @@ int DrawFormattedText(HDC ADC, const String& AText, TRect& R, uint32_t AFlags, i
         SetTextColor(ADC, ATextColor);
     auto restore = [&] {
         ADC->SetFont(oldFont);
-        ADC->SetEscapement(oldEscapement);
         SetTextColor(ADC, oldColor);
     };
     TvlTextParams params;
     CalculateTextParams(ADC, AFlags, params, ALineSpacing);
+    params.CharSet = AFont != nullptr ? AFont->Charset() : DEFAULT_CHARSET;
     TRect tr = PrepareTextRect(R, params, ALeftIndent, ARightIndent);
     if (params.CalcRect ? tr.Width() <= 0 : (tr.Width() < 1 || tr.Height() < 1)) {
         restore();

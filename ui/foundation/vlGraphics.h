@@ -279,8 +279,9 @@ TSize GetCursorSize();
 TColor LightHotColor();
 TColor LightDownColor();
 // What AControl's parent shows under R (AControl's client coordinates),
-// painted into ACanvas; with APaintParentChildren also the parent's
-// children that lie below AControl.
+// painted into ACanvas with R's top-left corner at the canvas's origin;
+// with APaintParentChildren also the parent's children that lie below
+// AControl.
 void DrawTransparentControlBackground(TWinControl* AControl, TvlCanvas* ACanvas, const TRect& R,
                                       bool APaintParentChildren = false);
 void vlDrawThemeParentBackground(TWinControl* AControl, TvlCanvas* ACanvas, const TRect& R);

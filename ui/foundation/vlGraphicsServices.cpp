@@ -284,11 +284,12 @@ void DrawTransparentControlBackground(TWinControl* AControl, TvlCanvas* ACanvas,
     if (AControl == nullptr || AControl->Parent() == nullptr || ACanvas == nullptr)
         return;
     TWinControl* parent = AControl->Parent();
+    // R of the control is R' of its parent; R' is painted with its top-left
+    // corner at the canvas's origin (a bitmap the size of R, say).
     TRect r = R;
     OffsetRect(r, AControl->Left(), AControl->Top());
     ACanvas->SaveDC();
-    paintControl(parent, ACanvas->Handle(), TPoint{-r.Left + R.Left, -r.Top + R.Top}, r, APaintParentChildren,
-                 {AControl});
+    paintControl(parent, ACanvas->Handle(), TPoint{-r.Left, -r.Top}, r, APaintParentChildren, {AControl});
     ACanvas->RestoreDC();
 }
 

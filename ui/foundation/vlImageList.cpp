@@ -152,6 +152,12 @@ const TClassInfo& TvlImageList::StaticClassInfo()
 {
     static const TClassInfo info =
         TClassInfoBuilder<TvlImageList>("TvlImageList", &TComponent::StaticClassInfo())
+            // The list's own properties come first: its size must be in
+            // place before the images, which a size change would clear.
+            .Int("BkColor", &TvlImageList::BkColor, &TvlImageList::SetBkColor, TColor(clNone))
+            .Int("Height", &TvlImageList::Height, &TvlImageList::SetHeight, 16)
+            .Bool("Masked", &TvlImageList::Masked, &TvlImageList::SetMasked, true)
+            .Int("Width", &TvlImageList::Width, &TvlImageList::SetWidth, 16)
             .Bool("CompressData", &TvlImageList::CompressData, &TvlImageList::SetCompressData, false)
             .Int("FormatVersion", &TvlImageList::FormatVersion, &TvlImageList::SetFormatVersion)
             .Binary("ImageInfo", &TvlImageList::ImageInfoData, &TvlImageList::SetImageInfoData)

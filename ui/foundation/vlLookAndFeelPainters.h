@@ -172,6 +172,8 @@ public:
     virtual void DrawSeparator(TvlCanvas*, const TRect&, bool) const {}
     virtual void AdjustGroupButtonDisplayRect(const TRect& R, int, int, TRect& AResult) const { AResult = R; }
     virtual int ButtonBorderWidth(TvlButtonState) const { return 0; }
+    // The space between a button's border and its content.
+    virtual int ButtonContentOffset() const { return 0; }
     virtual TColor ButtonFaceColor(TvlButtonState) const { return clBtnFace; }
     virtual void GetButtonFocusBounds(TvlCanvas* ACanvas, const TRect& R, TRect& AResult) const;
     virtual void GetButtonGroupBorders(int AButtonCount, int AButtonIndex, TRect& AResult) const;
@@ -303,7 +305,15 @@ public:
     virtual void GroupPanelItemOffsets(bool /*AIsVertical*/, TRect& AResult) const { AResult = TRect{0, 0, 0, 0}; }
     virtual TvlBorders GroupPanelBorders() const { return vlBordersAll; }
 
+    // Whether a header row and a group-by box draw their column headers
+    // before their background; the header row follows the box unless a
+    // painter says otherwise.
+    virtual bool GroupByBoxDrawItemsFirst() const { return true; }
+    virtual bool HeaderDrawItemsFirst() const { return GroupByBoxDrawItemsFirst(); }
+
     // Footers.
+    // The sides of a view's footer that carry a border.
+    virtual TvlBorders FooterBorders() const { return vlBordersAll; }
     virtual int FooterBorderWidth() const { return 0; }
     virtual int FooterCellBorderWidth() const { return 0; }
     virtual int FooterCellSpacing() const { return 0; }

@@ -163,6 +163,8 @@ void TvlScrollBar::themeChanged()
 {
     FViewInfo->UpdateMinThumbLength();
     FViewInfo->Recalculate();
+    // The page areas' checker follows the system colours of the new theme.
+    RefillCheckerBitmaps();
     Invalidate();
     if (Parent() != nullptr)
         Parent()->Realign();
@@ -499,6 +501,10 @@ void TvlScrollBar::Dispatch(TMessage& Message)
             MouseLeave(control);
         break;
     }
+    case WM_SYSCOLORCHANGE:
+        RefillCheckerBitmaps();
+        TCustomControl::Dispatch(Message);
+        break;
     case CN_HSCROLL: case CN_VSCROLL: Scroll(TScrollCode(LoWord(Message.WParam))); break;
     case WM_CANCELMODE:
         StopScroll();

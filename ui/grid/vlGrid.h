@@ -266,7 +266,7 @@ public:
     TCursor GetCurrentCursor(int X, int Y) const override;
     void SetSiteFocused(bool AFocused);
     bool IsFocused() const override;
-    bool MayFocus() const { return false; }
+    bool MayFocus() const override { return false; }
     void Loaded() override;
     void SetName(const String& NewName) override;
     // The levels in streaming order: every named level of the tree, parent

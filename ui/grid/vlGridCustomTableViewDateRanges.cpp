@@ -5,6 +5,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "ui/data/vlDataUtils.h"
+#include "ui/editors/vlDateUtils.h"
 #include "ui/grid/vlGridStrs.h"
 
 namespace {
@@ -13,27 +14,6 @@ namespace {
 constexpr double weekValueOffset = 0.1;
 constexpr double monthValueOffset = 0.2;
 constexpr double yearValueOffset = 0.3;
-
-TDateTime firstOfMonth(TDateTime ADate)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADate, y, m, d);
-    return EncodeDate(y, m, 1);
-}
-
-TDateTime firstOfYear(TDateTime ADate)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADate, y, m, d);
-    return EncodeDate(y, 1, 1);
-}
-
-int yearOf(TDateTime ADate)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADate, y, m, d);
-    return y;
-}
 
 // The last day of a range, to its last millisecond unless time is ignored.
 Variant rangeValue(TDateTime AStart, TDateTime ALastDay, bool AIgnoreTime)
@@ -47,13 +27,6 @@ String formatted(const String& AFormat, TDateTime ADate)
     return AFormat.isEmpty() ? String() : FormatDateTime(AFormat, ADate);
 }
 }  // namespace
-
-int32_t GridMonthNumber(TDateTime ADate)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADate, y, m, d);
-    return y * 12 + m - 12;
-}
 
 // ---- TvlCustomGridDateRange
 
@@ -114,7 +87,7 @@ Variant TvlGridMonthRange::GetRangeValue(bool AIgnoreTime, TDateTime ADate) cons
 
 Variant TvlGridMonthRange::GetValue(TDateTime ADate) const
 {
-    return VarFromDateTime(firstOfMonth(ADate));
+    return VarFromDateTime(GetMonthStart(ADate));
 }
 
 String TvlGridYearRange::GetDisplayText(TDateTime ADate) const
@@ -125,13 +98,13 @@ String TvlGridYearRange::GetDisplayText(TDateTime ADate) const
 
 Variant TvlGridYearRange::GetRangeValue(bool AIgnoreTime, TDateTime ADate) const
 {
-    const int y = yearOf(ADate);
+    const int y = GetDateElement(deYear, nullptr, ADate);
     return rangeValue(EncodeDate(y, 1, 1), EncodeDate(y, 12, 31), AIgnoreTime);
 }
 
 Variant TvlGridYearRange::GetValue(TDateTime ADate) const
 {
-    return VarFromDateTime(firstOfYear(ADate));
+    return VarFromDateTime(GetYearStart(ADate));
 }
 
 // ---- ranges relative to today
@@ -163,22 +136,22 @@ Variant TvlGridWeekOffsetRange::GetValue(TDateTime ADate) const
 
 bool TvlGridMonthOffsetRange::Contains(TDateTime ADate) const
 {
-    return Container() != nullptr && GridMonthNumber(ADate) == Container()->ThisMonthNumber() + Offset();
+    return Container() != nullptr && DateToMonthCount(ADate) == Container()->ThisMonthNumber() + Offset();
 }
 
 Variant TvlGridMonthOffsetRange::GetValue(TDateTime ADate) const
 {
-    return Variant(double(firstOfMonth(ADate)) + monthValueOffset);
+    return Variant(double(GetMonthStart(ADate)) + monthValueOffset);
 }
 
 bool TvlGridYearOffsetRange::Contains(TDateTime ADate) const
 {
-    return Container() != nullptr && yearOf(ADate) == Container()->ThisYear() + Offset();
+    return Container() != nullptr && GetDateElement(deYear, nullptr, ADate) == Container()->ThisYear() + Offset();
 }
 
 Variant TvlGridYearOffsetRange::GetValue(TDateTime ADate) const
 {
-    return Variant(double(firstOfYear(ADate)) + yearValueOffset);
+    return Variant(double(GetYearStart(ADate)) + yearValueOffset);
 }
 
 String TvlGridYesterdayRange::GetText() const { return LoadResString(svlGridYesterday); }
@@ -241,7 +214,7 @@ void TvlGridDateRanges::RefreshReferenceDates()
     FThisYear = uint16_t(y);
     FThisMonth = uint16_t(m);
     FThisDay = uint16_t(d);
-    FThisMonthNumber = GridMonthNumber(FToday);
+    FThisMonthNumber = DateToMonthCount(FToday);
 }
 
 String TvlGridDateRanges::GetDateFormat() const

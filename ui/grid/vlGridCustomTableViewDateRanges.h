@@ -310,5 +310,3 @@ public:
     virtual void Init(TvlCustomGridTableDateTimeHandling* ADateTimeHandling, TvlGridDateTimeGrouping AGrouping);
 };
 
-// A date's month number: year x 12 + month - 12.
-int32_t GridMonthNumber(TDateTime ADate);

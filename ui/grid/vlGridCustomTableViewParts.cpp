@@ -6,9 +6,6 @@
 
 namespace {
 
-// The content offset of the painters' push buttons.
-constexpr int buttonContentOffset = 0;
-
 TSize extentOf(void (TvlCustomLookAndFeelPainter::*ASize)(TPoint&) const, TvlLookAndFeelPainterClass APainter)
 {
     TPoint p{0, 0};
@@ -206,12 +203,12 @@ void TvlGridFilterCustomizeButtonViewInfo::GetViewParams(TvlViewParams& AParams)
 
 int TvlGridFilterCustomizeButtonViewInfo::CalculateWidth()
 {
-    return GetBorderWidth(bLeft) + GetBorderWidth(bRight) + TextWidthWithOffset() + 2 * buttonContentOffset;
+    return GetBorderWidth(bLeft) + GetBorderWidth(bRight) + TextWidthWithOffset() + 2 * LookAndFeelPainter()->ButtonContentOffset();
 }
 
 int TvlGridFilterCustomizeButtonViewInfo::CalculateHeight()
 {
-    return GetBorderWidth(bTop) + GetBorderWidth(bBottom) + TextHeightWithOffset() + 2 * buttonContentOffset;
+    return GetBorderWidth(bTop) + GetBorderWidth(bBottom) + TextHeightWithOffset() + 2 * LookAndFeelPainter()->ButtonContentOffset();
 }
 
 TvlGridHitTestClass TvlGridFilterCustomizeButtonViewInfo::GetHitTestClass()

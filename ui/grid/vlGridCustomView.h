@@ -1100,7 +1100,7 @@ public:
     void UpdateScrollBars() override;
     bool IsFocused() const override;
     bool IsDesigning() const override;
-    bool MayFocus() const;
+    bool MayFocus() const override;
     bool IsParked() const { return Left() == TvlCustomGridViewInfo::ParkedSiteLeft; }
     // The next internal drag-and-drop object is made of this class.
     void SetGridDragAndDropObjectClass(TvlGridDragAndDropObjectClass Value) { FGridDragAndDropObjectClass = Value; }
@@ -1115,6 +1115,7 @@ protected:
     TCursor GetCurrentCursor(int X, int Y) const override;
     TvlMouseWheelScrollingKind GetMouseWheelScrollingKind() const override;
     bool CanFocusOnClick() const override;
+    bool CanFocusOnClickAt(int X, int Y) const override;
     void InitScrollBarsParameters() override;
     bool IsPixelScrollBar(TScrollBarKind AKind) const override;
     void Scroll(TScrollBarKind AScrollBarKind, TScrollCode AScrollCode, int& AScrollPos) override;

@@ -13,28 +13,6 @@ constexpr int hintWindowBorder = 1;
 constexpr int unlimitedHintWidth = 2147483647 / 20;
 constexpr int hintCheckInterval = 100;
 
-// The application may refuse a hint or change its text and place; true
-// when it is to be shown (AText and ABounds then hold what to show).
-bool prepareHintWindow(TControl* AControl, String& AText, TRect& ABounds)
-{
-    if (Application == nullptr || !Application->OnShowHint.Assigned())
-        return true;
-    THintInfo info;
-    info.HintControl = AControl;
-    info.HintPos = ABounds.TopLeft();
-    info.HintMaxWidth = ABounds.Width();
-    info.HintColor = Application->HintColor();
-    info.CursorPos = Mouse->CursorPos();
-    info.HintStr = AText;
-    bool canShow = true;
-    Application->OnShowHint(info.HintStr, canShow, info);
-    if (!canShow)
-        return false;
-    AText = info.HintStr;
-    OffsetRect(ABounds, info.HintPos.X - ABounds.Left, info.HintPos.Y - ABounds.Top);
-    return true;
-}
-
 }  // namespace
 
 bool TvlCustomGridController::CanShowHint() const
@@ -85,13 +63,13 @@ void TvlCustomGridController::ShowHint(const TRect& AHintArea, const TRect& ATex
     MakeVisibleOnDesktop(r, r.TopLeft());
     r.Bottom -= 4;
 
-    String text = AText;
-    if (!prepareHintWindow(site, text, r))
+    THintInfo info;
+    if (!PrepareHintWindow(info, FHintWindow, site, AText, r))
         return;
     FHintArea = AHintArea;
     FHintCellViewInfo = ACell;
-    FHintText = text;
-    FHintWindow->ActivateHint(r, text);
+    FHintText = info.HintStr;
+    ActivateHintWindow(FHintWindow.get(), r, info.HintStr);
     BeginMouseTracking(site, AHintArea, this);
     if (FHintCheckerTimer == nullptr) {
         FHintCheckerTimer = std::make_unique<TvlTimer>(nullptr);

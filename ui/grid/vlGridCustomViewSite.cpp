@@ -389,14 +389,17 @@ TvlMouseWheelScrollingKind TvlGridSite::GetMouseWheelScrollingKind() const
 
 bool TvlGridSite::CanFocusOnClick() const
 {
-    // The point of the click is where the pointer is now.
+    // Asked without a press: the point is where the pointer is now.
+    const TPoint p = HandleAllocated() ? ScreenToClient(Mouse->CursorPos()) : TPoint{0, 0};
+    return CanFocusOnClickAt(p.X, p.Y);
+}
+
+bool TvlGridSite::CanFocusOnClickAt(int X, int Y) const
+{
     if (!TvlControl::CanFocusOnClick())
         return false;
     TvlCustomGridController* controller = Controller();
-    if (controller == nullptr)
-        return true;
-    const TPoint p = HandleAllocated() ? ScreenToClient(Mouse->CursorPos()) : TPoint{0, 0};
-    return controller->CanFocusOnClick(p.X, p.Y);
+    return controller == nullptr || controller->CanFocusOnClick(X, Y);
 }
 
 void TvlGridSite::InitScrollBarsParameters()

@@ -1236,7 +1236,7 @@ const TBitmap* TvlGridFooterViewInfo::GetBackgroundBitmap()
     return bitmap != nullptr && !bitmap->Empty() ? bitmap : nullptr;
 }
 
-TvlBorders TvlGridFooterViewInfo::GetBorders() { return vlBordersAll; }
+TvlBorders TvlGridFooterViewInfo::GetBorders() { return LookAndFeelPainter()->FooterBorders(); }
 
 int TvlGridFooterViewInfo::GetBorderWidth(TvlBorder ASide)
 {

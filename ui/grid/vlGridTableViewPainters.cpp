@@ -223,8 +223,7 @@ void TvlGridColumnContainerPainter::DrawItems()
             item->Paint(Canvas());
 }
 
-// The look-and-feel painters here draw headers before the row's background.
-bool TvlGridHeaderPainter::DrawItemsFirst() { return true; }
+bool TvlGridHeaderPainter::DrawItemsFirst() { return ViewInfo()->LookAndFeelPainter()->HeaderDrawItemsFirst(); }
 
 TvlGridColumnHeaderViewInfo* TvlGridColumnHeaderPainter::ViewInfo() const
 {
@@ -315,7 +314,7 @@ void TvlGridGroupByBoxPainter::DrawContent()
         }
 }
 
-bool TvlGridGroupByBoxPainter::DrawItemsFirst() { return true; }
+bool TvlGridGroupByBoxPainter::DrawItemsFirst() { return ViewInfo()->LookAndFeelPainter()->GroupByBoxDrawItemsFirst(); }
 
 // ---- footer ------------------------------------------------------------------------------------------------------
 

@@ -195,4 +195,67 @@ TEST_F(InnerListBox, APressOnASelectedItemKeepsAMultipleSelectionForTheDrag)
     }
 }
 
+// A look whose size-grip area is red, to tell its corner from the list's.
+class TRedGripPainter : public TvlStandardLookAndFeelPainter {
+public:
+    TColor DefaultSizeGripAreaColor() const override { return clRed; }
+};
+
+TEST_F(InnerListBox, TheCornerBetweenTheBarsTakesTheContainersSizeGripColour)
+{
+    static const TRedGripPainter red;
+    TStartupList painters;
+    AddvlLookAndFeelPaintersUnit(painters);
+    painters.Initialize();
+    ASSERT_NE(GetSkinPainterRegistry(), nullptr);
+    GetSkinPainterRegistry()->Add(new TvlExtendedStylePainter(QStringLiteral("RedGripCorner"), &red));
+    Container->LookAndFeel()->SetSkinName(QStringLiteral("RedGripCorner"));
+    ASSERT_EQ(Container->LookAndFeelPainter(), &red);
+    for (int i = 0; i < 40; ++i)
+        Box->Items()->Add(QStringLiteral("An item far too long for the narrow list %1").arg(i));
+    settle();
+    ASSERT_TRUE(Box->HScrollBar()->Visible());
+    ASSERT_TRUE(Box->VScrollBar()->Visible());
+    const TRect grip = Box->GetSizeGripRect();
+    ASSERT_FALSE(grip.IsEmpty());
+    const QImage shot = list()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(grip.Left + 1, grip.Top + 1)), QColor(Qt::red));
+    EXPECT_EQ(QColor(shot.pixel(grip.Right - 2, grip.Bottom - 2)), QColor(Qt::red));
+    Container->LookAndFeel()->SetSkinName(QString());
+    painters.Finalize();
+}
+
+// A menu that records where it was asked to open.
+class TMenuProbe : public TComponent, public IvlPopupMenuSupport {
+public:
+    using TComponent::TComponent;
+    std::vector<TPoint> Opened;
+    bool IsShortCut(TMessage&) override { return false; }
+    void Popup(int X, int Y) override { Opened.push_back(TPoint{X, Y}); }
+};
+
+TEST_F(InnerListBox, ARightClickInTheListOffersTheContainersMenu)
+{
+    TMenuProbe menu(nullptr);
+    Container->SetPopupMenu(&menu);
+    QWidget* viewport = list()->viewport();
+    const QPoint p = list()->visualItemRect(list()->item(1)).center();
+    QMouseEvent down(QEvent::MouseButtonPress, p, viewport->mapToGlobal(p), Qt::RightButton, Qt::RightButton, {});
+    QApplication::sendEvent(viewport, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, p, viewport->mapToGlobal(p), Qt::RightButton, Qt::NoButton, {});
+    QApplication::sendEvent(viewport, &up);
+    ASSERT_EQ(menu.Opened.size(), 1u);
+    const QPoint g = viewport->mapToGlobal(p);
+    EXPECT_EQ(menu.Opened[0], (TPoint{g.x(), g.y()}));
+    Container->SetPopupMenu(nullptr);
+}
+
+TEST_F(InnerListBox, TheListAsksForCharactersAndTabButLeavesCtrlTabToTheForm)
+{
+    EXPECT_EQ(Box->Perform(WM_GETDLGCODE) & (DLGC_WANTCHARS | DLGC_WANTTAB), LRESULT(DLGC_WANTCHARS | DLGC_WANTTAB));
+    Box->SetContainer(nullptr);
+    EXPECT_EQ(Box->Perform(WM_GETDLGCODE) & (DLGC_WANTCHARS | DLGC_WANTTAB), 0);
+    Box->SetContainer(Container);
+}
+
 }  // namespace

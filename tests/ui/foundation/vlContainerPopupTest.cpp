@@ -11,6 +11,7 @@
 
 #include "ContainerUnitFixture.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/foundation/vlContainer.h"
 
@@ -283,6 +284,108 @@ TEST_F(Popups, AnOpenDropDownCountsAsPartOfTheControlItWasOpenedFrom)
     EXPECT_FALSE(IsChildWindow(owner, owner->Handle()));
     EXPECT_FALSE(IsChildWindow(other, first->Handle()));
     EXPECT_FALSE(IsChildWindow(second, first->Handle()));
+}
+
+// The user switches to another program: the system tells the application
+// that it is no longer active, then takes the activation from its window.
+void switchToAnotherProgram()
+{
+    QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
+    QCoreApplication::sendEvent(qApp, &inactive);
+    QApplication::setActiveWindow(nullptr);
+    QApplication::processEvents();
+}
+
+void switchBack(QWidget* Window)
+{
+    QApplicationStateChangeEvent active(Qt::ApplicationActive);
+    QCoreApplication::sendEvent(qApp, &active);
+    QApplication::setActiveWindow(Window);
+    QApplication::processEvents();
+}
+
+TEST_F(Popups, AnActiveFocusCapturingDropDownStaysOpenAcrossAnApplicationSwitch)
+{
+    auto* owner = add<TEdit>(Form.get(), Bounds(10, 10, 120, 21));
+    auto* other = add<TEdit>(Form.get(), Bounds(10, 100, 120, 21));
+    TTestPopup* held = popup(owner, true);
+    auto* inside = new TEdit(held);
+    inside->SetParent(held);
+    inside->SetBounds(5, 5, 80, 21);
+    TTestPopup* loose = popup(other);
+    QApplication::processEvents();  // the windows' own activations are through
+    held->PopupWithFocus(inside);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(held->Widget());
+    QApplication::processEvents();
+    loose->PopupWithFocus(nullptr);
+    ASSERT_TRUE(held->IsVisible());
+    ASSERT_TRUE(loose->IsVisible());
+
+    switchToAnotherProgram();
+    EXPECT_TRUE(held->IsVisible());
+    EXPECT_FALSE(loose->IsVisible());
+    switchBack(held->Widget());
+    EXPECT_TRUE(held->IsVisible());
+    EXPECT_TRUE(inside->Focused());
+
+    // Another window of the program taking the activation closes it.
+    QApplication::setActiveWindow(Form->Widget());
+    QApplication::processEvents();
+    EXPECT_FALSE(held->IsVisible());
+}
+
+TEST_F(Popups, AShortcutTypedWhileADropDownHoldsTheFocusRunsTheOwnerFormsMenu)
+{
+    auto* owner = add<TEdit>(Form.get(), Bounds(10, 10, 120, 21));
+    auto* menu = new TMainMenu(Form.get());
+    auto* file = new TMenuItem(nullptr);
+    file->SetCaption(QStringLiteral("&File"));
+    menu->Items()->Add(file);
+    auto* command = new TMenuItem(nullptr);
+    command->SetCaption(QStringLiteral("&Keep"));
+    command->SetShortCut(ShortCut('K', false, true, false));
+    command->OnClick = TNotifyEvent(this, &Popups::clicked);
+    file->Add(command);
+    Form->SetMenu(menu);
+
+    TTestPopup* p = popup(owner, true);
+    auto* inside = new TEdit(p);
+    inside->SetParent(p);
+    inside->SetBounds(5, 5, 80, 21);
+    QApplication::processEvents();  // the windows' own activations are through
+    p->PopupWithFocus(inside);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(p->Widget());
+    QApplication::processEvents();
+    ASSERT_TRUE(inside->Focused());
+
+    key(inside->Widget(), Qt::Key_K, Qt::ControlModifier, QString(QChar(11)));
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(inside->Text(), QString());  // the shortcut went no further
+    // Keys that are no shortcut reach the drop-down's control.
+    key(inside->Widget(), Qt::Key_J, Qt::NoModifier, QStringLiteral("j"));
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(inside->Text(), QStringLiteral("j"));
+}
+
+TEST_F(Popups, APressAnywhereInTheWindowAroundAnEmbeddedFormClosesItsDropDown)
+{
+    auto* host = add<TPanel>(Form.get(), Bounds(10, 10, 300, 150));
+    auto* button = add<TButton>(Form.get(), Bounds(10, 200, 75, 25));
+    button->OnClick = TNotifyEvent(this, &Popups::clicked);
+    auto* embedded = new TForm(Form.get());
+    embedded->SetBorderStyle(bsNone);
+    embedded->SetParent(host);
+    embedded->SetBounds(0, 0, 200, 100);
+    embedded->Show();
+    auto* owner = add<TEdit>(embedded, Bounds(5, 5, 120, 21));
+    TTestPopup* p = popup(owner);
+    p->PopupWithFocus(nullptr);
+    ASSERT_TRUE(p->IsVisible());
+    press(button->Widget());
+    EXPECT_FALSE(p->IsVisible());
+    EXPECT_EQ(Clicks, 1);
 }
 
 }  // namespace

@@ -627,19 +627,27 @@ protected:
     bool HasScrollBars() const override { return true; }
 };
 
-TEST_F(ContainerOnForm, MirroredBarsTakeTheInnerControlsRangePageAndPosition)
+// A container with scroll bars around a memo of 60 lines, on the form.
+TScrollingContainer* memoBox(TWinControl* AParent, TMemo*& AMemo)
 {
-    auto* box = new TScrollingContainer(Form.get());
-    box->SetParent(Form.get());
+    auto* box = new TScrollingContainer(AParent);
+    box->SetParent(AParent);
     box->SetBounds(150, 10, 160, 90);
-    auto* memo = new TMemo(box);
-    memo->SetParent(box);
-    box->SetInnerControl(memo);
+    AMemo = new TMemo(box);
+    AMemo->SetParent(box);
+    box->SetInnerControl(AMemo);
     for (int i = 0; i < 60; ++i)
-        memo->Lines()->Add(QStringLiteral("line %1").arg(i));
+        AMemo->Lines()->Add(QStringLiteral("line %1").arg(i));
     QApplication::processEvents();
     box->ShortRefreshContainer(false);
     box->UpdateScrollBars();
+    return box;
+}
+
+TEST_F(ContainerOnForm, MirroredBarsTakeTheInnerControlsRangePageAndPosition)
+{
+    TMemo* memo = nullptr;
+    TScrollingContainer* box = memoBox(Form.get(), memo);
 
     auto* area = qobject_cast<QAbstractScrollArea*>(memo->Widget());
     ASSERT_NE(area, nullptr);
@@ -667,6 +675,31 @@ TEST_F(ContainerOnForm, MirroredBarsTakeTheInnerControlsRangePageAndPosition)
     QApplication::processEvents();
     box->UpdateScrollBars();
     EXPECT_FALSE(bar->Visible());
+}
+
+TEST_F(ContainerOnForm, APressOnTheContainersScrollBarLeavesTheFocusWhereItIs)
+{
+    TMemo* memo = nullptr;
+    TScrollingContainer* box = memoBox(Form.get(), memo);
+    box->PostSetScrollBarsParameters();
+    QApplication::processEvents();
+    TvlScrollBar* bar = box->VScrollBar();
+    ASSERT_TRUE(bar->Visible());
+
+    First->SetFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(First->Focused());
+    // A press on the bar's page area scrolls; the focus stays in the edit.
+    const QPoint p(bar->Width() / 2, bar->Height() - bar->Width() - 4);
+    QWidget* w = bar->Widget();
+    QMouseEvent down(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+    QApplication::processEvents();
+    EXPECT_TRUE(First->Focused());
+    EXPECT_FALSE(memo->Focused());
+    EXPECT_GT(bar->Position(), 0);
 }
 
 // --------------------------------------------------------------- services
@@ -826,18 +859,22 @@ private:
 
 TEST_F(ContainerOnForm, SizeGripCornerNeedsBothBars)
 {
-    auto* inner = new TTestInnerEdit(Box);
-    inner->SetParent(Box);
+    // A container with scroll bars of its own, where Box has none.
+    auto* box = new TScrollingContainer(Form.get());
+    box->SetParent(Form.get());
+    box->SetBoundsRect(Box->BoundsRect());
+    auto* inner = new TTestInnerEdit(box);
+    inner->SetParent(box);
     inner->SetBounds(2, 2, 116, 60);
-    Box->SetHeight(64);
-    EXPECT_EQ(GetvlContainer(inner), Box);
-    ASSERT_NE(Box->HScrollBar(), nullptr);
-    Box->HScrollBar()->SetBounds(2, 45, 99, 17);
-    Box->VScrollBar()->SetBounds(101, 2, 17, 43);
-    Box->HScrollBar()->SetVisible(true);
-    Box->VScrollBar()->SetVisible(false);
+    box->SetHeight(64);
+    EXPECT_EQ(GetvlContainer(inner), box);
+    ASSERT_NE(box->HScrollBar(), nullptr);
+    box->HScrollBar()->SetBounds(2, 45, 99, 17);
+    box->VScrollBar()->SetBounds(101, 2, 17, 43);
+    box->HScrollBar()->SetVisible(true);
+    box->VScrollBar()->SetVisible(false);
     EXPECT_TRUE(GetContainerSizeGripRect(inner).IsEmpty());
-    Box->VScrollBar()->SetVisible(true);
+    box->VScrollBar()->SetVisible(true);
     EXPECT_EQ(GetContainerSizeGripRect(inner), (TRect{99, 43, 116, 60}));
 }
 

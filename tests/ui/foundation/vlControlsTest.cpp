@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "ControlFixtures.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
 #include "ui/foundation/vlLookAndFeels.h"
 #include "platform/rtl/Startup.h"
 #include "ui/foundation/vlControls.h"
@@ -1279,6 +1281,329 @@ TEST_F(Control, ListensToTranslationsWhileItLives)
     EXPECT_EQ(GetResourceStringsRepository()->ListenerCount(), before + 1);
     control.reset();
     EXPECT_EQ(GetResourceStringsRepository()->ListenerCount(), before);
+}
+
+// ---- the control's hooks, met through presses on a shown, active form
+
+// A control that can be told to refuse the focus, to move when it takes it,
+// or to go without scroll bars; it counts what reaches it.
+class TFocusProbe : public TvlControl {
+public:
+    using TvlControl::TvlControl;
+    bool Bars = true;
+    bool NeverFocused = false;
+    int MoveOnFocus = 0;
+    int ParentBackgroundChanges = 0;
+    std::vector<TPoint> Downs;
+    bool HasScrollBars() const override { return Bars; }
+    bool IsFocused() const override { return !NeverFocused && TvlControl::IsFocused(); }
+    using TvlControl::Paint;
+
+protected:
+    void FocusChanged() override
+    {
+        TvlControl::FocusChanged();
+        if (MoveOnFocus != 0 && Focused()) {
+            SetLeft(Left() + MoveOnFocus);
+            MoveOnFocus = 0;
+        }
+    }
+    void ParentBackgroundChanged() override { ++ParentBackgroundChanges; }
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override
+    {
+        TvlControl::MouseDown(Button, Shift, X, Y);
+    }
+};
+
+// A bar of a kind of its own, named by the control that makes it.
+class TOwnBar : public TvlControlScrollBar {
+public:
+    using TvlControlScrollBar::TvlControlScrollBar;
+};
+class TOwnBars : public TFocusProbe {
+public:
+    using TFocusProbe::TFocusProbe;
+
+protected:
+    TvlControlScrollBarClass GetScrollBarClass(TScrollBarKind) const override
+    {
+        return [](TComponent* AOwner) -> std::unique_ptr<TvlControlScrollBar> { return std::make_unique<TOwnBar>(AOwner); };
+    }
+};
+
+struct Hooks : TControlUnitFixture {
+    Hooks()
+    {
+        Form->Show();
+        QApplication::setActiveWindow(Form->Widget());
+        QApplication::processEvents();
+    }
+    template <class T = TFocusProbe>
+    T* add(TRect Bounds)
+    {
+        auto* c = new T(Form.get());
+        c->SetParent(Form.get());
+        c->SetBoundsRect(Bounds);
+        c->OnMouseDown = TMouseEvent::FromFunction(
+            [c](TObject*, TMouseButton, TShiftState, int X, int Y) { c->Downs.push_back(TPoint{X, Y}); });
+        return c;
+    }
+    static void press(TWinControl* C, QPoint P, QEvent::Type Type = QEvent::MouseButtonPress)
+    {
+        QWidget* w = C->Widget();
+        QMouseEvent down(Type, P, w->mapToGlobal(P), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, P, w->mapToGlobal(P), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &up);
+    }
+};
+
+TEST_F(Hooks, ScrollBarsAndTheGripExistOnlyForControlsThatHaveThem)
+{
+    TFocusProbe* without = add(Rect(0, 0, 100, 100));
+    without->Bars = false;
+    TFocusProbe* with = add(Rect(100, 0, 200, 100));
+    QApplication::processEvents();
+    without->InitScrollBars();
+    EXPECT_EQ(without->HScrollBar(), nullptr);
+    EXPECT_EQ(without->SizeGrip(), nullptr);
+    EXPECT_EQ(without->ControlCount(), 0);
+    ASSERT_NE(with->VScrollBar(), nullptr);
+    EXPECT_EQ(with->ControlCount(), 3);
+    EXPECT_TRUE(with->IsInternalControl(with->VScrollBar()));
+    EXPECT_TRUE(with->IsInternalControl(with->SizeGrip()));
+    EXPECT_FALSE(with->IsInternalControl(without));
+    // Updating the bars of a control without them does nothing.
+    without->UpdateScrollBars();
+    EXPECT_EQ(without->ControlCount(), 0);
+
+    // A control that stops having bars loses them when they are made again.
+    with->Bars = false;
+    with->InitScrollBars();
+    EXPECT_EQ(with->ControlCount(), 0);
+
+    // A descendant names the class its bars are made of.
+    TOwnBars* own = add<TOwnBars>(Rect(200, 0, 300, 100));
+    EXPECT_NE(dynamic_cast<TOwnBar*>(own->HScrollBar()), nullptr);
+    EXPECT_NE(dynamic_cast<TOwnBar*>(own->VScrollBar()), nullptr);
+}
+
+TEST_F(Hooks, APressFocusesTheControlAndFollowsItWhenTakingTheFocusMovedIt)
+{
+    TEdit* other = new TEdit(Form.get());
+    other->SetParent(Form.get());
+    other->SetBounds(0, 250, 80, 20);
+    TFocusProbe* c = add(Rect(50, 10, 150, 60));
+    other->SetFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(other->Focused());
+
+    // Taking the focus moves the control 10 pixels left: the press reaches
+    // it at the spot that was pressed.
+    c->MoveOnFocus = -10;
+    press(c, QPoint(20, 5));
+    EXPECT_TRUE(c->Focused());
+    EXPECT_EQ(c->Left(), 40);
+    ASSERT_EQ(c->Downs.size(), 1u);
+    EXPECT_EQ(c->Downs[0], (TPoint{30, 5}));
+
+    // A double click never takes the focus, and is delivered as it came.
+    other->SetFocus();
+    QApplication::processEvents();
+    c->MoveOnFocus = -10;
+    press(c, QPoint(7, 7), QEvent::MouseButtonDblClick);
+    EXPECT_TRUE(other->Focused());
+    EXPECT_EQ(c->Left(), 40);
+}
+
+TEST_F(Hooks, APressThatCannotFocusTheControlReleasesTheMouseAndFiresNoMouseDown)
+{
+    TFocusProbe* c = add(Rect(50, 10, 150, 60));
+    c->NeverFocused = true;
+    press(c, QPoint(20, 5));
+    EXPECT_TRUE(c->Downs.empty());
+    EXPECT_FALSE(HasMouseCapture(c));
+    // Without FocusOnClick the press is the control's all the same.
+    c->SetFocusOnClick(false);
+    press(c, QPoint(20, 5));
+    EXPECT_EQ(c->Downs.size(), 1u);
+}
+
+TEST_F(Hooks, CanFocusExAsksTheFormToo)
+{
+    TFocusProbe* c = add(Rect(50, 10, 150, 60));
+    EXPECT_TRUE(c->CanFocusEx());
+    Form->SetEnabled(false);
+    EXPECT_FALSE(c->CanFocusEx());
+    Form->SetEnabled(true);
+    c->SetEnabled(false);
+    EXPECT_FALSE(c->CanFocusEx());
+}
+
+TEST_F(Hooks, AChangedParentBackgroundIsToldAfterThePaintThatFindsIt)
+{
+    TFocusProbe* c = add(Rect(50, 10, 150, 60));
+    QImage image(100, 50, QImage::Format_RGB32);
+    c->PaintTo(image);
+    EXPECT_EQ(c->ParentBackgroundChanges, 0);
+    c->SetControlStyle(c->ControlStyle() - TControlStyle{csParentBackground});
+    EXPECT_EQ(c->ParentBackgroundChanges, 0);
+    c->PaintTo(image);
+    EXPECT_EQ(c->ParentBackgroundChanges, 1);
+    c->PaintTo(image);
+    EXPECT_EQ(c->ParentBackgroundChanges, 1);
+}
+
+// A parent that paints one red pixel at (35, 45) on white.
+class TDottedParent : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+
+protected:
+    void Paint() override
+    {
+        Canvas()->Brush()->SetColor(clWhite);
+        Canvas()->FillRect(ClientRect());
+        Canvas()->SetPixels(35, 45, clRed);
+    }
+};
+
+TEST_F(Hooks, TheTransparentBackgroundPutsTheParentsPartAtTheCanvasOrigin)
+{
+    auto* parent = new TDottedParent(Form.get());
+    parent->SetParent(Form.get());
+    parent->SetBounds(0, 0, 200, 200);
+    auto* child = new TFocusProbe(parent);
+    child->SetParent(parent);
+    child->SetBounds(30, 40, 50, 50);
+    QApplication::processEvents();
+    // R = (5, 5)-(15, 15) of the child is (35, 45)-(45, 55) of the parent:
+    // drawn into a bitmap of R's size, the dot lands on its first pixel.
+    TvlBitmap bitmap(Rect(0, 0, 10, 10), pf32bit);
+    DrawTransparentControlBackground(child, bitmap.vlCanvas(), Rect(5, 5, 15, 15), false);
+    const QImage picture = bitmap.ToImage();
+    EXPECT_EQ(picture.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(Hooks, WindowServices)
+{
+    auto* panel = new TPanel(Form.get());
+    panel->SetParent(Form.get());
+    panel->SetBounds(20, 30, 200, 150);
+    TFocusProbe* c = add(Rect(0, 0, 10, 10));
+    c->SetParent(panel);
+    c->SetBounds(5, 6, 50, 40);
+    QApplication::processEvents();
+
+    EXPECT_TRUE(IsChildClassWindow(c->Handle()));
+    EXPECT_FALSE(IsChildClassWindow(Form->Handle()));
+    EXPECT_TRUE(IsWindowOrChildOf(Form->Handle(), c->Handle()));
+    EXPECT_TRUE(IsWindowOrChildOf(c->Handle(), c->Handle()));
+    EXPECT_FALSE(IsWindowOrChildOf(c->Handle(), panel->Handle()));
+    EXPECT_FALSE(IsWindowOrChildOf(nullptr, c->Handle()));
+    EXPECT_TRUE(IsWindowEnabledWithParents(c->Handle()));
+    panel->SetEnabled(false);
+    EXPECT_FALSE(IsWindowEnabledWithParents(c->Handle()));
+    panel->SetEnabled(true);
+
+    EXPECT_TRUE(IsControlVisible(c));
+    c->SetVisible(false);
+    EXPECT_FALSE(IsControlVisible(c));
+    c->SetVisible(true);
+    EXPECT_FALSE(IsControlVisible(nullptr));
+
+    TRect r = Rect(1, 2, 11, 12);
+    MapWindowRect(c->Handle(), panel->Handle(), r);
+    EXPECT_EQ(r, Rect(6, 8, 16, 18));
+    MapWindowRect(panel->Handle(), nullptr, r);
+    const TPoint origin = panel->ClientToScreen(TPoint{0, 0});
+    EXPECT_EQ(r, Rect(origin.X + 6, origin.Y + 8, origin.X + 16, origin.Y + 18));
+    GetControlScreenRect(c, r);
+    const TPoint cOrigin = c->ClientToScreen(TPoint{0, 0});
+    EXPECT_EQ(r, Rect(cOrigin.X, cOrigin.Y, cOrigin.X + 50, cOrigin.Y + 40));
+    TEdit loose(nullptr);
+    GetControlScreenRect(&loose, r);
+    EXPECT_TRUE(r.IsEmpty());
+    GetWindowScreenRect(nullptr, r);
+    EXPECT_TRUE(r.IsEmpty());
+
+    // A control can have a window once its parents can, or as a form.
+    EXPECT_FALSE(CanAllocateHandle(&loose));
+    EXPECT_FALSE(CanAllocateHandle(nullptr));
+    TPanel unshown(nullptr);
+    EXPECT_FALSE(CanAllocateHandle(&unshown));
+    unshown.SetParent(panel);
+    EXPECT_TRUE(CanAllocateHandle(&unshown));
+    unshown.SetParent(nullptr);
+    TForm form(nullptr);
+    EXPECT_TRUE(CanAllocateHandle(&form));
+
+    EXPECT_GT(GetDoubleClickInterval(), 0);
+    EXPECT_EQ(TranslateKey(VK_RETURN), VK_RETURN);
+    EXPECT_FALSE(AreThemeServicesEnabled());  // no visual styles here
+}
+
+TEST_F(Hooks, HintPreparationLetsTheApplicationRefuseOrChangeTheHint)
+{
+    TFocusProbe* c = add(Rect(50, 10, 150, 60));
+    std::unique_ptr<THintWindow> window;
+    THintInfo info;
+    TRect r = Rect(300, 400, 360, 420);
+
+    // Without a handler the caller's rectangle and window stand.
+    EXPECT_TRUE(PrepareHintWindow(info, window, c, QStringLiteral("text"), r));
+    EXPECT_EQ(r, Rect(300, 400, 360, 420));
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(info.HintControl, c);
+    EXPECT_EQ(info.HintPos, (TPoint{300, 400}));
+    EXPECT_EQ(info.HintMaxWidth, Screen->Width());
+    EXPECT_EQ(info.HintStr, QStringLiteral("text"));
+    EXPECT_EQ(info.HideTimeout, App->HintHidePause());
+    EXPECT_EQ(info.CursorRect, Rect(0, 0, 100, 50));
+
+    // A handler that moves and rewrites it: the window is made and the
+    // rectangle measured for the new text at the new place.
+    App->OnShowHint = TShowHintEvent::FromFunction([](String& HintStr, bool&, THintInfo& Info) {
+        HintStr = QStringLiteral("a longer text");
+        Info.HintPos = TPoint{10, 20};
+    });
+    ASSERT_TRUE(PrepareHintWindow(info, window, c, QStringLiteral("text"), r));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(info.HintStr, QStringLiteral("a longer text"));
+    TRect expected = window->CalcHintRect(Screen->Width(), QStringLiteral("a longer text"), nullptr);
+    OffsetRect(expected, 10, 20);
+    EXPECT_EQ(r, expected);
+    ActivateHintWindow(window.get(), r, info.HintStr);
+    EXPECT_TRUE(window->Visible());
+
+    App->OnShowHint = TShowHintEvent::FromFunction([](String&, bool& CanShow, THintInfo&) { CanShow = false; });
+    EXPECT_FALSE(PrepareHintWindow(info, window, c, QStringLiteral("text"), r));
+    App->OnShowHint = nullptr;
+}
+
+TEST_F(Hooks, AMessageDialogShowsItsCaptionAndAnswersWithTheButtonChosen)
+{
+    QString title;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(dialog, &enter);
+    });
+    EXPECT_EQ(ShowMessageDialog(QStringLiteral("Go on?"), QStringLiteral("Our caption"), mtConfirmation,
+                                TMsgDlgButtons{mbYes, mbNo}),
+              mrYes);
+    EXPECT_EQ(title, QStringLiteral("Our caption"));
+}
+
+TEST_F(Control, APopupWithoutAnOwnerRefusesToOpen)
+{
+    TvlPopupWindow popup;
+    popup.SetBounds(0, 0, 40, 30);
+    EXPECT_THROW(popup.Popup(), EvxException);
+    EXPECT_FALSE(popup.Visible());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // drawing through DrawImage.
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+
 #include "tests/harness/Mutation.h"
 #include "ui/foundation/vlImageList.h"
 
@@ -143,6 +146,29 @@ TEST(vlImageList, AssignAndStoredFormRoundTrip)
     // Damaged data changes nothing.
     EXPECT_THROW(SetBinaryProp(&copy, QStringLiteral("ImageInfo"), stored.left(stored.size() - 3)), EInvalidGraphic);
     EXPECT_EQ(copy.Count(), 4);
+}
+
+TEST(vlImageList, AStreamedListComesBackAtItsOwnSize)
+{
+    TvlImageList list(nullptr);
+    list.SetWidth(24);
+    list.SetHeight(20);
+    list.SetBkColor(clRed);
+    TvlBitmap32 picture(24, 20, true);
+    static_cast<uint32_t*>(picture.ScanLine(3))[7] = 0xFF102030;
+    list.Add(&picture, nullptr);
+    list.Add(&picture, nullptr);
+    TMemoryStream stream;
+    WriteComponent(&stream, &list);
+
+    TvlImageList copy(nullptr);
+    stream.SetPosition(0);
+    ReadComponent(&stream, &copy);
+    EXPECT_EQ(copy.Width(), 24);
+    EXPECT_EQ(copy.Height(), 20);
+    EXPECT_EQ(copy.BkColor(), clRed);
+    ASSERT_EQ(copy.Count(), 2);
+    EXPECT_TRUE(ImageListsEqual(&list, &copy));
 }
 
 TEST(vlImageListMutation, StoredImageInfoTakesAnyBytes)

@@ -7,6 +7,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Startup.h"
 #include "ui/foundation/vlControls.h"
+#include "ui/foundation/vlLookAndFeelPainters.h"
 #include "ui/foundation/vlLookAndFeels.h"
 #include "ui/foundation/vlScrollBar.h"
 
@@ -230,6 +231,24 @@ TEST_F(ScrollBar, APressOnTheThumbAloneKeepsThePosition)
     release(Point(full.X + 30, full.Y));
     EXPECT_EQ(Bar->Position(), 5);
     EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(ScrollBar, ASystemColourChangeRefillsThePageChecker)
+{
+    TStartupList painters;
+    AddvlLookAndFeelPaintersUnit(painters);
+    painters.Initialize();
+    const int elements[] = {COLOR_BTNFACE};
+    const TColor old[] = {GetSysColor(COLOR_BTNFACE)};
+    const TColor red[] = {TColor(0x0000FF)};
+    SetSysColors(elements, red);
+    Bar->Perform(WM_SYSCOLORCHANGE);
+    // The even cells of the checker are the button face.
+    EXPECT_EQ(ColorToRGB(GetScrollBarCheckerBitmap(false)->Canvas()->Pixels(0, 0)), TColor(0x0000FF));
+    SetSysColors(elements, old);
+    Bar->Perform(WM_SYSCOLORCHANGE);
+    EXPECT_EQ(ColorToRGB(GetScrollBarCheckerBitmap(false)->Canvas()->Pixels(0, 0)), ColorToRGB(old[0]));
+    painters.Finalize();
 }
 
 }  // namespace

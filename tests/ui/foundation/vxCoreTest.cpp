@@ -1,6 +1,8 @@
 // The core utilities: resource-string registration rules, hex and code-page
 // conversions, the text-stream signatures and the pixel arrays of bitmaps.
+#include <QLocale>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "platform/graphics/Bitmap.h"
 #include "ui/foundation/vxCore.h"
@@ -73,6 +75,21 @@ TEST(vxCoreStrings, HexCodePagesAndVariants)
     EXPECT_EQ(GetCharType(u'A') & (C1_UPPER | C1_ALPHA | C1_XDIGIT), C1_UPPER | C1_ALPHA | C1_XDIGIT);
     EXPECT_EQ(GetCharType(u' ') & (C1_SPACE | C1_BLANK), C1_SPACE | C1_BLANK);
     EXPECT_TRUE(GetCharType(u'7') & C1_DIGIT);
+}
+
+TEST(vxCoreLocale, FirstDayOfWeekCountsFromSunday)
+{
+    // Sunday is 0 and Saturday 6, whatever the locale starts its weeks with.
+    const QLocale saved;
+    const std::pair<QLocale::Language, int> cases[] = {
+        {QLocale::German, 1}, {QLocale::English, 0}, {QLocale::Arabic, 6}};
+    for (const auto& [language, day] : cases) {
+        const QLocale locale(language, language == QLocale::Arabic ? QLocale::Egypt
+                                       : language == QLocale::English ? QLocale::UnitedStates : QLocale::Germany);
+        QLocale::setDefault(locale);
+        EXPECT_EQ(GetFirstDayOfWeek(), day) << locale.name().toStdString();
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(vxCoreSignature, StreamPositionsTable)
