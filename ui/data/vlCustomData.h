@@ -630,7 +630,10 @@ public:
     TvlFilterCriteriaItem* FindItemByItemLink(TObject* AItemLink) const override;
     // Active, with conditions, and not in grid mode.
     virtual bool IsFiltering() const;
-    bool DoFilterRecord(int ARecordIndex) { return EvaluateRecord(ARecordIndex); }
+    // A condition that cannot compare a record's value (another type, a
+    // value it cannot take) does not match it: refiltering never fails, so
+    // the rows always follow the filter.
+    bool DoFilterRecord(int ARecordIndex) { return EvaluateRecordSoftly(ARecordIndex); }
 
     TvlCustomDataController* DataController() const { return FDataController; }
     bool Active() const { return FActive; }

@@ -1079,6 +1079,25 @@ TEST(vlCustomData, ActiveFilterRefiltersTheRows)
     EXPECT_EQ(c.dc->Filters()->Count(), 0);
 }
 
+// A condition that cannot compare a record's value (a text in a list on a
+// numeric column) does not match that record: the rows are refiltered, and
+// the other conditions still decide. Other owners of criteria keep the
+// option's rule: without it the error reaches the caller.
+TEST(vlCustomData, AConditionThatCannotCompareARecordNeverFailsTheRefilter)
+{
+    NamedController c;
+    c.fill({Variant(1), Variant(7), Null(), Variant(4)});
+    TvlDataFilterCriteria* filter = c.dc->Filter();
+    filter->Root()->SetBoolOperator(fboOr);
+    filter->AddItem(nullptr, c.age(), foInList, VarArrayOf({Variant(String::fromLatin1("x"))}), String::fromLatin1("x"));
+    filter->AddItem(nullptr, c.age(), foGreater, Variant(5), String::fromLatin1("5"));
+    EXPECT_THROW(filter->EvaluateRecord(0), EVariantTypeCastError);
+    EXPECT_NO_THROW(filter->SetActive(true));
+    EXPECT_EQ(c.rowRecords(), (std::vector<int>{1}));
+    filter->Root()->SetBoolOperator(fboNotOr);
+    EXPECT_EQ(c.rowRecords(), (std::vector<int>{0, 2, 3}));
+}
+
 // The filter travels as the "Criteria" binary property (the criteria
 // stream, columns found by name) and through Assign with Active.
 TEST(vlCustomData, FilterCriteriaPropertyAndAssign)
