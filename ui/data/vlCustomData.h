@@ -1607,7 +1607,8 @@ public:
     void SetItemSortOrder(int AItemIndex, TvlDataSortOrder ASortOrder);
     void SetItemSortingIndex(int AItemIndex, int AIndex);
     void ClearSorting(bool AKeepGroupedItems);
-    int GetSortingBySummaryItemIndex() const { return -1; }
+    // Groups are ordered by a summary only through the Sorted flag of their
+    // group summary items; nothing else names an item to sort them by.
     // Set with a sorting change when a summary item's Sorted flag changes.
     bool SortingBySummaryChanged = false;
     // OnAfterSummary waits for the end of loading (Loaded runs it).
