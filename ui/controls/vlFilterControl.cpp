@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QSaveFile>
 #include <algorithm>
+#include <limits>
 
 #include "platform/rtl/StringList.h"
 #include "ui/data/vlDataUtils.h"
@@ -224,6 +225,10 @@ TvlConditionViewInfo::TvlConditionViewInfo(TvlCustomFilterControl* AControl, Tvl
             info->Value = VarArrayGet(value, i);
             info->ValueText = NextListToken(display, position);
         }
+        // An empty list still shows one value to enter, so applying the rows
+        // never writes a plain value under a list.
+        if (FValues->Count() == 0)
+            FValues->AddValue();
     } else {
         TvlValueInfo* info = FValues->AddValue();
         info->Value = value;
@@ -982,7 +987,9 @@ void TvlFilterControlViewInfo::calcValue(TvlConditionViewInfo* ACondition, TvlVa
     if (helper == nullptr || !helper->KeepsEditButtons())
         viewData->ButtonVisibleCount = 0;
     viewData->EditValueToDrawValue(value, viewInfo);
-    viewData->Calculate(FCanvas.get(), AValue->ValueRect, TPoint{-100000, -100000}, cxmbNone, TShiftState(), viewInfo, false);
+    // The control tracks the pointer itself: the editor sees none.
+    const TPoint noPointer{std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::min() / 2};
+    viewData->Calculate(FCanvas.get(), AValue->ValueRect, noPointer, cxmbNone, TShiftState(), viewInfo, false);
     viewInfo->Value = value;
 }
 

@@ -179,6 +179,19 @@ TEST_F(TFilterControlTest, TheLinkSuppliesTheFilterAndTakesItBack)
     EXPECT_EQ(taken->GetItemLink(), link.GetItemLink(1));
     EXPECT_TRUE(VarCompareEqual(taken->Value(), Variant(30)));
 
+    // An empty list shows one value to enter and goes back as a list: the
+    // link's filter never gets a plain value under IN.
+    filter.Clear();
+    filter.Root()->AddCondition(link.GetItemLink(1), foInList, String(), VarArrayOf(TVariantArray{}));
+    auto listed = MakeControl(link);
+    row = static_cast<TvlConditionViewInfo*>(listed->Rows(1));
+    ASSERT_EQ(row->Values()->Count(), 1);
+    listed->ApplyFilter();
+    ASSERT_EQ(filter.Root()->GetCount(), 1);
+    taken = static_cast<TvlFilterCriteriaItem*>(filter.Root()->GetItem(0));
+    EXPECT_EQ(taken->OperatorKind(), foInList);
+    EXPECT_TRUE(VarIsArray(taken->Value()));
+
     // Not a link: taken as none.
     TComponent plain(nullptr);
     control->SetLinkComponent(&plain);
