@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QSaveFile>
 #include <algorithm>
+#include <limits>
 
 #include "platform/rtl/StringList.h"
 #include "ui/data/vlDataUtils.h"
@@ -224,6 +225,10 @@ TvlConditionViewInfo::TvlConditionViewInfo(TvlCustomFilterControl* AControl, Tvl
             info->Value = VarArrayGet(value, i);
             info->ValueText = NextListToken(display, position);
         }
+        // An empty list still shows one value to enter, so applying the rows
+        // never writes a plain value under a list.
+        if (FValues->Count() == 0)
+            FValues->AddValue();
     } else {
         TvlValueInfo* info = FValues->AddValue();
         info->Value = value;
@@ -349,7 +354,7 @@ TvlCustomFilterControl::TvlCustomFilterControl(TComponent* AOwner)
     FViewInfo = std::make_unique<TvlFilterControlViewInfo>(this);
     FPainter = std::make_unique<TvlFilterControlPainter>(this);
     FRows.push_back(FRoot.get());
-    createInternalControls();
+    CreateInternalControls();
     SetTabStop(true);
     SetWantTabs(false);
     RefreshCaptions();
@@ -362,7 +367,7 @@ TvlCustomFilterControl::~TvlCustomFilterControl()
     vlFormatController()->RemoveListener(this);
     for (TFont* font : {FFontBoolOperator.get(), FFontItem.get(), FFontCondition.get(), FFontValue.get()})
         font->OnChange = {};
-    destroyInternalControls();
+    DestroyInternalControls();
 }
 
 void TvlCustomFilterControl::FontChanged()
@@ -829,8 +834,13 @@ void TvlFilterControlViewInfo::calcMetrics()
     FMinValueWidth = 12 * TextWidthForFont(FControl->Font(), zeros(1));
     for (const TFont* font : {FControl->FontBoolOperator(), FControl->FontItem(), FControl->FontCondition()})
         height = std::max(height, textHeight(font));
-    // A value shows in FontValue inside its one-pixel text margins.
-    height = std::max(height, textHeight(FControl->FontValue()) + 2);
+    // Values are editors' pictures: a row takes the height the null-value
+    // editor needs for a line of FontValue.
+    if (FControl->ValueStyle() != nullptr)
+        height = std::max(height, FControl->GetDefaultProperties()
+                                      ->GetEditSize(FCanvas.get(), FControl->ValueStyle(), true,
+                                                    Variant(String::fromLatin1("Yy")), TvlEditMeasureParams{})
+                                      .cy);
     FRowHeight = MulDiv(height, 3, 2);
 }
 
@@ -883,8 +893,11 @@ void TvlFilterControlViewInfo::calcRow(TvlCustomRowViewInfo* ARow, const TRect& 
     values->AddButtonRect = {};
     int valuesWidth = 0;
     if (!condition->HasDisplayValues()) {
-        for (int i = 0; i < values->Count(); ++i)
+        for (int i = 0; i < values->Count(); ++i) {
             values->Items(i)->ValueRect = {};
+            values->Items(i)->Selected = false;
+            values->Items(i)->EditViewInfo.reset();
+        }
     } else {
         TFont* valueFont = FControl->FontValue();
         int x = condition->OperatorRect.Right + 8;
@@ -897,19 +910,17 @@ void TvlFilterControlViewInfo::calcRow(TvlCustomRowViewInfo* ARow, const TRect& 
         }
         const TvlFilterControlHitTestInfo& focused = FControl->FocusedInfo();
         const TvlFilterControlHitTestInfo& hot = FControl->HotInfo();
+        const bool controlFocused =
+            FControl->Focused() || (FControl->ActiveEditor() != nullptr && FControl->ActiveEditor()->Focused());
         for (int i = 0; i < values->Count(); ++i) {
             TvlValueInfo* value = values->Items(i);
-            const String text = VarIsNull(value->Value) ? FControl->NullString() : value->ValueText;
             const bool selected =
                 FControl->HotTrackActive() &&
-                ((hot.Row == ARow && hot.HitTest == fcpValue && hot.ValueIndex == i) ||
-                 ((FControl->Focused() || (FControl->ActiveEditor() != nullptr && FControl->ActiveEditor()->Focused())) &&
-                 focused.Row == ARow && focused.HitTest == fcpValue && focused.ValueIndex == i));
-            TRect r = textRect(x, ARowRect, valueFont, text);
-            if (selected && r.Width() < FMinValueWidth)
-                r.Right = r.Left + FMinValueWidth;
-            value->ValueRect = r;
-            x += r.Width() + 4;
+                ((hot.Row == ARow && hot.HitTest == fcpValue && hot.ValueIndex == i &&
+                  FControl->ActivePopup() == fcpkNone) ||
+                 (controlFocused && focused.Row == ARow && focused.HitTest == fcpValue && focused.ValueIndex == i));
+            calcValue(condition, value, x, selected, ARowRect);
+            x += value->ValueRect.Width() + 4;
             if (!separator.isEmpty())
                 x += TextWidthForFont(valueFont, separator) + 8;
         }
@@ -924,6 +935,62 @@ void TvlFilterControlViewInfo::calcRow(TvlCustomRowViewInfo* ARow, const TRect& 
             valuesWidth = lastRight - condition->OperatorRect.Right;
     }
     ARow->Width += condition->ItemRect.Width() + condition->OperatorRect.Width() + valuesWidth + 16;
+}
+
+void TvlFilterControlViewInfo::calcValue(TvlConditionViewInfo* ACondition, TvlValueInfo* AValue, int ALeft,
+                                         bool ASelected, const TRect& ARowRect)
+{
+    // A value not entered yet shows NullString as the null-value editor
+    // would; any other the way the condition's editor shows it.
+    TvlCustomEditProperties* properties = ACondition->EditorProperties();
+    const TvlCustomFilterEditHelper* helper = ACondition->FilterEditsHelper();
+    Variant value;
+    if (VarIsNull(AValue->Value) || properties == nullptr) {
+        properties = FControl->GetDefaultProperties();
+        value = VarIsNull(AValue->Value) ? Variant(FControl->NullString()) : Variant(AValue->ValueText);
+    } else
+        value = helper != nullptr && helper->UsesDisplayValue() ? Variant(AValue->ValueText) : AValue->Value;
+
+    TvlEditStyle* style = FControl->ValueStyle();
+    if (style == nullptr) {  // the control is being destroyed
+        AValue->EditViewInfo.reset();
+        AValue->ValueRect = {};
+        return;
+    }
+    style->SetTextColor(FEnabled ? FControl->FontValue()->Color() : clBtnShadow);
+    style->SetButtonTransparency(ASelected ? ebtNone : ebtHideInactive);
+    style->SetColor(ASelected ? clWindow : FControl->Painter()->GetContentColor());
+
+    // Measured as they are: no change reported, no defaults of a column.
+    IvlEditDefaultValuesProvider* provider = properties->DefaultValuesProvider();
+    properties->LockUpdate(true);
+    properties->SetDefaultValuesProvider(nullptr);
+    struct Restore {
+        TvlCustomEditProperties* Properties;
+        IvlEditDefaultValuesProvider* Provider;
+        ~Restore()
+        {
+            Properties->SetDefaultValuesProvider(Provider);
+            Properties->LockUpdate(false);
+        }
+    } restore{properties, provider};
+
+    AValue->EditViewInfo = properties->CreateViewInfo();
+    TvlCustomEditViewInfo* viewInfo = AValue->EditViewInfo.get();
+    std::unique_ptr<TvlCustomEditViewData> viewData = properties->CreateViewData(style, true);
+    TSize size{0, 0};
+    viewData->GetEditSize(FCanvas.get(), value, TvlEditMeasureParams{}, size, viewInfo);
+    if (ASelected)
+        size.cx = std::max(size.cx, FMinValueWidth);
+    AValue->ValueRect = centred(ALeft, size.cx, size.cy, ARowRect);
+    AValue->Selected = ASelected;
+    if (helper == nullptr || !helper->KeepsEditButtons())
+        viewData->ButtonVisibleCount = 0;
+    viewData->EditValueToDrawValue(value, viewInfo);
+    // The control tracks the pointer itself: the editor sees none.
+    const TPoint noPointer{std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::min() / 2};
+    viewData->Calculate(FCanvas.get(), AValue->ValueRect, noPointer, cxmbNone, TShiftState(), viewInfo, false);
+    viewInfo->Value = value;
 }
 
 void TvlFilterControlViewInfo::Calculate()
@@ -1118,12 +1185,8 @@ void TvlFilterControlPainter::DrawRow(TvlCustomRowViewInfo* ARow)
         if (condition->HasDisplayValues()) {
             for (int i = 0; i < values->Count(); ++i) {
                 const TvlValueInfo* value = values->Items(i);
-                const bool selected = value->ValueRect.Width() >= viewInfo->MinValueWidth() &&
-                                      (FControl->HotInfo().ValueIndex == i || FControl->FocusedInfo().ValueIndex == i);
-                if (selected)
-                    canvas->FillRectByColor(value->ValueRect, clWindow);
-                DrawText(value->ValueRect.Left + 1, value->ValueRect.Top + 1,
-                         VarIsNull(value->Value) ? FControl->NullString() : value->ValueText, FControl->FontValue());
+                if (value->EditViewInfo)
+                    value->EditViewInfo->Paint(canvas);
                 if (i == 0)
                     continue;
                 const TRect& previous = values->Items(i - 1)->ValueRect;

@@ -146,6 +146,11 @@ public:
     Variant Value = Null();
     String ValueText;
     TRect ValueRect;
+    // Hot or focused while hot tracking is active, as the last layout found.
+    bool Selected = false;
+    // The value as its editor shows it, calculated in ValueRect by the last
+    // layout (nullptr while the operator shows no values).
+    std::unique_ptr<TvlCustomEditViewInfo> EditViewInfo;
 };
 
 class TvlValuesViewInfo : public TObject {
@@ -250,6 +255,10 @@ public:
 private:
     void calcMetrics();
     void calcRow(TvlCustomRowViewInfo* ARow, const TRect& ARowRect);
+    // Measures AValue through its editor's view data, places it at ALeft
+    // and calculates its editor view info there.
+    void calcValue(TvlConditionViewInfo* ACondition, TvlValueInfo* AValue, int ALeft, bool ASelected,
+                   const TRect& ARowRect);
     TRect textRect(int ALeft, const TRect& ARowRect, TFont* AFont, const String& AText) const;
 
     TvlCustomFilterControl* FControl;
@@ -383,6 +392,9 @@ public:
     TFont* FontCondition() const { return FFontCondition.get(); }
     TFont* FontValue() const { return FFontValue.get(); }
     TvlFilterControlViewInfo* ViewInfo() const { return FViewInfo.get(); }
+    // The style values are shown and measured in: FontValue, buttons
+    // hidden unless the value is selected.
+    TvlEditStyle* ValueStyle() const { return FValueStyle.get(); }
     TvlFilterControlPainter* Painter() const { return FPainter.get(); }
     int TopRow() const { return FTopRow; }
     int LeftOffset() const { return FLeftOffset; }
@@ -398,6 +410,12 @@ public:
     int DefaultItemIndex();
 
 protected:
+    // The combo box, the value style, the row menu, the in-place edit list;
+    // run by the constructor and the destructor.
+    void CreateInternalControls();
+    void DestroyInternalControls();
+    // The list combo box takes the painter's content colour.
+    virtual void UpdateComboBoxColor();
     void Paint() override;
     void TranslationChanged() override;
     void RefreshRows();
@@ -438,8 +456,6 @@ private:
     TPartPos addConditionPos() const;
     void moveFocus(const TPartPos& APos);
     void focusNextControl(bool AForward);
-    void createInternalControls();
-    void destroyInternalControls();
     // The list of AKind over ARect, filled by AFill, AText's entry chosen.
     void showList(TvlFilterControlPopup AKind, TFont* AFont, const TRect& ARect, const String& AText,
                   const std::function<void(TStrings*)>& AFill, bool ASorted);
@@ -492,6 +508,7 @@ private:
     std::unique_ptr<TPopupMenu> FRowMenu;
     std::unique_ptr<TImageList> FRowMenuImages;
     std::unique_ptr<TvlInplaceEditList> FInplaceEditList;
+    std::unique_ptr<TvlEditStyle> FValueStyle;
     TvlCustomEdit* FActiveEditor = nullptr;  // one of the in-place list's
     TvlConditionViewInfo* FEditRow = nullptr;
     int FEditValueIndex = -1;

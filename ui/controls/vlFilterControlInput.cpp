@@ -65,7 +65,7 @@ std::unique_ptr<TImageList> makeRowMenuImages()
 
 // ---- internal controls ----------------------------------------------------------------
 
-void TvlCustomFilterControl::createInternalControls()
+void TvlCustomFilterControl::CreateInternalControls()
 {
     FComboBox = std::unique_ptr<TvlComboBox>(TvlCustomEdit::Create<TvlComboBox>(nullptr));
     FComboBox->SetVisible(false);
@@ -94,9 +94,13 @@ void TvlCustomFilterControl::createInternalControls()
     }
     FRowMenu->Items()->Items(2)->SetCaption(String::fromLatin1("-"));
     FInplaceEditList = std::make_unique<TvlInplaceEditList>(nullptr);
+    FValueStyle = std::make_unique<TvlEditStyle>(nullptr, csNormal, nullptr, true);
+    FValueStyle->LookAndFeel()->SetMasterLookAndFeel(LookAndFeel());
+    FValueStyle->SetFont(FFontValue.get());
+    FValueStyle->SetButtonTransparency(ebtHideUnselected);
 }
 
-void TvlCustomFilterControl::destroyInternalControls()
+void TvlCustomFilterControl::DestroyInternalControls()
 {
     if (FActiveEditor != nullptr) {
         FActiveEditor->OnKeyDown = {};
@@ -110,6 +114,7 @@ void TvlCustomFilterControl::destroyInternalControls()
         FComboBox->OnKeyPress = {};
     }
     FInplaceEditList.reset();
+    FValueStyle.reset();
     FComboBox.reset();
     FRowMenu.reset();
     FRowMenuImages.reset();
@@ -120,9 +125,15 @@ void TvlCustomFilterControl::LookAndFeelChanged(TvlLookAndFeel* Sender, TvlLookA
     TvlControl::LookAndFeelChanged(Sender, AChangedValues);
     if (FComboBox) {
         FComboBox->Style()->LookAndFeel()->Assign(LookAndFeel());
-        FComboBox->Style()->SetColor(FPainter ? FPainter->GetContentColor() : Color());
+        UpdateComboBoxColor();
     }
     Refresh();
+}
+
+void TvlCustomFilterControl::UpdateComboBoxColor()
+{
+    if (FComboBox)
+        FComboBox->Style()->SetColor(FPainter ? FPainter->GetContentColor() : Color());
 }
 
 void TvlCustomFilterControl::SetWantTabs(bool AValue)

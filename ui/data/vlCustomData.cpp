@@ -1474,7 +1474,7 @@ void TvlCustomDataSummaryItem::SetKind(TvlSummaryKind AValue)
 void TvlCustomDataSummaryItem::SetSorted(bool AValue)
 {
     TvlCustomDataController* dc = GetDataController();
-    if (FSorted == AValue || (dc != nullptr && dc->GetSortingBySummaryItemIndex() != -1))
+    if (FSorted == AValue)
         return;
     Collection()->BeginUpdate();
     try {
@@ -1729,9 +1729,6 @@ String TvlDataGroupSummaryItems::GetGroupSummaryDisplayText(const Variant& AValu
 
 TvlDataSummaryItem* TvlDataGroupSummaryItems::GetSortedSummaryItem() const
 {
-    TvlCustomDataController* dc = Summary()->DataController();
-    if (const int index = dc->GetSortingBySummaryItemIndex(); index != -1)
-        return ItemOfField(dc->GetItemField(index));
     for (int i = 0; i < Count(); ++i)
         if (GetItem(i)->Sorted())
             return GetItem(i);

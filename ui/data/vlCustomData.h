@@ -630,7 +630,10 @@ public:
     TvlFilterCriteriaItem* FindItemByItemLink(TObject* AItemLink) const override;
     // Active, with conditions, and not in grid mode.
     virtual bool IsFiltering() const;
-    bool DoFilterRecord(int ARecordIndex) { return EvaluateRecord(ARecordIndex); }
+    // A condition that cannot compare a record's value (another type, a
+    // value it cannot take) does not match it: refiltering never fails, so
+    // the rows always follow the filter.
+    bool DoFilterRecord(int ARecordIndex) { return EvaluateRecordSoftly(ARecordIndex); }
 
     TvlCustomDataController* DataController() const { return FDataController; }
     bool Active() const { return FActive; }
@@ -1604,7 +1607,8 @@ public:
     void SetItemSortOrder(int AItemIndex, TvlDataSortOrder ASortOrder);
     void SetItemSortingIndex(int AItemIndex, int AIndex);
     void ClearSorting(bool AKeepGroupedItems);
-    int GetSortingBySummaryItemIndex() const { return -1; }
+    // Groups are ordered by a summary only through the Sorted flag of their
+    // group summary items; nothing else names an item to sort them by.
     // Set with a sorting change when a summary item's Sorted flag changes.
     bool SortingBySummaryChanged = false;
     // OnAfterSummary waits for the end of loading (Loaded runs it).

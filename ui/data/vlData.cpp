@@ -1,3 +1,6 @@
 #include "ui/data/vlData.h"
 
-TvlDataController::TvlDataController(IvlDataControllerOwner* AOwner) : TvlCustomDataController(AOwner) {}
+TvlDataController::TvlDataController(IvlDataControllerOwner* AOwner) : TvlCustomDataController(AOwner)
+{
+    SetActiveState(true);
+}

@@ -494,7 +494,10 @@ String TvlFilterInListOperator::ExpressionText(const Variant& AValue)
 }
 void TvlFilterInListOperator::AdjustDisplayValue(String& ADisplayValue)
 {
-    ADisplayValue = ListArrayText(TextToListArray(ADisplayValue));
+    // An empty text names no list: it stays empty rather than failing every
+    // caption the condition is part of.
+    if (!ADisplayValue.isEmpty())
+        ADisplayValue = ListArrayText(TextToListArray(ADisplayValue));
 }
 bool TvlFilterInListOperator::CustomValueText(const Variant& AValue, String& AText)
 {
@@ -810,7 +813,7 @@ void TvlFilterCriteriaItemList::Append(std::unique_ptr<TvlCustomFilterCriteriaIt
         FItems.insert(FItems.begin() + AIndex, std::move(AItem));
 }
 
-bool TvlFilterCriteriaItemList::Evaluate(int ARecordIndex)
+bool TvlFilterCriteriaItemList::Evaluate(int ARecordIndex, bool ASoftCompare)
 {
     TvlFilterCriteria* criteria = Criteria();
     bool result = true;
@@ -818,7 +821,7 @@ bool TvlFilterCriteriaItemList::Evaluate(int ARecordIndex)
     for (const auto& child : FItems) {
         bool r;
         if (child->IsGroup())
-            r = static_cast<TvlFilterCriteriaItemList*>(child.get())->Evaluate(ARecordIndex);
+            r = static_cast<TvlFilterCriteriaItemList*>(child.get())->Evaluate(ARecordIndex, ASoftCompare);
         else {
             auto* item = static_cast<TvlFilterCriteriaItem*>(child.get());
             try {
@@ -829,7 +832,7 @@ bool TvlFilterCriteriaItemList::Evaluate(int ARecordIndex)
                 else
                     r = item->Operator()->Matches(value, item->PreparedValue());
             } catch (const EVariantError&) {
-                if (!(criteria->Options() & fcoSoftCompare))
+                if (!ASoftCompare)
                     throw;
                 r = false;
             }
@@ -1012,7 +1015,12 @@ void TvlFilterCriteria::Clear()
     EndUpdate();
 }
 
-bool TvlFilterCriteria::EvaluateRecord(int ARecordIndex) { return FRoot->Evaluate(ARecordIndex); }
+bool TvlFilterCriteria::EvaluateRecord(int ARecordIndex)
+{
+    return FRoot->Evaluate(ARecordIndex, (FOptions & fcoSoftCompare) != 0);
+}
+
+bool TvlFilterCriteria::EvaluateRecordSoftly(int ARecordIndex) { return FRoot->Evaluate(ARecordIndex, true); }
 
 namespace {
 TvlFilterCriteriaItem* findItem(TvlFilterCriteriaItemList* AGroup, TObject* AItemLink)
@@ -1237,14 +1245,17 @@ void TvlFilterCriteria::ReadCondition(TStream* AStream, TvlFilterCriteriaItemLis
     const int32_t id = StreamReadInt32(AStream);
     const String name = FReadingVersion >= 3 ? readText() : String();
     const Variant value = StreamReadVariant(AStream);
-    // A range needs both of its ends.
-    if ((kind == foBetween || kind == foNotBetween) && VarIsArray(value) &&
-        VarArrayHighBound(value) - VarArrayLowBound(value) < 1)
+    const bool range = kind == foBetween || kind == foNotBetween;
+    const bool list = range || kind == foInList || kind == foNotInList;
+    // A range or a list tests a record against its elements: a plain value
+    // under one could never be evaluated, and a range needs both its ends.
+    if (list && !VarIsArray(value))
+        refuseStream();
+    if (range && VarArrayHighBound(value) - VarArrayLowBound(value) < 1)
         refuseStream();
     // Only ranges and lists hold several values, and each of them is one
     // value: anything else could not be shown as filter text.
     if (VarIsArray(value)) {
-        const bool list = kind == foBetween || kind == foNotBetween || kind == foInList || kind == foNotInList;
         if (!list)
             refuseStream();
         for (int i = VarArrayLowBound(value); i <= VarArrayHighBound(value); ++i)

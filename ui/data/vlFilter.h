@@ -433,7 +433,7 @@ private:
     // Takes AItem out of the group without freeing it.
     std::unique_ptr<TvlCustomFilterCriteriaItem> Extract(TvlCustomFilterCriteriaItem* AItem);
     void Append(std::unique_ptr<TvlCustomFilterCriteriaItem> AItem, int AIndex = -1);
-    bool Evaluate(int ARecordIndex);
+    bool Evaluate(int ARecordIndex, bool ASoftCompare);
 
     TvlFilterBoolOperatorKind FBoolOperator;
     TvlFilterCriteria* FCriteria = nullptr;
@@ -492,7 +492,12 @@ public:
     void EndUpdateSilently() { --FLockCount; }
     void Changed();
     void Clear();
+    // A variant error while a condition is tested propagates unless
+    // fcoSoftCompare makes it a mismatch.
     bool EvaluateRecord(int ARecordIndex);
+    // Every variant error is a mismatch of its condition, whatever the options:
+    // for owners that must never fail over a record's value.
+    bool EvaluateRecordSoftly(int ARecordIndex);
     virtual TvlFilterCriteriaItem* FindItemByItemLink(TObject* AItemLink) const;
     bool IsEmpty() const { return FRoot->GetCount() == 0; }
     void RemoveItemByItemLink(TObject* AItemLink);

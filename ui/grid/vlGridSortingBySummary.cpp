@@ -61,8 +61,7 @@ void TvlGridSortingBySummaryEngine::PrepareInfos()
         TvlDataGroupSummaryItems* items = dc->Summary()->GetGroupSummaryItems(level);
         if (TvlDataSummaryItem* sorted = items != nullptr ? items->GetSortedSummaryItem() : nullptr) {
             info.SummaryIndex = sorted->Index();
-            const int byItem = dc->GetSortingBySummaryItemIndex();
-            info.SortOrder = byItem == -1 ? grouping->GetItem(level).SortOrder : dc->GetItemSortOrder(byItem);
+            info.SortOrder = grouping->GetItem(level).SortOrder;
         }
         FLevelInfos.push_back(info);
     }

@@ -13,6 +13,9 @@
 #include "ui/controls/vlFilterControl.h"
 #include "ui/data/vlDataStorage.h"
 #include "ui/editors/vlDropDownEdit.h"
+#include "ui/editors/vlImageComboBox.h"
+#include "ui/controls/vlCheckBox.h"
+#include "platform/graphics/ImgList.h"
 #include "ui/editors/vlTextEdit.h"
 
 namespace {
@@ -176,6 +179,19 @@ TEST_F(TFilterControlTest, TheLinkSuppliesTheFilterAndTakesItBack)
     EXPECT_EQ(taken->GetItemLink(), link.GetItemLink(1));
     EXPECT_TRUE(VarCompareEqual(taken->Value(), Variant(30)));
 
+    // An empty list shows one value to enter and goes back as a list: the
+    // link's filter never gets a plain value under IN.
+    filter.Clear();
+    filter.Root()->AddCondition(link.GetItemLink(1), foInList, String(), VarArrayOf(TVariantArray{}));
+    auto listed = MakeControl(link);
+    row = static_cast<TvlConditionViewInfo*>(listed->Rows(1));
+    ASSERT_EQ(row->Values()->Count(), 1);
+    listed->ApplyFilter();
+    ASSERT_EQ(filter.Root()->GetCount(), 1);
+    taken = static_cast<TvlFilterCriteriaItem*>(filter.Root()->GetItem(0));
+    EXPECT_EQ(taken->OperatorKind(), foInList);
+    EXPECT_TRUE(VarIsArray(taken->Value()));
+
     // Not a link: taken as none.
     TComponent plain(nullptr);
     control->SetLinkComponent(&plain);
@@ -235,6 +251,35 @@ TEST_F(TFilterControlTest, FilesRoundTripAndRefusedLoadsChangeNothing)
     cutFile.close();
     EXPECT_THROW(fresh->LoadFromFile(cut), EReadError);
     EXPECT_EQ(text(fresh->GetFilterText()), expected);
+
+    // A file whose range or list holds one plain value could never be
+    // tested against a record: it is refused with the stream error.
+    auto single = MakeControl(link);
+    TvlConditionViewInfo* age = single->AddCondition(single->Root());
+    age->SetItemIndex(1);
+    age->SetValue(0, Variant(9), String::fromLatin1("9"));
+    TMemoryStream plain;
+    single->SaveToStream(&plain);
+    const QByteArray plainBytes(static_cast<const char*>(plain.Memory()), qsizetype(plain.Size()));
+    const qsizetype kindAt = plainBytes.indexOf("VXUFMT") + 6;
+    ASSERT_EQ(plainBytes.at(kindAt), char(foEqual));
+    for (TvlFilterOperatorKind kind : {foBetween, foNotBetween, foInList, foNotInList}) {
+        QByteArray damaged = plainBytes;
+        damaged[kindAt] = char(kind);
+        const String damagedPath = dir.filePath(QStringLiteral("plain.flt"));
+        QFile damagedFile(damagedPath);
+        ASSERT_TRUE(damagedFile.open(QIODevice::WriteOnly));
+        damagedFile.write(damaged);
+        damagedFile.close();
+        try {
+            fresh->LoadFromFile(damagedPath);
+            ADD_FAILURE() << "a plain value under operator " << int(kind) << " was taken";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(text(e.Message()), "Stream read error");
+        }
+        EXPECT_EQ(text(fresh->GetFilterText()), expected);
+        EXPECT_EQ(fresh->RowCount(), 5);
+    }
 
     // A save that fails leaves the old file whole.
     fresh->Root()->SetBoolOperator(fboAnd);
@@ -342,10 +387,21 @@ int textHeightOf(const TFont* AFont) { return TextHeightForFont(AFont, String::f
 
 }  // namespace
 
+// What the null-value editor needs for a line of FontValue in the value
+// style: the height of a value's editor.
+int valueEditorHeight(TvlFilterControl& AControl)
+{
+    return AControl.GetDefaultProperties()
+        ->GetEditSize(AControl.ViewInfo()->Canvas(), AControl.ValueStyle(), true, Variant(String::fromLatin1("Yy")),
+                      TvlEditMeasureParams{})
+        .cy;
+}
+
 TEST_F(TFilterControlLayoutTest, RowsAreOneAndAHalfTextHeightsHigh)
 {
     TvlFilterControlViewInfo* viewInfo = Control->ViewInfo();
-    EXPECT_EQ(viewInfo->RowHeight(), MulDiv(textHeightOf(Control->FontValue()) + 2, 3, 2));
+    ASSERT_GE(valueEditorHeight(*Control), textHeightOf(Control->Font()));
+    EXPECT_EQ(viewInfo->RowHeight(), MulDiv(valueEditorHeight(*Control), 3, 2));
     EXPECT_EQ(viewInfo->MinValueWidth(), 12 * TextWidthForFont(Control->Font(), String::fromLatin1("0")));
     for (int i = 0; i < Control->RowCount(); ++i) {
         EXPECT_EQ(Control->Rows(i)->RowRect.Top, i * viewInfo->RowHeight());
@@ -354,7 +410,8 @@ TEST_F(TFilterControlLayoutTest, RowsAreOneAndAHalfTextHeightsHigh)
     // A larger value font makes every row taller.
     Control->FontValue()->SetHeight(-30);
     Control->LayoutChanged();
-    EXPECT_EQ(viewInfo->RowHeight(), MulDiv(textHeightOf(Control->FontValue()) + 2, 3, 2));
+    EXPECT_GE(valueEditorHeight(*Control), textHeightOf(Control->FontValue()));
+    EXPECT_EQ(viewInfo->RowHeight(), MulDiv(valueEditorHeight(*Control), 3, 2));
     EXPECT_GT(viewInfo->RowHeight(), 40);
 }
 
@@ -426,9 +483,118 @@ TEST_F(TFilterControlLayoutTest, TheFocusedValueIsAtLeastTwelveDigitsWideAndFram
     EXPECT_EQ(focus.Top, value.Top - 1);
     EXPECT_EQ(focus.Bottom, value.Bottom + 1);
 
-    // The focus frame is drawn: its corner is no longer the content colour.
+    // The focus frame is drawn: its dotted top edge is no longer all the
+    // content colour.
     const QImage image = Render();
-    EXPECT_NE(image.pixel(focus.Left, focus.Top), rgb(Control->Color()));
+    int framed = 0;
+    for (int x = focus.Left; x < focus.Right; ++x)
+        framed += image.pixel(x, focus.Top) != rgb(Control->Color());
+    EXPECT_GE(framed, focus.Width() / 3);
+}
+
+// Two rows with long values at the same index: only the focused (or hot)
+// row's value is drawn selected, and none while hot tracking is off.
+TEST_F(TFilterControlLayoutTest, OnlyTheFocusedRowsValueIsDrawnSelected)
+{
+    Control->Clear();
+    const String longText = String::fromLatin1("a value longer than twelve digits");
+    TvlConditionViewInfo* rows[2];
+    for (auto& row : rows) {
+        row = Control->AddCondition(Control->Root());
+        row->SetValue(0, Variant(longText), longText);
+    }
+    Control->SetHotTrackOnUnfocused(false);
+    Control->SetFocusedPart(rows[0], fcpValue, 0);
+    Control->LayoutChanged();
+    ASSERT_FALSE(Control->HotTrackActive());
+    QImage image = Render();
+    for (TvlConditionViewInfo* row : rows) {
+        const TRect value = row->Values()->Items(0)->ValueRect;
+        ASSERT_GE(value.Width(), Control->ViewInfo()->MinValueWidth());
+        EXPECT_FALSE(Has(image, value, clWindow)) << "hot tracking is off";
+    }
+
+    Form->Widget()->activateWindow();
+    QApplication::processEvents();
+    Control->SetFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Control->HotTrackActive());
+    Control->LayoutChanged();
+    image = Render();
+    EXPECT_TRUE(Has(image, rows[0]->Values()->Items(0)->ValueRect, clWindow));
+    EXPECT_FALSE(Has(image, rows[1]->Values()->Items(0)->ValueRect, clWindow));
+    EXPECT_TRUE(Has(image, rows[1]->Values()->Items(0)->ValueRect, Control->Color()));
+}
+
+// Values are measured and painted by their editors: an image combo value
+// shows its image beside its text, and its drop-down button (kept by its
+// helper) only while selected; a value the helper shows by its display text
+// gets that text.
+TEST_F(TFilterControlLayoutTest, ValuesArePaintedThroughTheirEditors)
+{
+    TStartupList units;
+    AddvlDropDownEditUnit(units);
+    AddvlImageComboBoxUnit(units);
+    AddvlCheckBoxUnit(units);
+    units.Initialize();
+    {
+        TImageList images(nullptr);
+        TBitmap bitmap;
+        bitmap.SetSize(16, 16);
+        bitmap.Canvas()->Brush()->SetColor(clLime);
+        bitmap.Canvas()->FillRect(Rect(0, 0, 16, 16));
+        images.Add(&bitmap, nullptr);
+        auto properties = std::make_unique<TvlImageComboBoxProperties>(nullptr);
+        properties->SetImages(&images);
+        TvlImageComboBoxItem* nine = properties->Items()->Add();
+        nine->SetValue(Variant(9));
+        nine->SetImageIndex(0);
+        nine->SetDescription(String::fromLatin1("nine"));
+        Link.Properties[1] = std::move(properties);
+
+        Control->Clear();
+        TvlConditionViewInfo* age = Control->AddCondition(Control->Root());
+        age->SetItemIndex(1);
+        age->SetOperator(1);  // equals
+        age->SetValue(0, Variant(9), String::fromLatin1("nine"));
+        Control->SetHotTrackOnUnfocused(false);
+        Control->LayoutChanged();
+        TvlValueInfo* value = age->Values()->Items(0);
+        ASSERT_NE(value->EditViewInfo, nullptr);
+        const TRect r = value->ValueRect;
+        EXPECT_GE(r.Width(), 16 + TextWidthForFont(Control->FontValue(), String::fromLatin1("nine")));
+        QImage image = Render();
+        EXPECT_TRUE(Has(image, r, clLime));
+        EXPECT_TRUE(Has(image, r, clBlue));  // the description in FontValue's colour
+        EXPECT_TRUE(value->EditViewInfo->ButtonsInfo.empty());
+
+        Form->Widget()->activateWindow();
+        QApplication::processEvents();
+        Control->SetFocus();
+        QApplication::processEvents();
+        Control->SetFocusedPart(age, fcpValue, 0);
+        Control->LayoutChanged();
+        EXPECT_FALSE(value->EditViewInfo->ButtonsInfo.empty());
+        image = Render();
+        EXPECT_TRUE(Has(image, value->ValueRect, clWindow));
+        EXPECT_TRUE(Has(image, value->ValueRect, clLime));
+
+        Link.Properties[1] = std::make_unique<TvlTextEditProperties>(nullptr);
+        Control->Clear();
+    }
+    // A check box column's values are picked by the checked and unchecked
+    // texts: its value shows that text, not the value behind it.
+    Link.Properties[0] = std::make_unique<TvlCheckBoxProperties>(nullptr);
+    TvlConditionViewInfo* flag = Control->AddCondition(Control->Root());
+    ASSERT_EQ(flag->ItemIndex(), 0);
+    flag->SetOperator(1);
+    flag->SetValue(0, Variant(String::fromLatin1("1")), String::fromLatin1("Checked"));
+    Control->LayoutChanged();
+    ASSERT_NE(flag->Values()->Items(0)->EditViewInfo, nullptr);
+    EXPECT_EQ(flag->Values()->Items(0)->EditViewInfo->Value.AsString(), String::fromLatin1("Checked"));
+    Control->Clear();
+    Link.Properties[0] = std::make_unique<TvlTextEditProperties>(nullptr);
+    units.Finalize();
 }
 
 TEST_F(TFilterControlLayoutTest, LevelLinesAreDottedAndTheLastRowGetsOnlyTheUpperHalf)

@@ -3,6 +3,7 @@
 // controller for the relation, and the detail objects of the master records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -357,6 +358,43 @@ TEST(vlCustomDataRelations, ExpandedDetailsFollowTheirRecordsAcrossAReload)
     f.master->RestoreKeys();
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(f.master->GetDetailExpanding(r), r == 0) << r;
+    f.master->SetCustomDataSource(nullptr);
+}
+
+// Selected rows follow their records' ids across a reload that reorders
+// the records; a selected record that is gone leaves the selection. With no
+// keys saved, restoring changes nothing.
+TEST(vlCustomDataRelations, SelectedRowsFollowTheirRecordsAcrossAReload)
+{
+    IdSource source;
+    Fixture f;
+    f.master->SetCustomDataSource(&source);
+    f.master->SetMultiSelect(true);
+    f.master->ClearSelection();
+    auto selectedRecords = [&] {
+        std::vector<int> records;
+        for (int i = 0; i < f.master->GetSelectedCount(); ++i)
+            records.push_back(f.master->GetRowInfo(f.master->GetSelectedRowIndex(i)).RecordIndex);
+        std::sort(records.begin(), records.end());
+        return records;
+    };
+    auto reload = [&](std::vector<int> AHandles) {
+        f.master->SaveKeys();
+        source.handles = std::move(AHandles);
+        source.CurrentProvider->DataChanged(dckAll, -1, -1);
+        f.master->RestoreKeys();
+    };
+    f.master->ChangeRowSelection(1, true);  // id 1
+    f.master->ChangeRowSelection(3, true);  // id 3
+    reload({3, 2, 1, 0});
+    EXPECT_EQ(selectedRecords(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(f.master->GetValue(0, 0).AsInteger(), 30);
+
+    reload({3, 2, 0, 5});  // id 1 is gone
+    EXPECT_EQ(selectedRecords(), (std::vector<int>{0}));
+
+    f.master->RestoreKeys();  // nothing saved: nothing changes
+    EXPECT_EQ(selectedRecords(), (std::vector<int>{0}));
     f.master->SetCustomDataSource(nullptr);
 }
 

@@ -3,6 +3,7 @@
 // editing state machine and group access, against a fake owner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -683,6 +684,157 @@ TEST(vlCustomData, EditingStateMachine)
     }
 }
 
+// Each option against the same script without it: what differs is what
+// the option does.
+TEST(vlCustomData, OptionsChangeWhatSortingEditingAndInsertingDo)
+{
+    struct Case {
+        const char* name;
+        TvlDataControllerOption option;
+        std::function<std::string(Controller&)> run;
+        const char* with;
+        const char* without;
+    };
+    auto state = [](Controller& c) {
+        const TvlDataEditStates s = c.dc->GetEditState();
+        return std::string(s.Contains(desInserting) ? "Insert" : s.Contains(desEditing) ? "Edit" : "Browse");
+    };
+    const Case cases[] = {
+        {"a new sort order focuses the top row and clears the selection", dcoFocusTopRowAfterSorting,
+         [](Controller& c) {
+             c.fill({Variant(3), Variant(1), Variant(2)});
+             c.dc->SetMultiSelect(true);
+             c.dc->SetFocusedRowIndex(2);  // record 2
+             c.dc->ChangeRowSelection(1, true);
+             c.dc->SetItemSortOrder(0, soDescending);  // rows: 0 2 1
+             return "row " + std::to_string(c.dc->GetFocusedRowIndex()) + " record " +
+                    std::to_string(c.dc->GetFocusedRecordIndex()) + " selected " +
+                    std::to_string(c.dc->GetSelectedCount());
+         },
+         "row 0 record 0 selected 0", "row 1 record 2 selected 1"},
+        {"an accepted edit value is posted at once", dcoImmediatePost,
+         [state](Controller& c) {
+             c.fill({Variant(0), Variant(1)});
+             c.dc->SetFocusedRowIndex(1);
+             int posted = 0;
+             c.dc->OnAfterPost =
+                 TvlDataControllerNotifyEvent::FromFunction([&](TvlCustomDataController*) { ++posted; });
+             c.dc->SetEditValue(0, Variant(100), 0);
+             return state(c) + " posted " + std::to_string(posted) + " value " +
+                    std::to_string(c.dc->GetValue(1, 0).AsInteger());
+         },
+         "Browse posted 1 value 100", "Edit posted 0 value 100"},
+        {"focusing the new-item row starts an insert", dcoInsertOnNewItemRowFocusing,
+         [state](Controller& c) {
+             c.fill({Variant(0), Variant(1)});
+             c.dc->SetUseNewItemRowForEditing(true);
+             c.dc->SetNewItemRowFocused(true);
+             return state(c);
+         },
+         "Insert", "Browse"},
+        {"a record inserted into a group takes the group's value", dcoAssignGroupingValues,
+         [](Controller& c) {
+             c.fill({Variant(1), Variant(2), Variant(1)});
+             c.dc->Groups()->ChangeGroupIndex(0, 0);
+             c.dc->Groups()->FullExpand();  // rows: group 1, 0, 2, group 2, 1
+             c.dc->SetFocusedRowIndex(4);
+             EXPECT_EQ(c.dc->GetFocusedRecordIndex(), 1);
+             c.dc->Insert();
+             const Variant v = c.dc->GetValue(c.dc->GetEditingRecordIndex(), 0);
+             return VarIsNull(v) ? std::string("Null") : std::to_string(v.AsInteger());
+         },
+         "2", "Null"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (bool on : {true, false}) {
+            Controller c(2);
+            TvlDataControllerOptions options = c.dc->Options();
+            if (on)
+                options.Include(k.option);
+            else
+                options.Exclude(k.option);
+            c.dc->SetOptions(options);
+            EXPECT_EQ(k.run(c), on ? k.with : k.without) << (on ? "with" : "without");
+        }
+    }
+}
+
+// The public events: a record's change names it, grouping and sorting
+// changes fire theirs once per lock, and a sorting change made from the
+// sorting handler does not fire it again.
+TEST(vlCustomData, RecordGroupingAndSortingEvents)
+{
+    Controller c(2);
+    c.fill({Variant(3), Variant(1), Variant(2)});
+    std::vector<std::string> log;
+    c.dc->OnRecordChanged = TvlDataRecordChangedEvent::FromFunction(
+        [&](TvlCustomDataController*, int ARecordIndex, int AItemIndex) {
+            log.push_back("record " + std::to_string(ARecordIndex) + " item " + std::to_string(AItemIndex));
+        });
+    c.dc->OnDataChanged = TNotifyEvent::FromFunction([&](TObject*) { log.push_back("data"); });
+    c.dc->OnGroupingChanged = TNotifyEvent::FromFunction([&](TObject*) { log.push_back("grouping"); });
+    int depth = 0;
+    c.dc->OnSortingChanged = TNotifyEvent::FromFunction([&](TObject*) {
+        log.push_back("sorting");
+        ++depth;
+        // Re-sorting from inside the handler must not come back here.
+        if (depth == 1)
+            c.dc->SetItemSortOrder(1, soAscending);
+        --depth;
+    });
+
+    // Starting an edit tells the owner which record is being updated.
+    c.dc->SetFocusedRowIndex(1);
+    c.owner.take();
+    c.dc->Edit();
+    const Log told = c.owner.take();
+    EXPECT_NE(std::find(told.begin(), told.end(), "update 1"), told.end()) << told.size();
+    c.dc->Cancel();
+    log.clear();
+
+    c.dc->SetValue(2, 1, Variant(7));
+    EXPECT_EQ(log, (std::vector<std::string>{"record 2 item 1", "data"}));
+    log.clear();
+    c.dc->AppendRecord();  // not a change of one record
+    EXPECT_EQ(log, (std::vector<std::string>{"data"}));
+    log.clear();
+
+    c.dc->BeginUpdate();
+    c.dc->SetItemSortOrder(0, soAscending);
+    c.dc->SetItemSortOrder(0, soDescending);
+    c.dc->EndUpdate();
+    EXPECT_EQ(log, (std::vector<std::string>{"sorting"}));
+    EXPECT_EQ(c.dc->GetItemSortOrder(1), soAscending);  // the handler's own change took effect
+    log.clear();
+
+    c.dc->Groups()->ChangeGroupIndex(1, 0);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "grouping"), 1);
+    log.clear();
+    c.dc->Groups()->ChangeGroupIndex(1, 0);  // the same level: nothing changes
+    EXPECT_EQ(std::count(log.begin(), log.end(), "grouping"), 0);
+}
+
+// A handler that frees the controller while it posts: Post must not touch
+// it afterwards (the address sanitizer build watches this).
+TEST(vlCustomData, PostSurvivesItsControllerFreedByAnEventHandler)
+{
+    Controller c(1);
+    c.fill({Variant(1), Variant(2)});
+    c.dc->SetFocusedRowIndex(1);
+    c.dc->SetEditValue(0, Variant(5), 0);
+    int posted = 0;
+    c.dc->OnAfterPost = TvlDataControllerNotifyEvent::FromFunction([&](TvlCustomDataController*) {
+        ++posted;
+        c.dc.reset();  // the last thing the handler touches
+    });
+    TvlCustomDataController* dc = c.dc.get();
+    dc->Post();
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(c.dc, nullptr);
+}
+
 TEST(vlCustomData, AnEditedRowKeepsItsPlaceUntilPosted)
 {
     Controller c(1);
@@ -1077,6 +1229,25 @@ TEST(vlCustomData, ActiveFilterRefiltersTheRows)
     EXPECT_EQ(c.dc->Filters()->Count(), 1);
     c.dc->Filters()->Free(extra);
     EXPECT_EQ(c.dc->Filters()->Count(), 0);
+}
+
+// A condition that cannot compare a record's value (a text in a list on a
+// numeric column) does not match that record: the rows are refiltered, and
+// the other conditions still decide. Other owners of criteria keep the
+// option's rule: without it the error reaches the caller.
+TEST(vlCustomData, AConditionThatCannotCompareARecordNeverFailsTheRefilter)
+{
+    NamedController c;
+    c.fill({Variant(1), Variant(7), Null(), Variant(4)});
+    TvlDataFilterCriteria* filter = c.dc->Filter();
+    filter->Root()->SetBoolOperator(fboOr);
+    filter->AddItem(nullptr, c.age(), foInList, VarArrayOf({Variant(String::fromLatin1("x"))}), String::fromLatin1("x"));
+    filter->AddItem(nullptr, c.age(), foGreater, Variant(5), String::fromLatin1("5"));
+    EXPECT_THROW(filter->EvaluateRecord(0), EVariantTypeCastError);
+    EXPECT_NO_THROW(filter->SetActive(true));
+    EXPECT_EQ(c.rowRecords(), (std::vector<int>{1}));
+    filter->Root()->SetBoolOperator(fboNotOr);
+    EXPECT_EQ(c.rowRecords(), (std::vector<int>{0, 2, 3}));
 }
 
 // The filter travels as the "Criteria" binary property (the criteria

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <algorithm>
 
 #include "tests/harness/Mutation.h"
 #include "ui/data/vlDataUtils.h"
@@ -577,6 +578,39 @@ protected:
     }
 };
 
+// A record value of every kind a column holds.
+std::vector<Variant> recordValues()
+{
+    return {Null(),        Variant(3),    Variant(2.5),  Variant(S("abc")), VarFromDateTime(45000.5),
+            Variant(true), Variant(S("")), Variant(int64_t(-7)), Variant()};
+}
+
+// A criteria the reader accepted: its texts never fail, and testing a record
+// fails only over a record value of another type, and never softly.
+void expectUsable(TvlFilterCriteria& ACriteria, int ARecordCount)
+{
+    EXPECT_NO_THROW((void)ACriteria.GetFilterText());
+    EXPECT_NO_THROW((void)ACriteria.GetFilterCaption());
+    for (int r = 0; r < ARecordCount; ++r) {
+        try {
+            (void)ACriteria.EvaluateRecord(r);
+        } catch (const EVariantTypeCastError&) {
+        } catch (const EVariantOverflowError&) {
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "record " << r << ": " << e.Message().toStdString();
+        }
+        EXPECT_NO_THROW((void)ACriteria.EvaluateRecordSoftly(r)) << r;
+    }
+}
+
+// One IN and one NOT BETWEEN condition, for mutations to work on.
+QByteArray listSample()
+{
+    const QByteArray head("\xFE\xFF\xFF\xFF\x01\x02\x00\x00\x00", 9);
+    return head + QByteArray(1, 0) + conditionBytes(foInList, "1;a", 1, "Age", VarArrayOf({1, S("a")})) +
+           QByteArray(1, 0) + conditionBytes(foNotBetween, "2;9", 0, "Name", VarArrayOf({2, 9}));
+}
+
 TEST_F(vlFilterStream, NewCriteriaAndOneConditionGoldens)
 {
     EXPECT_EQ(bytesOf(criteria), QByteArray("\xFF\xFF\xFF\xFF\x00\x00\x00\x00\x00", 9));
@@ -645,26 +679,34 @@ TEST_F(vlFilterStream, RefusesDamagedStreamsAndKeepsTheTree)
     EXPECT_TRUE(refused(QByteArray("\xFF\xFF\xFF\xFF\x00\xFF\xFF\xFF\x7F", 9) + QByteArray(16, 0)));
     EXPECT_TRUE(refused(int32Bytes(-5)));  // a negative version-1 count
     EXPECT_TRUE(refused(head + QByteArray(1, 0) + conditionBytes(foBetween, "", 0, nullptr, VarArrayOf({1}))));
+    // Ranges and lists test a record against their elements: a plain value
+    // under one could never be evaluated.
+    for (uint8_t kind : {foBetween, foNotBetween, foInList, foNotInList})
+        for (const Variant& plain : {Variant(5), Variant(S("a;b")), Null()})
+            EXPECT_TRUE(refused(head + QByteArray(1, 0) + conditionBytes(kind, "5", 1, nullptr, plain)))
+                << int(kind);
     QByteArray deep = QByteArray("\xFF\xFF\xFF\xFF", 4);
     for (int i = 0; i < 300; ++i)
         deep += QByteArray("\x00\x01\x00\x00\x00\x01", 6);
     EXPECT_TRUE(refused(deep + QByteArray(4, 0)));
     vorlane::test::ForEachTruncation(golden, [&](const QByteArray& cut) { EXPECT_TRUE(refused(cut)) << cut.size(); });
+    // Whatever is accepted gives its texts and tests records of every kind
+    // of value; only a record of a type the condition's value cannot be
+    // compared with may fail, and only where soft comparison is off.
+    TestField names("Name", recordValues());
+    TestField ages("Age", recordValues());
+    std::rotate(ages.Values.begin(), ages.Values.begin() + 3, ages.Values.end());
     int accepted = 0;
-    vorlane::test::ForEachMutation({golden}, 29, 3000, [&](const QByteArray& mutant) {
+    vorlane::test::ForEachMutation({golden, listSample()}, 29, 3000, [&](const QByteArray& mutant) {
         TestCriteria fresh;
-        fresh.Fields = criteria.Fields;
+        fresh.Fields = {&names, &ages};
         try {
             readBytes(fresh, mutant);
             ++accepted;
         } catch (const EReadError&) {
             return;
         }
-        try {
-            (void)fresh.GetFilterText();
-        } catch (const EVariantError&) {
-            // A value the operator cannot spell (a non-array IN value): an error, never a crash.
-        }
+        expectUsable(fresh, int(names.Values.size()));
     });
     EXPECT_GT(accepted, 0);
 }
@@ -689,17 +731,19 @@ TEST_F(vlFilterStream, HexTextReadsBackAndMutationsNeverCrash)
     copy.Fields = criteria.Fields;
     readHex(copy, hex);
     EXPECT_TRUE(copy.IsSameAs(&criteria, false));
+    TestField names("Name", recordValues());
+    TestField ages("Age", recordValues());
     int accepted = 0;
     vorlane::test::ForEachMutation({hex.toLatin1()}, 31, 2000, [&](const QByteArray& mutant) {
         TestCriteria fresh;
-        fresh.Fields = criteria.Fields;
+        fresh.Fields = {&names, &ages};
         try {
             readHex(fresh, String::fromLatin1(mutant));
             ++accepted;
-            (void)fresh.GetFilterText();
         } catch (const EReadError&) {
-        } catch (const EVariantError&) {
+            return;
         }
+        expectUsable(fresh, int(names.Values.size()));
     });
     EXPECT_GT(accepted, 0);
 }

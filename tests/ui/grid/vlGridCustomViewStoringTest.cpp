@@ -160,7 +160,13 @@ TEST(vlGridCustomViewStoring, ADamagedStoredFilterKeepsTheCurrentFilter)
     }
     const String good = stored.AsString();
     ASSERT_TRUE(good.startsWith(QStringLiteral("Hex:")));
+    // The condition's signature and its operator kind, equals; the same
+    // plain value under BETWEEN or IN could never be tested against a row.
+    const String equals = QStringLiteral("565855464D5400");
+    ASSERT_EQ(good.count(equals), 1);
     const String damaged[] = {
+        String(good).replace(equals, QStringLiteral("565855464D5408")),
+        String(good).replace(equals, QStringLiteral("565855464D540A")),
         QStringLiteral("XXXX") + good.mid(4),    // no "Hex:"
         good.left(good.size() - 1),              // an odd number of digits
         good.left(8) + QStringLiteral("zz") + good.mid(10),
