@@ -389,7 +389,9 @@ void TfrmMain::createJobList()
         column->Options()->SetEditing(false);
         *d.Field = column;
     }
-    ColFile->Properties()->Alignment()->SetVert(taVCenter);
+    // Every text column sits in the middle of its row, the hidden one too.
+    for (TvlGridColumn* c : {ColFile, ColOutput})
+        c->Properties()->Alignment()->SetVert(taVCenter);
     for (TvlGridColumn* c : {ColTotalTime, ColFileSize, ColTime, ColSize, ColFPS}) {
         c->Properties()->Alignment()->SetHorz(taCenter);
         c->Properties()->Alignment()->SetVert(taVCenter);

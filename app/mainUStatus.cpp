@@ -12,6 +12,7 @@ void configureStatusColumn(TvlCustomEditProperties* AProperties, TImageList* AIm
     combo->SetImmediateDropDown(false);
     combo->SetPopupAlignment(taCenter);
     combo->Alignment()->SetHorz(taCenter);
+    combo->Alignment()->SetVert(taVCenter);
     for (int i = 0; i < 4; ++i) {
         TvlImageComboBoxItem* item = combo->Items()->Add();
         item->SetImageIndex(i);

@@ -216,6 +216,9 @@ public:
     void SetSelStart(int Value);
 
     TEditCharCase CharCase = ecNormal;
+    TImeMode ImeMode = imDontCare;
+    TImeName ImeName;
+    // 0: no limit.
     int MaxLength = 0;
     bool OEMConvert = false;
     TScrollStyle ScrollBars = ssNone;
@@ -233,6 +236,8 @@ protected:
 
 private:
     void changed(TObject* Sender);
+    // Brings what the user put in to the letter case and the length limit.
+    void keepToSettings();
     TvlCustomBlobEdit* FEdit;
     bool FEditModified = false;
     bool FSetting = false;

@@ -69,12 +69,43 @@ void TvlPopupMemo::ApplySettings()
                                                                                     : Qt::ScrollBarAlwaysOff);
     w->setHorizontalScrollBarPolicy(ScrollBars == ssHorizontal || ScrollBars == ssBoth ? Qt::ScrollBarAlwaysOn
                                                                                         : Qt::ScrollBarAlwaysOff);
+    w->setAttribute(Qt::WA_InputMethodEnabled, ImeMode != imDisable);
+    // Unicode text needs no OEM round trip; the case and the limit apply
+    // to what the user changes from now on.
+}
+
+void TvlPopupMemo::keepToSettings()
+{
+    if (!HandleAllocated() || (CharCase == ecNormal && MaxLength <= 0))
+        return;
+    auto* w = static_cast<QPlainTextEdit*>(Widget());
+    const QString text = w->toPlainText();
+    QString kept = CharCase == ecUpperCase ? text.toUpper() : CharCase == ecLowerCase ? text.toLower() : text;
+    QTextCursor caret = w->textCursor();
+    int position = caret.position();
+    if (MaxLength > 0 && kept.size() > MaxLength) {
+        // What went in last, just before the caret, is what does not fit.
+        const int excess = int(kept.size()) - MaxLength;
+        const int from = std::max(0, position - excess);
+        kept.remove(from, position - from);
+        if (kept.size() > MaxLength)
+            kept.truncate(MaxLength);
+        position = from;
+    }
+    if (kept == text)
+        return;
+    const TvlEditRestore<bool> setting(FSetting, true);
+    w->setPlainText(kept);
+    caret = w->textCursor();
+    caret.setPosition(std::clamp(position, 0, int(kept.size())));
+    w->setTextCursor(caret);
 }
 
 void TvlPopupMemo::changed(TObject*)
 {
     if (FSetting)
         return;
+    keepToSettings();
     FEditModified = true;
     if (OnUserChange)
         OnUserChange(this);
@@ -191,6 +222,11 @@ void TvlCustomBlobEdit::PropertiesChanged(TObject* Sender)
     ShortRefreshContainer(false);
     if (auto* image = dynamic_cast<TvlPopupImage*>(FPopupControl.get()))
         image->Properties()->SetGraphicClass(ActiveProperties()->PictureGraphicClass());
+    if (auto* memo = dynamic_cast<TvlPopupMemo*>(FPopupControl.get())) {
+        memo->ImeMode = ActiveProperties()->ImeMode();
+        memo->ImeName = ActiveProperties()->ImeName();
+        memo->ApplySettings();
+    }
 }
 
 void TvlCustomBlobEdit::SynchronizeDisplayValue() { ShortRefreshContainer(false); }
@@ -316,6 +352,8 @@ void TvlCustomBlobEdit::CreatePopupControls()
     case bekMemo: {
         TvlPopupMemo* memo = popupControlOf<TvlPopupMemo>();
         memo->CharCase = p->MemoCharCase();
+        memo->ImeMode = p->ImeMode();
+        memo->ImeName = p->ImeName();
         memo->MaxLength = p->MemoMaxLength();
         memo->OEMConvert = p->MemoOEMConvert();
         memo->ScrollBars = p->MemoScrollBars();

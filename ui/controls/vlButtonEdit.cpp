@@ -47,8 +47,14 @@ const TClassInfo& TvlButtonEditProperties::StaticClassInfo()
     // What the mask editor's published settings hold, and the buttons.
     static const TClassInfo info = [] {
         TClassInfoBuilder<P> builder("TvlButtonEditProperties", &TvlCustomButtonEditProperties::StaticClassInfo());
+        using vlTextEditPublished::viewStyleInfo;
         return PublishMaskEditProperties(builder, true)
             .Collection("Buttons", &P::Buttons, &P::SetButtons)
+            .Int("ClickKey", &P::ClickKey, &P::SetClickKey, TShortCut(scCtrl | 13))
+            // ViewStyle carries HideCursor: it is read, never written.
+            .Bool("HideCursor", &P::HideCursor, &P::SetHideCursor)
+            .Stored(false)
+            .Enum("ViewStyle", viewStyleInfo, &P::ViewStyle, &P::SetViewStyle, vsNormal)
             .Build();
     }();
     return info;
@@ -100,10 +106,11 @@ std::unique_ptr<TvlCustomEditProperties> TvlButtonEdit::CreateProperties()
 const TClassInfo& TvlButtonEdit::StaticClassInfo()
 {
     using C = TvlButtonEdit;
-    static const TClassInfo info = TClassInfoBuilder<C>("TvlButtonEdit", &TvlCustomEdit::StaticClassInfo())
-                                       .Bool("BeepOnEnter", &C::BeepOnEnter, &C::SetBeepOnEnter, true)
-                                       .Object("Properties", &C::Properties, &C::SetProperties)
-                                       .Build();
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<C> builder("TvlButtonEdit", &TvlCustomEdit::StaticClassInfo());
+        builder.Object("Properties", &C::Properties, &C::SetProperties);
+        return PublishTextEditControl(builder).Build();
+    }();
     return info;
 }
 

@@ -128,6 +128,26 @@ void TvlEditRegisteredRepositoryItems::Clear()
         Delete(FItems, int(FItems.size()) - 1);
 }
 
+// ------------------------------------------------------------ items
+
+const TClassInfo& TvlEditRepositoryImageComboBoxItem::StaticClassInfo()
+{
+    static const TClassInfo info = MakeClassInfo<TvlEditRepositoryImageComboBoxItem>("TvlEditRepositoryImageComboBoxItem");
+    return info;
+}
+
+void TvlEditRepositoryImageComboBoxItem::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TvlEditRepositoryItemOf::Notification(AComponent, Operation);
+    if (Operation != opRemove || AComponent == nullptr || ComponentState().Contains(csDestroying))
+        return;
+    TvlImageComboBoxProperties* properties = Properties();
+    if (AComponent == properties->Images())
+        properties->SetImages(nullptr);
+    if (AComponent == properties->LargeImages())
+        properties->SetLargeImages(nullptr);
+}
+
 // ------------------------------------------------------------ unit
 
 namespace {
@@ -194,6 +214,7 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
         QStringLiteral("vlEditRepositoryItems"),
         [] {
             repositoryItemsUnit().Finalized = false;
+            registerItemClass<TvlEditRepositoryItem>();
             registerItemClass<TvlEditRepositoryTextItem>();
             registerItemClass<TvlEditRepositoryButtonItem>();
             registerItemClass<TvlEditRepositoryCheckBoxItem>();
@@ -208,6 +229,10 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             registerItemClass<TvlEditRepositoryMRUItem>();
             registerItemClass<TvlEditRepositoryMemoItem>();
             registerItemClass<TvlEditRepositoryCalcItem>();
+            registerItemClass<TvlEditRepositoryComboBoxItem>();
+            registerItemClass<TvlEditRepositoryMaskItem>();
+            registerItemClass<TvlEditRepositoryPopupItem>();
+            registerItemClass<TvlEditRepositoryImageComboBoxItem>();
             registerDefaultItem<TvlEditRepositoryTextItem>(nullptr);
             registerDefaultItem<TvlEditRepositoryCheckBoxItem>(TvlBooleanValueType::Instance());
             registerDefaultItem<TvlEditRepositoryCurrencyItem>(TvlCurrencyValueType::Instance());
@@ -239,6 +264,10 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
                 delete item;
             }
             unit.Finalized = true;
+            UnRegisterClass(&TvlEditRepositoryImageComboBoxItem::StaticClassInfo());
+            UnRegisterClass(&TvlEditRepositoryPopupItem::StaticClassInfo());
+            UnRegisterClass(&TvlEditRepositoryMaskItem::StaticClassInfo());
+            UnRegisterClass(&TvlEditRepositoryComboBoxItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryMemoItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryMRUItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryCalcItem::StaticClassInfo());
@@ -253,5 +282,6 @@ void AddvlEditRepositoryItemsUnit(TStartupList& AList)
             UnRegisterClass(&TvlEditRepositoryCheckBoxItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryButtonItem::StaticClassInfo());
             UnRegisterClass(&TvlEditRepositoryTextItem::StaticClassInfo());
+            UnRegisterClass(&TvlEditRepositoryItem::StaticClassInfo());
         });
 }

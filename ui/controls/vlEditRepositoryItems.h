@@ -19,7 +19,10 @@
 #include "ui/controls/vlSpinEdit.h"
 #include "ui/controls/vlTimeEdit.h"
 #include "ui/data/vlDataStorage.h"
+#include "ui/editors/vlDropDownEdit.h"
 #include "ui/editors/vlEdit.h"
+#include "ui/editors/vlImageComboBox.h"
+#include "ui/editors/vlMaskEdit.h"
 #include "ui/editors/vlTextEdit.h"
 
 class TStartupList;
@@ -75,6 +78,22 @@ VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryBlobItem, TvlBlobEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryHyperLinkItem, TvlHyperLinkEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryMRUItem, TvlMRUEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryMemoItem, TvlMemoProperties);
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryComboBoxItem, TvlComboBoxProperties);
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryMaskItem, TvlMaskEditProperties);
+VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryPopupItem, TvlPopupEditProperties);
+
+// The image combo box's item also lets go of an image list that is being
+// removed.
+class TvlEditRepositoryImageComboBoxItem : public TvlEditRepositoryItemOf<TvlImageComboBoxProperties> {
+public:
+    using TvlEditRepositoryItemOf::TvlEditRepositoryItemOf;
+    String ClassName() const override { return String::fromLatin1("TvlEditRepositoryImageComboBoxItem"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+};
 
 // One registered item: a data type (0 for the default entries), a version.
 struct TvlEditRegisteredRepositoryItemsData {

@@ -7,7 +7,7 @@
 #include "platform/controls/Messages.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Jpeg.h"
-#include "platform/rtl/FlagScope.h"
+#include "ui/foundation/vlClasses.h"
 #include "platform/rtl/Startup.h"
 #include "ui/editors/vlEditConsts.h"
 #include "ui/foundation/vxCore.h"
@@ -793,16 +793,39 @@ String filterOf(const TvlCustomImageProperties* AProperties, TGraphicClass AClas
 
 }  // namespace
 
-// The dialog runs its own loop; no queued events are served here after it
-// (they could free this control under the caller's feet).
+// The dialog runs its own loop, and what it serves may free this control
+// (its grid cell closes, its form goes): nothing of the control is touched
+// after the dialog unless the control still lives.
+bool TvlCustomImage::executeDialog(const std::function<bool()>& AExecute, bool& AAlive)
+{
+    const TvlObjectGuard alive(this);
+    const bool wasOpen = FDialogOpen;
+    FDialogOpen = true;
+    bool chosen = false;
+    try {
+        chosen = AExecute();
+    } catch (...) {
+        if (!alive.Destroyed())
+            FDialogOpen = wasOpen;
+        throw;
+    }
+    AAlive = !alive.Destroyed();
+    if (AAlive)
+        FDialogOpen = wasOpen;
+    return chosen;
+}
+
 void TvlCustomImage::LoadFromFile()
 {
     if (!CanModify())
         return;
     TOpenDialog dialog(nullptr);
-    TFlagScope open(FDialogOpen);
     dialog.SetFilter(filterOf(ActiveProperties(), ActiveProperties()->GraphicClass()));
-    if (dialog.Execute() && DoEditing()) {
+    bool alive = true;
+    const bool chosen = executeDialog([&] { return dialog.Execute(); }, alive);
+    if (!alive)
+        return;
+    if (chosen && DoEditing()) {
         FPicture->LoadFromFile(dialog.FileName());
         DoClosePopup(4);
     } else {
@@ -815,12 +838,12 @@ void TvlCustomImage::SaveToFile()
     if (FPicture->Graphic() == nullptr)
         return;
     TSaveDialog dialog(nullptr);
-    TFlagScope open(FDialogOpen);
     TGraphicClass c = GraphicClassOf(FPicture->Graphic());
     dialog.SetFilter(filterOf(ActiveProperties(), c));
     if (c != nullptr)
         dialog.SetDefaultExt(c->DefaultExtension);
-    if (dialog.Execute())
+    bool alive = true;
+    if (executeDialog([&] { return dialog.Execute(); }, alive) && alive)
         FPicture->SaveToFile(dialog.FileName());
 }
 
@@ -969,6 +992,8 @@ TPopupMenu* TvlCustomImage::UpdateContextMenu()
 
 void TvlCustomImage::ExecuteMenuCommand(int ATag)
 {
+    // Load and Save run a dialog, and the control may be gone after it.
+    const TvlObjectGuard alive(this);
     TUserActionScope user(this);
     switch (ATag) {
     case 0: CutToClipboard(); break;
@@ -980,6 +1005,8 @@ void TvlCustomImage::ExecuteMenuCommand(int ATag)
     case 6: CustomClick(); break;
     default: break;
     }
+    if (alive.Destroyed())
+        user.Forget();
 }
 
 void TvlCustomImage::menuClick(TObject* Sender)

@@ -335,6 +335,8 @@ private:
 
     std::unique_ptr<TPicture> FPicture;
     std::unique_ptr<TPopupMenu> FPopupMenu;
+    // Runs a file dialog; AAlive tells whether the control outlived it.
+    bool executeDialog(const std::function<bool()>& AExecute, bool& AAlive);
     bool FDialogOpen = false;
     bool FTransparent = false;
     bool FInternalSettingValue = false;

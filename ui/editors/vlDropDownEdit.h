@@ -6,6 +6,7 @@
 #include "platform/controls/Forms.h"
 #include "ui/editors/vlEditPopupWindow.h"
 #include "ui/editors/vlMaskEdit.h"
+#include "ui/editors/vlTextEditInner.h"
 
 class TvlCustomDropDownEdit;
 class TvlCustomComboBox;
@@ -334,6 +335,16 @@ private:
 // The masked editor with a drop-down button and a popup window: opening,
 // closing with a reason (the first one wins), the popup events and posting
 // the chosen value.
+// The text of a drop-down editor: no hint over it while the popup is open.
+class TvlCustomDropDownInnerEdit : public TvlCustomInnerTextEdit {
+public:
+    using TvlCustomInnerTextEdit::TvlCustomInnerTextEdit;
+    String ClassName() const override { return String::fromLatin1("TvlCustomDropDownInnerEdit"); }
+
+protected:
+    void Dispatch(TMessage& Message) override;
+};
+
 class TvlCustomDropDownEdit : public TvlCustomMaskEdit, public IvlEditPopupWindowOwner {
 public:
     explicit TvlCustomDropDownEdit(TComponent* AOwner, bool AIsInplace = false);
@@ -394,6 +405,7 @@ public:
     void PasteFromClipboard() override;
 
 protected:
+    TvlInnerEditClass GetInnerEditClass() const override;
     TvlCustomDropDownEdit(TComponent* AOwner, bool AIsInplace, TDeferInitialize);
 
     virtual void CreatePopupWindow();
@@ -497,6 +509,9 @@ public:
         (void)AIndex;
         return TvlCustomEditListBox::GetItemHeight();
     }
+    // The rows shown are as high as the popup was sized for.
+    int MeasureItemHeight(int Index) const override { return GetItemHeight(Index); }
+    void RecreateWindow() override;
 
 protected:
     void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -508,6 +523,9 @@ public:
     String ClassName() const override { return String::fromLatin1("TvlComboBoxListBox"); }
     // ItemHeight when positive, else the font's; OnMeasureItem may change a row's.
     int GetItemHeight(int AIndex) const override;
+    // Moving the highlight may scroll the list under a still pointer: the
+    // mouse move that follows does not hot-track.
+    void SetItemIndex(int Value) override;
 
 protected:
     // The OnMeasureItem handler of the properties or their repository item.
@@ -528,6 +546,17 @@ public:
 
 protected:
     std::function<TvlCustomEditListBox*(TComponent* AOwner)> GetListBoxClass() const override;
+};
+
+// The combo box's text: a mouse click in it is no click of the combo box,
+// which clicks when an item is chosen.
+class TvlCustomComboBoxInnerEdit : public TvlCustomDropDownInnerEdit {
+public:
+    using TvlCustomDropDownInnerEdit::TvlCustomDropDownInnerEdit;
+    String ClassName() const override { return String::fromLatin1("TvlCustomComboBoxInnerEdit"); }
+
+protected:
+    void Dispatch(TMessage& Message) override;
 };
 
 class TvlCustomComboBox : public TvlCustomDropDownEdit {
@@ -557,7 +586,10 @@ public:
 protected:
     TvlCustomComboBox(TComponent* AOwner, bool AIsInplace, TDeferInitialize);
     std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
+    TvlInnerEditClass GetInnerEditClass() const override;
     void ChangeHandler(TObject* Sender) override;
+    // Dragging from the editor into the open list tracks its items.
+    void MouseMove(TShiftState Shift, int X, int Y) override;
     void PopupWindowShowed(TObject* Sender) override;
     void SetupPopupWindow() override;
     void InitializePopupWindow() override;

@@ -91,6 +91,16 @@ String TvlCustomComboBoxListBox::GetItemText(int AIndex) const
     return combo->ILookupData()->GetKeyDisplayText(Variant(AIndex));
 }
 
+void TvlCustomComboBoxListBox::RecreateWindow()
+{
+    // The list widget keeps the row heights it was given: ask for them again.
+    const int count = Items()->Count();
+    const int index = ItemIndex();
+    SetItemCount(0);
+    SetItemCount(count);
+    TvlCustomEditListBox::SetItemIndex(index);
+}
+
 void TvlCustomComboBoxListBox::MouseMove(TShiftState Shift, int X, int Y)
 {
     if (TvlCustomComboBox* combo = Combo(); combo != nullptr && combo->IgnoreNextListMouseMove()) {
@@ -107,6 +117,13 @@ int TvlComboBoxListBox::GetItemHeight(int AIndex) const
                                                                        : TvlCustomEditListBox::GetItemHeight();
     DoMeasureItem(AIndex, height);
     return height;
+}
+
+void TvlComboBoxListBox::SetItemIndex(int Value)
+{
+    if (TvlCustomComboBox* combo = Combo())
+        combo->SetIgnoreNextListMouseMove(true);
+    TvlCustomComboBoxListBox::SetItemIndex(Value);
 }
 
 void TvlComboBoxListBox::DoMeasureItem(int AIndex, int& AHeight) const
@@ -196,6 +213,36 @@ void TvlCustomComboBox::Initialize()
     TvlCustomDropDownEdit::Initialize();
     // Clicks come from choosing items, not from mouse clicks.
     SetControlStyle(ControlStyle() - TControlStyle{csClickEvents});
+}
+
+void TvlCustomComboBoxInnerEdit::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == WM_LBUTTONUP)
+        SetControlState(ControlState() - TControlState{csClicked});
+    TvlCustomDropDownInnerEdit::Dispatch(Message);
+}
+
+TvlInnerEditClass TvlCustomComboBox::GetInnerEditClass() const
+{
+    return [](TvlCustomEdit* AEdit) { return std::make_unique<TvlCustomComboBoxInnerEdit>(AEdit); };
+}
+
+void TvlCustomComboBox::MouseMove(TShiftState Shift, int X, int Y)
+{
+    TvlCustomDropDownEdit::MouseMove(Shift, X, Y);
+    // The toolkit keeps sending a held button's moves to the editor that
+    // was pressed, as a mouse capture does: over the list they move its
+    // highlight, as a press there would.
+    TvlComboBoxListBox* list = ListBox();
+    if (list == nullptr || !HasPopupWindow() || !(HasMouseCapture(this) || Shift.Contains(ssLeft)) ||
+        !list->HandleAllocated())
+        return;
+    const TPoint p = list->ScreenToClient(ClientToScreen(TPoint{X, Y}));
+    if (!list->ClientRect().Contains(p))
+        return;
+    const int index = list->ItemAtPos(p, true);
+    if (index >= 0 && index != list->ItemIndex())
+        list->TvlCustomEditListBox::SetItemIndex(index);
 }
 
 std::unique_ptr<TvlCustomEditProperties> TvlCustomComboBox::CreateProperties()

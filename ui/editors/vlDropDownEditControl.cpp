@@ -681,6 +681,21 @@ void TvlCustomDropDownEdit::ContainerStyleChanged(TObject* Sender)
     TvlCustomMaskEdit::ContainerStyleChanged(Sender);
 }
 
+void TvlCustomDropDownInnerEdit::Dispatch(TMessage& Message)
+{
+    auto* edit = dynamic_cast<TvlCustomDropDownEdit*>(Container());
+    if (Message.Msg == CM_HINTSHOW && edit != nullptr && edit->HasPopupWindow()) {
+        Message.Result = 1;
+        return;
+    }
+    TvlCustomInnerTextEdit::Dispatch(Message);
+}
+
+TvlInnerEditClass TvlCustomDropDownEdit::GetInnerEditClass() const
+{
+    return [](TvlCustomEdit* AEdit) { return std::make_unique<TvlCustomDropDownInnerEdit>(AEdit); };
+}
+
 void TvlCustomDropDownEdit::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {

@@ -623,8 +623,10 @@ bool TvlCustomEditProperties::IsAlignmentStored() const
 void TvlCustomEditProperties::SetDefaultValuesProvider(IvlEditDefaultValuesProvider* AProvider)
 {
     FDefaultValuesProvider = AProvider;
-    if (auto* edit = dynamic_cast<TvlCustomEdit*>(GetOwner()))
-        edit->PropertiesProviderChanged();
+    // The provider's defaults (alignment, read-only, bounds) are the
+    // editor's from now on: it refreshes as for any other change.
+    if (dynamic_cast<TvlCustomEdit*>(GetOwner()) != nullptr)
+        Changed();
 }
 
 bool TvlCustomEditProperties::CanModify() const
@@ -690,6 +692,13 @@ void TvlCustomEditProperties::RestoreDefaults()
 }
 
 int TvlCustomEditProperties::GetEditValueSource(bool) const { return 0; }
+
+Variant TvlCustomEditProperties::EditValueOfDisplayValue(TvlCustomEdit* AEdit, const Variant& ADisplayValue)
+{
+    Variant value;
+    AEdit->PrepareEditValue(ADisplayValue, value, AEdit->Focused());
+    return value;
+}
 
 void TvlCustomEditProperties::ValidateDisplayValue(Variant& ADisplayValue, String& AErrorText, bool& AError,
                                                    TvlCustomEdit* AEdit) const
@@ -960,13 +969,11 @@ bool EmulateStandardControlDrawing() { return false; }
 
 void DrawEditComplexFrame(TvlCanvas* ACanvas, TRect& R, TColor ALeftTopColor, TColor ARightBottomColor)
 {
-    DrawButtonBorder(ACanvas, R, vlbbLeft | vlbbTop, ALeftTopColor);
-    ++R.Right;
-    ++R.Bottom;
-    --R.Left;
-    --R.Top;
-    TRect inner = R;
-    DrawButtonBorder(ACanvas, inner, vlbbRight | vlbbBottom, ARightBottomColor);
+    // Both pairs of sides are drawn inside the same rectangle.
+    TRect leftTop = R;
+    DrawButtonBorder(ACanvas, leftTop, vlbbLeft | vlbbTop, ALeftTopColor);
+    TRect rightBottom = R;
+    DrawButtonBorder(ACanvas, rightBottom, vlbbRight | vlbbBottom, ARightBottomColor);
     InflateRect(R, -1, -1);
 }
 
@@ -1396,16 +1403,78 @@ void TvlCustomEditStyle::Assign(const TPersistent* Source)
     Changed();
 }
 
+namespace {
+const char* const editBorderStyleNames[] = {"ebsNone", "ebsSingle", "ebsThick", "ebsFlat",
+                                            "ebs3D",   "ebsUltraFlat", "ebsOffice11"};
+const TEnumInfo editBorderStyleInfo{"TvlEditBorderStyle", editBorderStyleNames};
+const char* const buttonStyleNames[] = {"btsDefault", "bts3D",        "btsFlat",    "btsSimple",
+                                        "btsHotFlat", "btsUltraFlat", "btsOffice11"};
+const TEnumInfo buttonStyleInfo{"TvlEditButtonStyle", buttonStyleNames};
+const char* const buttonTransparencyNames[] = {"ebtNone", "ebtInactive", "ebtAlways", "ebtHideInactive",
+                                               "ebtHideUnselected"};
+const TEnumInfo buttonTransparencyInfo{"TvlEditButtonTransparency", buttonTransparencyNames};
+const char* const popupBorderStyleNames[] = {"epbsDefault", "epbsSingle", "epbsFrame3D", "epbsFlat"};
+const TEnumInfo popupBorderStyleInfo{"TvlEditPopupBorderStyle", popupBorderStyleNames};
+const char* const directionNames[] = {"dirNone", "dirLeft", "dirRight", "dirUp", "dirDown"};
+const TEnumInfo directionInfo{"TvlDirection", directionNames};
+// The container's ten values and the edit style's six.
+const char* const editStyleValueSetNames[] = {
+    "BorderColor", "BorderStyle", "Color",       "Edges",              "Font",             "HotTrack",
+    "Shadow",      "TextColor",   "TextStyle",   "TransparentBorder",  "ButtonStyle",      "ButtonTransparency",
+    "PopupBorderStyle", "GradientButtons", "Gradient", "GradientDirection"};
+const TEnumInfo editStyleValueSetInfo{"TvlEditStyleValue", editStyleValueSetNames};
+}  // namespace
+
 const TClassInfo& TvlEditStyle::StaticClassInfo()
 {
-    static const TClassInfo info =
-        TClassInfoBuilder<TvlEditStyle>("TvlEditStyle", &TvlContainerStyle::StaticClassInfo()).Build();
+    using S = TvlEditStyle;
+    static const TClassInfo info = [] {
+        auto stored = [](TvlContainerStyleValue V) { return [V](const S& Style) { return Style.IsEditValueStored(V); }; };
+        TClassInfo i =
+            TClassInfoBuilder<S>("TvlEditStyle", &TvlContainerStyle::StaticClassInfo())
+                // Never written: reading the values assigns them.
+                .Set("AssignedValues", editStyleValueSetInfo, &S::AssignedValues, &S::SetAssignedValues)
+                .Stored(false)
+                .Enum("BorderStyle", editBorderStyleInfo, &S::GetBorderStyle, &S::SetBorderStyle)
+                .Stored(stored(csvBorderStyle))
+                .Enum("ButtonStyle", buttonStyleInfo, &S::ButtonStyle, &S::SetButtonStyle)
+                .Stored(stored(svButtonStyle))
+                .Enum("ButtonTransparency", buttonTransparencyInfo, &S::ButtonTransparency,
+                      &S::SetButtonTransparency)
+                .Stored(stored(svButtonTransparency))
+                .Bool("Gradient", &S::Gradient, &S::SetGradient)
+                .Stored(stored(svGradient))
+                .Enum("GradientDirection", directionInfo, &S::GradientDirection, &S::SetGradientDirection)
+                .Stored(stored(svGradientDirection))
+                .Enum("PopupBorderStyle", popupBorderStyleInfo, &S::PopupBorderStyle, &S::SetPopupBorderStyle)
+                .Stored(stored(svPopupBorderStyle))
+                .Object("StyleController", &S::StyleController, &S::SetStyleController)
+                .Stored([](const S& Style) { return Style.IsBaseStyle(); })
+                .Build();
+        // As the container's values: none has a streaming default.
+        for (TPropInfo& p : i.Props)
+            p.Default.reset();
+        return i;
+    }();
     return info;
 }
 
 TvlEditStyleController::TvlEditStyleController(TComponent* AOwner)
     : TvlStyleController(AOwner, &vlCreateContainerStyles<TvlContainerStyles>, &vlCreateContainerStyle<TvlEditStyle>)
 {
+}
+
+const TClassInfo& TvlEditStyleController::StaticClassInfo()
+{
+    using C = TvlEditStyleController;
+    static const TClassInfo info =
+        TClassInfoBuilder<C>("TvlEditStyleController", &TvlStyleController::StaticClassInfo())
+            .Object("Style", &C::Style, &C::SetStyle)
+            .Object("StyleDisabled", &C::StyleDisabled, &C::SetStyleDisabled)
+            .Object("StyleFocused", &C::StyleFocused, &C::SetStyleFocused)
+            .Object("StyleHot", &C::StyleHot, &C::SetStyleHot)
+            .Build();
+    return info;
 }
 
 TvlEditStyleController* GetEditorsDefaultStyleController() { return editUnit().DefaultStyleController.get(); }

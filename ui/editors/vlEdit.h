@@ -280,6 +280,8 @@ public:
     virtual int ProvidedBlobKind() const = 0;
     virtual bool CanModifyData() const = 0;
     virtual String ProvidedDisplayFormat() const = 0;
+    // The data field's format while its value is edited.
+    virtual String ProvidedEditFormat() const = 0;
     virtual String ProvidedText() const = 0;
     virtual String ProvidedEditMask() const = 0;
     virtual int ProvidedSpinValueType() const = 0;
@@ -313,6 +315,7 @@ public:
     int ProvidedBlobKind() const override { return 3; }
     bool CanModifyData() const override { return true; }
     String ProvidedDisplayFormat() const override { return String(); }
+    String ProvidedEditFormat() const override { return String(); }
     String ProvidedText() const override { return String(); }
     String ProvidedEditMask() const override { return String(); }
     int ProvidedSpinValueType() const override { return 0; }
@@ -494,6 +497,9 @@ protected:
     // Descendants with their own assigned-values class call this from their
     // constructors.
     void RecreateAssignedValues();
+    // The edit value the editor makes of a display value, converted as its
+    // focus state asks (its PrepareEditValue).
+    static Variant EditValueOfDisplayValue(TvlCustomEdit* AEdit, const Variant& ADisplayValue);
 
 private:
     friend class TvlEditAlignment;
@@ -713,6 +719,8 @@ class TvlEditStyleController : public TvlStyleController {
 public:
     explicit TvlEditStyleController(TComponent* AOwner);
     String ClassName() const override { return String::fromLatin1("TvlEditStyleController"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlEditStyle* Style() const { return static_cast<TvlEditStyle*>(GetStyle(csNormal)); }
     void SetStyle(const TvlEditStyle* Value) { Styles()->SetStyle(csNormal, Value); }
     TvlEditStyle* StyleDisabled() const { return static_cast<TvlEditStyle*>(GetStyle(csDisabled)); }
@@ -900,8 +908,6 @@ public:
     TvlEditDataBinding* DataBinding() const { return FDataBinding.get(); }
     TvlCustomEditStyle* Style() const { return static_cast<TvlCustomEditStyle*>(GetStyle()); }
     TvlCustomEditViewInfo* EditViewInfo() const;
-    // The properties' provider changed.
-    virtual void PropertiesProviderChanged() {}
 
     // ---- value
     Variant EditValue() const { Variant v; GetEditValue(v); return v; }
@@ -919,6 +925,8 @@ public:
     void SetModifiedAfterEnter(bool Value);
     bool IsValidated() const { return FValidated; }
     bool IsPosting() const { return FPosting; }
+    // Inside ValidateEdit.
+    bool IsValidating() const { return FValidating; }
     bool IsUserAction() const { return FUserAction; }
     // A change coming from the user while the scope lives (clear key, cut,
     // paste): edit-value changes then ask DoEditing and mark the editor.
@@ -929,7 +937,13 @@ public:
         {
             AEdit->FUserAction = AValue;
         }
-        ~TUserActionScope() { FEdit->FUserAction = FSaved; }
+        ~TUserActionScope()
+        {
+            if (FEdit != nullptr)
+                FEdit->FUserAction = FSaved;
+        }
+        // The editor was freed inside the scope: nothing is given back.
+        void Forget() { FEdit = nullptr; }
         TUserActionScope(const TUserActionScope&) = delete;
         TUserActionScope& operator=(const TUserActionScope&) = delete;
 

@@ -466,9 +466,10 @@ TSize TvlCustomEdit::CalculateEditSize()
     params.MaxLineCount = sizeProperties.MaxLineCount;
     params.MaxWidth = sizeProperties.Width;
     std::unique_ptr<TvlCustomEditViewData> viewData = CreateViewData();
-    std::unique_ptr<TvlCustomEditViewInfo> viewInfo = ActiveProperties()->CreateViewInfo();
+    // No view info: the view data lays out one of its own, so the frame
+    // and the buttons are part of the measure.
     TSize size{Width(), Height()};
-    viewData->GetEditSize(GetScreenCanvas(), FEditValue, params, size, viewInfo.get());
+    viewData->GetEditSize(GetScreenCanvas(), FEditValue, params, size, nullptr);
     TSize result{Width(), Height()};
     if (autoWidthApplies(this))
         result.cx = size.cx;
@@ -515,10 +516,16 @@ void TvlCustomEdit::AdjustInnerControlBounds()
         int left = Left(), top = Top();
         if (UseAnchors() && autoWidthApplies(this) && !IsHeightDependOnWidth()) {
             CalculateAnchors();
+            // A centred editor keeps its middle, any other its right or
+            // bottom edge; the odd pixel goes to the right or bottom half.
+            const TvlCustomEditProperties* properties = ActiveProperties();
+            auto leading = [](int AAnchor, int AExtent, bool ACentred) {
+                return ACentred ? AAnchor - AExtent / 2 - AExtent % 2 : AAnchor - AExtent;
+            };
             if (UseAnchorX() && FAnchorX != std::numeric_limits<int>::max())
-                left = FAnchorX - size.cx;
+                left = leading(FAnchorX, size.cx, properties->Alignment()->Horz() == taCenter);
             if (UseAnchorY() && FAnchorY != std::numeric_limits<int>::max())
-                top = FAnchorY - size.cy;
+                top = leading(FAnchorY, size.cy, properties->Alignment()->Vert() == taVCenter);
         }
         if (size.cx != Width() || size.cy != Height() || left != Left() || top != Top()) {
             const TvlEditRestore<bool> setting(FInternalSetting, true);

@@ -168,6 +168,8 @@ const TClassInfo& TvlCustomEdit::StaticClassInfo()
             .Stored([](const C& E) { return E.UseAnchorX(); })
             .Int("AnchorY", &C::AnchorY, &C::SetAnchorY)
             .Stored([](const C& E) { return E.UseAnchorY(); })
+            // A reference to an item of a repository, not a part of the editor.
+            .Object("RepositoryItem", &C::RepositoryItem, &C::SetRepositoryItem)
             .Build();
     return info;
 }
@@ -216,8 +218,12 @@ void TvlCustomEdit::Initialize()
     FDblClickTimer->SetEnabled(false);
     FDblClickTimer->SetInterval(unsigned(std::max(1, QApplication::doubleClickInterval())));
     FDblClickTimer->SetOnTimer(TNotifyEvent(this, &TvlCustomEdit::tickDblClickTimer));
-    if (!FIsInplace)
+    if (!FIsInplace) {
+        // Still being made: the first parenting refreshes the editor.
+        FProperties->BeginUpdate();
         FProperties->SetDefaultValuesProvider(FDataBinding->GetProviderIntf());
+        FProperties->EndUpdate(false);
+    }
     FIsFirstSetParent = true;
 }
 

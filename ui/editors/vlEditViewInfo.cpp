@@ -1272,7 +1272,11 @@ void TvlCustomEditViewData::StretchButtons(TvlCustomEditViewInfo* AViewInfo, int
         if (!takesPart[size_t(i)])
             continue;
         TvlEditButtonViewInfo* info = infos[size_t(i)].get();
-        const int c = i == lastVisited ? left : info->Bounds.Width() * AFreeWidth / total;
+        // In 64 bits: measured without a view info the free width is near
+        // MaxInt, and the product would overflow.
+        const int c = i == lastVisited
+                          ? left
+                          : int(int64_t(info->Bounds.Width()) * int64_t(AFreeWidth) / int64_t(total));
         left -= c;
         if (info->Data.LeftAlignment) {
             info->Bounds.Right += c;

@@ -1,5 +1,6 @@
 // The image combo box's items, settings, view data and view info.
 #include "ui/editors/vlImageComboBox.h"
+#include "ui/editors/vlTextEditPublished.h"
 
 #include "platform/rtl/TypInfo.h"
 #include "ui/editors/vlEditPaintUtils.h"
@@ -300,15 +301,20 @@ const TClassInfo& TvlImageComboBoxProperties::StaticClassInfo()
             .Object("Alignment", &P::Alignment, &P::SetAlignment)
             .Stored([](const P& p) { return p.IsAlignmentStored(); })
             .Object("AssignedValues", &P::AssignedValues, &P::SetAssignedValues)
+            .Object("ButtonGlyph", &P::ButtonGlyph, &P::SetButtonGlyph)
             .Int("ClearKey", &P::ClearKey, &P::SetClearKey, TShortCut(0))
             .Str("DefaultDescription", &P::DefaultDescription, &P::SetDefaultDescription)
             .Int("DefaultImageIndex", &P::DefaultImageIndex, &P::SetDefaultImageIndex, -1)
             .Int("DropDownRows", &P::DropDownRows, &P::SetDropDownRows, 8)
             .Enum("ImageAlign", imageAlignInfo, &P::ImageAlign, &P::SetImageAlign, iaLeft)
+            .Object("Images", &P::Images, &P::SetImages)
+            .Enum("ImeMode", vlTextEditPublished::imeModeInfo, &P::ImeMode, &P::SetImeMode, imDontCare)
+            .Str("ImeName", &P::ImeName, &P::SetImeName)
             .Bool("ImmediateDropDown", &P::ImmediateDropDown, &P::SetImmediateDropDown, true)
             .Bool("ImmediatePost", &P::ImmediatePost, &P::SetImmediatePost, false)
             .Bool("ImmediateUpdateText", &P::ImmediateUpdateText, &P::SetImmediateUpdateText, false)
             .Collection("Items", &P::Items, &P::SetItems)
+            .Object("LargeImages", &P::LargeImages, &P::SetLargeImages)
             .Bool("MultiLineText", &P::MultiLineText, &P::SetMultiLineText, false)
             .Enum("PopupAlignment", alignmentInfo, &P::PopupAlignment, &P::SetPopupAlignment, taLeftJustify)
             .Bool("PostPopupValueOnTab", &P::PostPopupValueOnTab, &P::SetPostPopupValueOnTab, false)

@@ -203,8 +203,6 @@ public:
     int GetItemWidth(int AIndex) const override;
     // The widest description with its image column and the scroll bar.
     virtual int GetMaxItemWidth() const;
-    void RecreateWindow() override;
-    int MeasureItemHeight(int Index) const override { return GetItemHeight(Index); }
     bool DoDrawItem(int AIndex, const TRect& R, TOwnerDrawState AState) override;
     // The width rows were last measured in (0: not wrapped).
     int TextWidth() const { return FTextWidth; }

@@ -106,14 +106,6 @@ int TvlImageComboBoxListBox::GetMaxItemWidth() const
     return widest;
 }
 
-void TvlImageComboBoxListBox::RecreateWindow()
-{
-    // The list widget keeps the row heights it was given: ask for them again.
-    const int count = Items()->Count();
-    SetItemCount(0);
-    SetItemCount(count);
-}
-
 bool TvlImageComboBoxListBox::DoDrawItem(int AIndex, const TRect& R, TOwnerDrawState AState)
 {
     if (TvlComboBoxListBox::DoDrawItem(AIndex, R, AState))

@@ -13,6 +13,7 @@
 #include "ui/editors/vlEditConsts.h"
 #include "ui/editors/vlEditScopes.h"
 #include "ui/editors/vlMaskEdit.h"
+#include "ui/editors/vlTextEditPublished.h"
 #include "ui/editors/vlTextEditScopes.h"
 
 namespace {
@@ -596,9 +597,11 @@ std::unique_ptr<TvlCustomEditProperties> TvlMaskEdit::CreateProperties()
 const TClassInfo& TvlMaskEdit::StaticClassInfo()
 {
     using C = TvlMaskEdit;
-    static const TClassInfo info = TClassInfoBuilder<C>("TvlMaskEdit", &TvlCustomEdit::StaticClassInfo())
-                                       .Bool("BeepOnEnter", &C::BeepOnEnter, &C::SetBeepOnEnter, true)
-                                       .Build();
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<C> builder("TvlMaskEdit", &TvlCustomEdit::StaticClassInfo());
+        builder.Object("Properties", &C::Properties, [](C& c, TvlMaskEditProperties* v) { c.SetProperties(v); });
+        return PublishTextEditControl(builder).Build();
+    }();
     return info;
 }
 

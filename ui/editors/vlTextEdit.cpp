@@ -431,10 +431,23 @@ bool TvlCustomTextEditProperties::IsValueBoundDefined(bool AIsMax) const
 }
 
 void TvlCustomTextEditProperties::CheckDisplayValueBounds(const Variant& ADisplayValue, String& AErrorText,
-                                                          TvlCustomEdit*, bool& AError) const
+                                                          TvlCustomEdit* AEdit, bool& AError) const
 {
-    // The display value as a number: the text editors' edit value is the text.
+    // The editor reads its own text: thousand separators, a currency
+    // symbol or a date are its business, not a plain number parser's. Text
+    // it cannot convert is left to the rest of the validation; a value that
+    // is a number or a date already is checked as it is.
     Variant value = ADisplayValue;
+    if (AEdit != nullptr && VarIsStr(ADisplayValue)) {
+        try {
+            value = EditValueOfDisplayValue(AEdit, ADisplayValue);
+        } catch (const EConvertError&) {
+            return;
+        } catch (const EVariantError&) {
+            return;
+        }
+    }
+    // The plain text editors' edit value is the text itself.
     if (VarIsStr(value)) {
         double number = 0;
         if (!TryStrToFloat(VarToStr(value), number))
@@ -478,6 +491,12 @@ void TvlCustomTextEditProperties::PrepareEditFormat(bool& AIsCurrency, bool& AGe
     IvlEditDefaultValuesProvider* provider = DefaultValuesProvider();
     if (provider != nullptr && (AEdit == nullptr || !AEdit->IsInplace()))
         AGetTextAssigned = provider->IsOnSetTextAssigned();
+    // The field's own edit format wins over every display format.
+    if (provider != nullptr) {
+        AFormat = provider->ProvidedEditFormat();
+        if (!AFormat.isEmpty())
+            return;
+    }
     if (AssignedValues()->DisplayFormat())
         AFormat = FDisplayFormat;
     if (AFormat.isEmpty() && provider != nullptr)

@@ -410,6 +410,8 @@ public:
     void SetItemCount(int ACount);
     // The item index with the scroll bars and the select-item event after it.
     void SetItemIndexAndNotify(int Value);
+    // Moves the highlight (the lookup data moves it through here).
+    virtual void SetItemIndex(int Value) { TvlCustomInnerListBox::SetItemIndex(Value); }
 
     virtual bool DoDrawItem(int AIndex, const TRect& R, TOwnerDrawState AState)
     {
@@ -506,7 +508,8 @@ private:
 
 class TvlCustomTextEditViewData : public TvlCustomEditViewData {
 public:
-    using TvlCustomEditViewData::TvlCustomEditViewData;
+    TvlCustomTextEditViewData(const TvlCustomEditProperties* AProperties, TvlCustomEditStyle* AStyle, bool AIsInplace);
+    void PrepareCachedState() override;
     String ClassName() const override { return String::fromLatin1("TvlCustomTextEditViewData"); }
     const TvlCustomTextEditProperties* Properties() const
     {
@@ -535,7 +538,8 @@ public:
 
     // The editing style the editor shows (the properties' unless set).
     TvlEditEditingStyle EditingStyle() const;
-    // Set when the data field itself supplies the display text.
+    // Set when the data field itself supplies the display text: its value
+    // is shown as it comes (PrepareCachedState keeps it current).
     bool DataFieldText = false;
     // An OnGetDisplayText rule of the editor.
     std::function<void(String& AText)> OnGetDisplayText;
@@ -615,6 +619,10 @@ public:
     // IvlInnerTextEditOwner
     void ClearSelection() override;
     void UndoPerformed() override {}
+    bool KeepsSelectionOnCaseChange() const override
+    {
+        return IsValidating() && ActiveProperties()->UseLookupData() && LookupSelection();
+    }
 
     void CopyToClipboard() override;
     void CutToClipboard() override;

@@ -10,6 +10,7 @@
 #include "ui/editors/vlEditScopes.h"
 #include "ui/editors/vlTextEditScopes.h"
 #include "ui/editors/vlTextEdit.h"
+#include "ui/editors/vlTextEditPublished.h"
 #include "ui/foundation/vlGraphics.h"
 
 TvlTextEditLookupDataClass TvlCustomTextEditProperties::GetLookupDataClass() const
@@ -950,9 +951,10 @@ std::unique_ptr<TvlCustomEditProperties> TvlTextEdit::CreateProperties()
 const TClassInfo& TvlTextEdit::StaticClassInfo()
 {
     using C = TvlTextEdit;
-    static const TClassInfo info =
-        TClassInfoBuilder<C>("TvlTextEdit", &TvlCustomEdit::StaticClassInfo())
-            .Bool("BeepOnEnter", &C::BeepOnEnter, &C::SetBeepOnEnter, true)
-            .Build();
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<C> builder("TvlTextEdit", &TvlCustomEdit::StaticClassInfo());
+        builder.Object("Properties", &C::Properties, [](C& c, TvlTextEditProperties* v) { c.SetProperties(v); });
+        return PublishTextEditControl(builder).Build();
+    }();
     return info;
 }

@@ -288,13 +288,23 @@ void TvlCustomInnerTextEdit::SafelySetFocus()
 void TvlCustomInnerTextEdit::SetEditValue(const Variant& Value)
 {
     const String text = VarToStr(Value);
-    if (text == TextValue())
+    const String current = TextValue();
+    if (text == current)
         return;
     FText = text;
-    if (QLineEdit* w = lineEdit())
-        w->setText(text);
-    else
+    QLineEdit* w = lineEdit();
+    if (w == nullptr) {
         Change();
+        return;
+    }
+    auto* owner = dynamic_cast<const IvlInnerTextEditOwner*>(FContainer);
+    if (owner != nullptr && owner->KeepsSelectionOnCaseChange() && text.compare(current, Qt::CaseInsensitive) == 0) {
+        const int start = GetSelStart(), length = GetSelLength();
+        w->setText(text);
+        restoreSelection(start, length);
+        return;
+    }
+    w->setText(text);
 }
 
 void TvlCustomInnerTextEdit::SetReadOnly(bool Value)
@@ -715,6 +725,28 @@ void TvlCustomInnerTextEdit::MouseDown(TMouseButton Button, TShiftState Shift, i
 {
     TWinControl::MouseDown(Button, Shift, X, Y);
     vlInnerControlMouseDown(FContainer, this, Button, Shift, X, Y);
+    // The editor drags itself: a press on its text starts its drag.
+    if (Button == mbLeft && FContainer != nullptr && FContainer->DragMode() == dmAutomatic &&
+        !FContainer->ComponentState().Contains(csDesigning) && !FContainer->Dragging())
+        FContainer->BeginDrag(false);
+}
+
+void TvlCustomInnerTextEdit::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept)
+{
+    if (FContainer == nullptr) {
+        TWinControl::DragOver(Source, X, Y, State, Accept);
+        return;
+    }
+    FContainer->DragOver(Source, X + Left(), Y + Top(), State, Accept);
+}
+
+void TvlCustomInnerTextEdit::DragDrop(TObject* Source, int X, int Y)
+{
+    if (FContainer == nullptr) {
+        TWinControl::DragDrop(Source, X, Y);
+        return;
+    }
+    FContainer->DragDrop(Source, X + Left(), Y + Top());
 }
 
 void TvlCustomInnerTextEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)

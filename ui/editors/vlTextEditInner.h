@@ -74,6 +74,9 @@ public:
     virtual void ClearSelection() = 0;
     // The inner edit undid its last change.
     virtual void UndoPerformed() = 0;
+    // A new text that differs only in letter case keeps the selection (the
+    // completed tail of a lookup stays selected while validating).
+    virtual bool KeepsSelectionOnCaseChange() const { return false; }
 };
 
 // The text, selection and whether it was saved, to tell whether a key
@@ -191,6 +194,9 @@ protected:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void Click() override;
     void DblClick() override;
+    // Drops on the text are the editor's, in its coordinates.
+    void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void DragDrop(TObject* Source, int X, int Y) override;
     void DoEnter() override;
     void DoExit() override;
     virtual void Change();

@@ -369,16 +369,13 @@ void TvlCustomEditListBox::Click()
 
 bool TvlCustomEditListBox::DoMouseWheel(TShiftState, int WheelDelta, const TPoint&)
 {
+    // The list takes the wheel whole, also at its ends: the wheel over an
+    // open list never reaches the editor under it.
     const int lines = std::max(Mouse->WheelScrollLines(), 1);
     const int maxTop = std::max(Items()->Count() - 1, 0);
-    bool moved = false;
-    for (int i = 0; i < lines; ++i) {
-        const int top = TopIndex();
-        const int next = std::clamp(WheelDelta > 0 ? top - 1 : top + 1, 0, maxTop);
-        SetTopIndex(next);
-        moved = TopIndex() != top;
-    }
-    return moved;
+    for (int i = 0; i < lines; ++i)
+        SetTopIndex(std::clamp(WheelDelta > 0 ? TopIndex() - 1 : TopIndex() + 1, 0, maxTop));
+    return true;
 }
 
 void TvlCustomEditListBox::Dispatch(TMessage& Message)

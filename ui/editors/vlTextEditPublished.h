@@ -12,6 +12,8 @@ inline const char* const echoModeNames[] = {"eemNormal", "eemPassword"};
 inline const TEnumInfo echoModeInfo{"TvlEditEchoMode", echoModeNames};
 inline const char* const imeModeNames[] = {"imDisable", "imClose", "imOpen", "imDontCare"};
 inline const TEnumInfo imeModeInfo{"TImeMode", imeModeNames};
+inline const char* const viewStyleNames[] = {"vsNormal", "vsHideCursor", "vsButtonsOnly", "vsButtonsAutoWidth"};
+inline const TEnumInfo viewStyleInfo{"TvlTextEditViewStyle", viewStyleNames};
 
 }  // namespace vlTextEditPublished
 
@@ -48,4 +50,26 @@ TClassInfoBuilder<P>& PublishTextEditProperties(TClassInfoBuilder<P>& B, bool AV
         // Read from older streams only: a display format assigned as empty.
         .Bool("IsDisplayFormatAssigned", &P::IsDisplayFormatStored, &P::ReadIsDisplayFormatAssigned)
         .Stored(false);
+}
+
+// Adds what every published text editor control publishes besides its
+// Properties: auto size, the Enter beep, the four state styles and the
+// texts, to the table of C, a text editor control.
+template <class C>
+TClassInfoBuilder<C>& PublishTextEditControl(TClassInfoBuilder<C>& B)
+{
+    auto style = [](TvlContainerStateItem AState) {
+        return [AState](const C& c) { return static_cast<TvlEditStyle*>(c.Styles()->GetStyle(AState)); };
+    };
+    auto setStyle = [](TvlContainerStateItem AState) {
+        return [AState](C& c, TvlEditStyle* v) { c.Styles()->SetStyle(AState, v); };
+    };
+    return B.Bool("AutoSize", &C::AutoSize, &C::SetAutoSize, true)
+        .Bool("BeepOnEnter", &C::BeepOnEnter, &C::SetBeepOnEnter, true)
+        .Object("Style", style(csNormal), setStyle(csNormal))
+        .Object("StyleDisabled", style(csDisabled), setStyle(csDisabled))
+        .Object("StyleFocused", style(csActive), setStyle(csActive))
+        .Object("StyleHot", style(csHotTrack), setStyle(csHotTrack))
+        .Str("Text", &C::Text, [](C& c, const String& v) { c.SetText(v); })
+        .Str("TextHint", &C::TextHint, &C::SetTextHint);
 }

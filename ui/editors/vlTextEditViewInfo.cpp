@@ -297,6 +297,22 @@ void TvlCustomTextEditViewData::PrepareDrawTextFlags(TvlCanvas* ACanvas, TvlCust
     AViewInfo->ComboBoxStyle = IsComboBoxStyle();
 }
 
+TvlCustomTextEditViewData::TvlCustomTextEditViewData(const TvlCustomEditProperties* AProperties,
+                                                     TvlCustomEditStyle* AStyle, bool AIsInplace)
+    : TvlCustomEditViewData(AProperties, AStyle, AIsInplace)
+{
+    PrepareCachedState();
+}
+
+void TvlCustomTextEditViewData::PrepareCachedState()
+{
+    TvlCustomEditViewData::PrepareCachedState();
+    // The value while focused, the field's text otherwise, and the field
+    // defines a display format: that text is what a cell shows.
+    const TvlCustomEditProperties* properties = TvlCustomEditViewData::Properties();
+    DataFieldText = properties->GetEditValueSource(true) == 0 && properties->IsProviderDisplayFormatUsed(false);
+}
+
 String TvlCustomTextEditViewData::EditValueToDisplayText(const Variant& AEditValue) const
 {
     String text;

@@ -1400,6 +1400,13 @@ TEST_F(JobList, HeadersSizeButDoNotMoveAndTheStatusColumnKeepsItsWidth)
 // each status picture, the silver grid lines and the header band.
 TEST_F(JobList, ARenderedJobRow)
 {
+    // Every text column sits in the middle of its rows, the hidden output
+    // column too (it shows once the user brings it back).
+    for (TvlGridColumn* column : {main->ColFile, main->ColTotalTime, main->ColFileSize, main->ColOutput, main->ColTime,
+                                  main->ColSize, main->ColFPS}) {
+        SCOPED_TRACE(column->Name().toStdString());
+        EXPECT_EQ(column->Properties()->Alignment()->Vert(), taVCenter);
+    }
     dropClips(5);
     const int progress[5] = {0, 1, 50, 100, 150};
     view()->BeginUpdate();

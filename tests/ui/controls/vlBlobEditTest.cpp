@@ -393,6 +393,24 @@ TEST_F(BlobControl, TypedCharacterReplacesTheMemoWithAutoReplace)
     EXPECT_EQ(VarToStr(edit->EditValue()), S("q"));
 }
 
+TEST_F(BlobControl, TheMemoKeepsToItsLetterCaseAndLengthLimit)
+{
+    TvlBlobEdit* edit = make(bekMemo, Variant(S("ab")));
+    edit->Properties()->SetMemoCharCase(ecUpperCase);
+    edit->Properties()->SetMemoMaxLength(5);
+    open(edit);
+    auto* memo = static_cast<TvlPopupMemo*>(edit->PopupControl());
+    EXPECT_EQ(memo->Text(), S("ab"));  // the value stands as it is
+    memo->SetSelStart(1);
+    Type(memoWidget(edit), QStringLiteral("xyzw"));
+    // Upper case, and what finds no room is not taken.
+    EXPECT_EQ(memo->Text(), S("AXYZB"));
+    EXPECT_TRUE(memo->EditModified());
+    Key(memoWidget(edit), Qt::Key_F4);
+    QApplication::processEvents();
+    EXPECT_EQ(VarToStr(edit->EditValue()), S("AXYZB"));
+}
+
 TEST_F(BlobControl, ClosedEditorPaintsTheIconCentred)
 {
     TvlBlobEdit* edit = make(bekPict, Null());

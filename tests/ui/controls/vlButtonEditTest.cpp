@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/TypInfo.h"
 #include "tests/ui/foundation/ControlFixtures.h"
 
 namespace {
@@ -70,6 +71,38 @@ TEST_F(vlButtonEditTest, MaskSettingsStreamAndMaskTheText)
     masked->SetEditValue(Variant(QStringLiteral("(555) 123-4567")));
     EXPECT_TRUE(masked->IsMasked());
     EXPECT_EQ(loaded.Text(), QStringLiteral("(555) 123-4567"));
+}
+
+TEST_F(vlButtonEditTest, ClickKeyViewStyleTextsAndStylesStream)
+{
+    TvlButtonEdit source(nullptr);
+    source.Properties()->SetClickKey(TShortCut(scCtrl | 'K'));
+    source.Properties()->SetViewStyle(vsButtonsOnly);
+    source.SetTextHint(QStringLiteral("Pick one"));
+    source.Style()->SetButtonStyle(btsFlat);
+    source.Style()->SetButtonTransparency(ebtInactive);
+    auto* focused = static_cast<TvlEditStyle*>(source.Styles()->GetStyle(csActive));
+    focused->SetButtonStyle(btsUltraFlat);
+    // A state style writes only its own button style; the transparency is
+    // the normal style's for all four.
+    EXPECT_TRUE(IsStoredProp(focused, QStringLiteral("ButtonStyle")));
+    EXPECT_FALSE(IsStoredProp(focused, QStringLiteral("ButtonTransparency")));
+    EXPECT_FALSE(IsStoredProp(focused, QStringLiteral("StyleController")));
+
+    TMemoryStream stream;
+    WriteComponent(&stream, &source);
+    stream.SetPosition(0);
+    TvlButtonEdit loaded(nullptr);
+    ReadComponent(&stream, &loaded);
+    EXPECT_EQ(loaded.Properties()->ClickKey(), TShortCut(scCtrl | 'K'));
+    EXPECT_EQ(loaded.Properties()->ViewStyle(), vsButtonsOnly);
+    EXPECT_TRUE(loaded.Properties()->HideCursor());
+    EXPECT_EQ(loaded.TextHint(), QStringLiteral("Pick one"));
+    EXPECT_EQ(loaded.Style()->ButtonStyle(), btsFlat);
+    EXPECT_EQ(loaded.Style()->ButtonTransparency(), ebtInactive);
+    auto* loadedFocused = static_cast<TvlEditStyle*>(loaded.Styles()->GetStyle(csActive));
+    EXPECT_EQ(loadedFocused->ButtonStyle(), btsUltraFlat);
+    EXPECT_TRUE(loadedFocused->IsValueAssigned(svButtonStyle));
 }
 
 TEST_F(vlButtonEditTest, RegisteredUnderItsDescription)

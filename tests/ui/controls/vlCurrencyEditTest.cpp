@@ -2,6 +2,8 @@
 // typing accepts, the edit value and text of an empty editor, bounds, and
 // its registration.
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,55 @@ TEST_F(TCurrencyEditTest, ValueKeepsInsideTheBounds)
     EXPECT_EQ(edit->Value(), 20.0);
     edit->SetEditValue(Variant(QStringLiteral("zz")));
     EXPECT_EQ(edit->Value(), 0.0);
+}
+
+// Typed text with thousand separators is read as the editor reads it when
+// the bounds are checked.
+TEST_F(TCurrencyEditTest, TypedNumbersWithSeparatorsAreCheckedAgainstTheBounds)
+{
+    TvlCurrencyEdit* edit = Make();
+    edit->Properties()->SetUseThousandSeparator(true);
+    edit->Properties()->SetMinValue(0);
+    edit->Properties()->SetMaxValue(1000);
+    std::vector<String> seen;
+    edit->Properties()->OnValidate = TvlEditValidateEvent::FromFunction(
+        [&](TObject*, Variant&, String& AText, bool& AError) { seen.push_back(AError ? AText : String("ok")); });
+    edit->SetFocus();
+    for (const auto& [typed, shown, valid] : {std::tuple{"1234", "1,234", false}, std::tuple{"999", "999", true}}) {
+        SCOPED_TRACE(typed);
+        edit->SetEditValue(Null());
+        edit->SelectAll();
+        Type(Inner(edit), QString::fromLatin1(typed));
+        ASSERT_EQ(edit->Text(), QString::fromLatin1(shown));
+        seen.clear();
+        EXPECT_EQ(edit->ValidateEdit(false), valid);
+        EXPECT_EQ(seen, std::vector<String>{valid ? String("ok") : String("Value out of bounds")});
+    }
+    EXPECT_EQ(edit->Value(), 999.0);
+}
+
+// A field that formats its values itself: unfocused, a cell shows the
+// field's text as it comes.
+TEST_F(TCurrencyEditTest, CellsShowTheTextOfAFieldThatDefinesItsFormat)
+{
+    struct TFormattedField : TvlCustomEditDefaultValuesProvider {
+        TFormattedField() : TvlCustomEditDefaultValuesProvider(nullptr) {}
+        bool DefinesDisplayFormat(bool) const override { return true; }
+    };
+    const String fieldText = QStringLiteral("1 234,50 EUR");
+    TvlCurrencyEditProperties p(nullptr);
+    TvlEditStyle style(nullptr, csNormal, nullptr, true);
+    auto textData = [&] {
+        auto data = p.CreateViewData(&style, true);
+        return std::unique_ptr<TvlCustomTextEditViewData>(static_cast<TvlCustomTextEditViewData*>(data.release()));
+    };
+    EXPECT_FALSE(textData()->DataFieldText);
+    TFormattedField field;
+    p.SetDefaultValuesProvider(&field);
+    const auto data = textData();
+    EXPECT_TRUE(data->DataFieldText);
+    EXPECT_EQ(data->EditValueToDisplayText(Variant(fieldText)), fieldText);
+    p.SetDefaultValuesProvider(nullptr);
 }
 
 TEST_F(TCurrencyEditTest, DecimalPlacesFollowTheLocaleUntilSetAndAssignCopiesTheSettings)

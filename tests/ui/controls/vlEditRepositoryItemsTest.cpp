@@ -7,6 +7,8 @@
 
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Startup.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/graphics/ImgList.h"
 #include "ui/controls/vlButtonEdit.h"
 
 namespace {
@@ -103,6 +105,49 @@ TEST(vlEditRepositoryItems, TheUnitRegistersTheDefaultItemsByValueType)
     EXPECT_EQ(GetEditDataRegisteredRepositoryItems(), nullptr);
     EXPECT_EQ(GetClass(QStringLiteral("TvlEditRepositoryTextItem")), nullptr);
     EXPECT_EQ(GetClass(QStringLiteral("TvlEditRepositoryCheckBoxItem")), nullptr);
+}
+
+TEST(vlEditRepositoryItems, EveryItemClassStreamsByNameWithItsProperties)
+{
+    TStartupList units;
+    AddvlEditRepositoryItemsUnit(units);
+    units.Initialize();
+    TComponent owner(nullptr);
+    const std::pair<const char*, const char*> classes[] = {
+        {"TvlEditRepositoryComboBoxItem", "TvlComboBoxProperties"},
+        {"TvlEditRepositoryMaskItem", "TvlMaskEditProperties"},
+        {"TvlEditRepositoryPopupItem", "TvlPopupEditProperties"},
+        {"TvlEditRepositoryImageComboBoxItem", "TvlImageComboBoxProperties"},
+        {"TvlEditRepositoryItem", nullptr},
+    };
+    for (const auto& [item, properties] : classes) {
+        SCOPED_TRACE(item);
+        const TClassInfo* info = GetClass(QString::fromLatin1(item));
+        ASSERT_NE(info, nullptr);
+        auto* made = dynamic_cast<TvlEditRepositoryItem*>(GetClassFactory(info)(&owner));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->ClassName(), QString::fromLatin1(item));
+        if (properties != nullptr) {
+            EXPECT_EQ(made->Properties()->ClassName(), QString::fromLatin1(properties));
+            EXPECT_NE(GetPropInfo(made, QStringLiteral("Properties")), nullptr);
+        }
+    }
+    units.Finalize();
+    EXPECT_EQ(GetClass(QStringLiteral("TvlEditRepositoryImageComboBoxItem")), nullptr);
+}
+
+TEST(vlEditRepositoryItems, TheImageComboItemLetsGoOfARemovedImageList)
+{
+    TvlEditRepositoryImageComboBoxItem item(nullptr);
+    auto images = std::make_unique<TImageList>(nullptr);
+    auto large = std::make_unique<TImageList>(nullptr);
+    item.Properties()->SetImages(images.get());
+    item.Properties()->SetLargeImages(large.get());
+    images.reset();
+    EXPECT_EQ(item.Properties()->Images(), nullptr);
+    EXPECT_EQ(item.Properties()->LargeImages(), large.get());
+    large.reset();
+    EXPECT_EQ(item.Properties()->LargeImages(), nullptr);
 }
 
 }  // namespace

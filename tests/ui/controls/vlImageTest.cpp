@@ -4,6 +4,8 @@
 // menu's enabling and the in-place content size.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -431,6 +433,22 @@ public:
     bool FocusedDuring = false;
 };
 
+// Frees the image while its dialog is open, as a closing cell or form does,
+// and then answers as the user chose.
+class FreeingDialogs : public PictureDialogs {
+public:
+    bool ExecuteOpen(TOpenDialog& Dialog) override
+    {
+        delete std::exchange(Image, nullptr);
+        return PictureDialogs::ExecuteOpen(Dialog);
+    }
+    bool ExecuteSave(TOpenDialog& Dialog) override
+    {
+        delete std::exchange(Image, nullptr);
+        return PictureDialogs::ExecuteSave(Dialog);
+    }
+};
+
 }  // namespace
 
 TEST_F(ImageControl, SaveAndLoadGoThroughTheDialogsAndReportTheOutcome)
@@ -463,5 +481,24 @@ TEST_F(ImageControl, SaveAndLoadGoThroughTheDialogsAndReportTheOutcome)
     EXPECT_TRUE(dialogs.FocusedDuring);  // the editor counts as focused while its dialog is open
     EXPECT_FALSE(image->InternalFocused());
     QFile::remove(file);
+    App->SetDialogService(nullptr);
+}
+
+TEST_F(ImageControl, LoadAndSaveOutliveTheControlFreedWhileTheirDialogIsOpen)
+{
+    FreeingDialogs dialogs;
+    App->SetDialogService(&dialogs);
+    const String file = QDir::temp().filePath(QStringLiteral("vorlane-freed-%1.bmp").arg(QCoreApplication::applicationPid()));
+    dialogs.OpenName = file;
+    dialogs.SaveName = file;
+    for (const int command : {4, 5}) {  // load, save
+        SCOPED_TRACE(command);
+        TvlImage* image = make();
+        setPicture(image, 4, 4, 0xFF336699);
+        dialogs.Image = image;
+        image->ExecuteMenuCommand(command);
+        EXPECT_EQ(dialogs.Image, nullptr);
+        EXPECT_FALSE(QFile::exists(file));  // nothing written for a control that is gone
+    }
     App->SetDialogService(nullptr);
 }

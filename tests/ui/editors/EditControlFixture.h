@@ -169,6 +169,16 @@ struct TEditControlFixture : TContainerUnitFixture {
         QApplication::sendEvent(W, &e);
     }
 
+    // The height an editor's properties measure for its value, standalone.
+    static int MeasuredHeight(TvlCustomEdit* AEdit)
+    {
+        TvlEditMeasureParams params;
+        params.MaxLineCount = 1;
+        return AEdit->ActiveProperties()
+            ->GetEditSize(GetScreenCanvas(), AEdit->Style(), false, AEdit->EditValue(), params)
+            .cy;
+    }
+
     TStartupList EditUnits;
 
 private:

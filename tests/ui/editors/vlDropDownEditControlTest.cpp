@@ -3,6 +3,7 @@
 // its rows, and the popup editor giving its hosted control back.
 #include <QApplication>
 #include <QImage>
+#include <QListWidget>
 
 #include "TextEditFixture.h"
 #include "platform/controls/ExtCtrls.h"
@@ -172,6 +173,102 @@ TEST_F(TDropDownFixture, ComboPopupIsSizedByItsRows)
         combo->SetDroppedDown(false);
         delete combo;
     }
+}
+
+// Auto size (on by default) gives a standalone editor the height its
+// properties measure: frame, button and text, not the text alone.
+TEST_F(TDropDownFixture, AutoSizedEditorsTakeTheHeightTheirPropertiesMeasure)
+{
+    auto* text = TvlCustomEdit::Create<TvlTextEdit>(Form.get());
+    text->SetParent(Form.get());
+    text->SetBounds(10, 80, 120, 40);
+    text->HandleNeeded();
+    TvlComboBox* combo = MakeCombo(Fruit(), 193);
+    QApplication::processEvents();
+    GetScreenCanvas()->SetFont(Form->Font());
+    const int textHeight = GetScreenCanvas()->TextHeight(QStringLiteral("Wg"));
+    for (TvlCustomEdit* edit : {static_cast<TvlCustomEdit*>(text), static_cast<TvlCustomEdit*>(combo)}) {
+        SCOPED_TRACE(edit->ClassName().toStdString());
+        EXPECT_EQ(edit->Height(), MeasuredHeight(edit));
+        EXPECT_GT(edit->Height(), textHeight + 2);
+        // The inner edit sits inside the frame.
+        const TRect inner = edit->InnerEdit()->GetControl()->BoundsRect();
+        EXPECT_GE(inner.Top, 1);
+        EXPECT_LE(inner.Bottom, edit->Height() - 1);
+    }
+    EXPECT_EQ(combo->Width(), 193);
+}
+
+// A click in the combo box's text is no click of the combo box; a plain
+// text editor's is.
+TEST_F(TDropDownFixture, ClickInTheComboTextFiresNoOnClick)
+{
+    TvlComboBox* combo = MakeCombo(Fruit());
+    auto* text = TvlCustomEdit::Create<TvlTextEdit>(Form.get());
+    text->SetParent(Form.get());
+    text->SetBounds(10, 80, 120, 21);
+    text->HandleNeeded();
+    QApplication::processEvents();
+    for (const auto& [edit, clicks] :
+         {std::pair{static_cast<TvlCustomEdit*>(combo), 0}, std::pair{static_cast<TvlCustomEdit*>(text), 1}}) {
+        SCOPED_TRACE(edit->ClassName().toStdString());
+        int count = 0;
+        edit->OnClick = TNotifyEvent::FromFunction([&](TObject*) { ++count; });
+        QWidget* inner = edit->InnerEdit()->GetControl()->Widget();
+        const QPoint p(5, inner->height() / 2);
+        Mouse(inner, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Mouse(inner, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+        EXPECT_EQ(count, clicks);
+        edit->OnClick = TNotifyEvent();
+    }
+    EXPECT_FALSE(combo->DroppedDown());
+}
+
+// With the button still held, moving from the editor into the open list
+// tracks the item under the pointer.
+TEST_F(TDropDownFixture, DraggingFromTheEditorIntoTheListTracksItsItems)
+{
+    TvlComboBox* combo = MakeCombo(Numbered(6));
+    Open(combo);
+    ASSERT_TRUE(combo->DroppedDown());
+    TvlComboBoxListBox* list = combo->ListBox();
+    const int row = list->GetItemHeight(0);
+    for (const int item : {2, 4}) {
+        const TPoint inList{10, item * row + row / 2};
+        const TPoint inCombo = combo->ScreenToClient(list->ClientToScreen(inList));
+        Mouse(combo->Widget(), QEvent::MouseMove, QPoint(inCombo.X, inCombo.Y), Qt::NoButton, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(list->ItemIndex(), item);
+    }
+    // Without the button nothing is tracked from the editor.
+    const TPoint inCombo = combo->ScreenToClient(list->ClientToScreen(TPoint{10, row / 2}));
+    Mouse(combo->Widget(), QEvent::MouseMove, QPoint(inCombo.X, inCombo.Y), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(list->ItemIndex(), 4);
+    combo->SetDroppedDown(false);
+}
+
+// The rows the list shows are as high as ItemHeight and OnMeasureItem make
+// them, as the popup was sized for.
+TEST_F(TDropDownFixture, ComboListRowsTakeTheMeasuredHeights)
+{
+    TvlComboBox* combo = MakeCombo(Numbered(4));
+    combo->Properties()->SetItemHeight(30);
+    combo->Properties()->OnMeasureItem =
+        TMeasureItemEvent::FromFunction([](TvlCustomComboBox*, int AIndex, TvlCanvas*, int& AHeight) {
+            if (AIndex == 1)
+                AHeight = 45;
+        });
+    Open(combo);
+    ASSERT_TRUE(combo->DroppedDown());
+    TvlComboBoxListBox* list = combo->ListBox();
+    auto* widget = qobject_cast<QListWidget*>(list->Widget());
+    ASSERT_NE(widget, nullptr);
+    const int heights[] = {30, 45, 30, 30};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(widget->visualItemRect(widget->item(i)).height(), heights[i]) << i;
+    EXPECT_EQ(combo->GetPopupWindowClientPreferredSize().cy, 135);
+    combo->SetDroppedDown(false);
 }
 
 TEST_F(TDropDownFixture, ComboPopupWidthFollowsAutoWidth)

@@ -251,23 +251,69 @@ TEST_F(TEditControl, ClickAfterAnActivatingClickIsADoubleClickUntilTheTimerEnds)
     EXPECT_TRUE(edit->Log.empty());
 }
 
+// A provider of read-only data.
+struct TReadOnlySource : TvlCustomEditDefaultValuesProvider {
+    TReadOnlySource() : TvlCustomEditDefaultValuesProvider(nullptr) {}
+    bool ProvidedReadOnly() const override { return true; }
+};
+
+TEST_F(TEditControl, ANewProviderRefreshesTheEditorAtOnce)
+{
+    TTestEdit* edit = MakeEdit();
+    ASSERT_FALSE(edit->InnerEdit()->GetReadOnly());
+    TReadOnlySource source;
+    edit->Properties()->SetDefaultValuesProvider(&source);
+    EXPECT_TRUE(edit->InnerEdit()->GetReadOnly());
+    edit->Properties()->SetDefaultValuesProvider(nullptr);
+    EXPECT_FALSE(edit->InnerEdit()->GetReadOnly());
+}
+
 TEST_F(TEditControl, AutoSizeWithAlignTopKeepsTheWidth)
 {
     TTestEdit* measured = MakeEdit();
     measured->SetHeight(80);
     const int height = measured->Height();
+    // The frame and the button's least content height are in the measure.
+    EXPECT_EQ(height, MeasuredHeight(measured));
+    EXPECT_GT(height, 2);
     TTestEdit* edit = MakeEdit();
     edit->SetAlign(alTop);
     QApplication::processEvents();
     EXPECT_EQ(edit->Width(), Form->ClientWidth());
     EXPECT_EQ(edit->Height(), height);
-    EXPECT_NE(height, 80);
 
     TTestEdit* client = MakeEdit();
     client->SetAlign(alClient);
     QApplication::processEvents();
     EXPECT_EQ(client->Width(), Form->ClientWidth());
     EXPECT_GT(client->Height(), height);
+}
+
+// An auto-width editor anchored on its horizontal alignment.
+class TAnchoredEdit : public TTestEdit {
+public:
+    using TTestEdit::TTestEdit;
+    bool CanAutoWidth() const override { return true; }
+    bool UseAnchorX() const override { return true; }
+};
+
+TEST_F(TEditControl, AutoWidthKeepsTheAnchorOfTheAlignment)
+{
+    auto* edit = TvlCustomEdit::CreateInplace<TAnchoredEdit>(Form.get(), false);
+    edit->SetParent(Form.get());
+    edit->HandleNeeded();
+    for (const TAlignment horz : {taCenter, taRightJustify}) {
+        SCOPED_TRACE(int(horz));
+        edit->Properties()->Alignment()->SetHorz(horz);
+        // An odd width: its middle is at 10 + 60 + 1.
+        edit->SetBounds(10, 10, 121, 21);
+        const int w = edit->Width();
+        ASSERT_NE(w, 121);  // measured
+        if (horz == taCenter)
+            EXPECT_EQ(edit->Left() + w / 2 + w % 2, 71);
+        else
+            EXPECT_EQ(edit->Left() + w, 131);
+    }
 }
 
 TEST_F(TEditControl, AutoSizedEditorDoesNotWriteItsHeight)

@@ -5,6 +5,7 @@
 #include "platform/graphics/SysMetrics.h"
 #include "platform/rtl/Startup.h"
 #include "tests/ui/foundation/SentinelSurface.h"
+#include "ui/editors/vlEdit.h"
 #include "ui/editors/vlEditConsts.h"
 #include "ui/editors/vlEditPaintUtils.h"
 #include "ui/foundation/vlLookAndFeels.h"
@@ -125,6 +126,23 @@ TEST(vlEditPaintUtils, ButtonBorderDrawsChosenSidesAndShrinks)
     DrawButtonBorder(&s.Vl, r, vlbbLeft | vlbbTop | vlbbRight | vlbbBottom, clBlack);
     EXPECT_EQ(r, Rect(2, 2, 8, 8));
     EXPECT_TRUE(same(s.of(black), QRegion(1, 1, 8, 8) - QRegion(2, 2, 6, 6)));
+}
+
+TEST(vlEditPaintUtils, ComplexFrameStaysInsideItsRectangleAndShrinksOnEverySide)
+{
+    constexpr QRgb blue = 0xFF0000FF;
+    Surface s(10, 10);
+    TRect r = Rect(1, 1, 7, 7);
+    DrawEditComplexFrame(&s.Vl, r, clBlack, clBlue);
+    EXPECT_EQ(r, Rect(2, 2, 6, 6));
+    // Left and top in the first colour, right and bottom in the second,
+    // every pixel within (1, 1, 7, 7).
+    const QRegion frame = QRegion(1, 1, 6, 6) - QRegion(2, 2, 4, 4);
+    EXPECT_TRUE(same(s.of(black) + s.of(blue), frame));
+    EXPECT_TRUE(s.of(black).contains(QRect(1, 1, 1, 5)));
+    EXPECT_TRUE(s.of(black).contains(QRect(2, 1, 4, 1)));
+    EXPECT_TRUE(s.of(blue).contains(QRect(6, 1, 1, 6)));
+    EXPECT_TRUE(s.of(blue).contains(QRect(2, 6, 4, 1)));
 }
 
 TEST(vlEditPaintUtils, FillRectExceptInnerLeavesTheInnerRectangle)

@@ -3,6 +3,9 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "platform/rtl/TypInfo.h"
 #include "ui/editors/vlEdit.h"
 #include "tests/ui/foundation/SentinelSurface.h"
 #include "ui/editors/vlTextEdit.h"
@@ -239,6 +242,28 @@ struct Observer : IvlEditRepositoryItemObserver {
     void RepositoryItemFreed(TvlEditRepositoryItem*) override { Log->push_back(Name + " freed"); }
     void ItemPropertiesChanged(TvlEditRepositoryItem*) override { Log->push_back(Name + " changed"); }
 };
+
+TEST(vlEditStyleController, PublishesItsFourEditStylesThatStoreWhatIsAssigned)
+{
+    TvlEditStyleController controller(nullptr);
+    const std::pair<const char*, TvlContainerStateItem> styles[] = {
+        {"Style", csNormal}, {"StyleDisabled", csDisabled}, {"StyleFocused", csActive}, {"StyleHot", csHotTrack}};
+    for (const auto& [name, state] : styles) {
+        TObject* style = GetObjectProp(&controller, QString::fromLatin1(name));
+        EXPECT_EQ(style, controller.GetStyle(state)) << name;
+        EXPECT_NE(dynamic_cast<TvlEditStyle*>(style), nullptr) << name;
+    }
+    // No editor owns these styles: every assigned value is written, and
+    // only those.
+    TvlEditStyle* style = controller.Style();
+    style->SetGradient(true);
+    style->SetGradientDirection(dirRight);
+    EXPECT_TRUE(IsStoredProp(style, QStringLiteral("Gradient")));
+    EXPECT_TRUE(IsStoredProp(style, QStringLiteral("GradientDirection")));
+    EXPECT_FALSE(IsStoredProp(style, QStringLiteral("PopupBorderStyle")));
+    EXPECT_FALSE(IsStoredProp(style, QStringLiteral("ButtonStyle")));
+    EXPECT_STREQ(GetPropInfo(style, QStringLiteral("GradientDirection"))->EnumInfo->TypeName, "TvlDirection");
+}
 
 TEST(vlEditRepository, ItemsTellTheirObserversLastFirst)
 {
@@ -498,6 +523,22 @@ TEST(vlEditViewData, ButtonsOnlyLayoutSharesFreeWidthByWidthLastGetsTheRest)
     EXPECT_EQ(l.B(1), Rect(40, 0, 100, 18));
     EXPECT_EQ(l.B(0), Rect(0, 0, 40, 18));
     EXPECT_EQ(l.V(0), l.B(0));
+}
+
+TEST(vlEditViewData, ButtonsOnlyLayoutMeasuredWithoutBoundsSharesTheWholeWidth)
+{
+    // A standalone editor is measured over (0, 0, MaxInt, MaxInt): the
+    // shares are taken of nearly MaxInt free pixels.
+    constexpr int maxInt = std::numeric_limits<int>::max();
+    Layout l({20, 30}, ebsNone);
+    l.P.SetButtonsLayout(eblButtonsOnly);
+    auto& d = l.Data();
+    l.Calc(d, Rect(0, 0, maxInt, maxInt));
+    ASSERT_EQ(l.Info.ButtonsInfo.size(), 2u);
+    EXPECT_EQ(l.B(1).Right, maxInt);
+    EXPECT_EQ(l.B(0).Left, 0);
+    EXPECT_EQ(l.B(0).Right, l.B(1).Left);
+    EXPECT_NEAR(double(l.B(1).Width()) / maxInt, 0.6, 0.001);
 }
 
 TEST(vlEditViewData, ComboStyleHidingStatesAndBorders)

@@ -171,4 +171,38 @@ TEST_F(TInnerEdit, RightAlignmentShowsOnlyUnfocused)
     EXPECT_TRUE(lineEdit(edit)->alignment() & Qt::AlignRight);
 }
 
+// A press on the text of an editor that drags itself starts its drag, and
+// what is dragged over and dropped on the text reaches the editor in its
+// own coordinates.
+TEST_F(TInnerEdit, DragsStartOnTheTextAndDropsOnItReachTheEditor)
+{
+    TTestEdit* source = MakeEdit();
+    source->SetDragMode(dmAutomatic);
+    TTestEdit* target = MakeEdit();
+    target->SetAutoSize(false);
+    target->SetBounds(10, 60, 120, 21);
+    QApplication::processEvents();
+    TWinControl* targetInner = target->Inner();
+    std::vector<TPoint> over, dropped;
+    target->OnDragOver = TDragOverEvent::FromFunction(
+        [&](TObject*, TObject* ASource, int X, int Y, TDragState, bool& Accept) {
+            over.push_back(TPoint{X, Y});
+            Accept = ASource == source;
+        });
+    target->OnDragDrop = TDragDropEvent::FromFunction([&](TObject*, TObject*, int X, int Y) {
+        dropped.push_back(TPoint{X, Y});
+    });
+
+    Mouse(source->InnerWidget(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(source->Dragging());
+    const TPoint inInner{6, 4};
+    DragTo(targetInner->ClientToScreen(inInner));
+    DragDone(true);
+    const TPoint inEditor{inInner.X + targetInner->Left(), inInner.Y + targetInner->Top()};
+    ASSERT_FALSE(over.empty());
+    EXPECT_EQ(over.back(), inEditor);
+    EXPECT_EQ(dropped, std::vector<TPoint>{inEditor});
+    EXPECT_FALSE(source->Dragging());
+}
+
 }  // namespace

@@ -10,6 +10,23 @@ using TTextEditKeys = TTextEditFixture;
 
 void backspace(QWidget* W) { TEditControlFixture::Key(W, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")); }
 
+// Validation that changes only the letter case of a completed text keeps
+// the completed tail selected.
+TEST_F(TTextEditKeys, ACaseOnlyChangeWhileValidatingKeepsTheCompletedTailSelected)
+{
+    TStyledTextEdit* edit = MakeTextEdit(esEditList, Fruit());
+    edit->SetFocus();
+    edit->Props()->OnValidate = TvlEditValidateEvent::FromFunction(
+        [](TObject*, Variant& ADisplayValue, String&, bool&) { ADisplayValue = Variant(VarToStr(ADisplayValue).toUpper()); });
+    Type(edit->InnerWidget(), QStringLiteral("apr"));
+    ASSERT_EQ(edit->SelText(), S("icot"));
+    ASSERT_TRUE(edit->LookupSelection());
+    EXPECT_TRUE(edit->ValidateEdit(false));
+    EXPECT_EQ(edit->Text(), S("APRICOT"));
+    EXPECT_EQ(edit->SelStart(), 3);
+    EXPECT_EQ(edit->SelText(), S("ICOT"));
+}
+
 TEST_F(TTextEditKeys, TypedTextCompletesFromTheItemsWithTheTailSelected)
 {
     TStyledTextEdit* edit = MakeTextEdit(esEditList, Fruit());

@@ -86,6 +86,8 @@ class CurrencyProvider : public TvlCustomEditDefaultValuesProvider {
 public:
     CurrencyProvider() : TvlCustomEditDefaultValuesProvider(nullptr) {}
     bool IsCurrency() const override { return true; }
+    String ProvidedEditFormat() const override { return EditFormat; }
+    String EditFormat;
 };
 
 TEST(TextEditProperties, DisplayTextOfValues)
@@ -170,6 +172,14 @@ TEST(TextEditProperties, CurrencyTextWhileEditingAndValuesThatAreNoNumbers)
     p.PrepareDisplayValue(Variant(1234.5), display, true);
     EXPECT_EQ(VarToStr(display), QStringLiteral("1234.50"));
     p.PrepareDisplayValue(Variant(1234.5), display, false);
+    EXPECT_EQ(VarToStr(display), QStringLiteral("1234.5"));
+    // The field's edit format wins over the currency text while editing,
+    // and not over an edit format of the editor's own.
+    provider.EditFormat = QStringLiteral("0.000");
+    p.PrepareDisplayValue(Variant(1234.5), display, true);
+    EXPECT_EQ(VarToStr(display), QStringLiteral("1234.500"));
+    p.SetEditFormat(QStringLiteral("0.0"));
+    p.PrepareDisplayValue(Variant(1234.5), display, true);
     EXPECT_EQ(VarToStr(display), QStringLiteral("1234.5"));
     p.SetDefaultValuesProvider(nullptr);
     try {
@@ -561,22 +571,33 @@ TEST(TextEditViewInfo, JobListRowOfTextCells)
 TEST(TextEditViewInfo, LongTextEndsWithAnEllipsisInItsCell)
 {
     Surface s(80, 24);
+    TvlEditStyle style(nullptr, csNormal, nullptr, true);
+    style.SetColor(clWhite);
+    style.SetTextColor(clBlack);
+    style.SetFont(&s.Font);
     TvlTextEditProperties p(nullptr);
     p.Alignment()->SetVert(taVCenter);
+    // Laid out as a grid cell that shows end ellipses: the value first,
+    // then the cell's rectangle.
+    auto data = p.CreateViewData(&style, true);
+    data->ContentOffset = Rect(2, 0, 2, 0);
+    data->PaintOptions |= vlepoShowEndEllipsis;
     auto info = p.CreateViewInfo();
-    info->Bounds = Rect(0, 0, 60, 24);
     info->Value = Variant("a_very_long_file_name_that_does_not_fit.avi");
-    info->SetBackgroundColor(clWhite);
-    info->TextColor = clBlack;
-    info->Font = &s.Font;
+    data->EditValueToDrawValue(info->Value, info.get());
+    data->Calculate(&s.VC, Rect(0, 0, 60, 24), TPoint{-1, -1}, cxmbNone, TShiftState{}, info.get(), false);
     info->ShowEndEllipsis = true;
     info->Paint(&s.VC);
-    const int right = s.Ink(0, 80, 0, 24).Right;
-    EXPECT_LE(right, 57);
+    const TRect ink = s.Ink(0, 80, 0, 24);
+    ASSERT_GE(ink.Left, 0) << "no text drawn";
+    EXPECT_LE(ink.Right, 57);
+    EXPECT_GE(ink.Right, 50);  // the text runs up to the cell's end
     EXPECT_EQ(s.Image.pixel(60, 12), qRgb(255, 0, 255));  // nothing beyond the cell
-    // The last ink is the ellipsis: three dots on the base line, nothing above.
-    const TRect dot = s.Ink(right - 1, right + 1, 0, 24);
-    EXPECT_LE(dot.Bottom - dot.Top, 2);
+    // The text ends in the ellipsis: the last 8 pixels hold dots, where the
+    // cut letters would reach higher.
+    const TRect tail = s.Ink(ink.Right - 7, ink.Right + 1, 0, 24);
+    ASSERT_GE(tail.Left, 0);
+    EXPECT_LE(tail.Bottom - tail.Top, 2);
 }
 
 TEST(TextEditViewData, LayoutFlagsSizeAndSelection)
@@ -700,7 +721,9 @@ TEST(TextEditListBox, HotTracksTheItemUnderThePointerAndScrollsByTheWheel)
     EXPECT_EQ(box->ItemIndex(), 2);
 
     ASSERT_EQ(box->TopIndex(), 0);
-    EXPECT_FALSE(box->DoMouseWheel(TShiftState{}, 120, TPoint{}));  // already at the top
+    // The list takes the wheel even at its top: it goes nowhere else.
+    EXPECT_TRUE(box->DoMouseWheel(TShiftState{}, 120, TPoint{}));
+    EXPECT_EQ(box->TopIndex(), 0);
     EXPECT_TRUE(box->DoMouseWheel(TShiftState{}, -120, TPoint{}));
     EXPECT_EQ(box->TopIndex(), Mouse->WheelScrollLines());
     box->SetItemCount(4);
