@@ -1,6 +1,7 @@
 #include "platform/controls/Menus.h"
 
 #include <QAction>
+#include <QFont>
 #include <QIcon>
 #include <QPixmap>
 #include <QKeySequence>
@@ -313,6 +314,10 @@ void TMenuItem::changed()
         FAction->setChecked(FChecked);
         FAction->setEnabled(FEnabled);
         FAction->setVisible(FVisible);
+        // The default item stands out in bold, as the system's menus show it.
+        QFont font = FAction->font();
+        font.setBold(FDefault);
+        FAction->setFont(font);
         // An owner-drawn item draws its shortcut itself: the toolkit keeps
         // no room for one.
         const TMenu* menu = GetParentMenu();

@@ -460,6 +460,19 @@ void TvlCustomButtonGroup::CursorChanged()
     UpdateButtons();
 }
 
+void TvlCustomButtonGroup::EnabledChanged()
+{
+    TvlCustomGroupBox::EnabledChanged();
+    UpdateButtons();
+}
+
+void TvlCustomButtonGroup::ContainerStyleChanged(TObject* Sender)
+{
+    TvlCustomGroupBox::ContainerStyleChanged(Sender);
+    if (!FIsCreating)
+        UpdateButtons();
+}
+
 void TvlCustomButtonGroup::SetButtonCount(int ACount)
 {
     const TvlButtonGroupItems* items = ActiveProperties()->Items();

@@ -194,6 +194,9 @@ protected:
 
     // The buttons' cursor follows the group's.
     void CursorChanged() override;
+    // The buttons follow the group's enabled state and its look.
+    void EnabledChanged() override;
+    void ContainerStyleChanged(TObject* Sender) override;
 
 private:
     void freeButton(int AIndex);

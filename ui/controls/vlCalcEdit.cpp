@@ -230,10 +230,12 @@ Variant TvlCustomCalcEditProperties::StrToEditValue(const String& AText, bool& A
 
 int TvlCustomCalcEditProperties::GetEditValueSource(bool AEditFocused) const
 {
+    // 0 is the value, 1 the display text: the text only where the data
+    // source formats the number and this editor has no format of its own.
     IvlEditDefaultValuesProvider* provider = DefaultValuesProvider();
     return !AEditFocused && !IsDisplayFormatStored() && provider != nullptr && provider->DefinesDisplayFormat(false)
-               ? 0
-               : 1;
+               ? 1
+               : 0;
 }
 
 bool TvlCustomCalcEditProperties::IsEditValueValid(Variant& AEditValue, bool) const

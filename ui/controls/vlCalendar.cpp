@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/controls/Forms.h"
 #include "ui/editors/vlEditConsts.h"
 #include "ui/editors/vlFormats.h"
 #include "ui/foundation/vlLookAndFeelPainters.h"
@@ -262,6 +263,8 @@ TvlCustomCalendar::TvlCustomCalendar(TComponent* AOwner)
 TvlCustomCalendar::~TvlCustomCalendar()
 {
     EndMouseTracking(this);
+    if (FHotTrackRegion != 0 && Screen != nullptr)
+        Screen->SetCursor(FPrevCursor);
     FTimer->SetEnabled(false);
     // The owned controls outlive this part of the calendar: none may call
     // back into it while they go.
@@ -845,9 +848,20 @@ void TvlCustomCalendar::UpdateHotTrack(const TPoint& P)
     uint8_t region = 0;
     if (!FMonthList->IsVisible() && GetCaptureControl() == nullptr)
         region = captionAt(P);
-    if (region == FHotTrackRegion)
+    setHotTrackRegion(region);
+}
+
+void TvlCustomCalendar::setHotTrackRegion(uint8_t ARegion)
+{
+    if (ARegion == FHotTrackRegion)
         return;
-    FHotTrackRegion = region;
+    // A hot caption opens the month list: the pointer shows it can be clicked.
+    if (FHotTrackRegion == 0 && Screen != nullptr) {
+        FPrevCursor = Screen->Cursor();
+        Screen->SetCursor(crHandPoint);
+    } else if (ARegion == 0 && Screen != nullptr)
+        Screen->SetCursor(FPrevCursor);
+    FHotTrackRegion = ARegion;
     InvalidateRect(FHeaderRect, false);
 }
 
@@ -863,13 +877,7 @@ void TvlCustomCalendar::MouseLeave(TControl* AControl)
     MouseLeave();
 }
 
-void TvlCustomCalendar::MouseLeave()
-{
-    if (FHotTrackRegion == 0)
-        return;
-    FHotTrackRegion = 0;
-    InvalidateRect(FHeaderRect, false);
-}
+void TvlCustomCalendar::MouseLeave() { setHotTrackRegion(0); }
 
 // ---- painting
 
@@ -933,11 +941,18 @@ void TvlCustomCalendar::paintHeader(TvlCanvas* ACanvas)
         GetYearMonthText(table, text, FFirstDate);
         caption(text, FMonthCaption, 1);
     }
-    if (FFlat)
+    const bool office11 = painter->LookAndFeelStyle() == lfsOffice11;
+    if (!FFlat)
+        ACanvas->DrawEdge(FHeaderRect, false, false);
+    else if (FKind == ckDateTime)
+        ACanvas->FrameRect(FHeaderRect, office11 ? Color() : clBtnShadow);
+    else if (office11) {
+        // The band's inner frame, in the background colour round the band.
+        const TRect r = Rect(FHeaderRect.Left, FHeaderRect.Top - 2, FHeaderRect.Right, FHeaderRect.Bottom + 1);
+        ACanvas->FrameRect(r, backgroundColor(), 2);
+    } else
         ACanvas->FillRectByColor(Rect(FHeaderRect.Left, FHeaderRect.Bottom - 1, FHeaderRect.Right, FHeaderRect.Bottom),
                                  clBtnText);
-    else
-        ACanvas->DrawEdge(FHeaderRect, false, false);
 }
 
 void TvlCustomCalendar::paintDays(TvlCanvas* ACanvas)
@@ -956,6 +971,16 @@ void TvlCustomCalendar::paintDays(TvlCanvas* ACanvas)
     }
     const int lineY = nameTop + FDaysOfWeekHeight - 1;
     ACanvas->FillRectByColor(Rect(left, lineY - 1, left + 7 * FColWidth, lineY), painter->DefaultCalendarColorH());
+    // The second line, one pixel lower, lights the first.
+    TColor second = painter->DefaultCalendarColorI();
+    if (second == clNone || second == clDefault)
+        second = backgroundColor();
+    ACanvas->FillRectByColor(Rect(left, lineY, left + 7 * FColWidth, lineY + 1), second);
+    if (FWeekNumbers) {
+        const int x = FDayRegion.Left + weekColumn - 1;
+        ACanvas->FillRectByColor(Rect(x, nameTop + FDaysOfWeekHeight, x + 1, nameTop + FDaysOfWeekHeight + 6 * FRowHeight),
+                                 painter->DefaultCalendarColorH());
+    }
     const TDateTime first = GetFirstVisibleDate();
     const TDateTime today = Date();
     const TDateTime selected = FSelectDate == vlNullDate ? today : DatePartOf(FSelectDate);

@@ -224,6 +224,9 @@ private:
     bool FFlat = true;
     int FHeaderHeight = 0;
     uint8_t FHotTrackRegion = 0;
+    // The screen cursor while a caption is hot, put back when none is.
+    TCursor FPrevCursor = crDefault;
+    void setHotTrackRegion(uint8_t ARegion);
     TvlCalendarKind FKind = ckDate;
     std::unique_ptr<TvlMonthListBox> FMonthList;
     int FRowHeight = 0;

@@ -521,13 +521,31 @@ const TClassInfo* TvlCheckBoxProperties::ClassInfo() const { return &StaticClass
 namespace {
 constexpr const char* nullStyleNames[] = {"nssUnchecked", "nssInactive", "nssGrayedChecked"};
 constexpr TEnumInfo nullStyleInfo{"TvlCheckBoxNullValueShowingStyle", nullStyleNames};
+constexpr const char* stateNames[] = {"cbsUnchecked", "cbsChecked", "cbsGrayed"};
+constexpr TEnumInfo stateInfo{"TvlCheckBoxState", stateNames};
 }  // namespace
+
+// ValueChecked, ValueGrayed and ValueUnchecked are variants and Glyph a
+// picture: kinds the tables do not hold yet.
+const TClassInfo& TvlCheckBox::StaticClassInfo()
+{
+    using C = TvlCheckBox;
+    static const TClassInfo info = TClassInfoBuilder<C>("TvlCheckBox", &TvlCustomEdit::StaticClassInfo())
+                                       .Object("Properties", &C::Properties, &C::SetProperties)
+                                       .Enum("State", stateInfo, &C::State, &C::SetState, cbsUnchecked)
+                                       .Bool("Checked", &C::Checked, &C::SetChecked)
+                                       .Stored(false)
+                                       .Build();
+    return info;
+}
 
 const TClassInfo& TvlCheckBoxProperties::StaticClassInfo()
 {
     using C = TvlCheckBoxProperties;
     static const TClassInfo info =
         TClassInfoBuilder<C>("TvlCheckBoxProperties", &TvlCustomCheckBoxProperties::StaticClassInfo())
+            .Object("Alignment", &C::Alignment, &C::SetAlignment)
+            .Stored([](const C& p) { return p.IsAlignmentStored(); })
             .Bool("AllowGrayed", &C::AllowGrayed, &C::SetAllowGrayed)
             // Old descriptions still carry the caption here: it is read and
             // handed on, never written.
@@ -539,10 +557,14 @@ const TClassInfo& TvlCheckBoxProperties::StaticClassInfo()
             .Stored(&C::IsDisplayGrayedStored)
             .Str("DisplayUnchecked", &C::DisplayUnchecked, &C::SetDisplayUnchecked)
             .Stored(&C::IsDisplayUncheckedStored)
+            .Int("ClearKey", &C::ClearKey, &C::SetClearKey, TShortCut(0))
             .Bool("FullFocusRect", &C::FullFocusRect, &C::SetFullFocusRect)
             .Int("GlyphCount", &C::GlyphCount, &C::SetGlyphCount)
+            .Bool("ImmediatePost", &C::ImmediatePost, &C::SetImmediatePost, false)
             .Bool("MultiLine", &C::MultiLine, &C::SetMultiLine)
             .Enum("NullStyle", nullStyleInfo, &C::NullStyle, &C::SetNullStyle)
+            .Bool("ReadOnly", &C::ReadOnly, &C::SetReadOnly)
+            .Stored([](const C& p) { return p.IsReadOnlyStored(); })
             .Bool("UseAlignmentWhenInplace", &C::UseAlignmentWhenInplace, &C::SetUseAlignmentWhenInplace)
             .Build();
     return info;

@@ -406,7 +406,10 @@ class TvlCheckBox : public TvlCustomCheckBox {
 public:
     using TvlCustomCheckBox::TvlCustomCheckBox;
     String ClassName() const override { return String::fromLatin1("TvlCheckBox"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlCheckBoxProperties* Properties() const { return static_cast<TvlCheckBoxProperties*>(TvlCustomEdit::Properties()); }
+    void SetProperties(const TvlCheckBoxProperties* Value) { TvlCustomEdit::SetProperties(Value); }
 
 protected:
     std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;

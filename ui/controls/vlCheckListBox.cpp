@@ -337,6 +337,12 @@ int TvlCustomInnerCheckListBox::GetStandardItemHeight() const
     return result;
 }
 
+void TvlCustomInnerCheckListBox::LookAndFeelChanged()
+{
+    TvlCustomInnerListBox::LookAndFeelChanged();
+    ResetItemHeight();
+}
+
 void TvlCustomInnerCheckListBox::ResetItemHeight()
 {
     if (!HandleAllocated())
@@ -664,9 +670,14 @@ TvlCustomCheckListBox::TvlCustomCheckListBox(TComponent* AOwner)
 {
     SetInnerList(GetInnerCheckListBoxClass()(this));
     SetBounds(Left(), Top(), 121, 97);
+    FImagesLink.OnChange = TNotifyEvent::FromFunction([this](TObject*) { InnerCheckListBox()->ResetItemHeight(); });
 }
 
-TvlCustomCheckListBox::~TvlCustomCheckListBox() = default;
+TvlCustomCheckListBox::~TvlCustomCheckListBox()
+{
+    if (FImages != nullptr)
+        FImages->UnRegisterChanges(&FImagesLink);
+}
 
 const TClassInfo& TvlCheckListBox::StaticClassInfo()
 {
@@ -789,11 +800,15 @@ void TvlCustomCheckListBox::SetImages(TImageList* Value)
 {
     if (FImages == Value)
         return;
-    if (FImages != nullptr)
+    if (FImages != nullptr) {
+        FImages->UnRegisterChanges(&FImagesLink);
         FImages->RemoveFreeNotification(this);
+    }
     FImages = Value;
-    if (FImages != nullptr)
+    if (FImages != nullptr) {
+        FImages->RegisterChanges(&FImagesLink);
         FImages->FreeNotification(this);
+    }
     InnerCheckListBox()->ResetItemHeight();
 }
 
@@ -963,9 +978,9 @@ void TvlCustomCheckListBox::DrawListItem(int AIndex, const TRect& R, TOwnerDrawS
             flags |= DT_EXPANDTABS | DT_TABSTOP | (uint32_t(std::min(TabWidth(), 255)) << 8);
         if (rtl)
             flags |= DT_RIGHT;
-        canvas->Brush()->SetStyle(bsClear);
-        canvas->DrawText(item->Text(), text, int(flags));
-        canvas->Brush()->SetStyle(bsSolid);
+        // The row takes the device's own text flags (tab stops in the second
+        // byte), so it is drawn on the device, not through the library's text.
+        DrawTextOnCanvas(canvas->Canvas(), item->Text(), text, flags);
         if (AState.Contains(odFocused))
             canvas->DrawFocusRect(R);
     }

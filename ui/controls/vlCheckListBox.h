@@ -142,6 +142,8 @@ public:
     int MeasureItemHeight(int Index) const override { (void)Index; return GetStandardItemHeight(); }
     bool NeedDrawFocusRect() const override { return false; }
     bool CanFocus() const override;
+    // The check's size and border follow the kind: the rows take their new height.
+    void LookAndFeelChanged() override;
 
     // IvlMouseTrackingCaller
     void MouseLeave() override;
@@ -266,6 +268,8 @@ private:
     Variant FEditValue;
     TvlCheckStatesValueFormat FEditValueFormat = cvfInteger;
     TImageList* FImages = nullptr;
+    // A change of the images' size changes the rows' height.
+    TChangeLink FImagesLink;
     TvlCheckListBoxImageLayout FImageLayout = ilBeforeChecks;
     bool FStatesAreSource = false;
     bool FLoadedSorted = false;

@@ -425,11 +425,12 @@ void TvlCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, S
         ADisplayValue = Variant(GetEmptyText(true));
         return;
     }
-    const Variant before = edit->EditValue();
+    // Setting the edit value reports the change when there is one.
     if (FKind == ckDate && FSaveTime && edit->StoredTime() != 0 && date == vlNullDate && text.isEmpty()) {
         edit->SetEditValue(Variant(edit->StoredTime()));
         ADisplayValue = Variant(GetEditingDateText(edit->StoredTime()));
     } else {
+        edit->SetEditValue(Null());
         edit->SetStoredTime(0);
         ADisplayValue = Variant(GetEmptyText(true));
     }

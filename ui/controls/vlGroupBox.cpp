@@ -400,7 +400,8 @@ void TvlGroupBoxViewInfo::DrawCaption(TvlCanvas* ACanvas)
         (GroupBox == nullptr || !GroupBox->DoCustomDrawCaption(ACanvas, CaptionRect, Painter))) {
         if (CaptionFont != nullptr)
             ACanvas->SetFont(CaptionFont);
-        ACanvas->Font()->SetColor(Enabled ? CaptionColor : clBtnShadow);
+        // The caption font carries the active style's colour, the disabled style's too.
+        ACanvas->Font()->SetColor(CaptionColor);
         ACanvas->Brush()->SetStyle(bsClear);
         const int side = GroupBoxCaptionSide(Alignment);
         if (!PanelMode && (side == 2 || side == 3)) {
@@ -414,6 +415,27 @@ void TvlGroupBoxViewInfo::DrawCaption(TvlCanvas* ACanvas)
     ACanvas->RestoreClipRegion();
 }
 
+void TvlGroupBoxViewInfo::DrawOffice11PanelBackground(TvlCanvas* ACanvas, const TvlCustomLookAndFeelPainter* APainter)
+{
+    TRect r = PanelRect;
+    if (EditBorderStyle != ebsNone && APainter != nullptr)
+        InflateRect(r, -APainter->BorderSize(), -APainter->BorderSize());
+    // The corners outside the border and the shadow's room stay the parent's.
+    ACanvas->FillRectByColor(Bounds, BackgroundColor());
+    switch (GroupBox->PanelStyle()->OfficeBackgroundKind()) {
+    case pobkGradient:
+        vxOffice11::FillGradientRect(ACanvas->Handle(), r, Office11GradientLightColor, Office11GradientDarkColor,
+                                     false);
+        break;
+    case pobkOffice11Color:
+        ACanvas->FillRectByColor(r, vxOffice11::MixColors(Office11GradientLightColor, Office11GradientDarkColor, 50));
+        break;
+    case pobkStyleColor:
+        ACanvas->FillRectByColor(r, BackgroundColor());
+        break;
+    }
+}
+
 void TvlGroupBoxViewInfo::InternalPaint(TvlCanvas* ACanvas)
 {
     if (IsInplace) {
@@ -423,13 +445,19 @@ void TvlGroupBoxViewInfo::InternalPaint(TvlCanvas* ACanvas)
     }
     const TRect frame = GetFrameRect();
     ACanvas->SaveClipRegion();
-    if (Shadow && !PanelMode)
-        DrawContainerShadow(ACanvas, frame);
-    if (!Transparent) {
-        if (GroupBox != nullptr && GroupBox->IsTransparent())
-            DrawEditBackground(ACanvas, Bounds, TRect{}, false);
-        else
-            ACanvas->FillRectByColor(Bounds, BackgroundColor());
+    const TvlLookAndFeel* lf = GroupBox != nullptr ? GroupBox->GetStyle()->LookAndFeel() : nullptr;
+    if (PanelMode && lf != nullptr && lf->Kind() == lfOffice11 && !(GroupBox->IsTransparent())) {
+        // The Office 11 panel: its own background inside the border, no shadow.
+        DrawOffice11PanelBackground(ACanvas, lf->Painter());
+    } else {
+        if (Shadow)
+            DrawContainerShadow(ACanvas, frame);
+        if (!Transparent) {
+            if (GroupBox != nullptr && GroupBox->IsTransparent())
+                DrawEditBackground(ACanvas, Bounds, TRect{}, false);
+            else
+                ACanvas->FillRectByColor(Bounds, BackgroundColor());
+        }
     }
     ACanvas->RestoreClipRegion();
 
@@ -458,6 +486,24 @@ void TvlGroupBoxViewInfo::InternalPaint(TvlCanvas* ACanvas)
 }
 
 // ---- control -------------------------------------------------------------------------------
+
+namespace {
+constexpr const char* captionAlignmentNames[] = {
+    "alTopLeft",  "alTopCenter",   "alTopRight",    "alBottomLeft", "alBottomCenter", "alBottomRight", "alLeftTop",
+    "alLeftCenter", "alLeftBottom", "alRightTop", "alRightCenter", "alRightBottom", "alCenterCenter"};
+constexpr TEnumInfo captionAlignmentInfo{"TvlCaptionAlignment", captionAlignmentNames};
+}  // namespace
+
+const TClassInfo& TvlCustomGroupBox::StaticClassInfo()
+{
+    using C = TvlCustomGroupBox;
+    static const TClassInfo info =
+        TClassInfoBuilder<C>("TvlCustomGroupBox", &TvlCustomEdit::StaticClassInfo())
+            .Enum("Alignment", captionAlignmentInfo, &C::Alignment, &C::SetAlignment, alTopLeft)
+            .Str("Caption", &C::Caption, &C::SetCaption)
+            .Build();
+    return info;
+}
 
 TvlCustomGroupBox::~TvlCustomGroupBox() = default;
 

@@ -94,6 +94,8 @@ public:
 
 protected:
     void InternalPaint(TvlCanvas* ACanvas) override;
+    // The panel under the Office 11 look, by the panel's OfficeBackgroundKind.
+    void DrawOffice11PanelBackground(TvlCanvas* ACanvas, const TvlCustomLookAndFeelPainter* APainter);
 };
 
 class TvlGroupBoxViewData : public TvlCustomEditViewData {
@@ -136,6 +138,8 @@ public:
     }
     ~TvlCustomGroupBox() override;
     String ClassName() const override { return String::fromLatin1("TvlCustomGroupBox"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     void Initialize() override;
 
     TvlCaptionAlignment Alignment() const { return FAlignment; }

@@ -64,11 +64,14 @@ void TvlCustomHyperLinkEditProperties::Assign(const TPersistent* Source)
 namespace {
 
 // "name:" at the start, the name a URI scheme of two characters or more
-// (one letter is a drive).
+// (one letter is a drive). "name:" followed by a port number alone is a host
+// and its port ("localhost:8080", "example.com:8080/a"), which still takes
+// the prefix.
 bool hasScheme(const String& AText)
 {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]+:"));
-    return scheme.match(AText).hasMatch();
+    static const QRegularExpression hostPort(QStringLiteral("^[A-Za-z][A-Za-z0-9.\\-]*:[0-9]+(?:[/?#]|$)"));
+    return scheme.match(AText).hasMatch() && !hostPort.match(AText).hasMatch();
 }
 
 }  // namespace

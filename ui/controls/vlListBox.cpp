@@ -1,5 +1,7 @@
 #include "ui/controls/vlListBox.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 #include "platform/graphics/SysMetrics.h"
@@ -248,8 +250,32 @@ void TvlInnerListBox::Click()
 void TvlInnerListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State)
 {
     TvlListBox* box = ListBox();
-    if (box == nullptr || !box->DoDrawItem(Canvas(), Index, State, Rect))
+    if (box != nullptr && box->DoDrawItem(Canvas(), Index, State, Rect))
+        return;
+    const String text = box != nullptr && Index >= 0 && Index < Items()->Count() ? box->GetItemText(Index) : String();
+    const bool tabs = box != nullptr && box->TabWidth() > 0 && text.contains(u'\t');
+    if (box == nullptr || (!tabs && !box->IsVirtual())) {
         TvlCustomInnerListBox::DrawItem(Index, Rect, State);
+        return;
+    }
+    // A tab moves the text on to the next stop, every TabWidth pixels from
+    // where the text starts.
+    TCanvas* canvas = Canvas()->Canvas();
+    canvas->FillRect(Rect);
+    const int start = Rect.Left + 2;
+    if (!tabs) {
+        canvas->TextOut(start, Rect.Top, text);
+        return;
+    }
+    const int stop = box->TabWidth();
+    int x = start;
+    const QStringList parts = text.split(u'\t');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            x = start + ((x - start) / stop + 1) * stop;
+        canvas->TextOut(x, Rect.Top, parts[i]);
+        x += canvas->TextWidth(parts[i]);
+    }
 }
 
 void TvlInnerListBox::Dispatch(TMessage& Message)
@@ -376,8 +402,101 @@ bool TvlListBox::DoDrawItem(TvlCanvas* ACanvas, int AIndex, TOwnerDrawState ASta
 void TvlListBox::DataChange()
 {
     // Without a data source the stored value is Null: the empty item, if any.
-    if (DataBinding()->HasDataValue())
-        SetItemIndex(Items()->IndexOf(VarToStr(DataBinding()->StoredValue(1, Focused()))));
-    else
+    if (!DataBinding()->HasDataValue())
         SetItemIndex(-1);
+    else if (IsVirtual())
+        SetItemIndex(OnDataFind ? OnDataFind(this, VarToStr(DataBinding()->StoredValue(1, Focused()))) : -1);
+    else
+        SetItemIndex(Items()->IndexOf(VarToStr(DataBinding()->StoredValue(1, Focused()))));
+}
+
+void TvlListBox::SetCount(int Value)
+{
+    if (!IsVirtual())
+        return;
+    Value = std::max(0, Value);
+    if (Value == Items()->Count())
+        return;
+    Items()->BeginUpdate();
+    try {
+        while (Items()->Count() > Value)
+            Items()->Delete(Items()->Count() - 1);
+        while (Items()->Count() < Value)
+            Items()->Add(String());
+    } catch (...) {
+        Items()->EndUpdate();
+        throw;
+    }
+    Items()->EndUpdate();
+}
+
+String TvlListBox::GetItemText(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= Count())
+        return String();
+    if (!IsVirtual())
+        return Items()->Strings(AIndex);
+    String data;
+    if (OnData)
+        OnData(const_cast<TvlListBox*>(this), AIndex, data);
+    return data;
+}
+
+TObject* TvlListBox::GetItemObject(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= Count())
+        return nullptr;
+    if (!IsVirtual())
+        return Items()->Objects(AIndex);
+    TObject* object = nullptr;
+    if (OnDataObject)
+        OnDataObject(const_cast<TvlListBox*>(this), AIndex, object);
+    return object;
+}
+
+int TvlListBox::FindItem(const String& AText) const
+{
+    if (IsVirtual()) {
+        const int found = OnDataFind ? OnDataFind(const_cast<TvlListBox*>(this), AText) : -1;
+        return found >= 0 && found < Count() ? found : -1;
+    }
+    for (int i = 0; i < Count(); ++i)
+        if (Items()->Strings(i).startsWith(AText, Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
+
+void TvlInnerListBox::DoAutoComplete(QChar& Key)
+{
+    TvlListBox* box = ListBox();
+    if (box == nullptr || !box->IsVirtual()) {
+        TvlCustomInnerListBox::DoAutoComplete(Key);
+        return;
+    }
+    if (!AutoComplete())
+        return;
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    const qint64 now = clock.elapsed();
+    if (now - FVirtualSearchTime >= qint64(AutoCompleteDelay()))
+        FVirtualSearch.clear();
+    FVirtualSearchTime = now;
+    if (Key == QChar(8))
+        FVirtualSearch.chop(1);
+    else
+        FVirtualSearch += Key;
+    const int found = FVirtualSearch.isEmpty() ? 0 : box->FindItem(FVirtualSearch);
+    if (found < 0 || found >= Items()->Count())
+        return;
+    if (MultiSelect()) {
+        ClearSelection();
+        SetSelected(found, true);
+    }
+    SetItemIndex(found);
+    Click();
+    if (Key != QChar(8) && Key != QChar(13) && Key != QChar(27))
+        Key = QChar(0);
 }

@@ -17,6 +17,11 @@ enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtua
 using TvlListBoxDrawItemEvent = TDelegate<void(TvlListBox* AControl, TvlCanvas* ACanvas, int AIndex,
                                                const TRect& ARect, TOwnerDrawState AState)>;
 using TvlListBoxMeasureItemEvent = TDelegate<void(TvlListBox* AControl, int AIndex, int& Height)>;
+// The virtual styles ask for the text and the object of an item, and for the
+// item whose text starts with FindString (-1: none), when they need them.
+using TLBGetDataEvent = TDelegate<void(TWinControl* Control, int Index, String& Data)>;
+using TLBFindDataEvent = TDelegate<int(TWinControl* Control, const String& FindString)>;
+using TLBGetDataObjectEvent = TDelegate<void(TWinControl* Control, int Index, TObject*& DataObject)>;
 
 // The height, at most AHeight, that holds the largest whole number of rows
 // (at least one) inside the borders, with the horizontal scroll bar's
@@ -118,12 +123,19 @@ public:
     bool CanFocus() const override;
     bool NeedDrawFocusRect() const override;
 
+    // A virtual list searches what is typed through the list box's OnDataFind.
+    void DoAutoComplete(QChar& Key) override;
+
 protected:
     void Click() override;
     void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) override;
     void Dispatch(TMessage& Message) override;
     bool ExecuteAction(TBasicAction* Action) override;
     bool UpdateAction(TBasicAction* Action) override;
+
+private:
+    String FVirtualSearch;
+    qint64 FVirtualSearchTime = 0;
 };
 
 using TvlInnerListBoxClass = std::function<TvlInnerListBox*(TvlListBox* AListBox)>;
@@ -157,8 +169,25 @@ public:
     // The height of item AIndex by the list style.
     int GetItemHeight(int AIndex) const;
 
+    // lbVirtual and lbVirtualOwnerDraw keep no texts: they hold Count items
+    // whose text, object and search come from OnData, OnDataObject and
+    // OnDataFind.
+    bool IsVirtual() const { return FListStyle == lbVirtual || FListStyle == lbVirtualOwnerDraw; }
+    // Sets the number of items of a virtual list; other styles count the
+    // items they hold and ignore it.
+    void SetCount(int Value);
+    // The item's text: OnData's answer in the virtual styles.
+    String GetItemText(int AIndex) const;
+    TObject* GetItemObject(int AIndex) const;
+    // The first item whose text starts with AText (case-insensitive), or
+    // OnDataFind's answer in the virtual styles; -1 for none.
+    int FindItem(const String& AText) const;
+
     TvlListBoxDrawItemEvent OnDrawItem;
     TvlListBoxMeasureItemEvent OnMeasureItem;
+    TLBGetDataEvent OnData;
+    TLBFindDataEvent OnDataFind;
+    TLBGetDataObjectEvent OnDataObject;
 
     // Fires OnDrawItem; true when a handler is assigned.
     virtual bool DoDrawItem(TvlCanvas* ACanvas, int AIndex, TOwnerDrawState AState, const TRect& ARect);

@@ -1073,6 +1073,18 @@ void TvlCustomMemo::AdjustInnerEditPosition()
         control->SetBoundsRect(bounds);
 }
 
+const TClassInfo& TvlMemo::StaticClassInfo()
+{
+    using C = TvlMemo;
+    // The lines as one text, a line break between lines.
+    static const TClassInfo info =
+        TClassInfoBuilder<C>("TvlMemo", &TvlCustomEdit::StaticClassInfo())
+            .Str("Lines", [](const C& c) { return c.Lines()->Text(); }, [](C& c, const String& v) { c.Lines()->SetText(v); })
+            .Object("Properties", &C::Properties, &C::SetProperties)
+            .Build();
+    return info;
+}
+
 TvlMemo::TvlMemo(TComponent* AOwner, bool AIsInplace) : TvlMemo(AOwner, AIsInplace, TDeferInitialize{})
 {
     Initialize();

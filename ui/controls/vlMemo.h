@@ -318,7 +318,10 @@ class TvlMemo : public TvlCustomMemo {
 public:
     explicit TvlMemo(TComponent* AOwner, bool AIsInplace = false);
     String ClassName() const override { return String::fromLatin1("TvlMemo"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlMemoProperties* Properties() const { return static_cast<TvlMemoProperties*>(TvlCustomEdit::Properties()); }
+    void SetProperties(const TvlMemoProperties* Value) { TvlCustomEdit::SetProperties(Value); }
 
 protected:
     TvlMemo(TComponent* AOwner, bool AIsInplace, TDeferInitialize);

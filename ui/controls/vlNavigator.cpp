@@ -285,13 +285,44 @@ String TvlCustomNavigatorButtons::GetButtonHint(int AButtonIndex) const
 
 // ---- TvlNavigatorControlButtons ---------------------------------------------------------
 
+const TClassInfo& TvlNavigatorButton::StaticClassInfo()
+{
+    using C = TvlNavigatorButton;
+    // Visible is written only once it was set from outside: a button keeps
+    // its own default visibility otherwise.
+    static const TClassInfo info = TClassInfoBuilder<C>("TvlNavigatorButton")
+                                       .Bool("Enabled", &C::Enabled, &C::SetEnabled, true)
+                                       .Str("Hint", &C::Hint, &C::SetHint)
+                                       .Int("ImageIndex", &C::ImageIndex, &C::SetImageIndex, -1)
+                                       .Bool("Visible", &C::Visible, &C::SetVisible)
+                                       .Stored(&C::VisibleNeedsStoring)
+                                       .Build();
+    return info;
+}
+
+namespace {
+// The buttons' properties in the order of their indexes.
+constexpr const char* buttonPropertyNames[NavigatorButtonCount] = {
+    "First", "PriorPage", "Prior", "Next",    "NextPage",     "Last",         "Insert", "Append",
+    "Delete", "Edit",     "Post",  "Cancel", "Refresh", "SaveBookmark", "GotoBookmark", "Filter"};
+}  // namespace
+
+// Images is a reference to an image list, which the tables do not hold.
 const TClassInfo& TvlNavigatorControlButtons::StaticClassInfo()
 {
     using C = TvlNavigatorControlButtons;
-    static const TClassInfo info =
-        TClassInfoBuilder<C>("TvlNavigatorControlButtons")
-            .Bool("ConfirmDelete", &C::ConfirmDelete, &C::SetConfirmDelete, true)
-            .Build();
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<C> b("TvlNavigatorControlButtons");
+        b.Bool("ConfirmDelete", &C::ConfirmDelete, &C::SetConfirmDelete, true);
+        for (int i = 0; i < NavigatorButtonCount; ++i)
+            b.Object(
+                buttonPropertyNames[i], [i](const C& c) { return c.Buttons(i); },
+                [i](C& c, TvlNavigatorButton* v) {
+                    if (v != nullptr)
+                        c.Buttons(i)->Assign(v);
+                });
+        return b.Build();
+    }();
     return info;
 }
 

@@ -83,6 +83,8 @@ class TvlNavigatorButton : public TPersistent {
 public:
     TvlNavigatorButton(TvlCustomNavigatorButtons* AButtons, int AIndex, bool ADefaultVisible);
     String ClassName() const override { return String::fromLatin1("TvlNavigatorButton"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     void Assign(const TPersistent* Source) override;
 
     bool Enabled() const { return FEnabled; }

@@ -5,6 +5,7 @@
 #include "platform/controls/Controls.h"
 #include "ui/controls/vlPCConsts.h"
 #include "ui/foundation/vlClasses.h"
+#include "ui/foundation/vlControls.h"
 
 namespace {
 
@@ -287,6 +288,7 @@ void TvlTab::SetVisible(bool Value)
     // Taken before the relayout, which drops a main tab beyond the visible
     // tabs: hiding the last tab hands the selection to the new last one.
     const int main = c->MainTabVisibleIndex();
+    FTabs->visibleTabRemoved(c->VisibleTabList()->IndexOf(FIndex));
     c->VisibleTabList()->Remove(FIndex);
     FVisible = false;
     if (wasOnScreen || c->MultiLine())
@@ -394,11 +396,11 @@ void TvlTabs::Delete(int Index)
         FDeleting = true;
         std::unique_ptr<TvlTab> t = std::move(FTabs[size_t(Index)]);
         t->FTabs = nullptr;
-        TvlPCTabControlCore* c = FControl;
-        if (c->TrackingTab() != -1 && c->TrackingTab() == c->VisibleTabList()->IndexOf(Index))
-            c->SetTrackingTabDirect(-1);
+        visibleTabRemoved(FControl->VisibleTabList()->IndexOf(Index));
         t.reset();
         FDeleting = false;
+    } else {
+        visibleTabRemoved(FControl->VisibleTabList()->IndexOf(Index));
     }
     FTabs.erase(FTabs.begin() + Index);
     renumber(Index, Count() - 1);
@@ -427,8 +429,20 @@ void TvlTabs::Clear()
         FTabs.pop_back();
         t->FTabs = nullptr;
     }
+    FControl->SetTrackingTabDirect(-1);
     FControl->VisibleTabList()->Rebuild();
     NotifyChanged(-1, tckLayout);
+}
+
+void TvlTabs::visibleTabRemoved(int AVisibleIndex)
+{
+    // The mark goes with its tab, and never points past the visible tabs
+    // that are left.
+    const int tracking = FControl->TrackingTab();
+    if (AVisibleIndex == -1 || tracking == -1)
+        return;
+    if (tracking == AVisibleIndex || tracking >= FControl->VisibleTabList()->Count() - 1)
+        FControl->SetTrackingTabDirect(-1);
 }
 
 void TvlTabs::Move(int CurIndex, int NewIndex)
@@ -719,11 +733,16 @@ void TvlPCImageList::prepare(int AIndex, TColor ABkColor, bool AEnabled)
     if (r.Valid && r.BkColor == ABkColor && r.Enabled == AEnabled)
         return;
     ++FRenderCount;
+    // The background is prepared as it stands on the screen, then turned
+    // with the bitmap so that the image can be drawn upright on it.
     const TSize s = GetImageSize();
-    r.Bitmap->SetSize(s.cx, s.cy);
+    const bool quarter = FRotationAngle == raPlus90 || FRotationAngle == raMinus90;
+    r.Bitmap->SetSize(quarter ? s.cy : s.cx, quarter ? s.cx : s.cy);
     r.Bitmap->vlCanvas()->FillRectByColor(r.Bitmap->GetClientRect(), ABkColor);
     if (OnPrepareBitmap.Assigned())
         OnPrepareBitmap(r.Bitmap.get());
+    static constexpr TvlRotationAngle inverse[] = {ra0, raMinus90, raPlus90, ra180};
+    r.Bitmap->Rotate(inverse[FRotationAngle]);
     BaseImages()->Draw(r.Bitmap->Canvas(), 0, 0, AIndex, AEnabled);
     r.Bitmap->Rotate(FRotationAngle);
     r.BkColor = ABkColor;
@@ -1248,9 +1267,11 @@ struct TContentFrame {
     }
 };
 
-// The widest prefix of the caption that, with "...", fits in AWidth.
-int elidedWidth(TvlCanvas* ACanvas, const String& AText, int AWidth)
+// The widest prefix of the caption that, with "...", fits in AWidth. The
+// accelerator's '&' is drawn as an underline, so it takes no room.
+int elidedWidth(TvlCanvas* ACanvas, const String& ACaption, int AWidth)
 {
+    const String AText = RemoveAccelChars(ACaption);
     const int full = ACanvas->TextWidth(AText);
     if (full <= AWidth)
         return std::max(full, 0);
@@ -1336,7 +1357,7 @@ void TvlPCCustomPainter::CalculateTabContentRects(int AVisibleIndex)
         const int imagePart = (showImage || imagesRotated)
                                   ? GetImageTextDistance(AVisibleIndex) + 2 * FParent->ImageBorder() + imageSize.cx
                                   : 0;
-        const int textWidth = canvas()->TextWidth(t->Caption());
+        const int textWidth = canvas()->TextWidth(RemoveAccelChars(t->Caption()));
         const bool compact = textWidth > avail - imagePart;
         if (compact) {
             GetCompactTabTextMargins(AVisibleIndex, m);
@@ -1396,10 +1417,14 @@ void TvlPCCustomPainter::drawCaption(TvlTab* ATab, int AVisibleIndex, TColor ABo
         return;
     }
     if (ATab->CaptionBitmap() == nullptr) {
-        auto b = std::make_unique<TvlBitmap>(R.Height(), R.Width(), pf32bit);
+        // The background is laid as it stands on the screen (a gradient
+        // lines up with the tab's own), turned to run along the text for
+        // the caption, and the whole turned back into place.
+        auto b = std::make_unique<TvlBitmap>(R.Width(), R.Height(), pf32bit);
         b->vlCanvas()->FillRectByColor(b->GetClientRect(), ABodyColor);
         TRect r = R;
         PrepareTabContentBitmap(b.get(), r, AVisibleIndex);
+        b->Rotate(kind == 1 ? raMinus90 : raPlus90);
         renderCaption(b->vlCanvas(), ATab, AVisibleIndex, b->GetClientRect(), AEnabled);
         b->Rotate(kind == 1 ? raPlus90 : raMinus90);
         ATab->SetCaptionBitmap(std::move(b));
@@ -1482,7 +1507,7 @@ int TvlPCTabControlCore::GetTabCaptionWidth(const String& ACaption)
     TvlCanvas* c = Canvas();
     if (Font() != nullptr)
         c->SetFont(Font());
-    return c->TextWidth(ACaption);
+    return c->TextWidth(RemoveAccelChars(ACaption));
 }
 
 void TvlPCTabControlCore::RecalculateLayout()

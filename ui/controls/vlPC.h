@@ -87,6 +87,8 @@ class TvlTabSlants : public TPersistent {
 public:
     explicit TvlTabSlants(TPersistent* AOwner = nullptr) : FOwner(AOwner) {}
     String ClassName() const override { return String::fromLatin1("TvlTabSlants"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     void Assign(const TPersistent* Source) override;
 
     TvlTabSlantKind Kind() const { return FKind; }
@@ -231,6 +233,9 @@ protected:
 private:
     friend class TvlTab;
     void renumber(int AFrom, int ATo);
+    // Clears the keyboard's tracking tab when a visible tab leaves and the
+    // mark was on it or would point past the visible tabs left.
+    void visibleTabRemoved(int AVisibleIndex);
 
     bool FNotification = false;
     TvlPCTabControlCore* FControl;
@@ -957,6 +962,8 @@ public:
     explicit TvlTabSheet(TComponent* AOwner);
     ~TvlTabSheet() override;
     String ClassName() const override { return String::fromLatin1("TvlTabSheet"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
 
     // A page control or nullptr; anything else raises EAbort.
     void SetParent(TWinControl* AParent) override;
@@ -1000,6 +1007,8 @@ public:
     explicit TvlPageControl(TComponent* AOwner);
     ~TvlPageControl() override;
     String ClassName() const override { return String::fromLatin1("TvlPageControl"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
 
     TvlTabSheet* ActivePage() const override { return FActivePage; }
     void SetActivePage(TvlTabSheet* Value);

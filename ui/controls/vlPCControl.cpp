@@ -163,6 +163,18 @@ TvlCustomTabControl::~TvlCustomTabControl()
     SetPainter(nullptr);
 }
 
+namespace {
+constexpr const char* tabPositionNames[] = {"tpTop", "tpBottom", "tpLeft", "tpRight"};
+constexpr TEnumInfo tabPositionInfo{"TvlTabPosition", tabPositionNames};
+constexpr const char* navigatorPositionNames[] = {"npLeftTop", "npLeftBottom", "npRightTop", "npRightBottom"};
+constexpr TEnumInfo navigatorPositionInfo{"TvlPCNavigatorPosition", navigatorPositionNames};
+constexpr const char* optionNames[] = {"pcoAlwaysShowGoDialogButton", "pcoCloseButton", "pcoFixedTabWidthWhenRotated",
+                                       "pcoGoDialog", "pcoGradient", "pcoGradientClientArea", "pcoNoArrows",
+                                       "pcoRedrawOnResize", "pcoSort", "pcoTopToBottomText",
+                                       "pcoUsePageColorForTab"};
+constexpr TEnumInfo optionInfo{"TvlPCOption", optionNames};
+}  // namespace
+
 const TClassInfo& TvlCustomTabControl::StaticClassInfo()
 {
     using C = TvlCustomTabControl;
@@ -174,7 +186,44 @@ const TClassInfo& TvlCustomTabControl::StaticClassInfo()
             .Stored(&C::ClientRectLeftStored)
             .Int("ClientRectRight", &C::ClientRectRight, &C::SetClientRectRight)
             .Int("ClientRectTop", &C::ClientRectTop, &C::SetClientRectTop)
+            .Bool("Focusable", &C::Focusable, &C::SetFocusable, true)
+            .Bool("HideTabs", &C::HideTabs, &C::SetHideTabs, false)
+            .Bool("HotTrack", &C::HotTrack, &C::SetHotTrack, false)
+            .Int("ImageBorder", &C::ImageBorder, &C::SetImageBorder, 0)
+            .Int("MaxRotatedTabWidth", &C::MaxRotatedTabWidth, &C::SetMaxRotatedTabWidth, 0)
+            .Bool("MultiLine", &C::MultiLine, &C::SetMultiLine, false)
+            .Enum("NavigatorPosition", navigatorPositionInfo, &C::NavigatorPosition, &C::SetNavigatorPosition,
+                  npRightTop)
+            .Set("Options", optionInfo, &C::Options, &C::SetOptions, vlPCDefaultOptions)
+            .Bool("OwnerDraw", &C::OwnerDraw, &C::SetOwnerDraw, false)
+            .Bool("RaggedRight", &C::RaggedRight, &C::SetRaggedRight, false)
+            .Bool("Rotate", &C::Rotate, &C::SetRotate, false)
+            .Bool("ScrollOpposite", &C::ScrollOpposite, &C::SetScrollOpposite, false)
+            .Bool("ShowFrame", &C::ShowFrame, &C::SetShowFrame, false)
+            .Int("Style", &C::Style, &C::SetStyle, 0)
+            .Int("TabHeight", &C::TabHeight, &C::SetTabHeight, 0)
+            .Enum("TabPosition", tabPositionInfo, &C::TabPosition, &C::SetTabPosition, tpTop)
+            .Object("TabSlants", &C::TabSlants, &C::SetTabSlants)
+            .Int("TabWidth", &C::TabWidth, &C::SetTabWidth, 0)
             .Build();
+    return info;
+}
+
+namespace {
+constexpr const char* slantKindNames[] = {"skCutCorner", "skSlant"};
+constexpr TEnumInfo slantKindInfo{"TvlTabSlantKind", slantKindNames};
+constexpr const char* slantPositionNames[] = {"spLeft", "spRight"};
+constexpr TEnumInfo slantPositionInfo{"TvlTabSlantPosition", slantPositionNames};
+}  // namespace
+
+const TClassInfo& TvlTabSlants::StaticClassInfo()
+{
+    using C = TvlTabSlants;
+    static const TClassInfo info = TClassInfoBuilder<C>("TvlTabSlants")
+                                       .Enum("Kind", slantKindInfo, &C::Kind, &C::SetKind, skSlant)
+                                       .Set("Positions", slantPositionInfo, &C::Positions, &C::SetPositions,
+                                            TvlTabSlantPositions{spLeft})
+                                       .Build();
     return info;
 }
 
@@ -184,6 +233,10 @@ const TClassInfo& TvlTabControl::StaticClassInfo()
 {
     using C = TvlTabControl;
     static const TClassInfo info = TClassInfoBuilder<C>("TvlTabControl", &TvlCustomTabControl::StaticClassInfo())
+                                       .Bool("MultiSelect", &C::MultiSelect, &C::SetMultiSelect, false)
+                                       // The captions, one a line.
+                                       .Str("Tabs", [](const C& c) { return c.Tabs()->Text(); },
+                                            [](C& c, const String& v) { c.Tabs()->SetText(v); })
                                        .Int("TabIndex", &C::TabIndex, &C::SetTabIndex, -1)
                                        .Build();
     return info;

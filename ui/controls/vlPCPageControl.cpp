@@ -11,6 +11,20 @@
 
 // ---- TvlTabSheet -------------------------------------------------------------------
 
+const TClassInfo& TvlTabSheet::StaticClassInfo()
+{
+    using C = TvlTabSheet;
+    static const TClassInfo info = TClassInfoBuilder<C>("TvlTabSheet", &TControl::StaticClassInfo())
+                                       .Bool("Highlighted", &C::Highlighted, &C::SetHighlighted, false)
+                                       .Int("ImageIndex", &C::ImageIndex, &C::SetImageIndex, -1)
+                                       // The pages' order is that of their creation.
+                                       .Int("PageIndex", &C::PageIndex, &C::SetPageIndex)
+                                       .Stored(false)
+                                       .Bool("TabVisible", &C::TabVisible, &C::SetTabVisible, true)
+                                       .Build();
+    return info;
+}
+
 TvlTabSheet::TvlTabSheet(TComponent* AOwner) : TCustomControl(AOwner)
 {
     SetAlign(alClient);
@@ -145,6 +159,14 @@ void TvlTabSheet::EraseBackground(HDC DC)
 }
 
 // ---- TvlPageControl ----------------------------------------------------------------
+
+// The active page is a reference to a component, which the tables do not hold.
+const TClassInfo& TvlPageControl::StaticClassInfo()
+{
+    static const TClassInfo info =
+        TClassInfoBuilder<TvlPageControl>("TvlPageControl", &TvlCustomTabControl::StaticClassInfo()).Build();
+    return info;
+}
 
 TvlPageControl::TvlPageControl(TComponent* AOwner) : TvlCustomTabControl(AOwner) {}
 
@@ -287,8 +309,10 @@ TvlTabSheet* TvlPageControl::FindNextPage(TvlTabSheet* ACurrentPage, bool AGoFor
         start = AGoForward ? 0 : n - 1;
     else
         start = (int(it - FPages.begin()) + (AGoForward ? 1 : -1) + n) % n;
+    // Only the other pages are candidates: the current one is never the answer.
+    const int candidates = it == FPages.end() ? n : n - 1;
     int i = start;
-    for (int tries = 0; tries < n; ++tries) {
+    for (int tries = 0; tries < candidates; ++tries) {
         TvlTabSheet* p = FPages[size_t(i)];
         if (!ACheckTabVisible || (p->TabVisible() && p->Enabled()))
             return p;

@@ -36,6 +36,13 @@ TRect extendTowardsPage(TRect R, TvlTabPosition ASide, int ADelta)
     return R;
 }
 
+// R moved by ADelta towards the tabs on ASide (away from the page).
+TRect extendTowardsTabs(const TRect& R, TvlTabPosition ASide, int ADelta)
+{
+    return extendTowardsPage(R, ASide == tpTop ? tpBottom : ASide == tpBottom ? tpTop : ASide == tpLeft ? tpRight : tpLeft,
+                             ADelta);
+}
+
 // The strip of R, AWidth thick, on the page side of a tab on ASide.
 TRect pageSideStrip(const TRect& R, TvlTabPosition ASide, int AWidth)
 {
@@ -134,7 +141,7 @@ int TvlPCStandardPainter::CalculateTabNormalWidth(TvlTab* ATab)
     int w = GetTabContentWOffset(v);
     if (!ATab->Caption().isEmpty()) {
         ParentControl()->PrepareTabCanvasFont(ATab, canvas());
-        w += canvas()->TextWidth(ATab->Caption());
+        w += canvas()->TextWidth(RemoveAccelChars(ATab->Caption()));
     }
     return std::max(w, GetMinTabWidth(v));
 }
@@ -732,26 +739,57 @@ void TvlPCFlatButtonsPainter::PaintTab(int AVisibleIndex)
     if (AVisibleIndex + 1 >= n)
         return;
     TvlTab* t = tab(AVisibleIndex);
-    TvlTab* next = tab(AVisibleIndex + 1);
-    if (next->Row() != t->Row())
-        return;
     TPoint d;
     GetTabsDistance(d);
-    const int gap = rotate() ? d.Y : d.X;
+    const int gap = d.X;
     const TRect b = t->Bounds();
-    const bool reversed = ParentControl()->isReversedRow();
     TRect strip;
-    if (!isVerticalText())
-        strip = reversed ? Rect(b.Left - gap, b.Top, b.Left, b.Bottom) : Rect(b.Right, b.Top, b.Right + gap, b.Bottom);
-    else
-        strip = reversed ? Rect(b.Left, b.Top - gap, b.Right, b.Top) : Rect(b.Left, b.Bottom, b.Right, b.Bottom + gap);
+    bool across = false;  // the line runs along the tab's width
+    if (!rotate()) {
+        if (tab(AVisibleIndex + 1)->Row() != t->Row())
+            return;
+        const bool reversed = ParentControl()->isReversedRow();
+        across = isVerticalText();
+        if (!across)
+            strip = reversed ? Rect(b.Left - gap, b.Top, b.Left, b.Bottom) : Rect(b.Right, b.Top, b.Right + gap, b.Bottom);
+        else
+            strip = reversed ? Rect(b.Left, b.Top - gap, b.Right, b.Top) : Rect(b.Left, b.Bottom, b.Right, b.Bottom + gap);
+    } else {
+        // Turned tabs stand side by side in successive rows: the separator
+        // follows a tab that has one at its place in the next row, in the
+        // gap between the two.
+        int place = 0;
+        for (int v = 0; v < AVisibleIndex; ++v)
+            place += tab(v)->Row() == t->Row();
+        TvlTab* next = nullptr;
+        for (int v = 0, k = 0; v < n && next == nullptr; ++v) {
+            if (tab(v)->Row() != t->Row() + 1)
+                continue;
+            if (k++ == place)
+                next = tab(v);
+        }
+        if (next == nullptr)
+            return;
+        const TRect nb = next->Bounds();
+        if (nb.Left >= b.Right)
+            strip = Rect(b.Right, b.Top, nb.Left, b.Bottom);
+        else if (nb.Right <= b.Left)
+            strip = Rect(nb.Right, b.Top, b.Left, b.Bottom);
+        else {
+            across = true;
+            strip = nb.Top >= b.Bottom ? Rect(b.Left, b.Bottom, b.Right, nb.Top) : Rect(b.Left, nb.Bottom, b.Right, b.Top);
+        }
+    }
+    const int stripGap = across ? strip.Height() : strip.Width();
+    if (stripGap < 2)
+        return;
     canvas()->FillRectByColor(strip, ParentControl()->Color());
-    if (!isVerticalText()) {
-        const int x = strip.Left + (gap - 2) / 2;
+    if (!across) {
+        const int x = strip.Left + (stripGap - 2) / 2;
         DrawPolyline({Point(x, b.Top + 1), Point(x, b.Bottom - 3)}, nullptr, clBtnShadow);
         DrawPolyline({Point(x + 1, b.Top + 1), Point(x + 1, b.Bottom - 3)}, nullptr, clBtnHighlight);
     } else {
-        const int y = strip.Top + (gap - 2) / 2;
+        const int y = strip.Top + (stripGap - 2) / 2;
         DrawPolyline({Point(b.Left + 1, y), Point(b.Right - 3, y)}, nullptr, clBtnShadow);
         DrawPolyline({Point(b.Left + 1, y + 1), Point(b.Right - 3, y + 1)}, nullptr, clBtnHighlight);
     }
@@ -927,9 +965,14 @@ void TvlPCTabsPainter::PaintFrame()
 {
     TvlPCStandardPainter::PaintFrame();
     if (isTabsContainer()) {
+        // The page area starts 3 pixels in on the tab side, past the frame's
+        // own lines: the whole inside of the frame is filled, so no row is
+        // left to the pixels of an earlier layout.
         TRect r;
-        GetPageArea(r);
-        canvas()->FillRectByColor(r, clBtnFace);
+        GetFrameArea(r);
+        InflateRect(r, -GetFrameWidth(), -GetFrameWidth());
+        if (!IsRectEmpty(r))
+            canvas()->FillRectByColor(r, clBtnFace);
     }
 }
 
@@ -1231,7 +1274,7 @@ int TvlPCExtraFlatPainter::CalculateTabNormalWidth(TvlTab* ATab)
         w += 12;
     else {
         ParentControl()->PrepareTabCanvasFont(ATab, canvas());
-        w += canvas()->TextWidth(ATab->Caption()) + 9;
+        w += canvas()->TextWidth(RemoveAccelChars(ATab->Caption())) + 9;
     }
     return std::max(w, GetMinTabWidth(v));
 }
@@ -1839,10 +1882,6 @@ void TvlPCOffice11Painter::PrepareTabContentBitmap(TBitmap* ABitmap, const TRect
         return;
     TRect body = GetTabBodyRect(AVisibleIndex, false);
     OffsetRect(body, -R.Left, -R.Top);
-    if (captionKind() != 0 && !R.IsEmpty() && b->Width() == R.Height()) {
-        // Drawn unrotated first: the caption bitmap is turned afterwards.
-        body = Rect(0, 0, b->Width(), b->Height());
-    }
     fillTabGradient(b->vlCanvas()->Handle(), body, AVisibleIndex);
 }
 
@@ -2055,7 +2094,7 @@ int TvlPCSlantedPainter::CalculateTabNormalWidth(TvlTab* ATab)
     int w = GetTabContentWOffset(v);
     if (!ATab->Caption().isEmpty()) {
         ParentControl()->PrepareTabCanvasFont(ATab, canvas());
-        w += canvas()->TextWidth(ATab->Caption());
+        w += canvas()->TextWidth(RemoveAccelChars(ATab->Caption()));
     }
     if (ShowsImage(v) || (HasImages() && rotate()))
         w += GetImageTextDistance(v);
@@ -2123,7 +2162,7 @@ void TvlPCSlantedPainter::FillPageArea()
     TRect r;
     GetPageArea(r);
     if (isTabsContainer())
-        r = extendTowardsPage(r, tabPosition(), -2);
+        r = extendTowardsTabs(r, tabPosition(), 2);
     canvas()->FillRectByColor(r, GetPageColor());
 }
 
@@ -2146,7 +2185,7 @@ void TvlPCSlantedPainter::PaintFrame()
     GetPageArea(r);
     InflateRect(r, 1, 1);
     if (isTabsContainer())
-        r = extendTowardsPage(r, tabPosition(), -2);
+        r = extendTowardsTabs(r, tabPosition(), 2);
     canvas()->FrameRect(r, GetOutlineColor());
 }
 
@@ -2280,13 +2319,11 @@ void TvlPCSlantedPainter::PrepareTabContentBitmap(TBitmap* ABitmap, const TRect&
     if (b == nullptr || AVisibleIndex < 0)
         return;
     TvlTab* t = tab(AVisibleIndex);
+    // The bitmap stands as R does on the screen, also under a turned caption.
     TRect body = t->Bounds();
-    if (captionKind() == 0) {
-        OffsetRect(body, -R.Left, -R.Top);
-        FillTabBackground(b->vlCanvas(), body, t->Side() == tpBottom || t->Side() == tpRight, sideTabs(),
-                          AVisibleIndex);
-    } else
-        b->vlCanvas()->FillRectByColor(b->GetClientRect(), GetTabBodyColor(AVisibleIndex));
+    OffsetRect(body, -R.Left, -R.Top);
+    FillTabBackground(b->vlCanvas(), body, t->Side() == tpBottom || t->Side() == tpRight, sideTabs(),
+                      AVisibleIndex);
 }
 
 void TvlPCSlantedPainter::DrawTabOutline(int AVisibleIndex, const TRect&)

@@ -352,9 +352,13 @@ public:
     TPoint GetNavigatorButtonGlyphOffset(TvlPCNavigatorButton AButton, TvlPCNavigatorButtonState AState) override
     { return TvlPCStandardPainter::GetNavigatorButtonGlyphOffset(AButton, AState); }
     TColor GetNavigatorButtonColor(TvlPCNavigatorButtonState AState) override;
+    // Solid while the control is enabled; embossed on a disabled control.
     void GetNavigatorButtonGlyphInfo(TvlPCNavigatorButton AButton, TvlPCNavigatorButtonState AState,
                                      TvlPCNavigatorButtonGlyphInfo& AInfo) override
-    { solidGlyphInfo(AButton, AState, AInfo); }
+    {
+        solidGlyphInfo(AButton, AState, AInfo);
+        AInfo.Enabled = ParentControl()->Enabled();
+    }
     void DrawNavigatorButtonBorder(TRect& R, TvlPCNavigatorButtonState AState) override
     { darkWhenActiveBorder(R, AState); }
     TRect GetMainTabFocusRect(int AVisibleIndex) override;

@@ -209,6 +209,18 @@ const TClassInfo& TvlRadioGroupProperties::StaticClassInfo()
     return info;
 }
 
+// The items' Value and the DefaultValue are variants, a kind the tables do
+// not hold yet.
+const TClassInfo& TvlRadioGroup::StaticClassInfo()
+{
+    using C = TvlRadioGroup;
+    static const TClassInfo info = TClassInfoBuilder<C>("TvlRadioGroup", &TvlCustomGroupBox::StaticClassInfo())
+                                       .Object("Properties", &C::Properties, &C::SetProperties)
+                                       .Int("ItemIndex", &C::ItemIndex, &C::SetItemIndex, -1)
+                                       .Build();
+    return info;
+}
+
 std::unique_ptr<TvlCustomEditProperties> TvlRadioGroupProperties::NewInstance(TPersistent* AOwner) const
 {
     return std::make_unique<TvlRadioGroupProperties>(AOwner);

@@ -200,10 +200,13 @@ class TvlRadioGroup : public TvlCustomRadioGroup {
 public:
     using TvlCustomRadioGroup::TvlCustomRadioGroup;
     String ClassName() const override { return String::fromLatin1("TvlRadioGroup"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlRadioGroupProperties* Properties() const
     {
         return static_cast<TvlRadioGroupProperties*>(TvlCustomEdit::Properties());
     }
+    void SetProperties(const TvlRadioGroupProperties* Value) { TvlCustomEdit::SetProperties(Value); }
 
 protected:
     std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;

@@ -103,6 +103,32 @@ TEST_F(TCalcEditTest, DisplayTextFollowsPrecisionAndFormat)
     EXPECT_TRUE(copy.BeepOnError());
 }
 
+// A data source that formats its numbers itself, as a grid column's field may.
+struct FormattingSource : TvlCustomEditDefaultValuesProvider {
+    FormattingSource() : TvlCustomEditDefaultValuesProvider(nullptr) {}
+    bool DefinesDisplayFormat(bool) const override { return Defines; }
+    bool Defines = true;
+};
+
+// The editor works on the number (0) and takes the display text (1) only
+// where the data source formats it and the editor has no format of its own.
+TEST_F(TCalcEditTest, WorksOnTheNumberUnlessOnlyTheDataSourceFormatsIt)
+{
+    FormattingSource source;
+    TvlCalcEditProperties p(nullptr);
+    EXPECT_EQ(p.GetEditValueSource(false), 0);
+    EXPECT_EQ(p.GetEditValueSource(true), 0);
+    p.SetDefaultValuesProvider(&source);
+    EXPECT_EQ(p.GetEditValueSource(false), 1);
+    EXPECT_EQ(p.GetEditValueSource(true), 0);
+    source.Defines = false;
+    EXPECT_EQ(p.GetEditValueSource(false), 0);
+    source.Defines = true;
+    p.SetDisplayFormat(QStringLiteral("0.00"));
+    EXPECT_EQ(p.GetEditValueSource(false), 0);
+    p.SetDefaultValuesProvider(nullptr);
+}
+
 TEST_F(TCalcEditTest, TextsBecomeDoublesOrNothing)
 {
     TvlCalcEditProperties p(nullptr);

@@ -218,6 +218,27 @@ TEST_F(TCalendarTest, TheWheelOverACaptionScrollsMonthsOrYears)
     EXPECT_EQ(Calendar->FirstDate(), EncodeDate(2023, 3, 1));
 }
 
+// A caption under the pointer turns hot and the pointer shows a hand; off the
+// captions the pointer is what it was before.
+TEST_F(TCalendarTest, AHotCaptionShowsTheHandAndLeavingPutsThePointerBack)
+{
+    Form->Show();
+    QWidget* w = Calendar->Widget();
+    const TCursor before = Screen->Cursor();
+    const TPoint month = Calendar->centre(Calendar->MonthCaption());
+    Mouse(w, QEvent::MouseMove, QPoint(month.X, month.Y), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(Calendar->HotTrackRegion(), 1);
+    EXPECT_EQ(Screen->Cursor(), crHandPoint);
+    const TPoint year = Calendar->centre(Calendar->YearCaption());
+    Mouse(w, QEvent::MouseMove, QPoint(year.X, year.Y), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(Calendar->HotTrackRegion(), 2);
+    EXPECT_EQ(Screen->Cursor(), crHandPoint);
+    const TRect& days = Calendar->DayRegion();
+    Mouse(w, QEvent::MouseMove, QPoint(days.Left + 5, days.Bottom - 5), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(Calendar->HotTrackRegion(), 0);
+    EXPECT_EQ(Screen->Cursor(), before);
+}
+
 TEST_F(TCalendarTest, TheMonthListOpensOnTheCaptionAndScrollsFasterFartherAway)
 {
     Form->Show();

@@ -2,6 +2,8 @@
 // cycle the state, the accelerator, loading, and the layout of the element.
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Filer.h"
+
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlCheckBox.h"
 
@@ -46,6 +48,32 @@ struct CheckBoxControl : TEditControlFixture {
     TStartupList More;
     std::vector<std::string> Events;
 };
+
+// The state and the published settings go through the streams and come back.
+TEST_F(CheckBoxControl, StateAndSettingsStreamAndComeBack)
+{
+    TvlCheckBox* source = make();
+    source->Properties()->SetAllowGrayed(true);
+    source->Properties()->SetImmediatePost(true);
+    source->Properties()->SetReadOnly(true);
+    source->Properties()->SetClearKey(TShortCut(46));
+    source->Properties()->Alignment()->SetHorz(taRightJustify);
+    source->SetState(cbsGrayed);
+    TMemoryStream stream;
+    WriteComponent(&stream, source);
+    stream.SetPosition(0);
+    auto* loaded = TvlCustomEdit::Create<TLoadedBox>(Form.get());
+    loaded->Loading();
+    ReadComponent(&stream, loaded);
+    loaded->Loaded();
+    EXPECT_EQ(loaded->State(), cbsGrayed);
+    EXPECT_TRUE(loaded->Properties()->ImmediatePost());
+    EXPECT_TRUE(loaded->Properties()->ReadOnly());
+    EXPECT_EQ(loaded->Properties()->ClearKey(), TShortCut(46));
+    EXPECT_EQ(loaded->Properties()->Alignment()->Horz(), taRightJustify);
+    SetOrdProp(loaded, QStringLiteral("Checked"), 1);
+    EXPECT_EQ(loaded->State(), cbsChecked);
+}
 
 TEST_F(CheckBoxControl, ClicksCycleThroughTheStatesAllowed)
 {

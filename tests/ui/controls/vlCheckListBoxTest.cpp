@@ -254,6 +254,54 @@ TEST_F(CheckListBox, RowGeometryFollowsTheCheckTheImagesAndTheDirection)
               4 + 14 + 3 + TextWidthForFont(inner->Font(), QStringLiteral("Item 0")));
 }
 
+// The rows take a new height when what it depends on changes later: the
+// look-and-feel kind (the check's border) and the size of the images.
+TEST_F(CheckListBox, RowsFollowTheKindAndTheImagesSize)
+{
+    TvlCheckListBox* box = make(2);
+    box->GetStyle()->Font()->SetHeight(-5);  // the check, not the text, sets the height
+    settle();
+    auto* list = static_cast<QListWidget*>(box->InnerCheckListBox()->Widget());
+    const auto rowHeight = [&] {
+        settle();
+        return list->visualItemRect(list->item(1)).height();
+    };
+    box->GetStyle()->LookAndFeel()->SetKind(lfStandard);
+    const int standard = box->InnerCheckListBox()->GetStandardItemHeight();
+    EXPECT_EQ(rowHeight(), standard);
+    box->GetStyle()->LookAndFeel()->SetKind(lfUltraFlat);
+    const int ultraFlat = box->InnerCheckListBox()->GetStandardItemHeight();
+    ASSERT_NE(ultraFlat, standard);
+    EXPECT_EQ(rowHeight(), ultraFlat);
+
+    TImageList images(nullptr);
+    images.SetWidth(16);
+    images.SetHeight(16);
+    box->SetImages(&images);
+    EXPECT_EQ(rowHeight(), 18);
+    images.SetHeight(30);
+    EXPECT_EQ(rowHeight(), 32);
+    box->SetImages(nullptr);
+}
+
+// With columns the items run down the first column and on in the next one,
+// each column its share of the width (the grid's popup list asks for this).
+TEST_F(CheckListBox, ItemsSpreadOverTheColumnsAskedFor)
+{
+    TvlCheckListBox* box = make(12);
+    box->SetBounds(10, 10, 240, 100);
+    box->SetColumns(2);
+    settle();
+    auto* list = static_cast<QListWidget*>(box->InnerCheckListBox()->Widget());
+    const QRect first = list->visualItemRect(list->item(0));
+    const QRect second = list->visualItemRect(list->item(1));
+    const QRect last = list->visualItemRect(list->item(11));
+    EXPECT_EQ(second.left(), first.left());
+    EXPECT_GT(second.top(), first.top());
+    EXPECT_GT(last.left(), first.left());
+    EXPECT_NEAR(first.width(), list->viewport()->width() / 2, 2);
+}
+
 TEST_F(CheckListBox, RowsPaintTheCheckedMarkAndTheSelection)
 {
     TvlCheckListBox* box = make(2);
@@ -272,6 +320,49 @@ TEST_F(CheckListBox, RowsPaintTheCheckedMarkAndTheSelection)
     const TRect c1 = box->InnerCheckListBox()->GetCheckRect(box->InnerCheckListBox()->ItemRect(1), false);
     EXPECT_NE(image.copy(c0.Left, c0.Top, c0.Width(), c0.Height()),
               image.copy(c1.Left, c1.Top, c1.Width(), c1.Height()));
+}
+
+// The caption starts TextIndent (2) pixels after the check area, on the left,
+// and a tab reaches the stop TabWidth asks for.
+TEST_F(CheckListBox, CaptionsStartAfterTheCheckAreaAndFollowTheTabStops)
+{
+    TvlCheckListBox* box = make(1);
+    box->SetBounds(10, 10, 220, 80);
+    box->Items()->Items(0)->SetText(QStringLiteral("H\tH"));
+    auto* list = static_cast<QListWidget*>(box->InnerCheckListBox()->Widget());
+    // Ink runs of row 0 as [first, last] column pairs, right of the check area.
+    const auto runs = [&] {
+        settle();
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect row = list->visualItemRect(list->item(0));
+        // Inside the row's focus frame.
+        const QColor paper = image.pixelColor(row.right() - 3, row.center().y());
+        std::vector<std::pair<int, int>> result;
+        const int from = row.left() + box->InnerCheckListBox()->GetCheckAreaWidth();
+        bool inRun = false;
+        for (int x = from + 1; x < row.right() - 2; ++x) {
+            bool ink = false;
+            for (int y = row.top() + 2; y <= row.bottom() - 2 && !ink; ++y)
+                ink = image.pixelColor(x, y) != paper;
+            if (ink && !inRun)
+                result.emplace_back(x, x);
+            if (ink)
+                result.back().second = x;
+            inRun = ink;
+        }
+        return std::pair(from, result);
+    };
+    box->SetTabWidth(4);
+    const auto [from, narrow] = runs();
+    ASSERT_EQ(narrow.size(), 2u);
+    const int bearing = std::max(0, QFontMetrics(box->InnerCheckListBox()->Font()->QtFont()).leftBearing(QChar('H')));
+    EXPECT_EQ(narrow[0].first, from + 2 + bearing);
+    box->SetTabWidth(16);
+    const auto [from2, wide] = runs();
+    ASSERT_EQ(wide.size(), 2u);
+    EXPECT_EQ(wide[0].first, narrow[0].first);
+    const int average = QFontMetrics(box->InnerCheckListBox()->Font()->QtFont()).averageCharWidth();
+    EXPECT_GE(wide[1].first - narrow[1].first, (16 - 4) * average - 2);
 }
 
 }  // namespace

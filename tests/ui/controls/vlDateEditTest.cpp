@@ -224,6 +224,28 @@ TEST_F(TDateEditTest, AnUnreadableDateFollowsDateOnError)
     }
 }
 
+// Clearing the text and leaving clears the value and reports it once.
+TEST_F(TDateEditTest, ClearingTheTextClearsTheValueAndReportsItOnce)
+{
+    for (const TvlCalendarKind kind : {ckDate, ckDateTime}) {
+        TestDateEdit* edit = Make();
+        edit->Properties()->SetKind(kind);
+        edit->Properties()->SetSaveTime(false);
+        edit->SetDate(may1At10);
+        Changes = 0;
+        edit->SetFocus();
+        QApplication::processEvents();
+        edit->InnerEdit()->GetControl()->SetFocus();
+        Key(Inner(edit), Qt::Key_A, Qt::ControlModifier);
+        Key(Inner(edit), Qt::Key_Delete);
+        ASSERT_TRUE(edit->Text().isEmpty());
+        ASSERT_TRUE(edit->ValidateEdit(false));
+        EXPECT_TRUE(VarIsNull(edit->EditValue())) << int(kind);
+        EXPECT_EQ(Changes, 1) << int(kind);
+        delete edit;
+    }
+}
+
 TEST_F(TDateEditTest, ADateOnlyEditorKeepsTheTimeOfItsValue)
 {
     for (const bool saveTime : {true, false}) {

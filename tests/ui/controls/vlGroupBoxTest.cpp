@@ -7,6 +7,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlGroupBox.h"
+#include "ui/foundation/vxOffice11.h"
 
 namespace {
 
@@ -164,6 +165,38 @@ TEST_F(GroupBoxControl, PanelModePlacesTheCaptionInside)
     EXPECT_EQ(box->PanelStyle()->CaptionIndent(), 2);
     box->SetAlignment(alBottomRight);
     EXPECT_EQ(box->GetCaptionTextFlags(), uint32_t(DT_RIGHT | DT_BOTTOM | DT_SINGLELINE));
+}
+
+// The panel keeps the room its layout reserves for the shadow, and the
+// shadow is drawn there; under the Office 11 look the panel takes its own
+// background by OfficeBackgroundKind instead.
+TEST_F(GroupBoxControl, PanelShadowAndOffice11Backgrounds)
+{
+    TvlCustomGroupBox* box = make();
+    box->Style()->SetBorderStyle(ebsSingle);
+    box->Style()->SetShadow(true);
+    box->PanelStyle()->SetActive(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(box->HasShadow());
+    QImage image = render(box);
+    const QRgb face = image.pixel(40, 60);
+    // The shadow runs below the panel, a few pixels in from its left end.
+    EXPECT_NE(image.pixel(100, 105 - 2), face);
+    EXPECT_NE(image.pixel(185 - 2, 60), face);
+
+    box->Style()->SetShadow(false);
+    box->Style()->LookAndFeel()->SetKind(lfOffice11);
+    struct Case { TvlPanelOffice11BackgroundKind kind; QRgb top, bottom; };
+    const QRgb mix = rgb(vxOffice11::MixColors(Office11GradientLightColor, Office11GradientDarkColor, 50));
+    for (const Case k : {Case{pobkOffice11Color, mix, mix},
+                         Case{pobkGradient, rgb(Office11GradientLightColor), rgb(Office11GradientDarkColor)},
+                         Case{pobkStyleColor, rgb(box->Style()->GetVisibleColor()), rgb(box->Style()->GetVisibleColor())}}) {
+        box->PanelStyle()->SetOfficeBackgroundKind(k.kind);
+        QApplication::processEvents();
+        image = render(box);
+        EXPECT_EQ(image.pixel(150, 2), k.top) << int(k.kind);
+        EXPECT_EQ(image.pixel(150, 105 - 3), k.bottom) << int(k.kind);
+    }
 }
 
 TEST_F(GroupBoxControl, DisabledUsesTheDisabledStyleEvenWhenHot)

@@ -174,4 +174,89 @@ TEST_F(ListBox, OnDrawItemPaintsTheRows)
     EXPECT_EQ(image.pixelColor(row.center()), QColor(Qt::red));
 }
 
+// A tab in an item's text moves the rest on to the next stop, TabWidth pixels
+// apart; without TabWidth the tab is no stop.
+TEST_F(ListBox, TabsInTheTextReachTheTabWidthStops)
+{
+    TvlListBox* box = make(0);
+    box->SetBounds(10, 10, 260, 120);
+    box->Items()->Add(QStringLiteral("H\tH"));
+    // The first column of the second ink run of row 0.
+    const auto secondRun = [&] {
+        settle();
+        const QImage image = list(box)->viewport()->grab().toImage();
+        const QRect row = list(box)->visualItemRect(list(box)->item(0));
+        const QColor paper = image.pixelColor(row.right() - 1, row.top() + 1);
+        int runs = 0;
+        bool inRun = false;
+        for (int x = row.left(); x < row.right(); ++x) {
+            bool ink = false;
+            for (int y = row.top(); y <= row.bottom() && !ink; ++y)
+                ink = image.pixelColor(x, y) != paper;
+            if (ink && !inRun && ++runs == 2)
+                return x - row.left();
+            inRun = ink;
+        }
+        return -1;
+    };
+    box->SetTabWidth(60);
+    const int at60 = secondRun();
+    box->SetTabWidth(120);
+    const int at120 = secondRun();
+    ASSERT_GT(at60, 0);
+    EXPECT_EQ(at120 - at60, 60);
+    EXPECT_NEAR(at60, 2 + 60, 2) << "the second part starts at the first stop";
+}
+
+// A virtual list holds only a count: the texts come from OnData as the rows
+// are drawn, objects from OnDataObject, and typing searches through
+// OnDataFind.
+TEST_F(ListBox, AVirtualListAsksForItsTextsAndSearchesThroughItsHandler)
+{
+    TvlListBox* box = make(0);
+    std::vector<int> asked;
+    std::vector<String> searched;
+    TObject marker;
+    box->OnData = TLBGetDataEvent::FromFunction([&](TWinControl* C, int AIndex, String& Data) {
+        EXPECT_EQ(C, box);
+        asked.push_back(AIndex);
+        Data = QStringLiteral("Row %1").arg(AIndex);
+    });
+    box->OnDataObject = TLBGetDataObjectEvent::FromFunction(
+        [&](TWinControl*, int AIndex, TObject*& Object) { Object = AIndex == 7 ? &marker : nullptr; });
+    box->OnDataFind = TLBFindDataEvent::FromFunction([&](TWinControl*, const String& AText) {
+        searched.push_back(AText);
+        return AText == QStringLiteral("r") ? 0 : AText == QStringLiteral("ro") ? 40 : -1;
+    });
+    box->SetCount(500);  // ignored: the list is not virtual
+    EXPECT_EQ(box->Count(), 0);
+    box->SetListStyle(lbVirtual);
+    box->SetCount(500);
+    EXPECT_EQ(box->Count(), 500);
+    EXPECT_EQ(box->GetItemText(12), QStringLiteral("Row 12"));
+    EXPECT_EQ(box->GetItemObject(7), &marker);
+
+    // The rows shown are drawn with OnData's texts: their rows have ink.
+    asked.clear();
+    settle();
+    const QImage image = list(box)->viewport()->grab().toImage();
+    EXPECT_FALSE(asked.empty());
+    const QRect row = list(box)->visualItemRect(list(box)->item(0));
+    const QColor paper = image.pixelColor(row.right() - 1, row.center().y());
+    int ink = 0;
+    for (int x = row.left(); x < row.left() + 40; ++x)
+        ink += image.pixelColor(x, row.center().y()) != paper;
+    EXPECT_GT(ink, 0);
+
+    box->InnerListBox()->SetFocus();
+    key(list(box), Qt::Key_R, QStringLiteral("r"));
+    key(list(box), Qt::Key_O, QStringLiteral("o"));
+    EXPECT_EQ(searched, (std::vector<String>{QStringLiteral("r"), QStringLiteral("ro")}));
+    EXPECT_EQ(box->ItemIndex(), 40);
+    key(list(box), Qt::Key_X, QStringLiteral("x"));
+    EXPECT_EQ(box->ItemIndex(), 40);
+    box->SetCount(10);
+    EXPECT_EQ(box->Count(), 10);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Startup.h"
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlEditRepositoryItems.h"
@@ -164,6 +165,22 @@ TEST_F(TMemoFixture, EnterAndTabFollowWantReturnsAndWantTabs)
         EXPECT_EQ(Value(memo), QStringLiteral("a\tb"));
         delete memo;
     }
+}
+
+// The lines and the settings go through the streams and come back.
+TEST_F(TMemoFixture, LinesAndSettingsStreamAndComeBack)
+{
+    TvlMemo* source = Make();
+    source->Lines()->SetText(QStringLiteral("first\r\nsecond"));
+    source->Properties()->SetWantTabs(true);
+    TMemoryStream stream;
+    WriteComponent(&stream, source);
+    stream.SetPosition(0);
+    TvlMemo* loaded = Make();
+    ReadComponent(&stream, loaded);
+    ASSERT_EQ(loaded->Lines()->Count(), 2);
+    EXPECT_EQ(loaded->Lines()->Strings(1), QStringLiteral("second"));
+    EXPECT_TRUE(loaded->Properties()->WantTabs());
 }
 
 TEST_F(TMemoFixture, CtrlASelectsAllOnlyWithText)

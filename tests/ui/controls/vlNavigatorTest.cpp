@@ -161,6 +161,28 @@ TEST_F(NavigatorTest, ModelShowsFifteenButtonsAndReportsChangesByKind)
     EXPECT_FALSE(copy.ConfirmDelete());
 }
 
+// The sixteen buttons are published by name; a button's Visible is stored
+// only once it was set, so an untouched button keeps its own default.
+TEST_F(NavigatorTest, ButtonsArePublishedAndVisibleIsStoredOnceSet)
+{
+    TvlNavigatorControlButtons* b = host->Buttons.get();
+    EXPECT_EQ(GetObjectProp(b, QStringLiteral("Append")), b->Buttons(7));
+    EXPECT_EQ(GetObjectProp(b, QStringLiteral("Filter")), b->Buttons(15));
+    EXPECT_FALSE(IsStoredProp(b->Buttons(7), QStringLiteral("Visible")));
+    SetOrdProp(b, QStringLiteral("Append.Visible"), 1);
+    EXPECT_TRUE(b->Buttons(7)->Visible());
+    EXPECT_TRUE(IsStoredProp(b->Buttons(7), QStringLiteral("Visible")));
+    SetStrProp(b, QStringLiteral("Delete.Hint"), QStringLiteral("Gone"));
+    SetOrdProp(b, QStringLiteral("Prior.Enabled"), 0);
+    SetOrdProp(b, QStringLiteral("Next.ImageIndex"), 3);
+    EXPECT_EQ(b->Buttons(8)->Hint(), QStringLiteral("Gone"));
+    EXPECT_FALSE(b->Buttons(2)->Enabled());
+    EXPECT_EQ(b->Buttons(3)->ImageIndex(), 3);
+    // Assigning a button copies its settings into the slot.
+    SetObjectProp(b, QStringLiteral("First"), b->Buttons(2));
+    EXPECT_FALSE(b->Buttons(0)->Enabled());
+}
+
 TEST_F(NavigatorTest, EnablingFollowsTheDataSide)
 {
     using V = std::vector<bool>;

@@ -1,9 +1,13 @@
 // Tests of the tab control's window: selection and its events, keys, the
 // arrows' repeat on a driven clock, the close button, the go dialog, and an
 // offscreen render of a three-tab control.
+#include <QApplication>
 #include <QImage>
+#include <QAction>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Filer.h"
 #include "tests/ui/foundation/ControlFixtures.h"
 #include "ui/controls/vlPC.h"
 #include "ui/controls/vlPCConsts.h"
@@ -285,6 +289,8 @@ TEST_F(TabControlTest, GoDialogListsVisibleEnabledTabs)
         EXPECT_EQ(items->Items(i)->Tag(), expected[i].tag) << i;
         EXPECT_EQ(items->Items(i)->Checked(), expected[i].checked) << i;
         EXPECT_EQ(items->Items(i)->Default(), expected[i].checked) << i;
+        // The menu shows the default item (the selected tab) in bold.
+        EXPECT_EQ(items->Items(i)->Action()->font().bold(), expected[i].checked) << i;
     }
     items->Items(0)->Click();
     EXPECT_EQ(c->TabIndex(), 2);
@@ -351,6 +357,105 @@ TEST_F(TabControlTest, RotateAndStyleAndOptions)
     const TPropInfo* top = c->ClassInfo()->FindProp(String::fromLatin1("ClientRectTop"));
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(std::get<int64_t>(top->Getter(c)), c->GetDisplayRect().Top);
+}
+
+// The keyboard's tracking tab (the focus frame of the button styles) stays on
+// a tab that is there: after Clear, hiding or deleting tabs, Enter and Space
+// typed on the control select a tab or nothing, never a vanished one.
+TEST_F(TabControlTest, EnterAndSpaceAfterTheTrackedTabWentAway)
+{
+    std::vector<String> raised;
+    const TExceptionEvent saved = Application->OnException;
+    Application->OnException =
+        TExceptionEvent::FromFunction([&](TObject*, const Exception& E) { raised.push_back(E.Message()); });
+    Form->Show();
+    const auto key = [](TestTabControl* C, int AKey) {
+        QKeyEvent down(QEvent::KeyPress, AKey, Qt::NoModifier);
+        QApplication::sendEvent(C->Widget(), &down);
+        QKeyEvent up(QEvent::KeyRelease, AKey, Qt::NoModifier);
+        QApplication::sendEvent(C->Widget(), &up);
+    };
+    for (const TvlPCStyleID style : {1, 2, 3, 5, 6, 7, 8, 9, 10}) {
+        // Tracks the third tab (in the button styles the arrows move the frame only).
+        const auto track = [&](TestTabControl* C) {
+            C->SetTabIndex(0);
+            C->SetFocus();
+            key(C, Qt::Key_Right);
+            key(C, Qt::Key_Right);
+        };
+        const bool buttons = style == 2 || style == 3;
+        TestTabControl* c = make(400, 120, style);
+        c->addTabs({"A", "B", "C"});
+        track(c);
+        EXPECT_EQ(c->TrackingTab(), buttons ? 2 : -1) << style;
+        c->Tabs()->Clear();
+        c->Tabs()->Add(String::fromLatin1("X"));
+        EXPECT_EQ(c->TrackingTab(), -1) << style;
+        for (const int k : {Qt::Key_Return, Qt::Key_Space})
+            key(c, k);
+        EXPECT_EQ(c->TabIndex(), 0) << style;
+
+        c->addTabs({"Y", "Z"});
+        track(c);
+        c->Tabs()->GetTab(2)->SetVisible(false);
+        for (const int k : {Qt::Key_Return, Qt::Key_Space})
+            key(c, k);
+        if (buttons)  // the keys select nothing: the tracked tab went away
+            EXPECT_EQ(c->TabIndex(), 0) << style;
+
+        // Deleting a tab before the tracked last one leaves no mark past the end.
+        c->Tabs()->GetTab(2)->SetVisible(true);
+        track(c);
+        c->Tabs()->Delete(0);
+        EXPECT_LT(c->TrackingTab(), c->VisibleTabList()->Count()) << style;
+        for (const int k : {Qt::Key_Return, Qt::Key_Space})
+            key(c, k);
+        EXPECT_TRUE(raised.empty()) << style << ": " << (raised.empty() ? String() : raised.front()).toStdString();
+        raised.clear();
+    }
+    Application->OnException = saved;
+}
+
+// The published settings go through the streams and come back.
+TEST_F(TabControlTest, PublishedSettingsStreamAndComeBack)
+{
+    TvlTabControl source(nullptr);
+    source.Tabs()->SetText(QStringLiteral("One\r\nTwo\r\nThree"));
+    source.SetStyle(9);
+    source.SetTabPosition(tpLeft);
+    source.SetOptions(TvlPCOptions{pcoCloseButton, pcoGradient});
+    source.SetMultiLine(true);
+    source.SetHotTrack(true);
+    source.SetTabHeight(30);
+    source.TabSlants()->SetKind(skCutCorner);
+    source.TabSlants()->SetPositions(TvlTabSlantPositions{spLeft, spRight});
+    source.SetTabIndex(2);
+    TMemoryStream stream;
+    WriteComponent(&stream, &source);
+    stream.SetPosition(0);
+    TvlTabControl loaded(nullptr);
+    ReadComponent(&stream, &loaded);
+    EXPECT_EQ(loaded.Tabs()->Count(), 3);
+    EXPECT_EQ(loaded.Tabs()->Strings(2), QStringLiteral("Three"));
+    EXPECT_EQ(loaded.Style(), 9);
+    EXPECT_EQ(loaded.TabPosition(), tpLeft);
+    EXPECT_EQ(loaded.Options(), (TvlPCOptions{pcoCloseButton, pcoGradient}));
+    EXPECT_TRUE(loaded.MultiLine());
+    EXPECT_TRUE(loaded.HotTrack());
+    EXPECT_EQ(loaded.TabHeight(), 30);
+    EXPECT_EQ(loaded.TabSlants()->Kind(), skCutCorner);
+    EXPECT_EQ(loaded.TabSlants()->Positions(), (TvlTabSlantPositions{spLeft, spRight}));
+    EXPECT_EQ(loaded.TabIndex(), 2);
+    EXPECT_EQ(GetEnumProp(&loaded, QStringLiteral("NavigatorPosition")), QStringLiteral("npRightTop"));
+
+    TvlTabSheet sheet(nullptr);
+    SetOrdProp(&sheet, QStringLiteral("TabVisible"), 0);
+    SetOrdProp(&sheet, QStringLiteral("ImageIndex"), 4);
+    SetOrdProp(&sheet, QStringLiteral("Highlighted"), 1);
+    EXPECT_FALSE(sheet.TabVisible());
+    EXPECT_EQ(sheet.ImageIndex(), 4);
+    EXPECT_TRUE(sheet.Highlighted());
+    EXPECT_FALSE(IsStoredProp(&sheet, QStringLiteral("PageIndex")));
 }
 
 TEST_F(TabControlTest, ThreeTabsRenderWithTheirFrameAndTheHotTab)

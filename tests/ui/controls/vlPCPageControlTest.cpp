@@ -186,6 +186,27 @@ TEST_F(PageControlTest, HidingTheActiveTabSelectsTheNextVisible)
     EXPECT_EQ(pc->PageCount(), 3);
 }
 
+// The next page wraps round the ends, skips hidden and disabled tabs when
+// asked, and is never the page it starts from.
+TEST_F(PageControlTest, TheNextPageWrapsAndIsNeverTheCurrentOne)
+{
+    TvlTabSheet* a = addPage("A");
+    TvlTabSheet* b = addPage("B");
+    TvlTabSheet* c = addPage("C");
+    EXPECT_EQ(pc->FindNextPage(c, true, true), a);
+    EXPECT_EQ(pc->FindNextPage(a, false, true), c);
+    EXPECT_EQ(pc->FindNextPage(nullptr, false, true), c);
+    b->SetEnabled(false);
+    EXPECT_EQ(pc->FindNextPage(a, true, true), c);
+    EXPECT_EQ(pc->FindNextPage(a, true, false), b);
+    c->SetTabVisible(false);
+    EXPECT_EQ(pc->FindNextPage(a, true, true), nullptr);
+    EXPECT_EQ(pc->FindNextPage(a, false, true), nullptr);
+    pc->SetActivePage(a);
+    pc->SelectNextPage(true, true);
+    EXPECT_EQ(pc->ActivePage(), a);
+}
+
 TEST_F(PageControlTest, FocusMovesIntoTheNewPage)
 {
     TvlTabSheet* a = addPage("A");

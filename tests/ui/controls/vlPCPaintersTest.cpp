@@ -114,6 +114,26 @@ TEST(vlPCPainters, TabWidthsAndHeights)
     EXPECT_EQ(c->Tabs()->TabNormalHeight(), computed + 5);
 }
 
+// The accelerator's '&' is drawn as an underline: a caption is as wide as its
+// text without it, and its text rectangle as wide as what is drawn.
+TEST(vlPCPainters, CaptionsAreMeasuredWithoutTheAcceleratorMark)
+{
+    auto plain = control(1, 400), marked = control(1, 400);
+    plain->addTabs({"One", "Two"});
+    marked->addTabs({"&One", "T&wo"});
+    for (auto* c : {plain.get(), marked.get()}) {
+        c->SetTabIndexDirect(0);
+        c->Tabs()->UpdateMainTab();
+        c->RecalculateLayout();
+    }
+    for (int v = 0; v < 2; ++v) {
+        EXPECT_EQ(marked->VisibleTab(v)->NormalWidth(), plain->VisibleTab(v)->NormalWidth()) << v;
+        plain->Painter()->CalculateTabContentRects(v);
+        marked->Painter()->CalculateTabContentRects(v);
+        EXPECT_EQ(marked->Painter()->ContentLayout().TextRect, plain->Painter()->ContentLayout().TextRect) << v;
+    }
+}
+
 TEST(vlPCPainters, MetricTablesPerStyle)
 {
     struct Case { TvlPCStyleID id; TPoint distance; int frame; std::array<int, 2> margins; };
@@ -251,6 +271,26 @@ TEST(vlPCPainters, FlatButtonsSeparateTabsInARow)
     EXPECT_EQ(c->pixel(a.Right + 1, y), TestControl::rgb(clBtnFace));
     // None after the last tab.
     EXPECT_NE(c->pixel(last.Right + 4, y), TestControl::rgb(clBtnShadow));
+
+    // Turned tabs of one row have no tab at their place in a next row: no
+    // separator, neither beside them nor below them.
+    auto turned = control(3, 300, 160);
+    turned->addTabs({"One", "Two", "Three"});
+    turned->SetRotate(true);
+    turned->RecalculateLayout();
+    turned->paint();
+    ASSERT_EQ(turned->VisibleTab(0)->Row(), turned->VisibleTab(2)->Row());
+    int separators = 0;
+    for (int v = 0; v < 3; ++v) {
+        const TRect t = turned->VisibleTab(v)->Bounds();
+        for (int yy = t.Bottom; yy < std::min(t.Bottom + 4, turned->H); ++yy)
+            for (int xx = t.Left; xx < t.Right; ++xx)
+                separators += turned->pixel(xx, yy) == TestControl::rgb(clBtnShadow);
+        if (v < 2)
+            for (int xx = t.Right; xx < turned->VisibleTab(v + 1)->Bounds().Left; ++xx)
+                separators += turned->pixel(xx, t.Top + 5) == TestControl::rgb(clBtnShadow);
+    }
+    EXPECT_EQ(separators, 0);
 }
 
 TEST(vlPCPainters, FlatStyleDrawsOneLineFrames)
@@ -320,6 +360,32 @@ TEST(vlPCPainters, UltraFlatNavigatorButtons)
     EXPECT_EQ(b[0].Bounds.Top, 3);
 }
 
+// On a disabled control the flat styles' navigator glyphs are embossed: a
+// highlight copy one pixel down and right of the shadow-coloured glyph.
+TEST(vlPCPainters, DisabledFlatNavigatorGlyphsAreEmbossed)
+{
+    for (TvlPCStyleID id : {6, 8}) {
+        for (bool enabled : {true, false}) {
+            auto c = control(id, 120);
+            c->IsEnabled = enabled;
+            c->addTabs({"A long caption", "Another long one", "And a third"});
+            c->RecalculateLayout();
+            c->paint();
+            const auto& buttons = static_cast<TvlPCStandardPainter*>(c->Painter())->NavigatorButtonPositions();
+            ASSERT_FALSE(buttons.empty());
+            int highlight = 0;
+            for (const auto& b : buttons)
+                for (int y = b.Bounds.Top + 1; y < b.Bounds.Bottom - 1; ++y)
+                    for (int x = b.Bounds.Left + 1; x < b.Bounds.Right - 1; ++x)
+                        highlight += c->pixel(x, y) == TestControl::rgb(clBtnHighlight);
+            if (enabled)
+                EXPECT_EQ(highlight, 0) << id;
+            else
+                EXPECT_GT(highlight, 0) << id;
+        }
+    }
+}
+
 TEST(vlPCPainters, Office11WithoutGradientUsesTheMixes)
 {
     auto c = control(8, 260);
@@ -340,14 +406,17 @@ TEST(vlPCPainters, Office11WithoutGradientUsesTheMixes)
               TestControl::rgb(vxOffice11::MixColors(Office11HotFaceColor, Office11HotFaceDarkColor, 50)));
 }
 
-// Every style covers the whole control, on every side, one row or several.
+// Every style covers the whole control, on every side, one row or several,
+// also as a tabs container (the grid's level tabs).
 TEST(vlPCPainters, EveryStylePaintsTheWholeControl)
 {
     const QRgb unpainted = qRgb(255, 0, 255) & 0xFFFFFF;
+    for (bool container : {false, true})
     for (TvlPCStyleID id : {1, 2, 3, 5, 6, 7, 8, 9, 10}) {
         for (TvlTabPosition pos : {tpTop, tpBottom, tpLeft, tpRight}) {
             for (bool multiLine : {false, true}) {
                 auto c = control(id, 180, 160);
+                c->SetIsTabsContainer(container);
                 c->SetTabPosition(pos);
                 c->SetMultiLine(multiLine);
                 c->SetOptions(c->Options() + TvlPCOptions{pcoGoDialog, pcoCloseButton});
@@ -360,8 +429,50 @@ TEST(vlPCPainters, EveryStylePaintsTheWholeControl)
                 for (int y = 0; y < c->H; ++y)
                     for (int x = 0; x < c->W; ++x)
                         holes += c->pixel(x, y) == unpainted;
-                EXPECT_EQ(holes, 0) << "style " << id << " side " << int(pos) << " multi " << multiLine;
+                EXPECT_EQ(holes, 0) << "style " << id << " side " << int(pos) << " multi " << multiLine
+                                    << " container " << container;
             }
+        }
+    }
+}
+
+// A caption turned on a side tab sits on the tab's own gradient: the band
+// along the caption's edges, where the text leaves no ink, has the colours
+// of the tab just beyond the caption at the same place across the tab.
+TEST(vlPCPainters, VerticalCaptionsSitOnTheTabsGradient)
+{
+    for (TvlPCStyleID id : {8, 9, 10}) {
+        for (TvlTabPosition pos : {tpLeft, tpRight}) {
+            auto c = control(id, 200, 240);
+            c->SetTabPosition(pos);
+            c->addTabs({"One", "Two"});
+            // A tab whose caption the selected tab's overlapping end leaves free.
+            TRect text;
+            for (int main : {0, 1}) {
+                c->SetTabIndexDirect(main);
+                c->Tabs()->UpdateMainTab();
+                c->RecalculateLayout();
+                c->Painter()->CalculateTabContentRects(1 - main);
+                text = c->Painter()->ContentLayout().TextRect;
+                TRect overlap;
+                if (!IntersectRect(overlap, text, c->VisibleTab(main)->Bounds()))
+                    break;
+            }
+            c->paint();
+            ASSERT_FALSE(text.IsEmpty()) << id;
+            ASSERT_GT(text.Height(), text.Width()) << id << ": the caption is not turned";
+            // The gradient runs across the tab, so it differs between the caption's two edges.
+            const int outside = text.Top - 1;
+            EXPECT_NE(c->pixel(text.Left, outside), c->pixel(text.Right - 1, outside)) << id;
+            // A slanted tab's shape may cut the caption's corner: only its inside counts.
+            auto* slanted = dynamic_cast<TvlPCSlantedPainter*>(c->Painter());
+            const int v = c->MainTabVisibleIndex() == 0 ? 1 : 0;
+            const auto region = slanted != nullptr ? slanted->GetTabRegion(v, true) : nullptr;
+            for (int x : {text.Left, text.Right - 1})
+                for (int y = text.Top; y < text.Bottom; ++y)
+                    if (region == nullptr || region->PtInRegion(Point(x, y)))
+                        ASSERT_EQ(c->pixel(x, y), c->pixel(x, outside))
+                        << "style " << id << " side " << int(pos) << " at " << x - text.Left << "," << y - text.Top;
         }
     }
 }

@@ -29,6 +29,7 @@ public:
     int Width() const override { return W; }
     int Height() const override { return H; }
     bool Focused() const override { return HasFocus; }
+    bool Enabled() const override { return IsEnabled; }
 
     // Adds tabs without laying out between them.
     void addTabs(std::initializer_list<const char*> ACaptions)
@@ -55,6 +56,7 @@ public:
     int W, H;
     TColor ControlColor = clBtnFace;
     bool HasFocus = false;
+    bool IsEnabled = true;
     QImage image;
     TDeviceContext dc{&image};
     TCanvas canvas;

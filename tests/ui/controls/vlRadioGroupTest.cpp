@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/DeviceContext.h"
+#include "platform/rtl/Filer.h"
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlRadioGroup.h"
 
@@ -230,6 +231,52 @@ TEST_F(RadioGroupControl, ButtonsPassMouseAndCursorOnToTheGroup)
     group->SetCursor(crHandPoint);
     for (int i = 0; i < group->ButtonCount(); ++i)
         EXPECT_EQ(group->Buttons(i)->Cursor(), crHandPoint);
+}
+
+// Disabling or restyling the group after its buttons exist reaches them:
+// the buttons turn disabled, take the group's colour and follow its kind.
+TEST_F(RadioGroupControl, ButtonsFollowTheGroupsLaterEnabledStateAndLook)
+{
+    TvlRadioGroup* group = make({"A", "B"});
+    Form->Show();
+    group->SetEnabled(false);
+    for (int i = 0; i < group->ButtonCount(); ++i)
+        EXPECT_FALSE(group->Buttons(i)->Enabled()) << i;
+    group->SetEnabled(true);
+    group->Properties()->Items()->Items(1)->SetEnabled(false);
+    EXPECT_TRUE(group->Buttons(0)->Enabled());
+    EXPECT_FALSE(group->Buttons(1)->Enabled());
+
+    group->Style()->SetColor(clYellow);
+    QApplication::processEvents();
+    const QImage image = group->Buttons(0)->Widget()->grab().toImage();
+    const TColor yellow = ColorToRGB(clYellow);
+    EXPECT_EQ(image.pixelColor(image.width() - 2, 1), QColor(GetRValue(yellow), GetGValue(yellow), GetBValue(yellow)));
+    group->Style()->LookAndFeel()->SetKind(lfFlat);
+    EXPECT_EQ(group->RadioButton(0)->LookAndFeel()->Kind(), lfFlat);
+    group->Style()->LookAndFeel()->SetKind(lfUltraFlat);
+    EXPECT_EQ(group->RadioButton(0)->LookAndFeel()->Kind(), lfUltraFlat);
+}
+
+// The caption, its place, the items and the checked one stream and come back.
+TEST_F(RadioGroupControl, SettingsAndItemIndexStreamAndComeBack)
+{
+    TvlRadioGroup* source = make({"A", "B", "C"}, 2);
+    source->SetAlignment(alBottomCenter);
+    source->SetItemIndex(2);
+    TMemoryStream stream;
+    WriteComponent(&stream, source);
+    stream.SetPosition(0);
+    auto* loaded = TvlCustomEdit::Create<TLoadedGroup>(Form.get());
+    loaded->SetParent(Form.get());
+    loaded->Loading();
+    ReadComponent(&stream, loaded);
+    loaded->Loaded();
+    EXPECT_EQ(loaded->Caption(), QStringLiteral("&Mode"));
+    EXPECT_EQ(loaded->Alignment(), alBottomCenter);
+    EXPECT_EQ(loaded->Properties()->Columns(), 2);
+    ASSERT_EQ(loaded->Properties()->Items()->Count(), 3);
+    EXPECT_EQ(loaded->ItemIndex(), 2);
 }
 
 TEST_F(RadioGroupControl, ItemIndexAndEditValueMoveTogether)
