@@ -32,6 +32,7 @@ public:
         if (FDelivering)  // a handler's own wait, or another thread already delivering
             return;
         FDelivering = true;
+        FDeliveringThread = std::this_thread::get_id();
         while (FAlive && !FItems.empty()) {
             std::function<void()> delivery = std::move(FItems.front());
             FItems.pop_front();
@@ -41,6 +42,15 @@ public:
             lock.lock();
         }
         FDelivering = false;
+        FDeliveringThread = std::thread::id();
+    }
+
+    // Whether a handler delivered by this thread is running (and waiting):
+    // nothing more is delivered here until it returns.
+    bool DeliveringHere() const
+    {
+        const std::lock_guard guard(FLock);
+        return FDelivering && FDeliveringThread == std::this_thread::get_id();
     }
 
     void Kill()
@@ -89,10 +99,11 @@ private:
         }
     }
 
-    std::mutex FLock;
+    mutable std::mutex FLock;
     std::condition_variable FWake;
     std::deque<std::function<void()>> FItems;
     bool FDelivering = false;
+    std::thread::id FDeliveringThread;  // the thread delivering, while FDelivering
     bool FAlive = true;
     bool FStop = false;
     bool FSignalled = false;
@@ -634,6 +645,7 @@ void TCustomEncoder::StartTask(int threadCount)
     FNextIndex = 0;
     FRemaining = FTasks.Count();
     FAllDone = false;
+    FFinalHandled = false;
     FThreaded = threadCount > 0;
     FWorking = true;
     FPaused = false;
@@ -721,10 +733,20 @@ void TCustomEncoder::Stop(bool wait)
 
 void TCustomEncoder::waitUntilAllDone()
 {
-    // A final-record handler delivered during the wait may clear the tasks,
-    // which ends the run as surely as its last task does.
+    // The main thread serves the deliveries while it waits, and returns once
+    // the final record has been handled: AllDone is set before that record
+    // is delivered. Its handler may clear the tasks, which ends the run as
+    // surely.
     if (inMainThread()) {
-        while (Working() && !AllDone()) {
+        // A handler that waits cannot see the final record handled: that
+        // record is delivered after the handler returns. It waits for the
+        // end of the run alone.
+        const bool inHandler = FEvents->DeliveringHere();
+        const auto pending = [this, inHandler] {
+            const std::lock_guard guard(FRunLock);
+            return FWorking && !(inHandler ? FAllDone : FFinalHandled);
+        };
+        while (pending()) {
             CheckSynchronize(20);
             FEvents->Pump();
         }
@@ -752,7 +774,7 @@ void TCustomEncoder::ClearTasks()
         FFinishedCount = 0;
         FNextIndex = -1;
         FRemaining = 0;
-        FAllDone = FThreaded = FWorking = FPaused = false;
+        FAllDone = FFinalHandled = FThreaded = FWorking = FPaused = false;
         FRunChanged.notify_all();
         // An inline task still on this thread's stack is freed when it returns.
         if (FInlineDepth > 0) {
@@ -904,6 +926,18 @@ void TCustomEncoder::finalRecordLocked()
     FAllDone = true;
     FRunChanged.notify_all();
     post([this] {
+        // Marked handled however the handler returns, so a waiting Stop ends.
+        struct THandled {
+            TCustomEncoder* Encoder;
+            ~THandled()
+            {
+                const std::lock_guard guard(Encoder->FRunLock);
+                // A handler that cleared the tasks has ended the run already.
+                if (Encoder->FWorking)
+                    Encoder->FFinalHandled = true;
+                Encoder->FRunChanged.notify_all();
+            }
+        } handled{this};
         if (OnTerminate.Assigned())
             OnTerminate(this, TTerminateInfo{});
     });

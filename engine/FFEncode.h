@@ -291,6 +291,7 @@ private:
     int FNextIndex = -1;
     int FRemaining = 0;
     bool FAllDone = false;
+    bool FFinalHandled = false;  // the final record's handler has returned
     bool FThreaded = false;
     bool FWorking = false;
     bool FPaused = false;

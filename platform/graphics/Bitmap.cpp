@@ -149,6 +149,16 @@ constexpr uint32_t biBitfields = 3;
 // The pixels of an uncompressed 32-bit file with a full info header, the
 // fourth byte kept; a null image for any other file. The caller has checked
 // that the rows lie inside the data.
+// Whether Height rows of Stride bytes from Offset lie inside the file. The
+// sizes come from the file, so their product may not fit in 64 bits: the
+// height is weighed against the rows the file can hold instead.
+bool rowsFit(const QByteArray& data, int64_t Offset, int64_t Stride, int64_t Height)
+{
+    if (Offset > data.size())
+        return false;
+    return Stride <= 0 || Height <= (data.size() - Offset) / Stride;
+}
+
 QImage read32BitRows(const QByteArray& data)
 {
     if (data.size() < 54 || readLE16(data, 28) != 32 || readLE32(data, 30) != 0)
@@ -159,7 +169,7 @@ QImage read32BitRows(const QByteArray& data)
         return QImage();
     const int height = std::abs(rawHeight);
     const int64_t offset = readLE32(data, 10);
-    if (offset + int64_t(width) * 4 * height > data.size())
+    if (!rowsFit(data, offset, int64_t(width) * 4, height))
         return QImage();
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
@@ -623,7 +633,7 @@ void TBitmap::loadFromData(const QByteArray& data)
         const int64_t height = coreHeader ? readLE16(data, 20) : std::abs(int64_t(int32_t(readLE32(data, 22))));
         const int64_t bits = readLE16(data, coreHeader ? 24 : 28);
         const int64_t stride = (width * bits + 31) / 32 * 4;
-        if (width > 0 && pixelOffset + stride * height > data.size())
+        if (width > 0 && !rowsFit(data, pixelOffset, stride, height))
             throw EInvalidGraphic(LoadResString(GraphicsConsts::SInvalidBitmap));
     }
     // Qt's reader drops the fourth byte of 32-bit files; stored bitmaps

@@ -33,7 +33,9 @@ void AssignImageList(TImageList* AValue, TImageList*& AField, TChangeLink* AChan
     if (AField != nullptr) {
         if (AOwner != nullptr)
             AField->RemoveFreeNotification(AOwner);
-        if (AChangeLink != nullptr)
+        // A list being freed has let go of its links before it tells its
+        // users (the sender is gone then), and is no image list by then.
+        if (AChangeLink != nullptr && AChangeLink->Sender() == AField)
             AField->UnRegisterChanges(AChangeLink);
     }
     AField = AValue;

@@ -479,6 +479,9 @@ TEST(BitmapTest, DamagedFilesAreRefused)
         {"pixel offset past the end", withInt(good, 10, 100000)},
         {"negative width", withInt(good, 18, -5)},
         {"huge size", withInt(withInt(good, 18, 100000), 22, 100000)},
+        // Rows whose total size does not fit in 64 bits.
+        {"huge size past 64 bits", withInt(withInt(good, 18, INT32_MAX), 22, INT32_MAX)},
+        {"huge 32-bit size past 64 bits", withInt(withInt(withInt(good, 28, 32), 18, INT32_MAX), 22, -INT32_MAX)},
         {"header cut", good.left(30)},
         {"bit count 7", withInt(good, 28, 7)},
     };

@@ -184,8 +184,12 @@ TEST(ImgListChangeLink, ALinkMovedToAnotherListAndAListFreedUnderItsUsers)
         void Notification(TComponent* C, TOperation Op) override
         {
             TComponent::Notification(C, Op);
+            // The list being freed has let its links go already and is
+            // no image list any more: only a list that still holds the
+            // link is asked to drop it.
             if (Op == opRemove && C == List) {
-                List->UnRegisterChanges(&Link);
+                if (Link.Sender() == List)
+                    List->UnRegisterChanges(&Link);
                 List = nullptr;
             }
         }

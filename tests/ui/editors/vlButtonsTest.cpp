@@ -37,10 +37,11 @@ std::unique_ptr<TBitmap> strip(int AWidth, int AHeight, const std::vector<TColor
     return b;
 }
 
+// This program makes no TApplication: the toolkit's queue is served as it is.
 void processEvents()
 {
     for (int i = 0; i < 3; ++i)
-        Application->ProcessMessages();
+        QApplication::processEvents();
 }
 
 struct FormFixture : ::testing::Test {
