@@ -10,6 +10,7 @@
 #include "app/mainU.h"
 #include "platform/os/Shell.h"
 #include "platform/rtl/Format.h"
+#include "ui/grid/vlGridTableViewController.h"
 
 namespace {
 
@@ -256,11 +257,13 @@ void TfrmMain::WMConvertProgress(TMessage&)
     // A report posted before the final record must not undo what it showed.
     if (!FConverting)
         return;
-    lvFilesTableView1->BeginUpdate();
-    for (size_t t = 0; t < FTaskReports.size(); ++t)
-        if (FTaskPending[t] && !FTaskDone[t])
-            showReport(int(t));
-    lvFilesTableView1->EndUpdate();
+    {
+        // The view repaints again also when a change in between raises.
+        const TvlGridViewUpdateLock update(lvFilesTableView1);
+        for (size_t t = 0; t < FTaskReports.size(); ++t)
+            if (FTaskPending[t] && !FTaskDone[t])
+                showReport(int(t));
+    }
     updateTotalBar();
 }
 
@@ -323,26 +326,28 @@ void TfrmMain::WMTaskFinished(TMessage&)
     if (row < 0)
         return;
     const size_t t = size_t(task);
-    lvFilesTableView1->BeginUpdate();
-    // The task's last report may still wait for its message: show it first.
-    if (t < FTaskPending.size() && FTaskPending[t])
-        showReport(task);
-    SetGridValue(row, 7, Variant(100));
-    if (t < FTaskDone.size()) {
-        FTaskDone[t] = true;
-        // A task that ran to its end counts its whole duration, once.
-        if (FTerminateFinished)
-            FTaskProgress[t] = FTaskDurations[t];
+    {
+        // The view repaints again also when a change in between raises.
+        const TvlGridViewUpdateLock update(lvFilesTableView1);
+        // The task's last report may still wait for its message: show it first.
+        if (t < FTaskPending.size() && FTaskPending[t])
+            showReport(task);
+        SetGridValue(row, 7, Variant(100));
+        if (t < FTaskDone.size()) {
+            FTaskDone[t] = true;
+            // A task that ran to its end counts its whole duration, once.
+            if (FTerminateFinished)
+                FTaskProgress[t] = FTaskDurations[t];
+        }
+        // A task that ended before a stop reached it is converted all the same;
+        // one that did not keeps its state, and no longer shows a speed.
+        if (FTerminateFinished) {
+            SetGridValue(row, 9, Variant(2));
+            Jobs(row)->State = 2;
+        } else {
+            SetGridValue(row, 6, Variant(String()));
+        }
     }
-    // A task that ended before a stop reached it is converted all the same;
-    // one that did not keeps its state, and no longer shows a speed.
-    if (FTerminateFinished) {
-        SetGridValue(row, 9, Variant(2));
-        Jobs(row)->State = 2;
-    } else {
-        SetGridValue(row, 6, Variant(String()));
-    }
-    lvFilesTableView1->EndUpdate();
     updateTotalBar();
 }
 
