@@ -1,5 +1,7 @@
 #include "app/aboutU.h"
 
+#include <QPlainTextEdit>
+
 #include "app/Artwork.h"
 #include "app/ProgramAddresses.h"
 #include "platform/os/Shell.h"
@@ -68,6 +70,7 @@ TfrmAbout::TfrmAbout(TComponent* AOwner) : TForm(AOwner)
     KvVersionInfo1 = std::make_unique<TKvVersionInfo>(this).release();
 
     OnCreate = TNotifyEvent(this, &TfrmAbout::FormCreate);
+    OnShow = TNotifyEvent(this, &TfrmAbout::FormShow);
     OnClose = TCloseEvent(this, &TfrmAbout::FormClose);
     OnKeyDown = TKeyEvent(this, &TfrmAbout::FormKeyDown);
     btnOk->OnClick = TNotifyEvent(this, &TfrmAbout::btnOkClick);
@@ -84,6 +87,14 @@ void TfrmAbout::FormCreate(TObject*)
     // The line's beginning is ours; the maker's name follows " by ".
     Label3->SetCaption(LoadResString(AboutConsts::SCopyrightStart) + QStringLiteral(" by ")
                        + KvVersionInfo1->GetStringValue(QStringLiteral("CompanyName")));
+}
+
+void TfrmAbout::FormShow(TObject*)
+{
+    // The notice is read from its first line: the lines added above left
+    // the memo's caret, and its view, at their end.
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(Memo1->Widget()))
+        memo->moveCursor(QTextCursor::Start);
 }
 
 void TfrmAbout::FormClose(TObject*, TCloseAction& Action)

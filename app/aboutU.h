@@ -34,6 +34,7 @@ public:
     TKvVersionInfo* KvVersionInfo1;
 
     void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void btnOkClick(TObject* Sender);

@@ -19,6 +19,7 @@
 #include "skin/SknData.h"
 #include "support/SxStrings.h"
 #include "ui/controls/vlProgressBar.h"
+#include "ui/grid/vlGridTableViewController.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     SetKeyPreview(true);
     OnCreate = TNotifyEvent(this, &TfrmMain::FormCreate);
     OnShow = TNotifyEvent(this, &TfrmMain::FormShow);
+    OnResize = TNotifyEvent(this, &TfrmMain::FormResize);
     OnCloseQuery = TCloseQueryEvent(this, &TfrmMain::FormCloseQuery);
     createComponents();
     Loaded();
@@ -98,6 +100,10 @@ void TfrmMain::createComponents()
     Image2->SetStretch(true);
     Image3 = make<TImage>(this, Panel1, "Image3");
     Image3->SetBounds(755, 0, 57, 57);
+    Panel1->OnResize = TNotifyEvent(this, &TfrmMain::Panel1Resize);
+    // The pictures cover the whole header: a press on them drags the window too.
+    for (TImage* picture : {Image1, Image2, Image3})
+        picture->OnMouseDown = TMouseEvent(this, &TfrmMain::Panel1MouseDown);
     LoadArtwork(Image1, "header_left", Panel1->Color());
     LoadArtwork(Image2, "header_band", Panel1->Color());
     LoadArtwork(Image3, "header_right", Panel1->Color());
@@ -146,7 +152,8 @@ void TfrmMain::createToolBar()
 {
     ToolBar1 = make<TToolBar>(this, this, "ToolBar1");
     ToolBar1->SetAlign(alTop);
-    ToolBar1->SetHeight(72);
+    // Two rows of buttons.
+    ToolBar1->SetHeight(2 + 2 * 68 + 2);
     ToolBar1->SetButtonWidth(80);
     // A 48-pixel picture over a caption, with the buttons' margins.
     ToolBar1->SetButtonHeight(68);
@@ -175,6 +182,9 @@ void TfrmMain::createToolBar()
     bPause = button("bPause", "Pause", TNotifyEvent(this, &TfrmMain::bPauseClick), false);
     bResume = button("bResume", "Resume", TNotifyEvent(this, &TfrmMain::bResumeClick), true);
     bResume->SetVisible(false);
+    // Pause or Resume ends the first row; Preview, Help and Exit make the second.
+    bPause->SetWrap(true);
+    bResume->SetWrap(true);
     bPreview = button("bPreview", "Preview", TNotifyEvent(this, &TfrmMain::bPreviewClick), true);
     bHelp = button("bHelp", "Help && Settings", {}, true);
     bHelp->SetStyle(tbsDropDown);
@@ -192,6 +202,7 @@ void TfrmMain::createMenus()
     PopupMenu1->OnPopup = TNotifyEvent(this, &TfrmMain::PopupMenu1Popup);
     mnuAdd = menuItem(this, PopupMenu1, "mnuAdd", "Add Video");
     mnuAdd->OnClick = TNotifyEvent(this, &TfrmMain::bAddClick);
+    mnuAdd->SetDefault(true);
     mnuEdit1 = menuItem(this, PopupMenu1, "mnuEdit1", "Conversion Settings");
     mnuEdit1->OnClick = TNotifyEvent(this, &TfrmMain::mnuEdit1Click);
     separator(this, PopupMenu1);
@@ -409,38 +420,40 @@ void TfrmMain::createJobList()
     colStatus->Options()->SetMoving(false);
     configureStatusColumn(colStatus->Properties(), ImgListStatus);
 
-    lvFilesTableView1->BeginUpdate();
-    TvlGridTableOptionsData* data = lvFilesTableView1->OptionsData();
-    data->SetEditing(false);
-    data->SetInserting(false);
-    data->SetDeleting(false);
-    data->SetDeletingConfirmation(false);
-    data->SetCancelOnExit(false);
-    TvlGridTableOptionsCustomize* customize = lvFilesTableView1->OptionsCustomize();
-    customize->SetColumnMoving(false);
-    customize->SetColumnSorting(false);
-    customize->SetColumnGrouping(false);
-    customize->SetColumnFiltering(false);
-    TvlGridTableOptionsSelection* selection = lvFilesTableView1->OptionsSelection();
-    selection->SetCellSelect(false);
-    // Several jobs are chosen with Ctrl and Shift clicks and removed together.
-    selection->SetMultiSelect(true);
-    selection->SetHideSelection(true);
-    selection->SetInvertSelect(false);
-    TvlGridTableOptionsView* view = lvFilesTableView1->OptionsView();
-    view->SetCellEndEllipsis(true);
-    view->SetColumnAutoWidth(true);
-    view->SetDataRowHeight(24);
-    view->SetHeaderHeight(24);
-    view->SetGridLineColor(clSilver);
-    view->SetGroupByBox(false);
-    view->SetNoDataToDisplayInfoText(QStringLiteral(" "));
-    lvFilesTableView1->Styles()->SetBackground(vlStyle1);
-    lvFilesTableView1->Styles()->SetSelection(vlStyle2);
-    lvFilesTableView1->Styles()->SetHeader(vlStyle3);
-    lvFilesTableView1->SetPopupMenu(PopupMenu1);
-    lvFilesTableView1->SetOnCellDblClick(TvlGridCellClickEvent(this, &TfrmMain::lvFilesTableView1CellDblClick));
-    lvFilesTableView1->EndUpdate();
+    {
+        // The view repaints again also when a change in between raises.
+        const TvlGridViewUpdateLock update(lvFilesTableView1);
+        TvlGridTableOptionsData* data = lvFilesTableView1->OptionsData();
+        data->SetEditing(false);
+        data->SetInserting(false);
+        data->SetDeleting(false);
+        data->SetDeletingConfirmation(false);
+        data->SetCancelOnExit(false);
+        TvlGridTableOptionsCustomize* customize = lvFilesTableView1->OptionsCustomize();
+        customize->SetColumnMoving(false);
+        customize->SetColumnSorting(false);
+        customize->SetColumnGrouping(false);
+        customize->SetColumnFiltering(false);
+        TvlGridTableOptionsSelection* selection = lvFilesTableView1->OptionsSelection();
+        selection->SetCellSelect(false);
+        // Several jobs are chosen with Ctrl and Shift clicks and removed together.
+        selection->SetMultiSelect(true);
+        selection->SetHideSelection(true);
+        selection->SetInvertSelect(false);
+        TvlGridTableOptionsView* view = lvFilesTableView1->OptionsView();
+        view->SetCellEndEllipsis(true);
+        view->SetColumnAutoWidth(true);
+        view->SetDataRowHeight(24);
+        view->SetHeaderHeight(24);
+        view->SetGridLineColor(clSilver);
+        view->SetGroupByBox(false);
+        view->SetNoDataToDisplayInfoText(QStringLiteral(" "));
+        lvFilesTableView1->Styles()->SetBackground(vlStyle1);
+        lvFilesTableView1->Styles()->SetSelection(vlStyle2);
+        lvFilesTableView1->Styles()->SetHeader(vlStyle3);
+        lvFilesTableView1->SetPopupMenu(PopupMenu1);
+        lvFilesTableView1->SetOnCellDblClick(TvlGridCellClickEvent(this, &TfrmMain::lvFilesTableView1CellDblClick));
+    }
 }
 
 void TfrmMain::createStorage()
@@ -454,7 +467,8 @@ void TfrmMain::createStorage()
     KitFormStorage1->SetName(QStringLiteral("KitFormStorage1"));
     KitFormStorage1->SetAppStorage(KitAppRegistryStorage1);
     KitFormStorage1->SetAppStoragePath(QStringLiteral("Vorlane\\"));
-    KitFormStorage1->SetOptions({fpState, fpLocation});
+    // The size too: a window the user made larger comes back as large.
+    KitFormStorage1->SetOptions({fpState, fpSize, fpLocation});
     KitFormStorage1->SetStoredPropsPath(QStringLiteral("Options"));
     TStringList props;
     props.Add(QStringLiteral("edtOutPath.Text"));
@@ -517,9 +531,11 @@ void TfrmMain::WMStartup(TMessage&)
     if (FStarted)
         return;
     FStarted = true;
-    // The window's own stored values came back when it was shown (its form
-    // storage restores then); the settings dialog's come back now.
+    // The settings dialog's stored values, then the window's own. Its form
+    // storage restored them when it was shown too, but the skin's frame came
+    // around the client after that: the stored window size holds the frame.
     frmSettings->RestoreSettings();
+    KitFormStorage1->RestorePlacement();
     ApplySettings();
     ChooseOutputFolder();
     reportSetAsideSettings();
@@ -552,6 +568,28 @@ void TfrmMain::ChooseOutputFolder()
     edtOutPath->SetText(QDir().mkpath(folder) ? folder : String());
 }
 
+void TfrmMain::keepListVisible()
+{
+    int bands = Panel1->Height() + ToolBar1->Height() + ProgressBar1->Height() + panBottom->Height()
+                + StatusBar1->Height();
+    if (KitCaptionPanel1->Visible())
+        bands += KitCaptionPanel1->Height();
+    const int list = 2 + 24 + 2 * 24 + 2;  // borders, header, two rows
+    TSizeConstraints c = Constraints();
+    const int minimum = std::max(400, bands + list + Height() - ClientHeight());
+    if (c.MinHeight == minimum)
+        return;
+    c.MinHeight = minimum;
+    SetConstraints(c);
+}
+
+// A frame of the skin's changes the room around the client.
+void TfrmMain::FormResize(TObject*)
+{
+    if (lvFiles != nullptr)
+        keepListVisible();
+}
+
 void TfrmMain::ApplySettings()
 {
     const TSettingsValues& s = frmSettings->Applied();
@@ -577,7 +615,17 @@ void TfrmMain::Panel1MouseDown(TObject*, TMouseButton Button, TShiftState, int, 
 {
     if (Button != mbLeft)
         return;
+    SetCaptureControl(nullptr);
     Perform(WM_SYSCOMMAND, WPARAM(SC_MOVE) + WPARAM(HTCAPTION), 0);
+}
+
+// The band stretches between the two end pictures; the right one keeps to the edge.
+void TfrmMain::Panel1Resize(TObject*)
+{
+    if (Image3 == nullptr)
+        return;
+    Image3->SetLeft(Panel1->Width() - Image3->Width());
+    Image2->SetWidth(std::max(0, Image3->Left() - Image2->Left()));
 }
 
 void TfrmMain::bExitClick(TObject*)

@@ -97,7 +97,7 @@ public:
     TPanel* Panel1;
     TImage* Image1;
     TImage* Image2;
-    TImage* Image3;
+    TImage* Image3 = nullptr;
     TToolBar* ToolBar1;
     TToolButton* bAdd;
     TToolButton* bRemove;
@@ -117,7 +117,7 @@ public:
     TStatusBar* StatusBar1;
 
     // The job list.
-    TvlGrid* lvFiles;
+    TvlGrid* lvFiles = nullptr;
     TvlGridLevel* lvFilesLevel1;
     TvlGridTableView* lvFilesTableView1;
     TvlGridColumn* ColFile;
@@ -217,6 +217,7 @@ public:
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void ApplySettings();
     void Panel1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Panel1Resize(TObject* Sender);
     void bExitClick(TObject* Sender);
     void chkVerNumClick(TObject* Sender);
     void Help1Click(TObject* Sender);
@@ -303,6 +304,10 @@ private:
     // folder + "VideoOutput", created; empty when that cannot be made.
     void ChooseOutputFolder();
     void ShowLogPanel();
+    // The window's minimum height keeps the list's header and two rows in
+    // view under the bands above and below it (the log panel among them).
+    void keepListVisible();
+    void FormResize(TObject* Sender);
     void SetGridValue(int Row, int Column, const Variant& Value);
     Variant GridValue(int Row, int Column) const;
     int FirstSelectedRow() const;

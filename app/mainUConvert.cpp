@@ -11,6 +11,7 @@
 #include "app/mainU.h"
 #include "platform/os/Shell.h"
 #include "platform/rtl/Format.h"
+#include "ui/grid/vlGridTableViewController.h"
 
 namespace {
 
@@ -258,11 +259,13 @@ void TfrmMain::WMConvertProgress(TMessage&)
     // A report posted before the final record must not undo what it showed.
     if (!FConverting)
         return;
-    lvFilesTableView1->BeginUpdate();
-    for (size_t t = 0; t < FTaskReports.size(); ++t)
-        if (FTaskPending[t] && !FTaskDone[t])
-            showReport(int(t));
-    lvFilesTableView1->EndUpdate();
+    {
+        // The view repaints again also when a change in between raises.
+        const TvlGridViewUpdateLock update(lvFilesTableView1);
+        for (size_t t = 0; t < FTaskReports.size(); ++t)
+            if (FTaskPending[t] && !FTaskDone[t])
+                showReport(int(t));
+    }
     updateTotalBar();
 }
 
@@ -331,28 +334,30 @@ void TfrmMain::WMTaskFinished(TMessage&)
     if (row < 0)
         return;
     const size_t t = size_t(task);
-    lvFilesTableView1->BeginUpdate();
-    // The task's last report may still wait for its message: show it first.
-    if (t < FTaskPending.size() && FTaskPending[t])
-        showReport(task);
-    if (t < FTaskDone.size()) {
-        FTaskDone[t] = true;
-        // A task that ran to its end counts its whole duration, once.
-        if (FTerminateFinished)
-            FTaskProgress[t] = FTaskDurations[t];
+    {
+        // The view repaints again also when a change in between raises.
+        const TvlGridViewUpdateLock update(lvFilesTableView1);
+        // The task's last report may still wait for its message: show it first.
+        if (t < FTaskPending.size() && FTaskPending[t])
+            showReport(task);
+        if (t < FTaskDone.size()) {
+            FTaskDone[t] = true;
+            // A task that ran to its end counts its whole duration, once.
+            if (FTerminateFinished)
+                FTaskProgress[t] = FTaskDurations[t];
+        }
+        // A task that ended before a stop reached it is converted all the same.
+        // One that did not keeps the percentage it reached (0 when it never
+        // started), is neither converting nor converted, and shows no speed.
+        if (FTerminateFinished) {
+            SetGridValue(row, 7, Variant(100));
+            SetGridValue(row, 9, Variant(2));
+            Jobs(row)->State = 2;
+        } else {
+            SetGridValue(row, 6, Variant(String()));
+            SetGridValue(row, 9, Variant(QStringLiteral("0")));
+        }
     }
-    // A task that ended before a stop reached it is converted all the same.
-    // One that did not keeps the percentage it reached (0 when it never
-    // started), is neither converting nor converted, and shows no speed.
-    if (FTerminateFinished) {
-        SetGridValue(row, 7, Variant(100));
-        SetGridValue(row, 9, Variant(2));
-        Jobs(row)->State = 2;
-    } else {
-        SetGridValue(row, 6, Variant(String()));
-        SetGridValue(row, 9, Variant(QStringLiteral("0")));
-    }
-    lvFilesTableView1->EndUpdate();
     updateTotalBar();
 }
 

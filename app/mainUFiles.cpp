@@ -8,6 +8,7 @@
 #include "app/OptionsU.h"
 #include "app/mainU.h"
 #include "platform/rtl/Format.h"
+#include "ui/grid/vlGridTableViewController.h"
 
 namespace {
 
@@ -237,17 +238,19 @@ void TfrmMain::writeNewRow(int Row, const TOutFileData& Job)
     TFileStreamInfo info;
     decoder->GetFileStreamInfo(info);
     const String path = Job.InputOptions.FileName;
-    lvFilesTableView1->BeginUpdate();
-    SetGridValue(Row, 0, Variant(QStringLiteral(" ") + QFileInfo(path).fileName()));
-    SetGridValue(Row, 1, Variant(FormatSeconds(info.Duration > 0 ? info.Duration / 1000000 : 0)));
-    SetGridValue(Row, 2, Variant(FormatFileSize(decoder->FileSize())));
-    SetGridValue(Row, 4, Variant(QStringLiteral("00:00:00")));
-    SetGridValue(Row, 5, Variant(String()));
-    SetGridValue(Row, 6, Variant(String()));
-    SetGridValue(Row, 7, Variant(0));
-    SetGridValue(Row, 8, Variant(path));
-    SetGridValue(Row, 9, Variant(QStringLiteral("0")));
-    lvFilesTableView1->EndUpdate();
+    {
+        // The view repaints again also when a change in between raises.
+        const TvlGridViewUpdateLock update(lvFilesTableView1);
+        SetGridValue(Row, 0, Variant(QStringLiteral(" ") + QFileInfo(path).fileName()));
+        SetGridValue(Row, 1, Variant(FormatSeconds(info.Duration > 0 ? info.Duration / 1000000 : 0)));
+        SetGridValue(Row, 2, Variant(FormatFileSize(decoder->FileSize())));
+        SetGridValue(Row, 4, Variant(QStringLiteral("00:00:00")));
+        SetGridValue(Row, 5, Variant(String()));
+        SetGridValue(Row, 6, Variant(String()));
+        SetGridValue(Row, 7, Variant(0));
+        SetGridValue(Row, 8, Variant(path));
+        SetGridValue(Row, 9, Variant(QStringLiteral("0")));
+    }
 }
 
 void TfrmMain::AppendJob(const TOptionValues& DialogValues)
@@ -392,10 +395,12 @@ void TfrmMain::mnuClearClick(TObject*)
     FFEncoder->ClearTasks();
     FreeJobs();
     TvlCustomDataController* dc = lvFilesTableView1->DataController();
-    lvFilesTableView1->BeginUpdate();
-    for (int row = dc->GetRecordCount() - 1; row >= 0; --row)
-        dc->DeleteRecord(row);
-    lvFilesTableView1->EndUpdate();
+    {
+        // The view repaints again also when a change in between raises.
+        const TvlGridViewUpdateLock update(lvFilesTableView1);
+        for (int row = dc->GetRecordCount() - 1; row >= 0; --row)
+            dc->DeleteRecord(row);
+    }
     clearRun();
     bAdd->SetEnabled(true);
     bRemove->SetEnabled(false);

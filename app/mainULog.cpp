@@ -34,6 +34,7 @@ void TfrmMain::ShowLogPanel()
     // where the progress bar begins lands directly above it.
     KitCaptionPanel1->SetTop(ProgressBar1->Top() - KitCaptionPanel1->Height());
     KitCaptionPanel1->SetVisible(ShowLog1->Checked());
+    keepListVisible();
 }
 
 void TfrmMain::ShowLog1Click(TObject*)
@@ -47,6 +48,7 @@ void TfrmMain::KitCaptionPanel1ButtonClick(TObject*, TKitCapBtnStyle Button)
     if (Button == capClose)
         KitCaptionPanel1->SetVisible(false);
     ShowLog1->SetChecked(KitCaptionPanel1->Visible());
+    keepListVisible();
 }
 
 void TfrmMain::AppException(TObject*, const Exception& E)

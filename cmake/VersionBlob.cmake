@@ -4,8 +4,9 @@
 #
 # vorlane_add_version_blob(<target> [FILE_VERSION a.b.c.d] [PRODUCT_VERSION a.b.c.d]
 #                          [STRINGS Key=Value ...])
-# Versions default to the project's version; the strings default to the
-# product's names.
+# Versions default to the project's: the file version whole, the product
+# version as major.minor (what the main window's caption shows); the strings
+# default to the product's names.
 
 add_executable(vorlane_versionblob ${CMAKE_CURRENT_LIST_DIR}/../tools/versionblob.cpp)
 target_link_libraries(vorlane_versionblob PRIVATE vorlane_support)
@@ -14,10 +15,10 @@ vorlane_warnings(vorlane_versionblob)
 function(vorlane_add_version_blob target)
   cmake_parse_arguments(V "" "FILE_VERSION;PRODUCT_VERSION" "STRINGS" ${ARGN})
   if(NOT V_FILE_VERSION)
-    set(V_FILE_VERSION "${PROJECT_VERSION}.0")
+    set(V_FILE_VERSION "${PROJECT_VERSION}")
   endif()
   if(NOT V_PRODUCT_VERSION)
-    set(V_PRODUCT_VERSION "${PROJECT_VERSION}")
+    set(V_PRODUCT_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
   endif()
   if(NOT V_STRINGS)
     set(V_STRINGS

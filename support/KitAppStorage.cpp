@@ -1,6 +1,7 @@
 #include "support/KitAppStorage.h"
 
 #include "platform/rtl/Collection.h"
+#include "platform/rtl/Format.h"
 #include "support/SxMime.h"
 
 using namespace KitResources;
@@ -102,12 +103,113 @@ const TClassInfo& TKitCustomAppStorageOptions::StaticClassInfo()
     return info;
 }
 
+// ---- sub-storages -----------------------------------------------------------------
+
+namespace {
+// Whether Path lies in the folder Root (both normalised), compared without case.
+bool below(const String& Path, const String& Root)
+{
+    return !Root.isEmpty() && Path.size() > Root.size() && Path[Root.size()] == u'\\' &&
+           Path.startsWith(Root, Qt::CaseInsensitive);
+}
+}  // namespace
+
+TKitAppSubStorage::TKitAppSubStorage(TCollection* Collection) : TCollectionItem(Collection) {}
+
+const TClassInfo* TKitAppSubStorage::ClassInfo() const { return &StaticClassInfo(); }
+
+const TClassInfo& TKitAppSubStorage::StaticClassInfo()
+{
+    using I = TKitAppSubStorage;
+    static const TClassInfo info = TClassInfoBuilder<I>("TKitAppSubStorage", &TCollectionItem::StaticClassInfo())
+                                       .Str("RootPath", &I::RootPath, &I::SetRootPath)
+                                       .Object("AppStorage", &I::AppStorage, &I::SetAppStorage)
+                                       .Build();
+    return info;
+}
+
+TKitCustomAppStorage* TKitAppSubStorage::OwnerStore() const
+{
+    auto* subs = dynamic_cast<TKitAppSubStorages*>(Collection());
+    return subs != nullptr ? subs->AppStorage() : nullptr;
+}
+
+void TKitAppSubStorage::SetRootPath(const String& Value)
+{
+    const String path = TKitCustomAppStorage::JoinPaths({Value});
+    if (path == FRootPath)
+        return;
+    if (auto* subs = dynamic_cast<TKitAppSubStorages*>(Collection()); subs != nullptr && !subs->CheckUniqueBase(path, Index()))
+        throw EKitAppStorageError(Format(LoadResString(RsNotAUniqueRootPath), {path}));
+    FRootPath = path;
+    Changed(false);
+}
+
+void TKitAppSubStorage::SetAppStorage(TKitCustomAppStorage* Value)
+{
+    if (Value == FAppStorage)
+        return;
+    TKitCustomAppStorage* owner = OwnerStore();
+    if (Value != nullptr && owner != nullptr && (Value == owner || Value->HasSubStorage(owner)))
+        throw EKitAppStorageError(LoadResString(RsCircularReferenceOfStorages));
+    FAppStorage = Value;
+    // The item goes when its storage does.
+    if (Value != nullptr && owner != nullptr)
+        Value->FreeNotification(owner);
+    Changed(false);
+}
+
+String TKitAppSubStorage::DisplayName() const
+{
+    if (FRootPath.isEmpty() || FAppStorage == nullptr)
+        return TCollectionItem::DisplayName();
+    return u'\\' + FRootPath + u'=' + FAppStorage->Name();
+}
+
+TKitAppSubStorages::TKitAppSubStorages(TKitCustomAppStorage* AOwner)
+    : TOwnedCollection(AOwner, ItemClassOf<TKitAppSubStorage>()), FAppStorage(AOwner)
+{
+}
+
+bool TKitAppSubStorages::CheckUniqueBase(const String& APath, int IgnoreIndex) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (i == IgnoreIndex)
+            continue;
+        const String& root = Items(i)->RootPath();
+        if (root.compare(APath, Qt::CaseInsensitive) == 0 || below(APath, root))
+            return false;
+    }
+    return true;
+}
+
+TKitAppSubStorage* TKitAppSubStorages::MatchFor(const String& APath) const
+{
+    const String path = TKitCustomAppStorage::JoinPaths({APath});
+    TKitAppSubStorage* best = nullptr;
+    for (int i = 0; i < Count(); ++i) {
+        TKitAppSubStorage* item = Items(i);
+        if (below(path, item->RootPath()) && (best == nullptr || item->RootPath().size() > best->RootPath().size()))
+            best = item;
+    }
+    return best;
+}
+
+void TKitAppSubStorages::DeleteStorage(const TComponent* AAppStorage)
+{
+    // Compared as components: a storage being destroyed is one no longer.
+    for (int i = Count() - 1; i >= 0; --i)
+        if (static_cast<const TComponent*>(Items(i)->AppStorage()) == AAppStorage)
+            Delete(i);
+}
+
 // ---- the storage ----------------------------------------------------------------
 
 TKitCustomAppStorage::TKitCustomAppStorage(TComponent* AOwner)
     : TKitComponent(AOwner),
       FOptions(std::make_unique<TKitCustomAppStorageOptions>()),
-      FInternalEngine(std::make_unique<TKitTranslateString>(nullptr))
+      FInternalEngine(std::make_unique<TKitTranslateString>(nullptr)),
+      FSubStorages(std::make_unique<TKitAppSubStorages>(this))
 {
 }
 
@@ -161,6 +263,37 @@ void TKitCustomAppStorage::SplitPath(const String& Path, String& Key, String& Va
 
 void TKitCustomAppStorage::SetRoot(const String& Value) { FRoot = JoinPaths({Value}); }
 
+void TKitCustomAppStorage::ResolveTarget(const String& Path, TKitCustomAppStorage*& Storage, String& SubPath)
+{
+    const String inside = JoinPaths({Path});
+    Storage = this;
+    SubPath = u'\\' + inside;
+    const TKitAppSubStorage* winner = FSubStorages->MatchFor(inside);
+    if (winner == nullptr || winner->AppStorage() == nullptr)
+        return;
+    const String rest = JoinPaths({inside.mid(winner->RootPath().size() + 1)});
+    if (rest.isEmpty())
+        throw EKitAppStorageError(LoadResString(RsInvalidPath));
+    Storage = winner->AppStorage();
+    SubPath = u'\\' + rest;
+}
+
+void TKitCustomAppStorage::SetSubStorages(const TKitAppSubStorages* Value)
+{
+    if (Value != nullptr && Value != FSubStorages.get())
+        FSubStorages->Assign(Value);
+}
+
+bool TKitCustomAppStorage::HasSubStorage(const TKitCustomAppStorage* Storage) const
+{
+    for (int i = 0; i < FSubStorages->Count(); ++i) {
+        const TKitCustomAppStorage* sub = FSubStorages->Items(i)->AppStorage();
+        if (sub != nullptr && (sub == Storage || sub->HasSubStorage(Storage)))
+            return true;
+    }
+    return false;
+}
+
 void TKitCustomAppStorage::SetStorageOptions(const TKitCustomAppStorageOptions* Value)
 {
     if (Value != nullptr && Value != FOptions.get())
@@ -186,8 +319,12 @@ TKitTranslateString* TKitCustomAppStorage::ActiveTranslateStringEngine() const
 void TKitCustomAppStorage::Notification(TComponent* AComponent, TOperation Operation)
 {
     TKitComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FTranslateStringEngine)
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FTranslateStringEngine)
         FTranslateStringEngine = nullptr;
+    if (FSubStorages != nullptr)
+        FSubStorages->DeleteStorage(AComponent);
 }
 
 bool TKitCustomAppStorage::ReadOnly() const { return FReadOnly; }
@@ -199,10 +336,19 @@ void TKitCustomAppStorage::Loaded()
         Reload();
 }
 
-void TKitCustomAppStorage::BeginUpdate() { ++FUpdateCount; }
+void TKitCustomAppStorage::BeginUpdate()
+{
+    ++FUpdateCount;
+    for (int i = 0; i < FSubStorages->Count(); ++i)
+        if (TKitCustomAppStorage* sub = FSubStorages->Items(i)->AppStorage())
+            sub->BeginUpdate();
+}
 
 void TKitCustomAppStorage::EndUpdate()
 {
+    for (int i = 0; i < FSubStorages->Count(); ++i)
+        if (TKitCustomAppStorage* sub = FSubStorages->Items(i)->AppStorage())
+            sub->EndUpdate();
     --FUpdateCount;
     if (FUpdateCount < 0)
         FUpdateCount = 0;
@@ -260,26 +406,53 @@ String TKitCustomAppStorage::decrypt(const String& Value)
 }
 
 // ---- public operations ----------------------------------------------------------------
+// Each runs on the storage that holds its path (ResolveTarget); writes and
+// deletions are skipped when that storage is read-only.
 
-bool TKitCustomAppStorage::FolderExists(const String& Path, bool ListIsValue) { return DoFolderExists(Path, ListIsValue); }
+template <class F>
+auto TKitCustomAppStorage::onTarget(const String& Path, F&& Op)
+{
+    TKitCustomAppStorage* target;
+    String sub;
+    ResolveTarget(Path, target, sub);
+    return Op(*target, sub);
+}
+
+template <class F>
+void TKitCustomAppStorage::writeOnTarget(const String& Path, F&& Op)
+{
+    TKitCustomAppStorage* target;
+    String sub;
+    ResolveTarget(Path, target, sub);
+    if (!target->ReadOnly())
+        Op(*target, sub);
+}
+
+bool TKitCustomAppStorage::FolderExists(const String& Path, bool ListIsValue)
+{
+    return onTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { return t.DoFolderExists(sub, ListIsValue); });
+}
+
 bool TKitCustomAppStorage::PathIsFolder(const String& Path) { return DoPathIsFolder(Path); }
-bool TKitCustomAppStorage::ValueStored(const String& Path) { return DoValueStored(Path); }
+
+bool TKitCustomAppStorage::ValueStored(const String& Path)
+{
+    return onTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { return t.DoValueStored(sub); });
+}
 
 bool TKitCustomAppStorage::ListStored(const String& Path, const String&)
 {
-    return DoValueStored(JoinPaths({Path, QStringLiteral("Count")}));
+    return ValueStored(JoinPaths({Path, QStringLiteral("Count")}));
 }
 
 void TKitCustomAppStorage::DeleteValue(const String& Path)
 {
-    if (!ReadOnly())
-        DoDeleteValue(Path);
+    writeOnTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { t.DoDeleteValue(sub); });
 }
 
 void TKitCustomAppStorage::DeleteSubTree(const String& Path)
 {
-    if (!ReadOnly())
-        DoDeleteSubTree(Path);
+    writeOnTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { t.DoDeleteSubTree(sub); });
 }
 
 void TKitCustomAppStorage::GetStoredValues(const String& Path, TStrings* Strings, bool)
@@ -297,36 +470,37 @@ void TKitCustomAppStorage::EnumValues(const String& Path, TStrings* Strings, boo
     DoEnumValues(Path, Strings, ReportListAsValue);
 }
 
-int TKitCustomAppStorage::ReadInteger(const String& Path, int Default) { return ReadIntegerValue(Path, Default); }
+int TKitCustomAppStorage::ReadInteger(const String& Path, int Default)
+{
+    return onTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { return t.ReadIntegerValue(sub, Default); });
+}
 
 void TKitCustomAppStorage::WriteInteger(const String& Path, int Value)
 {
-    if (!ReadOnly())
-        DoWriteInteger(Path, Value);
+    writeOnTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { t.DoWriteInteger(sub, Value); });
 }
 
 long double TKitCustomAppStorage::ReadFloat(const String& Path, long double Default)
 {
-    return ReadFloatValue(Path, Default);
+    return onTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { return t.ReadFloatValue(sub, Default); });
 }
 
 void TKitCustomAppStorage::WriteFloat(const String& Path, long double Value)
 {
-    if (!ReadOnly())
-        WriteFloatValue(Path, Value);
+    writeOnTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { t.WriteFloatValue(sub, Value); });
 }
 
 String TKitCustomAppStorage::ReadString(const String& Path, const String& Default)
 {
-    return ReadStringValue(Path, Default);
+    return onTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { return t.ReadStringValue(sub, Default); });
 }
 
 void TKitCustomAppStorage::WriteString(const String& Path, const String& Value)
 {
-    if (!ReadOnly())
-        WriteStringValue(Path, Value);
+    writeOnTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { t.WriteStringValue(sub, Value); });
 }
 
+// Straight to this storage's back end.
 String TKitCustomAppStorage::ReadWideString(const String& Path, const String& Default)
 {
     return DoReadWideString(Path, Default);
@@ -336,51 +510,52 @@ void TKitCustomAppStorage::WriteWideString(const String& Path, const String& Val
 
 TDateTime TKitCustomAppStorage::ReadDateTime(const String& Path, TDateTime Default)
 {
-    return ReadDateTimeValue(Path, Default);
+    return onTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { return t.ReadDateTimeValue(sub, Default); });
 }
 
 void TKitCustomAppStorage::WriteDateTime(const String& Path, TDateTime Value)
 {
-    if (!ReadOnly())
-        WriteDateTimeValue(Path, Value);
+    writeOnTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { t.WriteDateTimeValue(sub, Value); });
 }
 
-bool TKitCustomAppStorage::ReadBoolean(const String& Path, bool Default) { return ReadBooleanValue(Path, Default); }
+bool TKitCustomAppStorage::ReadBoolean(const String& Path, bool Default)
+{
+    return onTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { return t.ReadBooleanValue(sub, Default); });
+}
 
 void TKitCustomAppStorage::WriteBoolean(const String& Path, bool Value)
 {
-    if (!ReadOnly())
-        WriteBooleanValue(Path, Value);
+    writeOnTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { t.WriteBooleanValue(sub, Value); });
 }
 
-QByteArray TKitCustomAppStorage::ReadBinary(const String& Path, int MaxSize) { return DoReadBinary(Path, MaxSize); }
+QByteArray TKitCustomAppStorage::ReadBinary(const String& Path, int MaxSize)
+{
+    return onTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { return t.DoReadBinary(sub, MaxSize); });
+}
 
 void TKitCustomAppStorage::WriteBinary(const String& Path, const QByteArray& Value)
 {
-    if (!ReadOnly())
-        DoWriteBinary(Path, Value);
+    writeOnTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { t.DoWriteBinary(sub, Value); });
 }
 
 int64_t TKitCustomAppStorage::ReadEnumeration(const String& Path, const TKitOrdinalType& Type, int64_t Default)
 {
-    return ReadEnumerationValue(Path, Type, Default);
+    return onTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { return t.ReadEnumerationValue(sub, Type, Default); });
 }
 
 void TKitCustomAppStorage::WriteEnumeration(const String& Path, const TKitOrdinalType& Type, int64_t Value)
 {
-    if (!ReadOnly())
-        WriteEnumerationValue(Path, Type, Value);
+    writeOnTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { t.WriteEnumerationValue(sub, Type, Value); });
 }
 
 uint64_t TKitCustomAppStorage::ReadSet(const String& Path, const TEnumInfo& ElementInfo, uint64_t Default)
 {
-    return ReadSetValue(Path, ElementInfo, Default);
+    return onTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { return t.ReadSetValue(sub, ElementInfo, Default); });
 }
 
 void TKitCustomAppStorage::WriteSet(const String& Path, const TEnumInfo& ElementInfo, uint64_t Value)
 {
-    if (!ReadOnly())
-        WriteSetValue(Path, ElementInfo, Value);
+    writeOnTarget(Path, [&](TKitCustomAppStorage& t, const String& sub) { t.WriteSetValue(sub, ElementInfo, Value); });
 }
 
 // ---- the option-aware layer ---------------------------------------------------------
@@ -644,7 +819,11 @@ void TKitCustomAppStorage::WriteList(const String& Path, int ItemCount, const St
                                      const TKitAppStorageListItemEvent& OnWriteItem,
                                      const TKitAppStorageListDeleteEvent& OnDeleteItems)
 {
-    if (ReadOnly())
+    // The list's items decide which storage holds it.
+    TKitCustomAppStorage* target;
+    String sub;
+    ResolveTarget(JoinPaths({Path}) + QStringLiteral("\\*"), target, sub);
+    if (target->ReadOnly())
         return;
     UpdateScope scope(this);
     const int oldCount = ReadListCount(Path);

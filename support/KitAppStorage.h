@@ -100,6 +100,53 @@ struct TKitOrdinalType {
     const TEnumInfo* EnumInfo = nullptr;
 };
 
+class TKitCustomAppStorage;
+
+// One part of a storage's tree handed to another storage: paths below
+// RootPath are read from and written to AppStorage.
+class TKitAppSubStorage : public TCollectionItem {
+public:
+    explicit TKitAppSubStorage(TCollection* Collection);
+    String ClassName() const override { return String::fromLatin1("TKitAppSubStorage"); }
+    const TClassInfo* ClassInfo() const override;
+    static const TClassInfo& StaticClassInfo();
+
+    // The storage whose collection holds this item.
+    TKitCustomAppStorage* OwnerStore() const;
+    const String& RootPath() const { return FRootPath; }
+    // Raises "'%s' is not a unique root path" when another item has the
+    // same root or one above it.
+    void SetRootPath(const String& Value);
+    TKitCustomAppStorage* AppStorage() const { return FAppStorage; }
+    // Raises "Circular reference of storages" for the owning storage or
+    // one that holds it at any depth.
+    void SetAppStorage(TKitCustomAppStorage* Value);
+    // "\" + RootPath + "=" + the storage's name, once both are set.
+    String DisplayName() const override;
+
+private:
+    String FRootPath;
+    TKitCustomAppStorage* FAppStorage = nullptr;
+};
+
+class TKitAppSubStorages : public TOwnedCollection {
+public:
+    explicit TKitAppSubStorages(TKitCustomAppStorage* AOwner);
+    String ClassName() const override { return String::fromLatin1("TKitAppSubStorages"); }
+    TKitCustomAppStorage* AppStorage() const { return FAppStorage; }
+    TKitAppSubStorage* Items(int Index) const { return static_cast<TKitAppSubStorage*>(TCollection::Items(Index)); }
+    // Whether APath may be the root of the item at IgnoreIndex: no other
+    // item has it or a folder above it.
+    bool CheckUniqueBase(const String& APath, int IgnoreIndex) const;
+    // The item with the longest root that APath (normalised) lies below; nullptr for none.
+    TKitAppSubStorage* MatchFor(const String& APath) const;
+    // Drops every item that refers to AAppStorage.
+    void DeleteStorage(const TComponent* AAppStorage);
+
+private:
+    TKitCustomAppStorage* FAppStorage;
+};
+
 class TKitCustomAppStorage : public TKitComponent {
 public:
     explicit TKitCustomAppStorage(TComponent* AOwner);
@@ -111,6 +158,13 @@ public:
     static String JoinPaths(const QStringList& Parts);
     // Root + "\" + the normalised path, without leading "\".
     String FullPath(const String& Path) const;
+    // The storage that holds Path (a sub-storage's, or this one) and the
+    // path inside it, beginning with "\"; one level deep.
+    void ResolveTarget(const String& Path, TKitCustomAppStorage*& Storage, String& SubPath);
+    TKitAppSubStorages* SubStorages() const { return FSubStorages.get(); }
+    void SetSubStorages(const TKitAppSubStorages* Value);
+    // Whether Storage is a sub-storage of this one at any depth.
+    bool HasSubStorage(const TKitCustomAppStorage* Storage) const;
     void SplitPath(const String& Path, String& Key, String& ValueName) const;
 
     const String& Root() const { return FRoot; }
@@ -256,9 +310,17 @@ protected:
     String decrypt(const String& Value);
 
 private:
+    // Runs Op on the storage that holds Path, with the path inside it.
+    template <class F>
+    auto onTarget(const String& Path, F&& Op);
+    // The same for a write: nothing when that storage is read-only.
+    template <class F>
+    void writeOnTarget(const String& Path, F&& Op);
+
     String FRoot;
     std::unique_ptr<TKitCustomAppStorageOptions> FOptions;
     std::unique_ptr<TKitTranslateString> FInternalEngine;
+    std::unique_ptr<TKitAppSubStorages> FSubStorages;
     TKitTranslateString* FTranslateStringEngine = nullptr;
     bool FReadOnly = false;
     bool FFlushOnDestroy = true;

@@ -433,6 +433,15 @@ TCustomDrawState TToolButton::DrawState() const
     return state;
 }
 
+void TToolButton::SetWrap(bool Value)
+{
+    if (FWrap == Value)
+        return;
+    FWrap = Value;
+    if (Parent() != nullptr)
+        Parent()->Realign();
+}
+
 void TToolButton::SetMenuItem(TMenuItem* Value)
 {
     FMenuItem = Value;
@@ -613,7 +622,7 @@ void TToolBar::Notification(TComponent* AComponent, TOperation Operation)
 void TToolBar::AlignControls(TControl* AControl)
 {
     TCustomControl::AlignControls(AControl);
-    int x = 0;
+    int x = 0, y = 2;
     for (int i = 0; i < ControlCount(); ++i) {
         auto* b = dynamic_cast<TToolButton*>(Controls(i));
         if (b == nullptr || !b->Visible())
@@ -626,8 +635,12 @@ void TToolBar::AlignControls(TControl* AControl)
             if (b->Style() == tbsDropDown)
                 w += TToolButton::DropDownWidth;
         }
-        b->SetBounds(x, 2, w, FButtonHeight);
+        b->SetBounds(x, y, w, FButtonHeight);
         x += w;
+        if (b->Wrap()) {
+            x = 0;
+            y += FButtonHeight;
+        }
     }
 }
 

@@ -258,6 +258,9 @@ public:
     // without one, clicks the item. Not owned.
     TMenuItem* MenuItem() const { return FMenuItem; }
     void SetMenuItem(TMenuItem* Value);
+    // The next visible button starts a new row (when this one is shown).
+    bool Wrap() const { return FWrap; }
+    void SetWrap(bool Value);
     // The state the button is drawn in now.
     TCustomDrawState DrawState() const;
 
@@ -276,10 +279,12 @@ private:
     TPopupMenu* FDropdownMenu = nullptr;
     int FImageIndex = -1;
     TMenuItem* FMenuItem = nullptr;
+    bool FWrap = false;
 };
 
-// Lays its buttons out left to right in the order they were added; a button
-// is ButtonWidth wide, or wider when its caption and picture need it.
+// Lays its buttons out left to right in the order they were added, in rows
+// of ButtonHeight; a shown button with Wrap ends its row. A button is
+// ButtonWidth wide, or wider when its caption and picture need it.
 class TToolBar : public TCustomControl {
 public:
     explicit TToolBar(TComponent* AOwner);

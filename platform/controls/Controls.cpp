@@ -716,6 +716,9 @@ void TWinControl::UpdateWidget()
     if (!FWidget)
         return;
     QWidget* w = FWidget.get();
+    // The component's name names its window too (for tools that look
+    // windows up, such as accessibility and test drivers).
+    w->setObjectName(Name());
     if (!w->isWindow())
         w->setVisible(Visible());
     w->setEnabled(Enabled());

@@ -162,6 +162,7 @@ void TCustomForm::UpdateWidget()
     } else if (!Visible() && FShown) {
         FWindowState = WindowState();
         FShown = false;
+        FPositioned = false;
         w->hide();
         DoHide();
     }
@@ -169,9 +170,11 @@ void TCustomForm::UpdateWidget()
 
 void TCustomForm::applyPosition()
 {
-    if (FPositioned || Parent() != nullptr)
+    // At every showing: a dialog opens centred on the main window wherever
+    // that stands now. (A form is also shown for a moment while it is made,
+    // before its Position is set: that must not use the positioning up.)
+    if (Parent() != nullptr)
         return;
-    FPositioned = true;
     TRect area;
     switch (FPosition) {
     case poScreenCenter: case poDesktopCenter:
@@ -191,8 +194,10 @@ void TCustomForm::applyPosition()
     default:
         return;
     }
-    if (!area.IsEmpty())
-        SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(), Height());
+    if (area.IsEmpty())
+        return;
+    SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(), Height());
+    FPositioned = true;  // until it moves or hides, or a frame comes around it
 }
 
 void TCustomForm::Show()
@@ -608,8 +613,13 @@ void TCustomForm::SetCustomFrame(bool Value)
     }
     // The client area keeps its size; the window grows or shrinks by the frame.
     const TRect m = NonClientMargins();
-    if (WindowState() == wsNormal)
+    if (WindowState() == wsNormal) {
         SetBounds(Left(), Top(), client.Width() + m.Left + m.Right, client.Height() + m.Top + m.Bottom);
+        // Placed by its Position before the frame came: placed again at its new size.
+        if (FPositioned)
+            applyPosition();
+    }
+    FPositioned = false;
     if (HandleAllocated()) {
         PlaceChildWidgets();
         Invalidate();
@@ -779,6 +789,7 @@ void TCustomForm::dragTo(TPoint Pos)
 {
     const int dx = Pos.X - FDrag.Start.X, dy = Pos.Y - FDrag.Start.Y;
     const TRect b = FDrag.Bounds;
+    FPositioned = false;
     if (FDrag.Hit == HTCAPTION) {
         SetBounds(b.Left + dx, b.Top + dy, b.Width(), b.Height());
         return;

@@ -19,6 +19,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImgList.h"
+#include "platform/graphics/SysMetrics.h"
 
 namespace {
 
@@ -232,6 +233,10 @@ void TMenuItem::MeasureItem(TCanvas* ACanvas, int& Width, int& Height)
         Width = 0;
         Height = 8;
     } else if (ACanvas != nullptr) {
+        // The default item is drawn in bold: it is measured so.
+        const TFontStyles style = ACanvas->Font()->Style();
+        if (FDefault)
+            ACanvas->Font()->SetStyle(style + TFontStyles{fsBold});
         const String text = StripHotkey(FCaption);
         Width = ACanvas->TextWidth(text);
         if (FShortCut != 0)
@@ -239,6 +244,7 @@ void TMenuItem::MeasureItem(TCanvas* ACanvas, int& Width, int& Height)
         Height = ACanvas->TextHeight(text.isEmpty() ? String::fromLatin1(" ") : text) + 4;
         if (const TImageList* list = images())
             Height = std::max(Height, list->Height() + 4);
+        ACanvas->Font()->SetStyle(style);
     }
     if (OnMeasureItem)
         OnMeasureItem(this, ACanvas, Width, Height);
@@ -602,6 +608,9 @@ public:
                 measure.Canvas()->Font()->Assign(&menuFont());
                 int width = 0, height = 0;
                 item->MeasureItem(measure.Canvas(), width, height);
+                // As the system does for an owner-drawn item, the width
+                // measured gets the check mark's room besides.
+                width += GetSystemMetrics(SM_CXMENUCHECK) - 1;
                 // The toolkit leaves an item of no width out of the layout.
                 return QSize(std::max(1, width), std::max(0, height));
             }

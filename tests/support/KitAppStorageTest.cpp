@@ -138,8 +138,9 @@ TEST_F(KitAppStorage, StringListsShrinkItemsFirstThenCount)
     three.SetCommaText(QStringLiteral("x,y,z"));
     spy.Log.clear();
     spy.WriteStringList(QStringLiteral("L"), &three);
-    EXPECT_EQ(spy.Log, (QStringList{"write L\\Item0", "write L\\Item1", "write L\\Item2", "delete L\\Item3",
-                                    "delete L\\Item4", "int L\\Count=3"}));
+    // The primitives get the path inside the storage that holds it, from its top.
+    EXPECT_EQ(spy.Log, (QStringList{"write \\L\\Item0", "write \\L\\Item1", "write \\L\\Item2",
+                                    "delete \\L\\Item3", "delete \\L\\Item4", "int \\L\\Count=3"}));
     TStringList back;
     back.Add(QStringLiteral("old"));
     EXPECT_EQ(spy.ReadStringList(QStringLiteral("L"), &back), 3);
@@ -191,6 +192,155 @@ TEST_F(KitAppStorage, RootsWithMacros)
     EXPECT_EQ(S.ReadInteger(QStringLiteral("No\\Such"), 9), 9);
     S.WriteInteger(QStringLiteral("New\\Key\\V"), 3);
     EXPECT_TRUE(RegKeyPresent(HKEY_CURRENT_USER, QStringLiteral("Software\\New\\Key")));
+}
+
+// Parts of a storage's tree handed to other storages.
+class KitAppSubStorages : public KitAppStorage {
+protected:
+    void SetUp() override
+    {
+        KitAppStorage::SetUp();
+        S.SetName(QStringLiteral("Main"));
+        T.SetName(QStringLiteral("Other"));
+        T.SetRoot(QStringLiteral("Software\\Other"));
+        U.SetName(QStringLiteral("Deep"));
+        U.SetRoot(QStringLiteral("Software\\Deep"));
+    }
+    TKitAppSubStorage* add(TKitCustomAppStorage& owner, const char* root, TKitCustomAppStorage* storage)
+    {
+        auto* item = static_cast<TKitAppSubStorage*>(owner.SubStorages()->Add());
+        item->SetRootPath(QString::fromLatin1(root));
+        item->SetAppStorage(storage);
+        return item;
+    }
+    TKitAppRegistryStorage T{nullptr};
+    TKitAppRegistryStorage U{nullptr};
+};
+
+TEST_F(KitAppSubStorages, PathsBelowARootGoToItsStorageTheLongestRootWinning)
+{
+    // A root above an existing one is taken (not one below it).
+    add(S, "\\vorlane\\sub\\deep\\", &U);
+    TKitAppSubStorage* sub = add(S, "Vorlane\\Sub", &T);
+    EXPECT_EQ(sub->DisplayName(), QStringLiteral("\\Vorlane\\Sub=Other"));
+    const struct {
+        const char* path;
+        const char* key;  // where the value lands, below Software
+        const char* name;
+    } cases[] = {
+        {"Vorlane\\Sub\\A", "Other", "A"},
+        {"VORLANE\\sub\\X\\B", "Other\\X", "B"},
+        {"Vorlane\\Sub\\Deep\\C", "Deep", "C"},
+        {"Vorlane\\Sub\\Deeper\\D", "Other\\Deeper", "D"},
+        {"Vorlane\\Subway\\E", "Vorlane\\Subway", "E"},
+        {"Vorlane\\Sub", "Vorlane", "Sub"},
+        {"Vorlane\\Sub\\x\\..\\.\\F", "Other", "F"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const String path = QString::fromLatin1(c.path);
+        TKitCustomAppStorage* target = nullptr;
+        String inside;
+        S.ResolveTarget(path, target, inside);
+        S.WriteString(path, QStringLiteral("v"));
+        EXPECT_EQ(raw(QString::fromLatin1(c.key), QString::fromLatin1(c.name)), QStringLiteral("v"));
+        EXPECT_TRUE(S.ValueStored(path));
+        EXPECT_EQ(S.ReadString(path, QStringLiteral("none")), QStringLiteral("v"));
+        EXPECT_TRUE(inside.startsWith(u'\\'));
+        EXPECT_TRUE(target->ValueStored(inside));
+        S.DeleteValue(path);
+        EXPECT_FALSE(S.ValueStored(path));
+    }
+    // Typed values and lists travel the same way; a list is held by the
+    // storage of its items.
+    S.WriteBoolean(QStringLiteral("Vorlane\\Sub\\B"), true);
+    EXPECT_EQ(raw(QStringLiteral("Other"), QStringLiteral("B")), QStringLiteral("TRUE"));
+    TStringList lines;
+    lines.SetCommaText(QStringLiteral("x,y"));
+    S.WriteStringList(QStringLiteral("Vorlane\\Sub"), &lines);
+    EXPECT_EQ(raw(QStringLiteral("Other"), QStringLiteral("Item1")), QStringLiteral("y"));
+    EXPECT_EQ(ReadRegIntegerOr(HKEY_CURRENT_USER, QStringLiteral("Software\\Other"), QStringLiteral("Count"), -1), 2);
+    EXPECT_TRUE(S.ListStored(QStringLiteral("Vorlane\\Sub")));
+    EXPECT_FALSE(RegKeyPresent(HKEY_CURRENT_USER, QStringLiteral("Software\\Vorlane\\Sub")));
+}
+
+TEST_F(KitAppSubStorages, AReadOnlySubStorageSkipsWritesAndStillReads)
+{
+    add(S, "Vorlane\\Sub", &T);
+    T.WriteString(QStringLiteral("Kept"), QStringLiteral("old"));
+    T.SetReadOnly(true);
+    S.WriteString(QStringLiteral("Vorlane\\Sub\\Kept"), QStringLiteral("new"));
+    S.DeleteValue(QStringLiteral("Vorlane\\Sub\\Kept"));
+    EXPECT_EQ(S.ReadString(QStringLiteral("Vorlane\\Sub\\Kept")), QStringLiteral("old"));
+    TStringList lines;
+    lines.Add(QStringLiteral("x"));
+    S.WriteStringList(QStringLiteral("Vorlane\\Sub"), &lines);
+    EXPECT_FALSE(T.ValueStored(QStringLiteral("Count")));
+    // The owning storage itself still writes.
+    S.WriteString(QStringLiteral("Vorlane\\Own"), QStringLiteral("mine"));
+    EXPECT_EQ(raw(QStringLiteral("Vorlane"), QStringLiteral("Own")), QStringLiteral("mine"));
+}
+
+TEST_F(KitAppSubStorages, RootsAreUniqueAndStoragesNeverCircle)
+{
+    add(S, "a\\b", &T);
+    auto* second = static_cast<TKitAppSubStorage*>(S.SubStorages()->Add());
+    for (const char* refused : {"a\\b", "A\\B\\", "a\\B\\c"}) {
+        try {
+            second->SetRootPath(QString::fromLatin1(refused));
+            ADD_FAILURE() << refused;
+        } catch (const EKitAppStorageError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a unique root path")
+                                       .arg(TKitCustomAppStorage::JoinPaths({QString::fromLatin1(refused)})));
+        }
+    }
+    EXPECT_EQ(second->RootPath(), String());
+    second->SetRootPath(QStringLiteral("a"));  // above an existing root
+    EXPECT_EQ(second->RootPath(), QStringLiteral("a"));
+
+    // S holds T; T holds U.
+    add(T, "x", &U);
+    EXPECT_TRUE(S.HasSubStorage(&T));
+    EXPECT_TRUE(S.HasSubStorage(&U));
+    EXPECT_FALSE(T.HasSubStorage(&S));
+    const auto circular = [](TKitAppSubStorage* item, TKitCustomAppStorage* storage) {
+        try {
+            item->SetAppStorage(storage);
+        } catch (const EKitAppStorageError& e) {
+            return e.Message() == QStringLiteral("Circular reference of storages");
+        }
+        return false;
+    };
+    EXPECT_TRUE(circular(second, &S));
+    EXPECT_TRUE(circular(add(U, "y", nullptr), &S));  // S holds U two levels down
+    EXPECT_TRUE(circular(static_cast<TKitAppSubStorage*>(T.SubStorages()->Add()), &T));
+    EXPECT_EQ(second->AppStorage(), nullptr);
+}
+
+TEST_F(KitAppSubStorages, UpdatesReachSubStoragesAndAGoneStorageLeavesTheCollections)
+{
+    auto gone = std::make_unique<TKitAppRegistryStorage>(nullptr);
+    add(S, "a", &T);
+    add(S, "b", gone.get());
+    add(T, "c", gone.get());
+    S.BeginUpdate();
+    EXPECT_TRUE(T.IsUpdating());
+    EXPECT_TRUE(gone->IsUpdating());
+    S.EndUpdate();
+    EXPECT_FALSE(T.IsUpdating());
+    EXPECT_FALSE(gone->IsUpdating());
+
+    gone.reset();
+    ASSERT_EQ(S.SubStorages()->Count(), 1);
+    EXPECT_EQ(S.SubStorages()->Items(0)->AppStorage(), &T);
+    EXPECT_EQ(T.SubStorages()->Count(), 0);
+    S.WriteInteger(QStringLiteral("b\\V"), 4);  // back in the owning storage
+    EXPECT_EQ(ReadRegIntegerOr(HKEY_CURRENT_USER, QStringLiteral("Software\\b"), QStringLiteral("V"), -1), 4);
+
+    // The registry storage publishes its sub-storages.
+    const TPropInfo* published = GetPropInfo(&S, QStringLiteral("SubStorages"));
+    ASSERT_NE(published, nullptr);
+    EXPECT_TRUE(published->IsCollection);
 }
 
 TEST(KitTranslateString, MacrosTable)
