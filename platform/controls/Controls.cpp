@@ -909,18 +909,8 @@ void TWinControl::SetFocus()
     if (!CanFocus())
         throw EInvalidOperation(LoadResString(ControlsConsts::SCannotFocus));
     QWidget* w = Widget();
-    if (QWidget* window = w->window(); window->isVisible()) {
-        // As the system's focus call does, focusing a control of an inactive
-        // window activates that window at once: the control has the focus
-        // when this returns, not only once the window system has answered
-        // (a click's control would otherwise refuse the click it took the
-        // focus for). Not past a modal window or an open menu.
-        QWidget* modal = QApplication::activeModalWidget();
-        if (QApplication::activeWindow() != window && QApplication::activePopupWidget() == nullptr &&
-            (modal == nullptr || modal == window))
-            QApplication::setActiveWindow(window);
+    if (QWidget* window = w->window(); window->isVisible())
         window->activateWindow();
-    }
     w->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1521,6 +1511,22 @@ void TWinControl::dropFiles(QEvent* E)
     Perform(WM_DROPFILES, reinterpret_cast<WPARAM>(files.AsHandle()));
 }
 
+namespace {
+
+void activateForPress(QWidget* Window)
+{
+    if (Window == nullptr || Window == QApplication::activeWindow() || QApplication::activePopupWidget() != nullptr ||
+        (Window->windowFlags() & Qt::WindowDoesNotAcceptFocus) || Window->windowType() == Qt::Popup ||
+        Window->windowType() == Qt::ToolTip)
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != Window)
+        return;
+    QApplication::setActiveWindow(Window);
+    Window->activateWindow();
+}
+
+}  // namespace
+
 bool TWinControl::ToolkitEvent(QWidget* W, QEvent* E, const std::function<bool(QEvent*)>& Base)
 {
     if (FRenderingToolkit && E->type() == QEvent::Paint)
@@ -1555,6 +1561,12 @@ bool TWinControl::ToolkitEvent(QWidget* W, QEvent* E, const std::function<bool(Q
             UINT msg = WM_MOUSEMOVE;
             const bool press = E->type() == QEvent::MouseButtonPress;
             const bool dbl = E->type() == QEvent::MouseButtonDblClick;
+            // A press of the user's in an inactive window activates it before
+            // the click is handed on, as the system does: the clicked control
+            // can take the focus at once. Without a window manager nothing
+            // else would activate the window.
+            if ((press || dbl) && E->spontaneous())
+                activateForPress(W->window());
             if (E->type() != QEvent::MouseMove) {
                 switch (m->button()) {
                 case Qt::LeftButton: msg = press ? WM_LBUTTONDOWN : dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONUP; break;

@@ -689,27 +689,19 @@ void TvlCustomGrid::SetSiteFocused(bool AFocused)
     }
 }
 
-namespace {
-
-bool holdsFocusedControl(const TWinControl* AParent)
-{
-    for (int i = 0; i < AParent->ControlCount(); ++i)
-        if (const auto* child = dynamic_cast<const TWinControl*>(AParent->Controls(i)))
-            if (child->Focused() || holdsFocusedControl(child))
-                return true;
-    return false;
-}
-
-}  // namespace
-
 bool TvlCustomGrid::IsFocused() const
 {
     if (TvlControl::IsFocused())
         return true;
-    // The focus may sit on a control inside the grid (a view's site, a
-    // cell's editor). The form's active control is only what was last set
-    // as such, not where the focus went by a click: the controls are asked.
-    return holdsFocusedControl(this);
+    // The focus may sit on a control inside the grid (a view's site).
+    const TCustomForm* form = GetParentForm(this);
+    TWinControl* active = form != nullptr ? form->ActiveControl() : nullptr;
+    if (active == nullptr || active == this || !active->Focused())
+        return false;
+    for (const TControl* c = active->Parent(); c != nullptr; c = c->Parent())
+        if (c == this)
+            return true;
+    return false;
 }
 
 void TvlCustomGrid::Loaded()
