@@ -5564,9 +5564,14 @@ void TvlCustomDataController::Post(bool AForcePost)
 {
     TvlDataListenerLink* link = AddListenerLink();
     Finally done{[this, link] {
-        // An event handler may have destroyed the controller meanwhile.
-        if (link->Ref != nullptr)
-            FProvider->FInsertedRecordIndex = -1;
+        // An event handler may have destroyed the controller meanwhile: then
+        // only the link is left to free, and nothing of the controller may
+        // be touched.
+        if (link->Ref == nullptr) {
+            std::unique_ptr<TvlDataListenerLink> orphan(link);
+            return;
+        }
+        FProvider->FInsertedRecordIndex = -1;
         RemoveListenerLink(link);
     }};
     FCheckFocusingAfterFilter = true;
