@@ -29,9 +29,10 @@ const String copyLineBreak = String::fromLatin1("\r\n");
 
 TvlCustomGridTableView::TvlCustomGridTableView(TComponent* AOwner) : TvlCustomGridView(AOwner) {}
 
-TvlCustomGridTableView::~TvlCustomGridTableView()
+TvlCustomGridTableView::~TvlCustomGridTableView() { DestroyView(); }
+
+void TvlCustomGridTableView::DestroyItems()
 {
-    Destroying();
     // The grid outlives the view: a drag wait on one of its records ends.
     if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(Controller()))
         controller->RecordsRebuilding();

@@ -1552,6 +1552,7 @@ protected:
     void DestroyOptions() override;
     void CreateHandlers() override;
     void DestroyHandlers() override;
+    void DestroyItems() override;
     void DoAssign(const TvlCustomGridView* Source) override;
     TControllerClass GetControllerClass() const override;
     TDataControllerClass GetDataControllerClass() const override;

@@ -210,9 +210,15 @@ TvlGridListenerLink::~TvlGridListenerLink()
 
 TvlCustomGridView::TvlCustomGridView(TComponent* AOwner) : TvlControlChildComponent(AOwner) {}
 
-TvlCustomGridView::~TvlCustomGridView()
+TvlCustomGridView::~TvlCustomGridView() { DestroyView(); }
+
+void TvlCustomGridView::DestroyView()
 {
+    if (FViewDestroyed)
+        return;
+    FViewDestroyed = true;
     Destroying();
+    DestroyItems();
     if (FInitialized) {
         SetFocused(false);
         if (FPatternGridView != nullptr)

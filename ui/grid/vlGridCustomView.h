@@ -1546,6 +1546,13 @@ protected:
 
     virtual void CreateHandlers();
     virtual void DestroyHandlers();
+    // Takes the view apart, once: its items, then its handlers and options.
+    // The destructor of the view's own class calls it first, while the view
+    // is still whole, so that the layouts, controller and items going down
+    // still meet the view they were made for (the base destructors call it
+    // for a view class that does not).
+    void DestroyView();
+    virtual void DestroyItems() {}
     virtual void ConnectDataController() {}
     virtual void CreateOptions();
     virtual void DestroyOptions();
@@ -1589,6 +1596,7 @@ private:
     bool FOptionsChangedPending = false;
     bool FCustomizationFormItemsPending = false;
     bool FInitialized = false;
+    bool FViewDestroyed = false;
     String FStoredName;
     int FStoredVersion = 0;
     TvlGridStorageOptions FStorageOptions = vlGridDefaultStorageOptions;

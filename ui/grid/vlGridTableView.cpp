@@ -22,7 +22,7 @@ const String newItemRowName = String::fromLatin1("NewItemRow");
 
 TvlGridTableView::TvlGridTableView(TComponent* AOwner) : TvlCustomGridTableView(AOwner), FAllowCellMerging(true) {}
 
-TvlGridTableView::~TvlGridTableView() = default;
+TvlGridTableView::~TvlGridTableView() { DestroyView(); }
 
 const TClassInfo* TvlGridTableView::ClassInfo() const { return &StaticClassInfo(); }
 

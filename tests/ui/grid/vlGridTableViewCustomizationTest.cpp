@@ -33,6 +33,9 @@ struct Customization : TableInput {
         f.grid->LayoutChanged();
         f.view->OnCustomization = TNotifyEvent::FromFunction([this](TObject*) { ++customizationEvents; });
     }
+    // The form closes when the grid goes, after this fixture's own part:
+    // the handler counting into it goes first.
+    ~Customization() override { f.view->OnCustomization = {}; }
     TvlCustomGridCustomizationForm* form() const { return controller()->CustomizationForm(); }
     TvlCustomGridItemsListBox* list() const { return form()->ItemsListBox(); }
     std::vector<String> entries() const
