@@ -378,11 +378,13 @@ void TfrmMain::bRemoveClick(TObject*)
     // record, while removing is disabled: no job has a task to remove.
     std::sort(rows.begin(), rows.end(), std::greater<>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    lvFilesTableView1->BeginUpdate();
-    for (int row : rows)
-        if (row >= 0 && row < JobCount())
-            RemoveJob(row);
-    lvFilesTableView1->EndUpdate();
+    {
+        // The view repaints again also when a removal in between raises.
+        const TvlGridViewUpdateLock update(lvFilesTableView1);
+        for (int row : rows)
+            if (row >= 0 && row < JobCount())
+                RemoveJob(row);
+    }
     const bool any = JobCount() > 0;
     bRemove->SetEnabled(any);
     mnuClear->SetEnabled(any);
