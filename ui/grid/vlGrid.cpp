@@ -689,19 +689,26 @@ void TvlCustomGrid::SetSiteFocused(bool AFocused)
     }
 }
 
+namespace {
+
+// Whether the focus sits on a control inside AParent (a view's site, a
+// detail's site inside its master's, a cell's editor). The controls are
+// asked, not the form: the form's active control is only what the program
+// last set as such, and a click or a key moves the focus without it.
+bool holdsFocusedControl(const TWinControl* AParent)
+{
+    for (int i = 0; i < AParent->ControlCount(); ++i)
+        if (const auto* child = dynamic_cast<const TWinControl*>(AParent->Controls(i)))
+            if (child->Focused() || holdsFocusedControl(child))
+                return true;
+    return false;
+}
+
+}  // namespace
+
 bool TvlCustomGrid::IsFocused() const
 {
-    if (TvlControl::IsFocused())
-        return true;
-    // The focus may sit on a control inside the grid (a view's site).
-    const TCustomForm* form = GetParentForm(this);
-    TWinControl* active = form != nullptr ? form->ActiveControl() : nullptr;
-    if (active == nullptr || active == this || !active->Focused())
-        return false;
-    for (const TControl* c = active->Parent(); c != nullptr; c = c->Parent())
-        if (c == this)
-            return true;
-    return false;
+    return TvlControl::IsFocused() || holdsFocusedControl(this);
 }
 
 void TvlCustomGrid::Loaded()
@@ -783,10 +790,7 @@ void TvlCustomGrid::FocusNextControl(bool GoForward)
     TCustomForm* form = GetParentForm(this);
     if (form == nullptr)
         return;
-    bool containsFocus = Focused();
-    for (const TControl* c = form->ActiveControl(); c != nullptr && !containsFocus; c = c->Parent())
-        containsFocus = c == this;
-    if (containsFocus)
+    if (Focused() || holdsFocusedControl(this))
         PostMessage(form->Handle(), WM_NEXTDLGCTL, GoForward ? 0 : 1, 0);
 }
 

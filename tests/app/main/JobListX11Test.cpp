@@ -1,7 +1,7 @@
 // The job list as a new user meets it, under a real X server with the skin
 // on (the xvfb test of this folder): rows added through the options dialog
 // closed by the pointer, rows chosen by clicks, Ctrl and Shift clicks and
-// arrow keys, Remove Video acting
+// arrow keys, the selection and focus drawn on screen, Remove Video acting
 // on the rows chosen, a stopped run's rows, and About opened twice. The
 // JobListWindow tests run the same window on the offscreen platform.
 #include <QApplication>
@@ -424,10 +424,49 @@ protected:
         ASSERT_TRUE(xpointer::MoveTo(centreOf(dialog.btnOk)));
         ASSERT_TRUE(xpointer::Click());
     }
+    // What the screen shows of the list now.
+    QImage shot() const
+    {
+        settle();
+        const QPoint origin = listWidget()->mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, origin.x(), origin.y(), listWidget()->width(), listWidget()->height())
+            .toImage();
+    }
+    // A point inside the row's size cell that its text does not reach.
+    TPoint quietPoint(int row) const
+    {
+        const TRect c = cellBounds(row, main->ColFileSize);
+        return TPoint{c.Left + 3, c.Top + 3};
+    }
+    static QRgb rgb(TColor c)
+    {
+        const TColor v = ColorToRGB(c);
+        return qRgb(GetRValue(v), GetGValue(v), GetBValue(v));
+    }
+    // The row is drawn selected: the selection style's colour inside it.
+    bool drawnSelected(const QImage& image, int row) const
+    {
+        const TPoint p = quietPoint(row);
+        return image.pixel(p.X, p.Y) == rgb(main->vlStyle2->Color());
+    }
+    // The row carries the focus frame: its dotted line along the row's
+    // top differs from the row's own fill somewhere along the file column.
+    bool drawnFocused(const QImage& image, int row) const
+    {
+        const TRect c = cellBounds(row, main->ColFile);
+        const TPoint p = quietPoint(row);
+        const QRgb fill = image.pixel(p.X, p.Y);
+        int marked = 0;
+        for (int x = c.Left + 2; x < c.Left + 40; ++x)
+            marked += image.pixel(x, c.Top) != fill && image.pixel(x, c.Top) != rgb(clSilver) ? 1 : 0;
+        return marked >= 5;
+    }
 };
 
-// After the options dialog closes, the first click on a row chooses it, the
-// arrow keys move from it, and Remove Video removes the row chosen.
+// After the options dialog closes, the first click on a row chooses it; the
+// row is drawn selected with the focus frame, the arrow keys move both, and
+// Remove Video removes the row chosen.
 TEST_F(JobListX11, AClickAfterADialogChoosesTheRowThatRemoveTakes)
 {
     const QStringList files = clips(3);
@@ -440,11 +479,28 @@ TEST_F(JobListX11, AClickAfterADialogChoosesTheRowThatRemoveTakes)
     EXPECT_EQ(dc->GetFocusedRecordIndex(), 0);
     ASSERT_EQ(dc->GetSelectedCount(), 1);
     EXPECT_EQ(dc->GetSelectedRowIndex(0), 0);
-    // The arrow keys move both.
+    QImage image = shot();
+    EXPECT_TRUE(drawnSelected(image, 0));
+    EXPECT_TRUE(drawnFocused(image, 0));
+    EXPECT_FALSE(drawnSelected(image, 1));
+    EXPECT_FALSE(drawnSelected(image, 2));
+    EXPECT_FALSE(drawnFocused(image, 2));
+
+    // The arrow keys move both, and the screen follows.
     ASSERT_TRUE(key(QStringLiteral("Down")));
     EXPECT_EQ(dc->GetFocusedRecordIndex(), 1);
+    image = shot();
+    EXPECT_TRUE(drawnSelected(image, 1));
+    EXPECT_TRUE(drawnFocused(image, 1));
+    EXPECT_FALSE(drawnSelected(image, 0));
+    EXPECT_FALSE(drawnFocused(image, 0));
     ASSERT_TRUE(key(QStringLiteral("Up")));
     EXPECT_EQ(dc->GetFocusedRecordIndex(), 0);
+    image = shot();
+    EXPECT_TRUE(drawnSelected(image, 0));
+    EXPECT_TRUE(drawnFocused(image, 0));
+    EXPECT_FALSE(drawnSelected(image, 1));
+    EXPECT_FALSE(drawnFocused(image, 1));
 
     ASSERT_TRUE(clickAt(buttonPoint(main->bRemove)));
     EXPECT_EQ(rowsInputs(), (QStringList{QStringLiteral("clip1.avi"), QStringLiteral("clip2.avi")}));
@@ -460,8 +516,11 @@ TEST_F(JobListX11, RowsChosenWithCtrlAndShiftAreRemovedTogether)
     ASSERT_TRUE(clickAt(rowPoint(2), QStringLiteral("ctrl")));
     ASSERT_TRUE(clickAt(rowPoint(4), QStringLiteral("ctrl")));
     ASSERT_EQ(dc->GetSelectedCount(), 3);
-    for (int r = 0; r < 6; ++r)
+    const QImage image = shot();
+    for (int r = 0; r < 6; ++r) {
         EXPECT_EQ(dc->IsRowSelected(r), r % 2 == 0) << r;
+        EXPECT_EQ(drawnSelected(image, r), r % 2 == 0) << r;
+    }
     ASSERT_TRUE(clickAt(buttonPoint(main->bRemove)));
     EXPECT_EQ(rowsInputs(), (QStringList{QStringLiteral("clip1.avi"), QStringLiteral("clip3.avi"), QStringLiteral("clip5.avi")}));
 

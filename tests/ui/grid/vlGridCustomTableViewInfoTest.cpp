@@ -513,8 +513,15 @@ TEST_F(RecordView, TheFocusedCellsFrameIsDrawnOnlyOnItsOwnCanvasAndNotWithInvert
     Picture copy(site());
     painter->Paint(copy.bitmap.vlCanvas(), nullptr);
     EXPECT_EQ(framesOfFocusedCell(), 0);
+    // The cell's text is there, in whatever colour the focused grid draws
+    // the focused cell with (white on the selection colour included).
     const TRect focused = cell(1, 1)->Bounds;
-    EXPECT_LT(copy.ink(focused, copy.pixel(focused.Left + 1, focused.Top + 1)).Left, focused.Right);
+    const TColor fill = copy.pixel(focused.Left + 1, focused.Top + 1);
+    int text = 0;
+    for (int y = focused.Top + 2; y < focused.Bottom - 2; ++y)
+        for (int x = focused.Left + 2; x < focused.Right - 2; ++x)
+            text += copy.pixel(x, y) != fill ? 1 : 0;
+    EXPECT_GT(text, 0);
 }
 
 TEST_F(RecordView, ACellIsLinkedToEveryNewHitTestOnIt)
