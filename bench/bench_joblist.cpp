@@ -4,13 +4,16 @@
 // page through the keyboard, and the progress cells of four running rows
 // updated as the progress reports do (ten times a second each). Every
 // scroll and every update is one frame: the change, then the view's window
-// painted. Prints each kind's frame times (p50, p99, max).
+// painted. Prints each kind's frame times (p50, p99, max), and the area the
+// toolkit repaints of the list for one progress report (what the report
+// invalidated, in pixels and in rows).
 //
 //   vorlane_bench_joblist [rows] [frames]     (defaults 10000 and 200)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPaintEvent>
 
 #include <time.h>
 
@@ -45,6 +48,24 @@ void report(const char* what, Frames f)
     std::printf("%-30s frames %4zu  wall p50 %6.2f p99 %6.2f max %6.2f ms;  cpu p50 %6.2f p99 %6.2f ms\n", what,
                 f.Wall.size(), at(f.Wall, 0.5), at(f.Wall, 0.99), f.Wall.back(), at(f.Cpu, 0.5), at(f.Cpu, 0.99));
 }
+
+// Adds up the area of every paint the watched window receives.
+class PaintedArea : public QObject {
+public:
+    long long Pixels = 0;
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint) {
+            ++Paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(AEvent)->region())
+                Pixels += (long long)r.width() * r.height();
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+};
 
 }  // namespace
 
@@ -124,6 +145,25 @@ int main(int argc, char** argv)
             dc->SetValue(row, 9, Variant(QStringLiteral("1")));
             view->EndUpdate();
         });
+    // One progress report on its own, and what of the list the toolkit
+    // paints again for it.
+    {
+        application.ProcessMessages();
+        site->Widget()->repaint();
+        PaintedArea painted;
+        site->Widget()->installEventFilter(&painted);
+        view->BeginUpdate();
+        dc->SetValue(top + 1, 6, Variant(QStringLiteral("33")));
+        dc->SetValue(top + 1, 7, Variant(42));
+        view->EndUpdate();
+        application.ProcessMessages();
+        site->Widget()->removeEventFilter(&painted);
+        const long long whole = (long long)site->Width() * site->Height();
+        const int rowHeight = info->RowsLayout()->GetItem(1)->Bounds.Height();
+        std::printf("one progress report repaints %lld px in %d paint(s): %.1f rows of %d px, %.2f%% of the %dx%d list\n",
+                    painted.Pixels, painted.Paints, double(painted.Pixels) / double(std::max(1, site->Width() * rowHeight)),
+                    rowHeight, 100.0 * double(painted.Pixels) / double(std::max(1LL, whole)), site->Width(), site->Height());
+    }
     report("scroll by a row (Down)", byRow);
     report("scroll by a page (PgDn/PgUp)", byPage);
     report("progress of one of four rows", progress);

@@ -11,6 +11,20 @@
 
 namespace {
 
+// An editor kept open over the focused cell shows what that cell holds
+// now: after the focus moved to another record, or the data changed under
+// it, its old text would otherwise be written into the record on posting.
+void refreshOpenEditor(TvlCustomGridTableView* AView, bool APlace)
+{
+    auto* controller = dynamic_cast<TvlCustomGridTableController*>(AView->Controller());
+    TvlGridEditingController* editing = controller != nullptr ? controller->EditingController() : nullptr;
+    if (editing == nullptr || !editing->IsEditing())
+        return;
+    editing->UpdateEditValue();
+    if (APlace)
+        editing->PlaceEdit();
+}
+
 // A tab or a line break inside a cell would split the cell or the row when
 // the text is pasted: each becomes a space.
 String copyCellText(String AText)
@@ -538,25 +552,26 @@ void TvlCustomGridTableView::ProcessDataChanged()
     for (TvlCustomGridTableItem* item : std::vector<TvlCustomGridTableItem*>(FItems))
         item->DataChanged();
     Changed(std::make_unique<TvlGridDataChange>(this));
+    refreshOpenEditor(this, false);
 }
 
 void TvlCustomGridTableView::ProcessLayoutChanged()
 {
     ViewData()->RefreshRecords();
     SizeChanged();
+    refreshOpenEditor(this, false);
 }
 
 void TvlCustomGridTableView::ProcessRecordChanged(int ARecordIndex)
 {
     ViewData()->AssignEditingRecord();
-    if (IsRecordHeightDependingOnData()) {
+    if (IsRecordHeightDependingOnData())
         SizeChanged();
-        return;
-    }
-    if (TvlCustomGridRecord* record = ViewData()->GetRecordByRecordIndex(ARecordIndex))
+    else if (TvlCustomGridRecord* record = ViewData()->GetRecordByRecordIndex(ARecordIndex))
         record->Invalidate();
     else
         LayoutChanged(true);
+    refreshOpenEditor(this, false);
 }
 
 void TvlCustomGridTableView::SearchChanged()
@@ -603,13 +618,26 @@ void TvlCustomGridTableView::FocusedRecordChanged(const TvlGridFocusedRecordChan
     // into view.
     if (AChange.OldIndex != AChange.NewIndex || AChange.NewItemRowFocusChanged)
         Controller()->MakeFocusedRecordVisible();
-    Invalidate();
+    // The two records change their look (focus frame, selection colour);
+    // the rest of the view stays as it is.
+    for (const int index : {AChange.OldIndex, AChange.NewIndex})
+        if (ViewData()->IsRecordIndexValid(index))
+            ViewData()->Records(index)->Invalidate();
+    if (AChange.NewItemRowFocusChanged)
+        if (TvlCustomGridRecord* newItem = ViewData()->NewItemRecord())
+            newItem->Invalidate();
+    refreshOpenEditor(this, true);
     DoFocusedRecordChanged(AChange.OldIndex, AChange.NewIndex, AChange.OldDataIndex, AChange.NewDataIndex,
                            AChange.NewItemRowFocusChanged);
 }
 
 void TvlCustomGridTableView::RecordCountChanged()
 {
+    // The cached layout state (a master row's detail sizes and first tab)
+    // is kept by row index: once rows come and go, an index may name
+    // another record, which must not take over the state of the old one.
+    if (TvlCustomGridViewInfoCache* cache = ViewInfoCache())
+        cache->SetCount(DataController()->GetRowCount());
     ViewData()->Refresh(DataController()->GetRowCount());
     if (Control() != nullptr)
         ContentChanged();
@@ -617,16 +645,29 @@ void TvlCustomGridTableView::RecordCountChanged()
 
 void TvlCustomGridTableView::RecordChanged(TvlCustomGridRecord* ARecord, TvlCustomGridTableItem* AItem)
 {
-    (void)AItem;
     // A record on screen is laid out again first: its colours (selected, a
     // drag over it) are taken when it is laid out. The record is only
     // compared with the layouts, never read: it may have gone meanwhile.
     auto* viewInfo = dynamic_cast<TvlCustomGridTableViewInfo*>(ViewInfo());
-    if (viewInfo != nullptr && viewInfo->RecordsViewInfo() != nullptr && viewInfo->IsCalculated() &&
-        !viewInfo->IsCalculating())
-        if (TvlCustomGridRecordViewInfo* layout = viewInfo->RecordsViewInfo()->RowLayoutOf(ARecord))
-            layout->Recalculate();
-    Invalidate();
+    if (viewInfo == nullptr || viewInfo->RecordsViewInfo() == nullptr || !viewInfo->IsCalculated() ||
+        viewInfo->IsCalculating()) {
+        // No layout to compare with yet: the coming one draws everything.
+        Invalidate();
+        return;
+    }
+    TvlCustomGridRecordViewInfo* layout = viewInfo->RecordsViewInfo()->RowLayoutOf(ARecord);
+    if (layout == nullptr)
+        return;  // not on screen
+    if (AItem != nullptr && layout->GetCellViewInfoByItem(AItem) == nullptr)
+        return;  // the item is not shown
+    if (!IsVisible())
+        return;
+    layout->Recalculate();
+    // Only what changed is drawn again: a progress cell of a long list
+    // costs one row, not the whole list.
+    TRect r;
+    layout->InvalidationRect(AItem, r);
+    InvalidateRect(r);
 }
 
 void TvlCustomGridTableView::Loaded()
@@ -1136,7 +1177,7 @@ void TvlCustomGridTableView::DoFocusedRecordChanged(int APrevFocusedRecordIndex,
                                                     bool ANewItemRecordFocusingChanged)
 {
     if (Control() != nullptr)
-        Control()->Invalidate();
+        Control()->RefreshNavigators();
     if (!FOnFocusedRecordChanged)
         return;
     TvlCustomGridRecord* focused = ViewData()->GetRecordByIndex(AFocusedRecordIndex);

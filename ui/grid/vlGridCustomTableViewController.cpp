@@ -217,6 +217,12 @@ void TvlCustomGridTableController::MakeRecordVisible(TvlCustomGridRecord* ARecor
     } else if (FTopRecordIndex < index) {
         SetTopRecordIndex(index);
     }
+    // A record of a detail is only seen when the master row it belongs to
+    // is in view too.
+    if (auto* master = dynamic_cast<TvlCustomGridTableView*>(GridView()->MasterGridView()))
+        if (auto* masterController = dynamic_cast<TvlCustomGridTableController*>(master->Controller()))
+            if (TvlCustomGridRecord* masterRecord = master->ViewData()->GetRecordByRecordIndex(GridView()->MasterRecordIndex()))
+                masterController->MakeRecordVisible(masterRecord);
 }
 
 // ---- timed data scrolling ---------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // record's details for one relation is made by the relation's level; and
 // the moves of the focus into and out of a master record's details, and
 // the accelerators of the level tabs in a master record's details.
+#include "ui/editors/vlEditScopes.h"
 #include "ui/grid/vlGridCustomTableView.h"
 #include "ui/grid/vlGridCustomTableViewInfo.h"
 #include "ui/grid/vlGridLevel.h"
@@ -61,6 +62,16 @@ bool vlGridFocusOutOfDetail(TvlCustomGridTableView* AView, bool AGoForward)
     if (AGoForward || !record->CanFocus())
         return controller->FocusNextRecord(record->Index(), AGoForward, false, true, false);
     return vlGridFocusRecordOfAnyView(record);
+}
+
+void TvlCustomGridTableController::DetailFocused(TvlCustomGridView* ADetail)
+{
+    TvlCustomGridRecord* record =
+        ADetail != nullptr ? GridView()->ViewData()->GetRecordByRecordIndex(ADetail->MasterRecordIndex()) : nullptr;
+    if (record == nullptr)
+        return;
+    const TvlEditRestore<bool> quiet(FRecordFocusingFocusesView, false);
+    SetFocusedRecord(record);
 }
 
 // ---- accelerators of a master record's level tabs ---------------------------------------------------

@@ -332,6 +332,9 @@ public:
     bool MayFocus() const override;
     // ---- focus and the editor
     void DoSetFocus(bool ANotifyMaster) override;
+    // A detail of this view took the focus: its master record becomes the
+    // focused record here, without taking the focus back from the detail.
+    void DetailFocused(TvlCustomGridView* ADetail) override;
     void BeforeKillFocus() override;
     void DoEnter() override;
     void DoExit() override;

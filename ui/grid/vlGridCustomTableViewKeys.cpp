@@ -180,6 +180,8 @@ void TvlCustomGridTableController::CreateNewRecord(bool AAtEnd)
 {
     TvlCustomGridTableView* view = GridView();
     view->SetFocused(true);
+    // A user typing into a cell who inserts a record goes on typing there.
+    const bool wasEditing = IsEditing();
     TvlGridDataController* dataController = view->DataController();
     if (AAtEnd) {
         if (CanAppend(false))
@@ -190,8 +192,11 @@ void TvlCustomGridTableController::CreateNewRecord(bool AAtEnd)
             if (TvlCustomGridRecord* record = GetFocusedRecord())
                 record->SetSelected(true);
     }
-    if (dataController->GetEditState().Contains(desInserting) && view->OptionsBehavior()->FocusFirstCellOnNewRecord())
+    if (dataController->GetEditState().Contains(desInserting) && view->OptionsBehavior()->FocusFirstCellOnNewRecord()) {
         FocusFirstItem();
+        if (wasEditing && !IsEditing())
+            FEditingController->ShowEdit();
+    }
 }
 
 bool TvlCustomGridTableController::ConfirmDelete(bool AMany)

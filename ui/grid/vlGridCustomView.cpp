@@ -622,8 +622,10 @@ void TvlCustomGridView::FocusChanged(bool AFocused)
 {
     if (FController == nullptr)
         return;
+    // A detail taking the focus tells its master, which focuses the record
+    // the detail belongs to.
     if (AFocused)
-        FController->SetFocus();
+        FController->SetFocus(true);
     else
         FController->RemoveFocus();
 }

@@ -28,6 +28,13 @@ void TvlCustomGridController::DoSetFocus(bool ANotifyMaster)
 {
     TvlCustomGridView* view = GridView();
     view->SetSiteTabStop(true);
+    // The keys go where the focus is drawn: while the grid holds the input
+    // focus, the newly focused view's site takes it (a detail entered by
+    // Down gets the next key, not its master).
+    TvlGridSite* site = Site();
+    if (TvlCustomGrid* grid = view->Control(); grid != nullptr && site != nullptr && grid->IsFocused() &&
+                                               !site->Focused() && site->CanFocus())
+        site->SetFocus();
     if (ANotifyMaster)
         if (TvlCustomGridView* master = view->MasterGridView())
             if (master->Controller() != nullptr)

@@ -274,14 +274,17 @@ void TvlGridSite::SetParent(TWinControl* AParent)
         LookAndFeel()->SetMasterLookAndFeel(GridView()->Control() != nullptr ? GridView()->Control()->LookAndFeel() : nullptr);
     UpdateTabStop(AParent);
     TvlCustomGrid* grid = GridControl();
-    if (AParent == nullptr && grid != nullptr && grid->FocusedView() == GridView() && holdsFocus(this)) {
-        // The focus must not leave with the window; a focus elsewhere on the
-        // form stays where it is.
-        TWinControl* oldParent = Parent();
-        if (oldParent != nullptr && !oldParent->ComponentState().Contains(csDestroying) && oldParent->CanFocus())
-            oldParent->SetFocus();
-    }
+    TWinControl* oldParent = Parent();
+    // The focus must not leave with the window; a focus elsewhere on the
+    // form stays where it is. The parent takes it once the site is out:
+    // before, the grid would hand it straight back to its focused view's
+    // site, the one leaving.
+    const bool refocusParent = AParent == nullptr && grid != nullptr && grid->FocusedView() == GridView() &&
+                               holdsFocus(this) && oldParent != nullptr &&
+                               !oldParent->ComponentState().Contains(csDestroying);
     TvlControl::SetParent(AParent);
+    if (refocusParent && oldParent->CanFocus())
+        oldParent->SetFocus();
 }
 
 void TvlGridSite::WndProc(TMessage& Message)
@@ -512,8 +515,17 @@ void TvlGridSite::FocusChanged()
 void TvlGridSite::KeyDown(uint16_t& Key, TShiftState Shift)
 {
     TvlControl::KeyDown(Key, Shift);
-    if (TvlCustomGridController* controller = Controller())
-        controller->KeyDown(Key, Shift);
+    TvlCustomGridController* controller = Controller();
+    if (controller == nullptr)
+        return;
+    const bool detail = GridView()->IsDetail();
+    const TvlObjectGuard guard(this);
+    controller->KeyDown(Key, Shift);
+    // A detail's site lies inside its master's, and a key left over goes on
+    // to the parent window: a moving key has already moved the detail's
+    // focus (or left the detail) and must not move the master's as well.
+    if (!guard.Destroyed() && detail && Key >= VK_PRIOR && Key <= VK_DOWN)
+        Key = 0;
 }
 
 void TvlGridSite::KeyPress(QChar& Key)

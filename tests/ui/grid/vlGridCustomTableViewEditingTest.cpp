@@ -377,6 +377,35 @@ TEST_F(Editing, InsertAppendAndAnUntouchedNewRecordThatGoesAway)
     EXPECT_EQ(controller()->FocusedRecordIndex(), 2);
 }
 
+// Insert pressed in an open editor: the new record's first cell has the
+// editor, and what is typed next goes into the new record.
+TEST_F(Editing, InsertFromAnOpenEditorOpensTheEditorOnTheNewRecord)
+{
+    f.view->OptionsData()->SetInserting(true);
+    f.view->OptionsBehavior()->SetFocusFirstCellOnNewRecord(true);
+    controller()->SetFocusedRecordIndex(1);
+    controller()->SetFocusedItem(totalTime());
+    key(Qt::Key_F2);
+    ASSERT_TRUE(controller()->IsEditing());
+    key(Qt::Key_Insert);
+    ASSERT_EQ(data()->GetRecordCount(), 4);
+    EXPECT_EQ(controller()->FocusedRecordIndex(), 1);
+    EXPECT_EQ(controller()->FocusedItem(), file());
+    ASSERT_TRUE(controller()->IsEditing());
+    EXPECT_EQ(controller()->EditingItem(), file());
+    EXPECT_EQ(editorText(), QString());
+    const int inserted = data()->GetFocusedRecordIndex();
+    type(QStringLiteral("new.avi"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(value(inserted, file()), QStringLiteral("new.avi"));
+    QStringList all;
+    for (int i = 0; i < data()->GetRecordCount(); ++i)
+        all << value(i, file());
+    all.sort();
+    EXPECT_EQ(all, (QStringList{QStringLiteral("clip0.avi"), QStringLiteral("clip1.avi"), QStringLiteral("clip2.avi"),
+                                QStringLiteral("new.avi")}));
+}
+
 TEST_F(Editing, StartingADragPostsTheEditedRowOrEndsAnUntouchedEdit)
 {
     // What the open editor holds is the row's change and goes with it.
@@ -408,6 +437,42 @@ TEST_F(Editing, TheGridsOwnDragsCloseTheEditorWithItsValueAndBringItBack)
     controller()->EndDragAndDrop(true);
     EXPECT_EQ(controller()->ScrollDirection(), dirNone) << "timed scrolling ends with the drag";
     EXPECT_TRUE(controller()->IsEditing()) << "the always-shown editor is back";
+}
+
+// An editor that stays open across records shows the record it stands
+// over: moved by Down, its text is the new record's, and typing at its end
+// writes the new record's text plus the typing, never the old record's.
+// A value changed by the program under the open editor shows in it too.
+TEST_F(Editing, AnEditorKeptAcrossRecordsShowsAndWritesTheRecordItStandsOver)
+{
+    f.view->OptionsBehavior()->SetAlwaysShowEditor(true);
+    key(Qt::Key_F2);
+    ASSERT_TRUE(controller()->IsEditing());
+    ASSERT_EQ(editorText(), QStringLiteral("clip0.avi"));
+
+    key(Qt::Key_Down);
+    EXPECT_EQ(controller()->FocusedRecordIndex(), 1);
+    ASSERT_TRUE(controller()->IsEditing()) << "the editor stays open";
+    EXPECT_EQ(editorText(), QStringLiteral("clip1.avi"));
+    const TRect cell = row(1)->GetCellViewInfoByItem(file())->Bounds;
+    EXPECT_TRUE(cell.Contains(TPoint{editing()->Edit()->Left(), editing()->Edit()->Top()})) << "over the new record";
+
+    key(Qt::Key_End);
+    type(QStringLiteral("x"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(value(1, file()), QStringLiteral("clip1.avix"));
+    EXPECT_EQ(value(0, file()), QStringLiteral("clip0.avi"));
+
+    key(Qt::Key_Down);
+    ASSERT_TRUE(controller()->IsEditing());
+    ASSERT_EQ(editorText(), QStringLiteral("clip2.avi"));
+    data()->SetValue(2, file()->Index(), Variant(QStringLiteral("renamed.avi")));
+    QApplication::processEvents();
+    EXPECT_EQ(editorText(), QStringLiteral("renamed.avi"));
+    key(Qt::Key_End);
+    type(QStringLiteral("y"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(value(2, file()), QStringLiteral("renamed.aviy"));
 }
 
 TEST_F(Editing, ARecordThatCannotBePostedKeepsTheFocus)

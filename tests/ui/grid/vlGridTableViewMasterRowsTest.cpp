@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "JobListFixture.h"
 #include "tests/ui/foundation/ControlFixtures.h"
@@ -474,6 +476,34 @@ TEST_F(MasterDetailTable, DestroyingADetailsSiteHoldingSavedStateReplacesIt)
     EXPECT_FALSE(item->IsDetailsSiteCachedInfoAssigned());
 }
 
+// The layout state saved for an expanded row (its details' sizes and first
+// tab) is kept by row index: once a row before it is deleted, the row that
+// moves to that index starts fresh instead of taking the other's state.
+TEST_F(MasterDetailTable, RowsThatMoveUpDoNotTakeOverTheSavedDetailStateOfTheirIndex)
+{
+    fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    ASSERT_NE(layout(1), nullptr);
+    TvlGridMasterTableViewInfoCacheItem* item = layout(1)->MasterCacheItem();
+    ASSERT_NE(item, nullptr);
+    item->DetailsSiteCachedInfo() = std::make_unique<TvlCustomGridDetailsSiteViewInfoCachedInfo>();
+    item->DetailsSiteCachedInfo()->FirstVisibleTab = 1;
+    item->IsDetailsSiteHeightAssigned = true;
+    item->DetailsSiteHeight = 123;
+
+    master->DataController()->DeleteRecord(0);
+    QApplication::processEvents();
+    ASSERT_EQ(master->DataController()->GetRecordCount(), 4);
+    EXPECT_EQ(master->ViewInfoCache()->Count(), 4);
+    // The expanded row is now at index 0, "master 2" at index 1.
+    relayout();
+    auto* moved = dynamic_cast<TvlGridMasterTableViewInfoCacheItem*>(master->ViewInfoCache()->GetItem(1));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FALSE(moved->IsDetailsSiteCachedInfoAssigned() && moved->DetailsSiteCachedInfo()->FirstVisibleTab == 1);
+    EXPECT_NE(moved->DetailsSiteHeight, 123);
+}
+
 // The same with the tab painters, so that a row's level tabs take room.
 struct MasterDetailTabs : MasterDetailTable {
     MasterDetailTabs()
@@ -639,6 +669,85 @@ TEST_F(MasterDetailTable, MovingIntoAndOutOfDetails)
     EXPECT_TRUE(masterController->GoToNext(false, false));
     EXPECT_EQ(grid->FocusedView(), master);
     EXPECT_EQ(masterController->FocusedRecordIndex(), 2);
+}
+
+// The keys a user presses go where the focus is drawn: Down into an
+// expanded row's detail moves the keyboard focus to the detail, so the next
+// Down moves within the detail and the one after leaves it; a click into
+// the detail of another master row makes that row the master's focused one.
+TEST_F(MasterDetailTable, RealKeysFollowTheFocusIntoAndOutOfADetail)
+{
+    TvlGridTableView* view = fill(1, 0, 2);
+    TvlGridTableView* other = fill(3, 0, 1);
+    row(1)->Expand(false);
+    row(3)->Expand(false);
+    relayout();
+    auto* masterController = static_cast<TvlCustomGridTableController*>(master->Controller());
+    auto* detailController = static_cast<TvlCustomGridTableController*>(view->Controller());
+    masterController->SetFocusedRecordIndex(1);
+    TvlGridSite* masterSite = master->ViewInfo()->Site();
+    masterSite->SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), masterSite->Widget());
+    const auto press = [](int AKey) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent down(QEvent::KeyPress, AKey, Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, AKey, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &up);
+        QApplication::processEvents();
+    };
+
+    press(Qt::Key_Down);
+    ASSERT_EQ(grid->FocusedView(), view);
+    EXPECT_EQ(QApplication::focusWidget(), view->ViewInfo()->Site()->Widget()) << "the detail's site has the keys";
+    EXPECT_EQ(detailController->FocusedRecordIndex(), 0);
+    press(Qt::Key_Down);
+    EXPECT_EQ(detailController->FocusedRecordIndex(), 1) << "the second Down moved the detail's focus";
+    EXPECT_EQ(masterController->FocusedRecordIndex(), 1);
+    press(Qt::Key_Down);
+    EXPECT_EQ(grid->FocusedView(), master);
+    EXPECT_EQ(masterController->FocusedRecordIndex(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), masterSite->Widget());
+    press(Qt::Key_Up);
+    EXPECT_EQ(grid->FocusedView(), view);
+    EXPECT_EQ(detailController->FocusedRecordIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), view->ViewInfo()->Site()->Widget());
+
+    // A click on the other row's detail: that detail has the focus, and its
+    // master row is the master's focused record.
+    TvlGridSite* otherSite = other->ViewInfo()->Site();
+    auto* otherInfo = static_cast<TvlGridTableViewInfo*>(other->ViewInfo());
+    const TRect cell = otherInfo->RowsLayout()->GetItem(0)->Bounds;
+    const QPointF at((cell.Left + cell.Right) / 2.0, (cell.Top + cell.Bottom) / 2.0);
+    QWidget* w = otherSite->Widget();
+    QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->FocusedView(), other);
+    EXPECT_EQ(QApplication::focusWidget(), w);
+    EXPECT_EQ(masterController->FocusedRecordIndex(), 3) << "the clicked detail's master row";
+    press(Qt::Key_Up);
+    EXPECT_EQ(grid->FocusedView(), master);
+    EXPECT_EQ(masterController->FocusedRecordIndex(), 3);
+}
+
+// Bringing a detail's record into view brings its master row into view.
+TEST_F(MasterDetailTable, ADetailRecordMadeVisibleScrollsItsMasterRowIntoView)
+{
+    for (int i = 0; i < 30; ++i)
+        append(master, QStringLiteral("more %1").arg(i));
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    auto* masterController = static_cast<TvlCustomGridTableController*>(master->Controller());
+    auto* detailController = static_cast<TvlCustomGridTableController*>(view->Controller());
+    masterController->SetTopRecordIndex(10);
+    ASSERT_EQ(masterController->TopRecordIndex(), 10);
+    detailController->MakeRecordVisible(view->ViewData()->GetRecordByIndex(1));
+    EXPECT_LE(masterController->TopRecordIndex(), 1);
 }
 
 // The grid's navigator steps through records as the keys do: Next from an
