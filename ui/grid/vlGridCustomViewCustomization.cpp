@@ -125,6 +125,10 @@ void TvlCustomGridCustomizationForm::CreateControls()
     FPageControl->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
     FPageControl->SetFocusable(false);
     FPageControl->SetHotTrack(true);
+    // The form's tabs are drawn as the grid they belong to is.
+    if (FController != nullptr)
+        if (TvlCustomGrid* grid = FController->GridView()->Control())
+            FPageControl->LookAndFeel()->SetMasterLookAndFeel(grid->LookAndFeel());
     FPageControl->SetParent(this);
     InitPageControl();
 }
@@ -210,6 +214,16 @@ TvlCustomGridItemsListBox::TvlCustomGridItemsListBox(TComponent* AOwner, TvlCust
 {
     SetSorted(true);
     SetListStyle(lbOwnerDrawFixed);
+    // A plain list inside the form's page, drawn as its grid is: no border
+    // of its own, none when focused or hot, and no hot tracking.
+    if (FGridView != nullptr && FGridView->Control() != nullptr)
+        GetStyle()->LookAndFeel()->SetMasterLookAndFeel(FGridView->Control()->LookAndFeel());
+    GetStyle()->SetBorderStyle(cbsNone);
+    GetStyleFocused()->SetBorderStyle(cbsNone);
+    GetStyleHot()->SetBorderStyle(cbsNone);
+    GetStyle()->SetHotTrack(false);
+    GetStyle()->SetTransparentBorder(false);
+    SetParentFont(true);
 }
 
 TObject* TvlCustomGridItemsListBox::SelectedItem() const

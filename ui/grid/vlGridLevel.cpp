@@ -1,5 +1,7 @@
 #include "ui/grid/vlGridLevel.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <limits>
 
@@ -203,12 +205,41 @@ void TvlGridLevel::SetCaption(const String& Value)
     Changed(true);
 }
 
+namespace {
+
+// On a Chinese, Japanese or Korean system an accelerator is written after
+// the caption as "(&X)"; without its marker it would show as a stray "(X)".
+bool isEastAsianLocale()
+{
+    const QLocale::Language language = QLocale().language();
+    return language == QLocale::Chinese || language == QLocale::Japanese || language == QLocale::Korean;
+}
+
+// The length of a "(&X)" accelerator at AIndex, 0 when there is none.
+qsizetype bracketedAcceleratorAt(const String& ACaption, qsizetype AIndex)
+{
+    const qsizetype n = ACaption.size();
+    if (AIndex + 3 >= n || ACaption[AIndex] != u'(' || ACaption[AIndex + 1] != u'&')
+        return 0;
+    const qsizetype character = ACaption[AIndex + 2].isHighSurrogate() ? 2 : 1;
+    const qsizetype close = AIndex + 2 + character;
+    return close < n && ACaption[close] == u')' ? close - AIndex + 1 : 0;
+}
+
+}  // namespace
+
 String TvlGridLevel::GetDisplayCaption() const
 {
     String result;
+    const bool eastAsian = isEastAsianLocale();
     const qsizetype n = FCaption.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = FCaption[i];
+        if (eastAsian)
+            if (const qsizetype length = bracketedAcceleratorAt(FCaption, i); length > 0) {
+                i += length - 1;
+                continue;
+            }
         if (c == u'&') {
             // The character after the marker stays, a doubled marker leaves one.
             if (i + 1 < n) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include "GridRecorder.h"
 
 using namespace gridtest;
@@ -43,6 +45,33 @@ TEST(GridLevel, DisplayCaptionDropsAcceleratorMarkers)
     }
     level->SetCaption(QString::fromUtf8("&\xF0\x9F\x8E\xAC clips"));
     EXPECT_EQ(level->GetDisplayCaption(), QString::fromUtf8("\xF0\x9F\x8E\xAC clips"));
+}
+
+// On a Chinese, Japanese or Korean system a "(&X)" accelerator goes whole;
+// elsewhere only its marker goes.
+TEST(GridLevel, DisplayCaptionDropsABracketedAcceleratorOnEastAsianSystems)
+{
+    std::unique_ptr<TvlGridLevel> level(TvlGridLevel::Create<TvlGridLevel>(nullptr));
+    const QLocale saved;
+    struct Case {
+        QLocale::Language Language;
+        const char* Caption;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {QLocale::Japanese, "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB(&F)", "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"},
+        {QLocale::Chinese, "Files (&F) here", "Files  here"},
+        {QLocale::Korean, "(&\xF0\x9F\x8E\xAC)clips", "clips"},
+        {QLocale::Korean, "(&F", "(F"},
+        {QLocale::Korean, "(&FG)", "(FG)"},
+        {QLocale::English, "Files(&F)", "Files(F)"},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(QLocale(c.Language));
+        level->SetCaption(QString::fromUtf8(c.Caption));
+        EXPECT_EQ(level->GetDisplayCaption(), QString::fromUtf8(c.Expected)) << c.Caption;
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(GridLevel, MoveChildClampsTheIndex)

@@ -85,6 +85,14 @@ TEST_F(Customization, TheFormOpensAtTheSitesCornerBelowTheHeader)
     ASSERT_LT(corner.Y - 300, headerBottom);
     EXPECT_EQ(r.Top, headerBottom);
 
+    // The list and the tabs are drawn as the grid is; the list has no
+    // border or hot tracking of its own.
+    EXPECT_EQ(list()->GetStyle()->LookAndFeel()->MasterLookAndFeel(), f.grid->LookAndFeel());
+    EXPECT_EQ(form()->PageControl()->LookAndFeel()->MasterLookAndFeel(), f.grid->LookAndFeel());
+    EXPECT_EQ(list()->GetStyle()->BorderStyle(), cbsNone);
+    EXPECT_EQ(list()->GetStyleFocused()->BorderStyle(), cbsNone);
+    EXPECT_FALSE(list()->GetStyle()->HotTrack());
+
     // Stored bounds win over the default place.
     controller()->SetCustomization(false);
     processMessages();
