@@ -524,10 +524,51 @@ void TvlCustomGridTableView::DataChanged(TvlUpdateControlInfo* AInfo)
     TvlCustomGridView::DataChanged(AInfo);
 }
 
+namespace {
+
+// A new value in one record that can neither move nor hide a row nor
+// change a total: the record is drawn again where it is, instead of the
+// whole view being rebuilt (a job's progress cells change many times a
+// second).
+bool changesOneRecordInPlace(const TvlDataChangedInfo* AInfo, TvlGridDataController* AController)
+{
+    if ((AInfo->Kind != dckItem && AInfo->Kind != dckRecord) || AInfo->RecordIndex < 0 ||
+        AInfo->RecordIndex >= AController->GetRecordCount())
+        return false;
+    if (AController->GetSortingItemCount() != 0 || AController->Groups()->GetGroupingItemCount() != 0 ||
+        AController->Filter()->IsFiltering() || AController->HasIncrementalFilter())
+        return false;
+    const TvlDataSummary* summary = AController->Summary();
+    return summary == nullptr || (summary->FooterSummaryItems()->Count() == 0 &&
+                                  summary->DefaultGroupSummaryItems()->Count() == 0 && summary->SummaryGroups()->Count() == 0);
+}
+
+// Whether a record is laid out on screen now; no record object is made to
+// find out (records off screen are made only when they are needed).
+bool recordOnScreen(TvlCustomGridTableView* AView, int ARecordIndex)
+{
+    auto* viewInfo = dynamic_cast<TvlCustomGridTableViewInfo*>(AView->ViewInfo());
+    if (viewInfo == nullptr || viewInfo->RecordsViewInfo() == nullptr || !viewInfo->IsCalculated())
+        return false;
+    TvlCustomGridRecordsViewInfo* records = viewInfo->RecordsViewInfo();
+    for (int i = 0; i < records->ItemCount(); ++i)
+        if (TvlCustomGridRecordViewInfo* layout = records->GetItem(i))
+            if (layout->GridRecord() != nullptr && layout->GridRecord()->RecordIndex() == ARecordIndex)
+                return true;
+    return false;
+}
+
+}  // namespace
+
 void TvlCustomGridTableView::dispatchDataChange(TvlUpdateControlInfo* AInfo)
 {
-    if (dynamic_cast<TvlDataChangedInfo*>(AInfo) != nullptr) {
-        ProcessDataChanged();
+    if (auto* data = dynamic_cast<TvlDataChangedInfo*>(AInfo)) {
+        if (!changesOneRecordInPlace(data, DataController()) || IsRecordHeightDependingOnData())
+            ProcessDataChanged();
+        else if (recordOnScreen(this, data->RecordIndex))
+            ProcessRecordChanged(data->RecordIndex);
+        else
+            refreshOpenEditor(this, false);
     } else if (dynamic_cast<TvlLayoutChangedInfo*>(AInfo) != nullptr) {
         ProcessLayoutChanged();
     } else if (auto* focused = dynamic_cast<TvlFocusedRecordChangedInfo*>(AInfo)) {

@@ -7,6 +7,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -58,12 +60,48 @@ TEST(vlGridTableViewJobList, AColumnWithoutAnEditorGetsTheDefaultItemOfItsValueT
 // Counts the paints a window gets.
 struct PaintCounter : QObject {
     int Paints = 0;
+    QRegion Painted;
     bool eventFilter(QObject*, QEvent* AEvent) override
     {
-        Paints += AEvent->type() == QEvent::Paint ? 1 : 0;
+        if (AEvent->type() == QEvent::Paint) {
+            ++Paints;
+            Painted += static_cast<QPaintEvent*>(AEvent)->region();
+        }
         return false;
     }
 };
+
+// A running job's progress, written as the window writes each report,
+// repaints that job's row only; where the new value could move the row
+// (the list sorted by it) the rows are put in order again.
+TEST_F(JobListDriven, AProgressReportRepaintsOnlyItsRow)
+{
+    addJobs(8);
+    PaintCounter counter;
+    site()->Widget()->installEventFilter(&counter);
+    QApplication::processEvents();
+    site()->Widget()->repaint();
+    counter.Paints = 0;
+    counter.Painted = QRegion();
+    f.view->BeginUpdate();
+    dc()->SetValue(3, JobListFixture::colProgress, Variant(42));
+    dc()->SetValue(3, JobListFixture::colSize, Variant(QStringLiteral("12 KB")));
+    f.view->EndUpdate();
+    QApplication::processEvents();
+    site()->Widget()->removeEventFilter(&counter);
+    ASSERT_GT(counter.Paints, 0);
+    const TRect r = row(3)->Bounds;
+    const QRect rowArea(0, r.Top, site()->Width(), r.Height());
+    EXPECT_TRUE(rowArea.contains(counter.Painted.boundingRect()))
+        << counter.Painted.boundingRect().y() << " " << counter.Painted.boundingRect().height() << " of row " << r.Top;
+    EXPECT_EQ(row(3)->GridRecord()->GetDisplayText(JobListFixture::colSize), QStringLiteral("12 KB"));
+
+    dc()->SetItemSortOrder(JobListFixture::colProgress, soDescending);
+    dc()->SetValue(6, JobListFixture::colProgress, Variant(90));
+    QApplication::processEvents();
+    EXPECT_EQ(row(0)->GridRecord()->RecordIndex(), 6);
+    EXPECT_EQ(row(1)->GridRecord()->RecordIndex(), 3);
+}
 
 // Cells written inside the update lock are stored at once; the view's
 // window is repainted only after EndUpdate.
