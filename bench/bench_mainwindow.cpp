@@ -3,9 +3,11 @@
 // dialog, the options dialog is answered with OK, Convert is pressed and the
 // event loop runs until the run has ended.
 //
-// Prints the time from the final record to an idle event loop, the longest
-// stall of the event loop during the run (a 1 ms timer's largest gap), the
-// time of Clear All, and the resident memory before, during and after.
+// Prints the time to list the files and the longest stall of the event loop
+// while they are listed, the time from the final record to an idle event
+// loop, the longest stall of the event loop during the run (a 1 ms timer's
+// largest gap), the main thread's CPU time per second of the run, the time
+// of Clear All, and the resident memory before, during and after.
 //
 //   vorlane_bench_mainwindow [jobs] [threads]     (defaults 1000 and 4)
 #include <QApplication>
@@ -138,10 +140,30 @@ int main(int argc, char** argv)
     const long startHeapKiB = heapKiB();
     const long startLogKiB = long(frmMain->mmoLog->Text().size() * 2 / 1024);
 
+    // The loop's pulse while the files are listed: a 1 ms timer's largest
+    // gap, and when the first row appeared.
     QElapsedTimer addClock;
+    qint64 addLastTick = 0, addLongestStall = 0, firstRowAt = -1;
+    QTimer addPulse;
+    addPulse.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&addPulse, &QTimer::timeout, [&] {
+        const qint64 now = addClock.nsecsElapsed();
+        addLongestStall = std::max(addLongestStall, now - addLastTick);
+        addLastTick = now;
+        if (firstRowAt < 0 && frmMain->JobCount() > 0)
+            firstRowAt = now;
+    });
+    // The stall counted is the listing's, from the options dialog's OK on.
+    program.BeforeOk = [&] {
+        addLastTick = addClock.nsecsElapsed();
+        addLongestStall = 0;
+    };
     addClock.start();
+    addPulse.start(1);
     program.AddFiles();
     const double addSeconds = addClock.nsecsElapsed() / 1e9;
+    addPulse.stop();
+    program.BeforeOk = {};
     if (frmMain->JobCount() != jobs) {
         std::fprintf(stderr, "%d of %d jobs were added\n", frmMain->JobCount(), jobs);
         return 1;
@@ -192,6 +214,7 @@ int main(int argc, char** argv)
     frmMain->ThreadCount = threads;
     clock.start();
     lastCpu = threadCpuNs();
+    const qint64 runCpuStart = lastCpu;
     pulse.start(1);
     frmMain->bStartClick(frmMain->bStart);
     long peakKiB = residentKiB();
@@ -205,6 +228,7 @@ int main(int argc, char** argv)
         }
     }
     pulse.stop();
+    const qint64 runCpu = threadCpuNs() - runCpuStart;
     const double runSeconds = tap.FinalAt / 1e9;
     const double toIdleMs = (idleFrom - tap.FinalAt) / 1e6;
     const long afterRunKiB = residentKiB();
@@ -236,12 +260,16 @@ int main(int argc, char** argv)
     leakCheck();
 
     std::printf("jobs %d (converted %d), threads %d, terminate records %d\n", jobs, done, threads, tap.Records);
-    std::printf("adding through the options dialog: %.2f s\n", addSeconds);
+    std::printf("adding through the options dialog: %.2f s (%.2f ms a file); first row after %.2f s; longest "
+                "event-loop stall while listing: %.1f ms\n",
+                addSeconds, addSeconds * 1000 / jobs, firstRowAt / 1e9, addLongestStall / 1e6);
     std::printf("run to the final record: %.2f s\n", runSeconds);
     std::printf("final record to an idle event loop: %.1f ms\n", toIdleMs);
     std::printf("longest event-loop stall during the run: %.1f ms, from %.2f s after Convert\n", longestStall / 1e6,
                 longestAt / 1e9);
     std::printf("event-loop stalls over 50 ms: %zu\n", stalls.size());
+    std::printf("main thread's CPU time during the run: %.1f ms a second\n",
+                runCpu / 1e6 / (clock.nsecsElapsed() / 1e9));
     if (std::getenv("VORLANE_BENCH_STALLS") != nullptr)
         for (const Stall& st : stalls)
             std::printf("  %.1f ms from %.2f s, %.1f ms of it on the main thread's CPU time\n", st.Length / 1e6,
