@@ -231,9 +231,7 @@ void TfrmMain::AddFiles(TPassData* ASelection, int Mode)
         adding->Environment = dialog.BuildEnvironment();
         FAdding = std::move(adding);
     });
-    if (FAdding == nullptr)
-        return;
-    listReadFiles(false);
+    // The window repaints where the dialog was before the first rows come.
     if (FAdding != nullptr)
         FAddTimer->SetEnabled(true);
 }
@@ -266,7 +264,7 @@ void TfrmMain::listReadFiles(bool All)
             if (FAdding->Probe->Done()) {
                 FAddTimer->SetEnabled(false);
                 FAdding.reset();
-            } else if (!file || (!All && slice.elapsed() >= 40)) {
+            } else if (!file || (!All && slice.elapsed() >= 20)) {
                 break;
             }
         }
