@@ -632,10 +632,12 @@ int DecoderThreadBudget(int tasksAtOnce, int cores)
     // One task alone decodes with every core, as a single conversion does.
     // Several at once share the cores: each decoder starting a thread per
     // core would put tasks x cores threads, each with its own frames, on
-    // the same cores for no gain in speed.
+    // the same cores for no gain in speed. Of a task's share, one core goes
+    // to the task's own thread (reading, filtering, encoding); its decoder
+    // gets the rest, and with nothing left decodes in the task's thread.
     if (tasksAtOnce <= 1)
         return 0;
-    return std::max(1, cores / tasksAtOnce);
+    return std::max(1, cores / tasksAtOnce - 1);
 }
 
 TFFmpeg* TCustomEncoder::startNextLocked()

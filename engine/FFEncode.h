@@ -158,7 +158,8 @@ class TEncoderEvents;  // the one queue of the encoder's deliveries
 
 // The threads each decoder of a run gets when its input's options do not
 // set them, with tasksAtOnce tasks converting at once on the given cores:
-// 0 (every core) for a task alone, else the task's share, at least one.
+// 0 (every core) for a task alone, else the task's share less the task's
+// own thread, at least one.
 int DecoderThreadBudget(int tasksAtOnce, int cores);
 
 class TCustomEncoder : public TFFBaseComponent {

@@ -248,7 +248,8 @@ TEST(DecoderThreadBudget, ATaskAloneKeepsEveryCoreAndTasksAtOnceShareThem)
     struct Case {
         int TasksAtOnce, Cores, Threads;
     };
-    const Case cases[] = {{1, 8, 0}, {0, 8, 0}, {2, 8, 4}, {3, 8, 2}, {4, 8, 2}, {8, 8, 1}, {16, 8, 1}, {2, 1, 1}};
+    const Case cases[] = {{1, 8, 0}, {0, 8, 0}, {2, 8, 3}, {2, 16, 7}, {3, 8, 1}, {4, 8, 1}, {4, 16, 3},
+                          {8, 8, 1}, {16, 8, 1}, {2, 1, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(DecoderThreadBudget(c.TasksAtOnce, c.Cores), c.Threads) << c.TasksAtOnce << " on " << c.Cores;
 }
