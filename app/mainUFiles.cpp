@@ -99,6 +99,9 @@ void TfrmMain::FilesWndProc(TMessage& Message)
         return;
     }
     auto* drop = reinterpret_cast<HDROP>(Message.WParam);
+    // The libraries are loaded again with no file of an earlier selection
+    // still being read.
+    FinishAdding();
     if (!FFEncoder->LoadAVLibs(libraryFolder())) {
         AddLog(FFEncoder->LastError());
         DragFinish(drop);
