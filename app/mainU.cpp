@@ -76,6 +76,8 @@ TfrmMain::~TfrmMain()
     FFEncoder->OnProgress = {};
     FFEncoder->OnTerminate = {};
     FFEncoder->Stop(true);
+    // The files still being read are not listed any more.
+    FAdding.reset();
     FFLogger1->OnLog = {};
     if (Application != nullptr && Application->OnException == TExceptionEvent(this, &TfrmMain::AppException))
         Application->OnException = {};
@@ -128,6 +130,10 @@ void TfrmMain::createComponents()
     OpenDialog1->SetTitle(LoadResString(MainConsts::SOpenDialogTitle));
     Timer1 = make<TTimer>(this, nullptr, "Timer1");
     Timer1->SetEnabled(false);
+    FAddTimer = make<TTimer>(this, nullptr, "AddTimer");
+    FAddTimer->SetEnabled(false);
+    FAddTimer->SetInterval(15);
+    FAddTimer->OnTimer = TNotifyEvent(this, &TfrmMain::AddTimerTimer);
     createStorage();
     createSkin();
 }
@@ -635,6 +641,7 @@ void TfrmMain::bExitClick(TObject*)
 
 void TfrmMain::chkVerNumClick(TObject*)
 {
+    FinishAdding();
     FFEncoder->UnloadAVLibs();
 }
 
@@ -678,6 +685,7 @@ void TfrmMain::PopupMenu2Popup(TObject*)
 
 void TfrmMain::FormCloseQuery(TObject*, bool& CanClose)
 {
+    FinishAdding();
     // A run still being prepared never starts.
     FPreparation.reset();
     FFEncoder->OnProgress = {};

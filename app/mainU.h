@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/FileProbe.h"
 #include "app/OptionString.h"
 #include "app/OutFileData.h"
 #include "app/SplStr.h"
@@ -237,6 +238,12 @@ public:
     // The new job takes the main window's InputOptions and OutputOptions and
     // the dialog's values (for a batch, the values recomputed for the file).
     void AppendJob(const TOptionValues& DialogValues);
+    // Files of a selection are still being read into the list.
+    bool Adding() const { return FAdding != nullptr; }
+    // Lists the rest of the selection being added now, waiting for the
+    // files still being read: whatever changes the list or runs it first
+    // has the whole selection in it.
+    void FinishAdding();
     void UpdateJob(int Row, const TOptionValues& DialogValues);
     void EditJob(int Row);
     void mnuEdit1Click(TObject* Sender);
@@ -314,7 +321,16 @@ private:
     // The rows selected, in the selection's order.
     std::vector<int> SelectedRows() const;
     void RemoveJob(int Row);
-    void writeNewRow(int Row, const TOutFileData& Job);
+    // Row's cells for a new job; the file's duration in microseconds.
+    void writeNewRow(int Row, const TOutFileData& Job, int64_t Duration, int64_t FileSize);
+    // The new job's record and row, without moving the focus to it.
+    int appendJobRow(const TOptionValues& DialogValues, int64_t Duration, int64_t FileSize);
+    // The new row is the focused and only selected one.
+    void focusNewRow(int Row);
+    // Lists the files of the selection read so far (for a slice of time
+    // unless All); the list is laid out once for all the rows of a call.
+    void listReadFiles(bool All);
+    void AddTimerTimer(TObject* Sender);
     // Runs the options dialog modally with the decoder's file; true on OK,
     // with InputOptions and OutputOptions taken from it.
     // OnOk runs while the dialog still exists.
@@ -341,6 +357,16 @@ private:
 
     std::vector<std::unique_ptr<TOutFileData>> FJobs;
     std::unique_ptr<TPassData> FSelection;
+    // A selection being added: its files are read off the main thread and
+    // listed as they come, each with the choices made once in the dialog.
+    struct TAdding {
+        std::unique_ptr<TFileProbe> Probe;
+        TOptionValues Chosen;
+        TXMLRootType ProfileRoot;
+        TBuildEnvironment Environment;
+    };
+    std::unique_ptr<TAdding> FAdding;
+    TTimer* FAddTimer = nullptr;
     TBuiltOutputOptions FBuiltOutputOptions;  // what the dialog built last
     std::array<int, 10> FColumnIndex{};
     TWndMethod FOldFilesWndProc;

@@ -46,6 +46,7 @@ void TfrmMain::btnOutPathClick(TObject*)
 
 void TfrmMain::bStartClick(TObject*)
 {
+    FinishAdding();
     if (lvFiles->CanFocus())
         lvFiles->SetFocus();
     FFEncoder->SetPreview(false);

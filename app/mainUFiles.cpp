@@ -2,8 +2,11 @@
 // the options dialog once per file or once for a selection; editing a job
 // again, removing one and clearing the list.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
+#include <optional>
 
 #include "app/OptionsU.h"
 #include "app/mainU.h"
@@ -96,6 +99,9 @@ void TfrmMain::FilesWndProc(TMessage& Message)
         return;
     }
     auto* drop = reinterpret_cast<HDROP>(Message.WParam);
+    // The libraries are loaded again with no file of an earlier selection
+    // still being read.
+    FinishAdding();
     if (!FFEncoder->LoadAVLibs(libraryFolder())) {
         AddLog(FFEncoder->LastError());
         DragFinish(drop);
@@ -185,6 +191,7 @@ bool TfrmMain::runOptionsDialog(bool EditMode, bool JoinMode, const TOutFileData
 
 void TfrmMain::AddFiles(TPassData* ASelection, int Mode)
 {
+    FinishAdding();
     TStrings* files = ASelection->Files();
     if (files->Count() == 0)
         return;
@@ -208,42 +215,86 @@ void TfrmMain::AddFiles(TPassData* ASelection, int Mode)
 
     // One dialog for the whole selection, shown with the first file (or with
     // none when that one does not open); each file then gets the user's
-    // choices with what depends on its own source recomputed.
+    // choices with what depends on its own source recomputed. The files are
+    // read off the main thread, several at once, and listed in their order
+    // as they come, so that the window stays live through a long selection.
     if (!decoder->LoadFile(files->Strings(0)))
         logLoadError(decoder->LastError());
     TOptionValues chosen;
     runOptionsDialog(false, false, nullptr, chosen, [&](TfrmOption& dialog) {
         decoder->CloseFile();
-        for (int i = 0; i < files->Count(); ++i) {
-            const String file = files->Strings(i);
-            if (!decoder->LoadFile(file)) {
-                logLoadError(decoder->LastError());
-                continue;
-            }
-            const TFileJobOptions options =
-                JobOptionsForSource(chosen, dialog.ProfileRoot(), SourceStreamInfoOf(*decoder), dialog.BuildEnvironment());
-            InputOptions = inputRecord(options.InputOptions);
-            InputOptions.FileName = file;
-            OutputOptions = outputRecord(options.OutputOptions);
-            FBuiltOutputOptions = options.OutputOptions;
-            AppendJob(options.Values);
-            decoder->CloseFile();
-        }
+        QStringList names;
+        for (int i = 0; i < files->Count(); ++i)
+            names << files->Strings(i);
+        const int cores = std::max(1, QThread::idealThreadCount());
+        auto adding = std::make_unique<TAdding>();
+        adding->Probe = std::make_unique<TFileProbe>(names, std::min(cores, 8));
+        adding->Chosen = chosen;
+        adding->ProfileRoot = dialog.ProfileRoot();
+        adding->Environment = dialog.BuildEnvironment();
+        FAdding = std::move(adding);
     });
+    // The window repaints where the dialog was before the first rows come.
+    if (FAdding != nullptr)
+        FAddTimer->SetEnabled(true);
 }
 
-void TfrmMain::writeNewRow(int Row, const TOutFileData& Job)
+void TfrmMain::listReadFiles(bool All)
 {
-    TFFDecoder* decoder = FFEncoder->Decoder();
-    TFileStreamInfo info;
-    decoder->GetFileStreamInfo(info);
+    if (FAdding == nullptr)
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    int lastRow = -1;
+    {
+        // One layout of the list for all the rows of the slice.
+        const TvlGridViewUpdateLock update(lvFilesTableView1);
+        while (FAdding != nullptr) {
+            std::optional<TProbedFile> file = FAdding->Probe->Next(All);
+            if (file) {
+                if (!file->Loaded) {
+                    logLoadError(file->LoadError);
+                } else {
+                    const TFileJobOptions options =
+                        JobOptionsForSource(FAdding->Chosen, FAdding->ProfileRoot, file->Source, FAdding->Environment);
+                    InputOptions = inputRecord(options.InputOptions);
+                    InputOptions.FileName = file->FileName;
+                    OutputOptions = outputRecord(options.OutputOptions);
+                    FBuiltOutputOptions = options.OutputOptions;
+                    lastRow = appendJobRow(options.Values, file->Duration, file->FileSize);
+                }
+            }
+            if (FAdding->Probe->Done()) {
+                FAddTimer->SetEnabled(false);
+                FAdding.reset();
+            } else if (!file || (!All && slice.elapsed() >= 20)) {
+                break;
+            }
+        }
+    }
+    if (lastRow >= 0)
+        focusNewRow(lastRow);
+}
+
+void TfrmMain::AddTimerTimer(TObject*)
+{
+    listReadFiles(false);
+}
+
+void TfrmMain::FinishAdding()
+{
+    listReadFiles(true);
+}
+
+void TfrmMain::writeNewRow(int Row, const TOutFileData& Job, int64_t Duration, int64_t FileSize)
+{
     const String path = Job.InputOptions.FileName;
     {
         // The view repaints again also when a change in between raises.
         const TvlGridViewUpdateLock update(lvFilesTableView1);
         SetGridValue(Row, 0, Variant(QStringLiteral(" ") + QFileInfo(path).fileName()));
-        SetGridValue(Row, 1, Variant(FormatSeconds(info.Duration > 0 ? info.Duration / 1000000 : 0)));
-        SetGridValue(Row, 2, Variant(FormatFileSize(decoder->FileSize())));
+        SetGridValue(Row, 1, Variant(FormatSeconds(Duration > 0 ? Duration / 1000000 : 0)));
+        SetGridValue(Row, 2, Variant(FormatFileSize(FileSize)));
         SetGridValue(Row, 4, Variant(QStringLiteral("00:00:00")));
         SetGridValue(Row, 5, Variant(String()));
         SetGridValue(Row, 6, Variant(String()));
@@ -254,6 +305,14 @@ void TfrmMain::writeNewRow(int Row, const TOutFileData& Job)
 }
 
 void TfrmMain::AppendJob(const TOptionValues& DialogValues)
+{
+    TFFDecoder* decoder = FFEncoder->Decoder();
+    TFileStreamInfo info;
+    decoder->GetFileStreamInfo(info);
+    focusNewRow(appendJobRow(DialogValues, info.Duration, decoder->FileSize()));
+}
+
+int TfrmMain::appendJobRow(const TOptionValues& DialogValues, int64_t Duration, int64_t FileSize)
 {
     auto job = std::make_unique<TOutFileData>(OutputOptions, InputOptions);
     job->State = 0;
@@ -268,11 +327,7 @@ void TfrmMain::AppendJob(const TOptionValues& DialogValues)
     }
     TvlCustomDataController* dc = lvFilesTableView1->DataController();
     const int row = dc->AppendRecord();
-    writeNewRow(row, *job);
-    dc->SetFocusedRowIndex(row);
-    // The new row is the one chosen, as a click on it would leave it.
-    dc->ClearSelection();
-    dc->ChangeRowSelection(row, true);
+    writeNewRow(row, *job, Duration, FileSize);
     const String name = QFileInfo(job->InputOptions.FileName).fileName();
     FJobs.push_back(std::move(job));
     AddLog(Format(LoadResString(MainConsts::SFileAdded), {name}));
@@ -280,6 +335,16 @@ void TfrmMain::AppendJob(const TOptionValues& DialogValues)
     mnuClear->SetEnabled(true);
     bRemoveAll->SetEnabled(mnuClear->Enabled());
     bStart->SetEnabled(true);
+    return row;
+}
+
+void TfrmMain::focusNewRow(int Row)
+{
+    TvlCustomDataController* dc = lvFilesTableView1->DataController();
+    dc->SetFocusedRowIndex(Row);
+    // The new row is the one chosen, as a click on it would leave it.
+    dc->ClearSelection();
+    dc->ChangeRowSelection(Row, true);
 }
 
 void TfrmMain::UpdateJob(int Row, const TOptionValues& DialogValues)
@@ -300,6 +365,7 @@ void TfrmMain::UpdateJob(int Row, const TOptionValues& DialogValues)
 
 void TfrmMain::EditJob(int Row)
 {
+    FinishAdding();
     if (Row < 0 || Row >= JobCount() || !LoadLibraries())
         return;
     TFFDecoder* decoder = FFEncoder->Decoder();
@@ -368,6 +434,7 @@ void TfrmMain::RemoveJob(int Row)
 
 void TfrmMain::bRemoveClick(TObject*)
 {
+    FinishAdding();
     std::vector<int> rows = SelectedRows();
     if (rows.empty()) {
         Application->DialogService()->MessageBox(LoadResString(MainConsts::SSelectTheVideo), Application->Title(), MB_OK);
@@ -394,6 +461,7 @@ void TfrmMain::bRemoveClick(TObject*)
 
 void TfrmMain::mnuClearClick(TObject*)
 {
+    FinishAdding();
     FFEncoder->ClearTasks();
     FreeJobs();
     TvlCustomDataController* dc = lvFilesTableView1->DataController();

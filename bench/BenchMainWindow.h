@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "app/OptionsU.h"
@@ -110,20 +111,31 @@ public:
         for (int i = 0; i < 20; ++i)
             FApplication->ProcessMessages();
     }
-    // Adds the prepared files through the open and options dialogs.
+    // Adds the prepared files through the open and options dialogs and
+    // serves the loop until the list has grown by all of them (it may list
+    // them as they are read).
     void AddFiles()
     {
+        const int expected = Main->JobCount() + int(Dialogs.Files.size());
         QTimer ok;
         QObject::connect(&ok, &QTimer::timeout, [this] {
-            if (Main->frmOption != nullptr && Main->frmOption->Modal() && Main->frmOption->ModalResult() == mrNone)
+            if (Main->frmOption != nullptr && Main->frmOption->Modal() && Main->frmOption->ModalResult() == mrNone) {
+                if (BeforeOk)
+                    BeforeOk();
                 Main->frmOption->btnOk->Click();
+            }
         });
         ok.start(5);
         Main->bAddClick(Main->bAdd);
+        ok.stop();
+        while (Main->JobCount() < expected)
+            FApplication->HandleMessage();
     }
 
     BenchDialogs Dialogs;
     TfrmMain* Main = nullptr;
+    // Called as the options dialog's OK is pressed.
+    std::function<void()> BeforeOk;
 
 private:
     QTemporaryDir FHome;

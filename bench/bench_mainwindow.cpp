@@ -3,11 +3,16 @@
 // dialog, the options dialog is answered with OK, Convert is pressed and the
 // event loop runs until the run has ended.
 //
-// Prints the time from the final record to an idle event loop, the longest
-// stall of the event loop during the run (a 1 ms timer's largest gap), the
-// time of Clear All, and the resident memory before, during and after.
+// Prints the time to list the files and the longest stall of the event loop
+// while they are listed, the time from the final record to an idle event
+// loop, the longest stall of the event loop during the run (a 1 ms timer's
+// largest gap), the main thread's CPU time per second of the run, the time
+// of Clear All, and the resident memory before, during and after.
 //
 //   vorlane_bench_mainwindow [jobs] [threads]     (defaults 1000 and 4)
+//
+// VORLANE_BENCH_STALLS lists the stalls over 50 ms; VORLANE_BENCH_LIST_ONLY
+// stops after the listing.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -138,13 +143,49 @@ int main(int argc, char** argv)
     const long startHeapKiB = heapKiB();
     const long startLogKiB = long(frmMain->mmoLog->Text().size() * 2 / 1024);
 
+    // The loop's pulse while the files are listed: a 1 ms timer's largest
+    // gap, and when the first row appeared.
     QElapsedTimer addClock;
+    qint64 addLastTick = 0, addLongestStall = 0, firstRowAt = -1, okAt = -1;
+    std::vector<std::pair<qint64, qint64>> addStalls;  // over 50 ms: from, length (ns)
+    QTimer addPulse;
+    addPulse.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&addPulse, &QTimer::timeout, [&] {
+        const qint64 now = addClock.nsecsElapsed();
+        addLongestStall = std::max(addLongestStall, now - addLastTick);
+        if (okAt >= 0 && now - addLastTick > 50'000'000)
+            addStalls.emplace_back(addLastTick - okAt, now - addLastTick);
+        addLastTick = now;
+        if (firstRowAt < 0 && frmMain->JobCount() > 0)
+            firstRowAt = now;
+    });
+    // The stall counted is the listing's, from the options dialog's OK on.
+    program.BeforeOk = [&] {
+        addLastTick = okAt = addClock.nsecsElapsed();
+        addLongestStall = 0;
+    };
     addClock.start();
+    addPulse.start(1);
     program.AddFiles();
     const double addSeconds = addClock.nsecsElapsed() / 1e9;
+    // The pulse's first tick after a listing that held the loop measures it.
+    const qint64 ticked = addLastTick;
+    while (addLastTick == ticked)
+        application.HandleMessage();
+    addPulse.stop();
+    program.BeforeOk = {};
     if (frmMain->JobCount() != jobs) {
         std::fprintf(stderr, "%d of %d jobs were added\n", frmMain->JobCount(), jobs);
         return 1;
+    }
+    // VORLANE_BENCH_LIST_ONLY: the listing's figures alone, without the run.
+    if (std::getenv("VORLANE_BENCH_LIST_ONLY") != nullptr) {
+        std::printf("jobs %d: listed in %.2f s (%.2f ms a file); first row after %.2f s; longest event-loop stall "
+                    "while listing: %.1f ms\n",
+                    jobs, addSeconds, addSeconds * 1000 / jobs, firstRowAt / 1e9, addLongestStall / 1e6);
+        for (const auto& [from, length] : addStalls)
+            std::printf("  %.1f ms from %.3f s after OK\n", length / 1e6, from / 1e9);
+        return 0;
     }
     const long listedKiB = residentKiB();
     const long listedHeapKiB = heapKiB();
@@ -192,6 +233,7 @@ int main(int argc, char** argv)
     frmMain->ThreadCount = threads;
     clock.start();
     lastCpu = threadCpuNs();
+    const qint64 runCpuStart = lastCpu;
     pulse.start(1);
     frmMain->bStartClick(frmMain->bStart);
     long peakKiB = residentKiB();
@@ -205,6 +247,7 @@ int main(int argc, char** argv)
         }
     }
     pulse.stop();
+    const qint64 runCpu = threadCpuNs() - runCpuStart;
     const double runSeconds = tap.FinalAt / 1e9;
     const double toIdleMs = (idleFrom - tap.FinalAt) / 1e6;
     const long afterRunKiB = residentKiB();
@@ -236,12 +279,19 @@ int main(int argc, char** argv)
     leakCheck();
 
     std::printf("jobs %d (converted %d), threads %d, terminate records %d\n", jobs, done, threads, tap.Records);
-    std::printf("adding through the options dialog: %.2f s\n", addSeconds);
+    std::printf("adding through the options dialog: %.2f s (%.2f ms a file); first row after %.2f s; longest "
+                "event-loop stall while listing: %.1f ms\n",
+                addSeconds, addSeconds * 1000 / jobs, firstRowAt / 1e9, addLongestStall / 1e6);
+    if (std::getenv("VORLANE_BENCH_STALLS") != nullptr)
+        for (const auto& [from, length] : addStalls)
+            std::printf("  listing: %.1f ms from %.3f s after OK\n", length / 1e6, from / 1e9);
     std::printf("run to the final record: %.2f s\n", runSeconds);
     std::printf("final record to an idle event loop: %.1f ms\n", toIdleMs);
     std::printf("longest event-loop stall during the run: %.1f ms, from %.2f s after Convert\n", longestStall / 1e6,
                 longestAt / 1e9);
     std::printf("event-loop stalls over 50 ms: %zu\n", stalls.size());
+    std::printf("main thread's CPU time during the run: %.1f ms a second\n",
+                runCpu / 1e6 / (clock.nsecsElapsed() / 1e9));
     if (std::getenv("VORLANE_BENCH_STALLS") != nullptr)
         for (const Stall& st : stalls)
             std::printf("  %.1f ms from %.2f s, %.1f ms of it on the main thread's CPU time\n", st.Length / 1e6,

@@ -1,15 +1,23 @@
 // bench_queue - queues 2,000 generated three-second clips (hard links of one
 // clip) as tasks of one encoder, converts them on four threads, and prints
 // the time to queue them, the wall time of the run, the peak memory of the
-// process and the memory each queued task holds.
+// process and the memory each queued task holds. Then the ffmpeg tool
+// converts the same clips with the same options, one process per clip and
+// as many at once as the engine had threads, and the engine's wall time and
+// CPU time are printed as fractions of the tool's, with the outputs compared
+// byte for byte.
 //
-// Usage: vorlane_bench_queue [task count] [thread count]
+// Usage: vorlane_bench_queue [task count] [thread count] [output options] [engine]
+//   output options default to "-target pal-vcd" (the program's defaults: no
+//   -threads); "engine" as the fourth word leaves the tool's run out.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +26,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/EngineUnits.h"
 #include "engine/FFEncode.h"
@@ -29,7 +40,7 @@
 
 namespace {
 
-const char* const OutputOptions = "-target pal-vcd -threads 1";
+const char* const DefaultOutputOptions = "-target pal-vcd";
 
 double seconds(std::chrono::steady_clock::time_point since)
 {
@@ -56,6 +67,84 @@ int openDescriptors()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
+double cpuSeconds(const rusage& usage)
+{
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return cpuSeconds(usage);
+}
+
+std::vector<std::string> words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> result;
+    for (std::string word; in >> word;)
+        result.push_back(word);
+    return result;
+}
+
+// The tool: one process per input, at most `atOnce` at a time. The
+// children's CPU time comes from the kernel's accounting of waited-for
+// children (their peak memory does not: a child spawned from this process
+// is charged this process's peak before it runs the tool).
+struct ToolRun {
+    double Wall = 0;
+    double Cpu = 0;
+    int Failed = 0;
+};
+
+ToolRun runTool(const QStringList& inputs, const QStringList& outputs, const std::string& options, int atOnce)
+{
+    ToolRun run;
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    const auto start = std::chrono::steady_clock::now();
+    std::set<pid_t> running;
+    auto reap = [&] {
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        if (pid > 0) {
+            running.erase(pid);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                ++run.Failed;
+        }
+    };
+    for (int i = 0; i < inputs.size(); ++i) {
+        while (int(running.size()) >= atOnce)
+            reap();
+        std::vector<std::string> args{"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", inputs[i].toStdString()};
+        for (const std::string& w : words(options))
+            args.push_back(w);
+        args.push_back(outputs[i].toStdString());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), ::environ) != 0) {
+            ++run.Failed;
+            continue;
+        }
+        running.insert(pid);
+    }
+    while (!running.empty())
+        reap();
+    run.Wall = seconds(start);
+    run.Cpu = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+    return run;
+}
+
+QByteArray contents(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -64,6 +153,8 @@ int main(int argc, char** argv)
     const TStartupScope platform;
     const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int threads = argc > 2 ? std::atoi(argv[2]) : 4;
+    const std::string outputOptions = argc > 3 ? argv[3] : DefaultOutputOptions;
+    const bool withTool = !(argc > 4 && std::string(argv[4]) == "engine");
     if (count <= 0 || threads <= 0) {
         std::fprintf(stderr, "usage: %s [task count] [thread count]\n", argv[0]);
         return 2;
@@ -102,6 +193,7 @@ int main(int argc, char** argv)
         }
         // One task first, so that what the libraries set up once is not
         // counted against the queue.
+        const double cpuStart = cpuSeconds(RUSAGE_SELF);
         const auto queueStart = std::chrono::steady_clock::now();
         bool built = true;
         long residentBefore = 0;
@@ -111,7 +203,7 @@ int main(int argc, char** argv)
             const QString input = QDir(dir.path()).filePath(QStringLiteral("in%1.mp4").arg(i));
             const QString output = QDir(dir.path()).filePath(QStringLiteral("out%1.mpg").arg(i));
             TOutputOptions out;
-            out.Options = OutputOptions;
+            out.Options = AnsiString(outputOptions.c_str());
             const int task = encoder.AddTask(input);
             built = task >= 0 && encoder.SetOutput(task, output, &out) >= 0;
             if (i == 0) {
@@ -142,16 +234,18 @@ int main(int argc, char** argv)
             while (!done)
                 CheckSynchronize(50);
             const double runTime = seconds(runStart);
+            const double engineCpu = cpuSeconds(RUSAGE_SELF) - cpuStart;
             malloc_trim(0);
             const long residentEnded = residentKiB();
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
             const int queued = count - 1;
-            std::printf("%d tasks of a 3 s clip, output \"%s\", %d threads\n", count, OutputOptions, threads);
+            std::printf("%d tasks of a 3 s clip, output \"%s\", %d threads\n", count, outputOptions.c_str(), threads);
             std::printf("  queueing (AddTask + SetOutput) %10.2f s  (%.2f ms a task)\n", queueTime,
                         queueTime * 1000 / count);
             std::printf("  converting (wall)              %10.2f s  (%.1f ms a task)\n", runTime, runTime * 1000 / count);
             std::printf("  failed tasks                   %10d\n", failed);
+            std::printf("  CPU (queueing and converting)  %10.2f s\n", engineCpu);
             std::printf("  peak memory (resident)         %10.1f MiB\n", double(usage.ru_maxrss) / 1024);
             std::printf("  resident after queueing        %10.1f MiB\n", double(residentQueued) / 1024);
             std::printf("  per queued task: resident      %10.1f KiB\n",
@@ -164,6 +258,28 @@ int main(int argc, char** argv)
             std::printf("  resident after freeing them    %10.1f MiB\n", double(residentKiB()) / 1024);
             std::printf("  descriptors, queue of 1 / all  %6d / %d\n", descriptorsBefore, descriptorsQueued);
             result = failed == 0 ? 0 : 1;
+            if (withTool) {
+                QStringList inputs, outputs;
+                for (int i = 0; i < count; ++i) {
+                    inputs << QDir(dir.path()).filePath(QStringLiteral("in%1.mp4").arg(i));
+                    outputs << QDir(dir.path()).filePath(QStringLiteral("tool%1.mpg").arg(i));
+                }
+                const ToolRun tool = runTool(inputs, outputs, outputOptions, threads);
+                int differing = 0;
+                for (int i = 0; i < count; ++i) {
+                    const QString ours = QDir(dir.path()).filePath(QStringLiteral("out%1.mpg").arg(i));
+                    differing += contents(ours) != contents(outputs[i]) ? 1 : 0;
+                }
+                const double engineWall = queueTime + runTime;
+                std::printf("the tool, one process per clip, %d at once\n", threads);
+                std::printf("  wall                           %10.2f s\n", tool.Wall);
+                std::printf("  CPU                            %10.2f s\n", tool.Cpu);
+                std::printf("  failed processes               %10d\n", tool.Failed);
+                std::printf("engine / tool: wall %.3f, CPU %.3f; outputs differing from the tool's: %d of %d\n",
+                            engineWall / tool.Wall, engineCpu / tool.Cpu, differing, count);
+                if (tool.Failed != 0 || differing != 0)
+                    result = 1;
+            }
         }
         encoder.ClearTasks();
         encoder.UnloadAVLibs();

@@ -2,8 +2,12 @@
 // queue through which every event reaches the application.
 #include "engine/FFEncode.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <thread>
 
 #include "engine/FFLoad.h"
 #include "platform/graphics/Bitmap.h"
@@ -609,6 +613,33 @@ int TCustomEncoder::Remaining() const
     return FRemaining;
 }
 
+namespace {
+
+// The cores this process may run on, as a decoder left to choose counts them.
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+}  // namespace
+
+int DecoderThreadBudget(int tasksAtOnce, int cores)
+{
+    // One task alone decodes with every core, as a single conversion does.
+    // Several at once share the cores: each decoder starting a thread per
+    // core would put tasks x cores threads, each with its own frames, on
+    // the same cores for no gain in speed. Of a task's share, one core goes
+    // to the task's own thread (reading, filtering, encoding); its decoder
+    // gets the rest, and with nothing left decodes in the task's thread.
+    if (tasksAtOnce <= 1)
+        return 0;
+    return std::max(1, cores / tasksAtOnce - 1);
+}
+
 TFFmpeg* TCustomEncoder::startNextLocked()
 {
     if (FRemaining <= 0)
@@ -617,6 +648,7 @@ TFFmpeg* TCustomEncoder::startNextLocked()
     TFFmpeg* task = FTasks.Items(FNextIndex);
     ++FNextIndex;
     task->SetProgressInterval(int64_t(ProgressInterval()) * 1000);
+    task->SetDecoderThreads(FDecoderThreads);
     if (FThreaded) {
         // A task started while the run is paused waits at its gate.
         if (FPaused)
@@ -647,6 +679,7 @@ void TCustomEncoder::StartTask(int threadCount)
     FAllDone = false;
     FFinalHandled = false;
     FThreaded = threadCount > 0;
+    FDecoderThreads = FThreaded ? DecoderThreadBudget(std::min(threadCount, FTasks.Count()), usableCores()) : 0;
     FWorking = true;
     FPaused = false;
     // Nothing to run: the run ends at once, so that ClearTasks can follow.

@@ -156,6 +156,12 @@ private:
 
 class TEncoderEvents;  // the one queue of the encoder's deliveries
 
+// The threads each decoder of a run gets when its input's options do not
+// set them, with tasksAtOnce tasks converting at once on the given cores:
+// 0 (every core) for a task alone, else the task's share less the task's
+// own thread, at least one.
+int DecoderThreadBudget(int tasksAtOnce, int cores);
+
 class TCustomEncoder : public TFFBaseComponent {
 public:
     using TProgressEvent = TDelegate<void(TObject* Sender, PProgressInfo AProgressInfo)>;
@@ -293,6 +299,7 @@ private:
     bool FAllDone = false;
     bool FFinalHandled = false;  // the final record's handler has returned
     bool FThreaded = false;
+    int FDecoderThreads = 0;  // see DecoderThreadBudget
     bool FWorking = false;
     bool FPaused = false;
     std::atomic<std::thread::id> FInlineThread{};  // the thread running an inline run

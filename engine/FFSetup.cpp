@@ -378,8 +378,12 @@ int TCustomFFmpeg::OpenInputDecoder(int sourceIndex, String& error)
         ff::av_dict_copy(&opts, ist.Options.get(), 0);
         TAVDictionaryPtr left(opts);
         // Decoding gives the same pictures with any number of threads.
-        if (!ff::av_dict_get(opts, "threads", nullptr, 0))
-            ff::av_dict_set(&opts, "threads", "auto", 0);
+        if (!ff::av_dict_get(opts, "threads", nullptr, 0)) {
+            if (FDecoderThreads > 0)
+                ff::av_dict_set_int(&opts, "threads", FDecoderThreads, 0);
+            else
+                ff::av_dict_set(&opts, "threads", "auto", 0);
+        }
         const int ret = ff::avcodec_open2(dec, ist.Decoder, &opts);
         left.release();
         left.reset(opts);

@@ -520,6 +520,10 @@ public:
     int64_t TotalDuration() const { return FTotalDuration; }
     int64_t ProgressInterval() const { return FProgressInterval; }
     void SetProgressInterval(int64_t microseconds) { FProgressInterval = microseconds; }
+    // Threads each decoder gets when its input's options do not say: 0 lets
+    // the decoder take every core. Set before the task starts.
+    int DecoderThreads() const { return FDecoderThreads; }
+    void SetDecoderThreads(int count) { FDecoderThreads = count < 0 ? 0 : count; }
     int ReadTimeout() const { return FReadTimeout.load(); }
     void SetReadTimeout(int ms) { FReadTimeout.store(ms); }
     int WriteTimeout() const { return FWriteTimeout.load(); }
@@ -668,6 +672,7 @@ private:
     std::atomic<int> FReadTimeout{30000};
     std::atomic<int> FWriteTimeout{30000};
     int64_t FProgressInterval = 500000;
+    int FDecoderThreads = 0;
     std::atomic<uint8_t> FPreviewFlags{0};
     // Frame hooks and preview: used by the task's thread only, except the
     // changed flag, which the owner sets with the switches.

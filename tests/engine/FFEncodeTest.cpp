@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -240,6 +241,46 @@ TEST_F(FFEncodeTest, FiveTasksOnTwoThreadsEndInOrderAndTheFinalHandlerClearsTheL
     EXPECT_FALSE(encoder.Working());
     for (int i = 0; i < 5; ++i)
         EXPECT_GT(countFrames(path(QStringLiteral("t%1.m2v").arg(i))), 70);
+}
+
+TEST(DecoderThreadBudget, ATaskAloneKeepsEveryCoreAndTasksAtOnceShareThem)
+{
+    struct Case {
+        int TasksAtOnce, Cores, Threads;
+    };
+    const Case cases[] = {{1, 8, 0}, {0, 8, 0}, {2, 8, 3}, {2, 16, 7}, {3, 8, 1}, {4, 8, 1}, {4, 16, 3},
+                          {8, 8, 1}, {16, 8, 1}, {2, 1, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DecoderThreadBudget(c.TasksAtOnce, c.Cores), c.Threads) << c.TasksAtOnce << " on " << c.Cores;
+}
+
+// A run hands each task the share of the cores its decoders may take: the
+// tasks that run together share them, and a task that runs alone, or in the
+// caller's thread, keeps them all.
+TEST_F(FFEncodeTest, ARunGivesItsTasksTheirShareOfTheCores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const int cores = CPU_COUNT(&set);
+    struct Case {
+        int Tasks, Threads, Budget;
+    };
+    const Case cases[] = {{3, 2, DecoderThreadBudget(2, cores)}, {1, 4, 0}, {2, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Tasks) + " tasks on " + std::to_string(c.Threads) + " threads");
+        TFFEncoder encoder(nullptr);
+        addTasks(encoder, c.Tasks, QStringLiteral("b%1_").arg(c.Threads), {},
+                 "-an -f mpeg2video -c:v mpeg2video -threads 1 -t 0.2");
+        TEventLog log;
+        log.Attach(encoder);
+        encoder.StartTask(c.Threads);
+        ASSERT_TRUE(serveUntil([&] { return log.Final(); }));
+        for (int i = 0; i < encoder.TaskCount(); ++i) {
+            EXPECT_TRUE(encoder.Tasks(i)->Finished()) << i;
+            EXPECT_EQ(encoder.Tasks(i)->DecoderThreads(), c.Budget) << i;
+        }
+    }
 }
 
 TEST_F(FFEncodeTest, APausedRunStandsStillAndThenWritesTheSameBytes)

@@ -243,6 +243,53 @@ TEST_F(FFmpegTaskTest, NoOverwriteRefusesAnExistingOutput)
     EXPECT_EQ(entries().size(), 1);
 }
 
+// The decoder takes the threads its input's options set; without them, the
+// budget its run gave the task, or every core when it has none.
+TEST_F(FFmpegTaskTest, TheDecoderTakesItsThreadsFromTheInputOptionsOrTheTasksBudget)
+{
+    struct Case {
+        int Budget;
+        const char* InputOptions;
+        int Threads;  // 0: more than any budget below, as every core of this machine gives
+    };
+    const Case cases[] = {{2, "", 2}, {1, "", 1}, {2, "-threads 3", 3}, {0, "-threads 1", 1}, {0, "", 0}};
+    const bool manyCores = sysconf(_SC_NPROCESSORS_ONLN) > 3;
+    QByteArray first;
+    for (const Case& c : cases) {
+        if (c.Threads == 0 && !manyCores)
+            continue;
+        SCOPED_TRACE(std::to_string(c.Budget) + " '" + c.InputOptions + "'");
+        TTestTask task;
+        task.ParseOptions(c.InputOptions);
+        ASSERT_GE(task.OpenInput(nullptr, fixture("h264_aac.mp4")), 0) << task.LastErrorText().toStdString();
+        task.ParseOptions("-an -f mpeg1video");
+        const String output = path("threads.m1v");
+        ASSERT_GE(task.OpenOutput(output), 0) << task.LastErrorText().toStdString();
+        task.SetDecoderThreads(c.Budget);
+        task.SetProgressInterval(0);
+        int threads = -1;
+        task.OnProgress = TProgressEvent::FromFunction([&, t = &task](TObject*, int, int, int, float, float, int64_t,
+                                                                       int64_t, int64_t) {
+            for (const TSourceStream& ist : t->FSourceStreams)
+                if (ist.DecoderContext && ist.DecoderContext->codec_type == AVMEDIA_TYPE_VIDEO)
+                    threads = ist.DecoderContext->thread_count;
+        });
+        task.Start();
+        ASSERT_FALSE(task.Failed()) << task.ErrorMessage().toStdString();
+        if (c.Threads == 0)
+            EXPECT_GT(threads, 3);
+        else
+            EXPECT_EQ(threads, c.Threads);
+        // The output does not depend on how many threads decoded its pictures.
+        const QByteArray written = readAll(output);
+        if (first.isEmpty()) {
+            EXPECT_EQ(countFrames(output), 75);
+            first = written;
+        }
+        EXPECT_EQ(written, first);
+    }
+}
+
 TEST_F(FFmpegTaskTest, TheOutputAppearsOnlyWhenTheTaskEnds)
 {
     const String output = path("late.m1v");

@@ -170,6 +170,8 @@ protected:
         click(main->bAdd);
         poll.stop();
         ASSERT_TRUE(accepted);
+        // Several files are listed as they are read.
+        ASSERT_TRUE(pumpUntil([this] { return !main->Adding(); }));
         ASSERT_EQ(dc->GetRecordCount(), before + std::max<int>(1, int(files.size())));
     }
     String cell(int row, int column) const { return VarToStr(dc->GetValue(row, column)); }

@@ -40,6 +40,11 @@
 #include <optional>
 #include <thread>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/OptionsU.h"
 #include "app/ProgramAddresses.h"
 #include "app/aboutU.h"
@@ -326,6 +331,8 @@ protected:
         ASSERT_TRUE(enter.isAccepted());
         QDropEvent dropped(QPointF(60, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &dropped);
+        // Several files are listed as they are read.
+        ASSERT_TRUE(pumpUntil([this] { return !main->Adding(); }));
     }
     // Convert, then serve the loop until the final record; the total bar is
     // watched all along.
@@ -609,6 +616,87 @@ TEST_F(MainWindow, DroppedFilesOtherThanAviAreRefused)
     EXPECT_TRUE(log().contains(QStringLiteral("Not supported file: x.mpg")));
     EXPECT_EQ(dialogs.Boxes.size(), 1u);
     EXPECT_EQ(main->JobCount(), 3);
+}
+
+// The files of a selection are listed in their order as they are read, off
+// the window's loop: a file that cannot be read yet (a pipe nobody writes
+// to) holds back the rows after it, never the window.
+TEST_F(MainWindow, ASelectionIsListedAsItsFilesAreReadWhileTheWindowServesItsLoop)
+{
+    const String first = clip(QStringLiteral("in/a.avi"));
+    const String pipe = home + QStringLiteral("/in/slow.avi");
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    QStringList files{first, pipe};
+    for (int i = 0; i < 6; ++i)
+        files << clip(QStringLiteral("in/c%1.avi").arg(i));
+
+    // Whatever happens below, the pipe gets a clip, so that no reader waits
+    // for good.
+    std::thread feeder;
+    const auto feed = [&] {
+        if (feeder.joinable())
+            return;
+        feeder = std::thread([from = first.toLocal8Bit(), to = pipe.toLocal8Bit()] {
+            // The reader may close the pipe before it has taken everything.
+            sigset_t block;
+            sigemptyset(&block);
+            sigaddset(&block, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &block, nullptr);
+            QFile source(QString::fromLocal8Bit(from));
+            const int fd = ::open(to.constData(), O_WRONLY);
+            if (fd < 0 || !source.open(QIODevice::ReadOnly))
+                return;
+            const QByteArray bytes = source.readAll();
+            for (qsizetype at = 0; at < bytes.size();) {
+                const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+                if (n <= 0)
+                    break;
+                at += n;
+            }
+            ::close(fd);
+        });
+    };
+    struct Fed {
+        std::function<void()> Feed;
+        std::thread& Feeder;
+        ~Fed()
+        {
+            Feed();
+            Feeder.join();
+        }
+    } fed{feed, feeder};
+
+    dialogs.OpenFiles = files;
+    click(main->bAdd);
+    EXPECT_EQ(dialogsAccepted, 1);
+    ASSERT_TRUE(pumpUntil([this] { return rows() == 1; }));
+    int ticks = 0;
+    QTimer pulse;
+    QObject::connect(&pulse, &QTimer::timeout, [&] { ++ticks; });
+    pulse.start(1);
+    ASSERT_TRUE(pumpUntil([&] { return ticks >= 20; }));
+    EXPECT_TRUE(main->Adding());
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(main->JobCount(), 1);
+    EXPECT_TRUE(main->bStart->Enabled());
+
+    feed();
+    ASSERT_TRUE(pumpUntil([this] { return !main->Adding(); }));
+    ASSERT_EQ(rows(), files.size());
+    ASSERT_EQ(main->JobCount(), files.size());
+    for (int r = 0; r < rows(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(cell(r, 8), files[r]);
+        EXPECT_EQ(main->Jobs(r)->InputOptions.FileName, files[r]);
+        if (r != 1) {
+            EXPECT_EQ(cell(r, 1), QStringLiteral("00:00:03"));
+            EXPECT_EQ(cell(r, 2), FormatFileSize(QFileInfo(files[r]).size()));
+        }
+    }
+    // The last row listed is the one chosen.
+    EXPECT_EQ(dc->GetFocusedRowIndex(), rows() - 1);
+    ASSERT_EQ(dc->GetSelectedCount(), 1);
+    EXPECT_EQ(dc->GetSelectedRowIndex(0), rows() - 1);
 }
 
 TEST_F(MainWindow, ThreeDroppedClipsConvertWithTwoThreads)
