@@ -15,7 +15,7 @@ constexpr uint8_t formatVersion = 1;
 // Objects inside objects: no stored form nests this deep.
 constexpr int maxNesting = 32;
 
-enum Tag : uint8_t { tagOrdinal = 1, tagFloat, tagText, tagBytes, tagObject, tagCollection };
+enum Tag : uint8_t { tagOrdinal = 1, tagFloat, tagText, tagBytes, tagObject, tagCollection, tagVariant };
 
 [[noreturn]] void damaged() { throw EReadError(LoadResString(RtlConsts::SReadError)); }
 
@@ -69,6 +69,9 @@ void writeProperty(TStream* AStream, const TObject* AInstance, const TPropInfo* 
         AStream->WriteByte(tagBytes);
         AStream->WriteInteger(int32_t(b->size()));
         AStream->WriteBuffer(b->constData(), b->size());
+    } else if (const auto* v = std::get_if<Variant>(&value)) {
+        AStream->WriteByte(tagVariant);
+        WriteTaggedVariant(AStream, *v);
     }
 }
 
@@ -119,6 +122,7 @@ NodeList readProperties(TStream* AStream, int ADepth)
             node->Value = std::move(bytes);
             break;
         }
+        case tagVariant: node->Value = ReadTaggedVariant(AStream); break;
         case tagObject: node->Children = readProperties(AStream, ADepth + 1); break;
         case tagCollection: {
             const int32_t count = AStream->ReadInteger();
@@ -147,12 +151,13 @@ void applyProperty(TObject* AInstance, const Node& ANode)
     if (prop == nullptr)
         throw EReadError(LoadResStringFmt(RtlConsts::SUnknownProperty, {ANode.Name}));
     const bool ordinal = prop->Kind != tkFloat && prop->Kind != tkClass && prop->Kind != tkBinary &&
-                         prop->Kind != tkString && prop->Kind != tkLString && prop->Kind != tkWString &&
+                         prop->Kind != tkVariant && prop->Kind != tkString && prop->Kind != tkLString && prop->Kind != tkWString &&
                          prop->Kind != tkUString;
     const bool text = prop->Kind == tkString || prop->Kind == tkLString || prop->Kind == tkWString ||
                       prop->Kind == tkUString;
     const bool fits = (ANode.Tag == tagOrdinal && ordinal) || (ANode.Tag == tagFloat && prop->Kind == tkFloat) ||
                       (ANode.Tag == tagText && text) || (ANode.Tag == tagBytes && prop->Kind == tkBinary) ||
+                      (ANode.Tag == tagVariant && prop->Kind == tkVariant) ||
                       ((ANode.Tag == tagObject || ANode.Tag == tagCollection) && prop->Kind == tkClass);
     if (!fits)
         throw EReadError(LoadResString(RtlConsts::SInvalidPropertyValue));
@@ -218,5 +223,20 @@ void ReadComponent(TStream* AStream, TComponent* AInstance)
         damaged();
     (void)AStream->ReadWideString();  // the name the component had: the instance keeps its own
     const NodeList properties = readProperties(AStream, 0);
-    applyProperties(AInstance, properties);
+    // Values are set as while a form is read: setters that refuse a value
+    // clashing with another one (a check box's state values) take them in
+    // any order, and Loaded settles the whole.
+    // A component already being loaded by its owner is settled by it.
+    if (AInstance->ComponentState().Contains(csLoading)) {
+        applyProperties(AInstance, properties);
+        return;
+    }
+    AInstance->Loading();
+    try {
+        applyProperties(AInstance, properties);
+    } catch (...) {
+        AInstance->Loaded();
+        throw;
+    }
+    AInstance->Loaded();
 }
