@@ -8,7 +8,10 @@
 // byte, payload) ended by an empty name. Tags: 1 ordinal (int64), 2 float
 // (double), 3 text (wide string), 4 bytes (int32 count, bytes), 5 object
 // (a nested property list), 6 collection (int32 count, then one property
-// list per item), 7 variant (one tagged variant, see ReadTaggedVariant).
+// list per item), 7 variant (one tagged variant, see ReadTaggedVariant),
+// 8 reference to another component (its name, a wide string; on reading it
+// is looked for among the component's own and its owners' components, and a
+// name not found leaves the property as it is).
 #pragma once
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Stream.h"

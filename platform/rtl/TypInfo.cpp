@@ -689,6 +689,13 @@ void AssignPublishedProps(TObject* Dest, const TObject* Source)
         if (s->StoredFn && !s->StoredFn(Source))
             continue;
         if (d->Kind == tkClass) {
+            // A settable component is a reference to another one: it is
+            // copied as the reference, never assigned into.
+            TObject* value = GetObjectProp(Source, s);
+            if (dynamic_cast<const TComponent*>(value) != nullptr && !d->ReadOnly()) {
+                d->Setter(Dest, value);
+                continue;
+            }
             auto* to = dynamic_cast<TPersistent*>(GetObjectProp(Dest, d));
             const auto* from = dynamic_cast<const TPersistent*>(GetObjectProp(Source, s));
             if (to != nullptr && from != nullptr && to != from)

@@ -439,5 +439,6 @@ bool IsStoredProp(const TObject* Instance, const String& PropName);
 
 // Copies every published value that Dest can take from Source, by name and
 // kind, except those Source does not store; object properties are copied with
-// Assign (collections item by item).
+// Assign (collections item by item), except settable references to other
+// components, which are copied as references.
 void AssignPublishedProps(TObject* Dest, const TObject* Source);

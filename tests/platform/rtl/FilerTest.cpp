@@ -70,6 +70,7 @@ public:
                 .Var("Other", [](const Box& b) { return b.Other; }, [](Box& b, const Variant& v) { b.Other = v; },
                      false)
                 .Object("Inner", [](const Box& b) { return const_cast<Inner*>(&b.In); })
+                .Object("Link", [](const Box& b) { return b.Link; }, [](Box& b, Box* v) { b.Link = v; })
                 .Collection("Parts", [](const Box& b) { return const_cast<TCollection*>(&b.Parts); })
                 .Build();
         return info;
@@ -81,6 +82,7 @@ public:
     QByteArray Data;
     Variant Value;
     Variant Other = false;
+    Box* Link = nullptr;  // another component, by reference
     Inner In;
     TCollection Parts;
     int LoadedCalls = 0;
@@ -209,6 +211,58 @@ TEST(Filer, FormsStoredBeforeVariantsStillRead)
     ASSERT_EQ(b.Parts.Count(), 1);
     EXPECT_EQ(static_cast<Part*>(b.Parts.Items(0))->Value, 3);
     EXPECT_TRUE(VarIsEmpty(b.Value));
+
+    // A property that has become a variant reads the number or text stored
+    // for it before, keeping its kind.
+    auto name = [](const char* AName) {
+        const String s = String::fromLatin1(AName);
+        const int32_t n = int32_t(s.size());
+        return QByteArray(reinterpret_cast<const char*>(&n), 4) +
+               QByteArray(reinterpret_cast<const char*>(s.utf16()), n * 2);
+    };
+    const double ratio = 2.5;
+    const int64_t count = -3;
+    const QByteArray head = QByteArray("VLCS\x01", 5) + name("TBox") + name("");
+    const QByteArray end(4, '\0');
+    const struct {
+        QByteArray payload;
+        TVarType type;
+        const char* text;
+    } older[] = {
+        {QByteArray("\x02", 1) + QByteArray(reinterpret_cast<const char*>(&ratio), 8), varDouble, "2.5"},
+        {QByteArray("\x01", 1) + QByteArray(reinterpret_cast<const char*>(&count), 8), varInt64, "-3"},
+        {QByteArray("\x03", 1) + name("ok"), varUString, "ok"},
+    };
+    for (const auto& o : older) {
+        Box v(nullptr);
+        readInto(head + name("Value") + o.payload + end, v);
+        EXPECT_EQ(v.Value.VType(), o.type) << o.text;
+        EXPECT_EQ(VarToStr(v.Value), String::fromLatin1(o.text));
+    }
+}
+
+TEST(Filer, ReferencesAreKeptByNameAndFoundBesideTheComponent)
+{
+    TComponent form(nullptr);
+    form.SetName(String::fromLatin1("Form1"));
+    auto* target = new Box(&form);
+    target->SetName(String::fromLatin1("Target"));
+    auto* source = new Box(&form);
+    source->Link = target;
+    auto* copy = new Box(&form);
+    readInto(written(*source), *copy);
+    EXPECT_EQ(copy->Link, target);
+
+    // A name that is not there (read into another form) leaves the reference
+    // alone, and an unnamed component cannot be written at all.
+    Box elsewhere(nullptr);
+    elsewhere.Link = copy;
+    readInto(written(*source), elsewhere);
+    EXPECT_EQ(elsewhere.Link, copy);
+    Box unnamed(nullptr);
+    source->Link = &unnamed;
+    EXPECT_EQ(written(*source).indexOf(QByteArray("L\0i\0n\0k\0", 8)), -1);
+
 }
 
 TEST(Filer, DamageIsRefusedBeforeAnythingIsSet)
@@ -242,7 +296,7 @@ TEST(Filer, DamageIsRefusedBeforeAnythingIsSet)
     // A variant: only onto a variant property, and only a whole one.
     EXPECT_EQ(readError(head + name("Value") + "\x07\x02\x05" + end), "");
     EXPECT_EQ(readError(head + name("Width") + "\x07\x02\x05" + end), "Invalid property value");
-    EXPECT_EQ(readError(head + name("Value") + "\x01" + QByteArray(8, '\0') + end), "Invalid property value");
+    EXPECT_EQ(readError(head + name("Value") + "\x04" + QByteArray(4, '\0') + end), "Invalid property value");
     EXPECT_EQ(readError(head + name("Value") + "\x07\x63" + end), "Stream read error");
     EXPECT_EQ(readError(head + name("Value") + "\x07\x01\x04" + QByteArray("\xFF\xFF\xFF\x7F", 4) + end),
               "Stream read error");

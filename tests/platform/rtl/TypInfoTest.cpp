@@ -98,6 +98,7 @@ public:
                 .Binary("Data", &TWidget::Data, &TWidget::SetData)
                 .Var("Value", &TWidget::Value, &TWidget::SetValue)
                 .Var("Checked", &TWidget::Checked, &TWidget::SetChecked, true)
+                .Object("Buddy", [](const TWidget& w) { return w.Buddy; }, [](TWidget& w, TWidget* v) { w.Buddy = v; })
                 .Int("Area", [](const TWidget& w) { return w.Width() * 10; })
                 .Build();
         return info;
@@ -130,6 +131,7 @@ public:
     void SetChecked(const Variant& v) { FChecked = v; }
 
     bool CaptionFromAction = false;
+    TWidget* Buddy = nullptr;  // another component, by reference
 
 private:
     int FWidth = 64;
@@ -480,7 +482,7 @@ TEST(TypInfo, PropListPutsParentsFirstAndFilters)
     QStringList names;
     for (const TPropInfo* p : GetPropList(&wide))
         names.append(p->Name);
-    EXPECT_EQ(names.join(','), "Name,Tag,Width,Big,Ratio,Caption,PasswordChar,Align,Visible,Styles,Font,Columns,Data,Value,Checked,"
+    EXPECT_EQ(names.join(','), "Name,Tag,Width,Big,Ratio,Caption,PasswordChar,Align,Visible,Styles,Font,Columns,Data,Value,Checked,Buddy,"
                                "Area,Extra");
     // The redeclared Width keeps its parent's place and the descendant's entry.
     EXPECT_EQ(GetPropList(&wide)[2], GetPropInfo(&wide, "Width"));
@@ -489,7 +491,7 @@ TEST(TypInfo, PropListPutsParentsFirstAndFilters)
     QStringList classes;
     for (const TPropInfo* p : GetPropList(&wide, TTypeKinds{tkClass}))
         classes.append(p->Name);
-    EXPECT_EQ(classes.join(','), "Font,Columns");
+    EXPECT_EQ(classes.join(','), "Font,Columns,Buddy");
     EXPECT_EQ(GetPropList(&TComponent::StaticClassInfo(), tkProperties).size(), 2u);
     EXPECT_TRUE(GetPropList(static_cast<const TObject*>(nullptr)).empty());
 }
@@ -507,7 +509,10 @@ TEST_F(TypInfoTest, AssignPublishedPropsCopiesValuesAndNestedObjects)
     SetStrProp(source.Columns()->Items(0), "Caption", "only");
     source.SetName("Src");
 
+    TWidget buddy(nullptr);
+    source.Buddy = &buddy;
     AssignPublishedProps(&w, &source);
+    EXPECT_EQ(w.Buddy, &buddy) << "a reference is copied, never assigned into";
     EXPECT_EQ(w.Width(), 10);
     EXPECT_EQ(w.Caption(), "c");
     EXPECT_EQ(w.Align(), alRight);
