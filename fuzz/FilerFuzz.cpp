@@ -39,6 +39,7 @@ public:
                 .Bool("On", [](const Holder& h) { return h.On; }, [](Holder& h, bool v) { h.On = v; }, false)
                 .Binary("Data", [](const Holder& h) { return h.Data; },
                         [](Holder& h, const QByteArray& v) { h.Data = v; })
+                .Var("Value", [](const Holder& h) { return h.Value; }, [](Holder& h, const Variant& v) { h.Value = v; })
                 .Collection("Items", [](const Holder& h) { return const_cast<TCollection*>(&h.Items); })
                 .Build();
         return info;
@@ -47,6 +48,7 @@ public:
     double Scale = 0;
     bool On = false;
     QByteArray Data;
+    Variant Value;
     TCollection Items;
 };
 

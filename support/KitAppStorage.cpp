@@ -1,7 +1,11 @@
 #include "support/KitAppStorage.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
 #include "support/SxMime.h"
 
 using namespace KitResources;
@@ -929,6 +933,47 @@ void TKitCustomAppStorage::ReadPersistent(const String& Path, TPersistent* Insta
     }
 }
 
+namespace {
+const String variantTextPrefix = QStringLiteral("Hex:");
+
+// A variant keeps its type code in storage: "Hex:" and the hexadecimal digits
+// of its tagged stream form. Its plain text would read back as a string, and
+// Null, Unassigned and arrays would have none at all.
+String variantToStorageText(const Variant& Value)
+{
+    TMemoryStream stream;
+    WriteTaggedVariant(&stream, Value);
+    const QByteArray bytes(static_cast<const char*>(stream.Memory()), qsizetype(stream.Size()));
+    return variantTextPrefix + String::fromLatin1(bytes.toHex().toUpper());
+}
+
+// Any other text (one written by hand, or by a version that kept a variant's
+// plain text) becomes a string variant. A "Hex:" text that is not one whole
+// tagged variant raises EConvertError.
+Variant variantFromStorageText(const String& Text)
+{
+    if (!Text.startsWith(variantTextPrefix, Qt::CaseInsensitive))
+        return Variant(Text);
+    const QByteArray digits = Text.mid(variantTextPrefix.size()).toLatin1();
+    const bool hex = digits.size() % 2 == 0 && std::all_of(digits.begin(), digits.end(), [](char c) {
+                         return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                     });
+    if (hex) {
+        const QByteArray bytes = QByteArray::fromHex(digits);
+        TMemoryStream stream;
+        stream.WriteBuffer(bytes.constData(), bytes.size());
+        stream.SetPosition(0);
+        try {
+            Variant value = ReadTaggedVariant(&stream);
+            if (stream.Position() == stream.Size())
+                return value;
+        } catch (const EReadError&) {
+        }
+    }
+    throw EConvertError(LoadResString(RtlConsts::SInvalidPropertyValue));
+}
+}  // namespace
+
 void TKitCustomAppStorage::WriteProperty(const String& Path, TPersistent* Instance, const String& PropName,
                                          bool Recursive, const QStringList* IgnoreList)
 {
@@ -981,6 +1026,9 @@ void TKitCustomAppStorage::WriteProperty(const String& Path, TPersistent* Instan
     case tkBinary:
         if (!isDefault)
             WriteBinary(Path, GetBinaryProp(Instance, p));
+        return;
+    case tkVariant:
+        WriteString(Path, variantToStorageText(GetVariantProp(Instance, p)));
         return;
     case tkClass: {
         TObject* obj = GetObjectProp(Instance, p);
@@ -1040,6 +1088,18 @@ void TKitCustomAppStorage::ReadProperty(const String& Path, TPersistent* Instanc
         if (ValueStored(Path))
             SetBinaryProp(Instance, p, ReadBinary(Path, INT32_MAX));
         return;
+    case tkVariant: {
+        // Nothing stored leaves the current value, whatever its kind.
+        if (!ValueStored(Path))
+            return;
+        try {
+            SetVariantProp(Instance, p, variantFromStorageText(ReadString(Path, String())));
+        } catch (const EConvertError&) {
+            if (!convertErrorGivesDefault())
+                throw;
+        }
+        return;
+    }
     case tkClass: {
         TObject* obj = GetObjectProp(Instance, p);
         if (auto* strings = dynamic_cast<TStrings*>(obj))

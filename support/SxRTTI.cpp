@@ -87,6 +87,12 @@ const TTypeDescriptor* builtin(TTypeKind kind)
         d->UnitName = QStringLiteral("SysUtils");
         return d;
     }();
+    static const auto variant = [] {
+        auto d = std::make_unique<TTypeDescriptor>();
+        d->Kind = tkVariant;
+        d->Name = QStringLiteral("Variant");
+        return d;
+    }();
     switch (kind) {
     case tkInteger: return integer.get();
     case tkWChar: return wideChar.get();
@@ -94,6 +100,7 @@ const TTypeDescriptor* builtin(TTypeKind kind)
     case tkFloat: return dbl.get();
     case tkUString: return ustr.get();
     case tkBinary: return bytes.get();
+    case tkVariant: return variant.get();
     default: return nullptr;
     }
 }

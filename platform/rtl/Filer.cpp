@@ -15,7 +15,7 @@ constexpr uint8_t formatVersion = 1;
 // Objects inside objects: no stored form nests this deep.
 constexpr int maxNesting = 32;
 
-enum Tag : uint8_t { tagOrdinal = 1, tagFloat, tagText, tagBytes, tagObject, tagCollection };
+enum Tag : uint8_t { tagOrdinal = 1, tagFloat, tagText, tagBytes, tagObject, tagCollection, tagVariant, tagReference };
 
 [[noreturn]] void damaged() { throw EReadError(LoadResString(RtlConsts::SReadError)); }
 
@@ -27,6 +27,9 @@ void writeProperty(TStream* AStream, const TObject* AInstance, const TPropInfo* 
 {
     switch (AProp->Kind) {
     case tkClass: {
+        // Asked first: a getter may make the object it returns.
+        if (AProp->StoredFn && !AProp->StoredFn(AInstance))
+            return;
         TObject* object = GetObjectProp(AInstance, AProp);
         if (object == nullptr || !IsStoredProp(AInstance, AProp))
             return;
@@ -40,8 +43,16 @@ void writeProperty(TStream* AStream, const TObject* AInstance, const TPropInfo* 
                 writeProperties(AStream, collection->Items(i));
             return;
         }
-        if (dynamic_cast<TComponent*>(object) != nullptr && AProp->Setter)
-            return;  // a reference to another component, not a part of this one
+        if (const auto* other = dynamic_cast<const TComponent*>(object); other != nullptr && AProp->Setter) {
+            // A reference to another component, not a part of this one: kept
+            // by name, and only a name can be found again.
+            if (other->Name().isEmpty())
+                return;
+            AStream->WriteWideString(AProp->Name);
+            AStream->WriteByte(tagReference);
+            AStream->WriteWideString(other->Name());
+            return;
+        }
         AStream->WriteWideString(AProp->Name);
         AStream->WriteByte(tagObject);
         writeProperties(AStream, object);
@@ -69,6 +80,9 @@ void writeProperty(TStream* AStream, const TObject* AInstance, const TPropInfo* 
         AStream->WriteByte(tagBytes);
         AStream->WriteInteger(int32_t(b->size()));
         AStream->WriteBuffer(b->constData(), b->size());
+    } else if (const auto* v = std::get_if<Variant>(&value)) {
+        AStream->WriteByte(tagVariant);
+        WriteTaggedVariant(AStream, *v);
     }
 }
 
@@ -119,6 +133,8 @@ NodeList readProperties(TStream* AStream, int ADepth)
             node->Value = std::move(bytes);
             break;
         }
+        case tagVariant: node->Value = ReadTaggedVariant(AStream); break;
+        case tagReference: node->Value = AStream->ReadWideString(); break;
         case tagObject: node->Children = readProperties(AStream, ADepth + 1); break;
         case tagCollection: {
             const int32_t count = AStream->ReadInteger();
@@ -137,9 +153,24 @@ NodeList readProperties(TStream* AStream, int ADepth)
 
 // ---- reading: applying the tree
 
-void applyProperties(TObject* AInstance, const NodeList& AList);
+void applyProperties(TComponent* ARoot, TObject* AInstance, const NodeList& AList);
 
-void applyProperty(TObject* AInstance, const Node& ANode)
+// The component a stored reference names: one of the read component's own,
+// or one beside it in an owner. Nothing when none has that name.
+TComponent* findReferenced(TComponent* ARoot, const String& AName)
+{
+    if (TComponent* own = ARoot->FindComponent(AName))
+        return own;
+    for (TComponent* owner = ARoot->Owner(); owner != nullptr; owner = owner->Owner()) {
+        if (owner->Name().compare(AName, Qt::CaseInsensitive) == 0)
+            return owner;
+        if (TComponent* found = owner->FindComponent(AName))
+            return found;
+    }
+    return nullptr;
+}
+
+void applyProperty(TComponent* ARoot, TObject* AInstance, const Node& ANode)
 {
     // The instance's own table, never a path into a nested object.
     const TClassInfo* info = AInstance->ClassInfo();
@@ -147,21 +178,42 @@ void applyProperty(TObject* AInstance, const Node& ANode)
     if (prop == nullptr)
         throw EReadError(LoadResStringFmt(RtlConsts::SUnknownProperty, {ANode.Name}));
     const bool ordinal = prop->Kind != tkFloat && prop->Kind != tkClass && prop->Kind != tkBinary &&
-                         prop->Kind != tkString && prop->Kind != tkLString && prop->Kind != tkWString &&
+                         prop->Kind != tkVariant && prop->Kind != tkString && prop->Kind != tkLString && prop->Kind != tkWString &&
                          prop->Kind != tkUString;
     const bool text = prop->Kind == tkString || prop->Kind == tkLString || prop->Kind == tkWString ||
                       prop->Kind == tkUString;
     const bool fits = (ANode.Tag == tagOrdinal && ordinal) || (ANode.Tag == tagFloat && prop->Kind == tkFloat) ||
                       (ANode.Tag == tagText && text) || (ANode.Tag == tagBytes && prop->Kind == tkBinary) ||
-                      ((ANode.Tag == tagObject || ANode.Tag == tagCollection) && prop->Kind == tkClass);
-    if (!fits)
+                      (ANode.Tag == tagVariant && prop->Kind == tkVariant) ||
+                      ((ANode.Tag == tagObject || ANode.Tag == tagCollection || ANode.Tag == tagReference) &&
+                       prop->Kind == tkClass);
+    // A property that became a variant still reads the number or text that
+    // older forms hold for it.
+    const bool olderScalar =
+        prop->Kind == tkVariant && (ANode.Tag == tagOrdinal || ANode.Tag == tagFloat || ANode.Tag == tagText);
+    if (!fits && !olderScalar)
         throw EReadError(LoadResString(RtlConsts::SInvalidPropertyValue));
+    if (ANode.Tag == tagReference) {
+        if (prop->ReadOnly())
+            throw EReadError(LoadResString(RtlConsts::SReadOnlyProperty));
+        // A component that is not there (read into another form) leaves the
+        // reference as it is.
+        TComponent* referenced = findReferenced(ARoot, std::get<String>(ANode.Value));
+        if (referenced == nullptr)
+            return;
+        try {
+            prop->Setter(AInstance, static_cast<TObject*>(referenced));
+        } catch (const EPropertyError&) {
+            throw EReadError(LoadResString(RtlConsts::SInvalidPropertyValue));
+        }
+        return;
+    }
     if (prop->Kind == tkClass) {
         TObject* object = GetObjectProp(AInstance, prop);
         if (object == nullptr)
             throw EReadError(LoadResString(RtlConsts::SInvalidPropertyValue));
         if (ANode.Tag == tagObject) {
-            applyProperties(object, ANode.Children);
+            applyProperties(ARoot, object, ANode.Children);
             return;
         }
         auto* collection = dynamic_cast<TCollection*>(object);
@@ -171,7 +223,7 @@ void applyProperty(TObject* AInstance, const Node& ANode)
         try {
             collection->Clear();
             for (const NodeList& item : ANode.Items)
-                applyProperties(collection->Add(), item);
+                applyProperties(ARoot, collection->Add(), item);
         } catch (...) {
             collection->EndUpdate();
             throw;
@@ -182,16 +234,29 @@ void applyProperty(TObject* AInstance, const Node& ANode)
     if (prop->ReadOnly())
         throw EReadError(LoadResString(RtlConsts::SReadOnlyProperty));
     try {
-        prop->Setter(AInstance, ANode.Value);
+        if (olderScalar)
+            prop->Setter(AInstance, std::visit(
+                                        [](const auto& v) -> Variant {
+                                            using V = std::decay_t<decltype(v)>;
+                                            if constexpr (std::is_same_v<V, int64_t>)
+                                                return Variant(static_cast<long long>(v));
+                                            else if constexpr (std::is_same_v<V, double> || std::is_same_v<V, String>)
+                                                return Variant(v);
+                                            else
+                                                return Variant();
+                                        },
+                                        ANode.Value));
+        else
+            prop->Setter(AInstance, ANode.Value);
     } catch (const EPropertyError&) {
         throw EReadError(LoadResString(RtlConsts::SInvalidPropertyValue));
     }
 }
 
-void applyProperties(TObject* AInstance, const NodeList& AList)
+void applyProperties(TComponent* ARoot, TObject* AInstance, const NodeList& AList)
 {
     for (const auto& node : AList)
-        applyProperty(AInstance, *node);
+        applyProperty(ARoot, AInstance, *node);
 }
 
 }  // namespace
@@ -218,5 +283,20 @@ void ReadComponent(TStream* AStream, TComponent* AInstance)
         damaged();
     (void)AStream->ReadWideString();  // the name the component had: the instance keeps its own
     const NodeList properties = readProperties(AStream, 0);
-    applyProperties(AInstance, properties);
+    // Values are set as while a form is read: setters that refuse a value
+    // clashing with another one (a check box's state values) take them in
+    // any order, and Loaded settles the whole.
+    // A component already being loaded by its owner is settled by it.
+    if (AInstance->ComponentState().Contains(csLoading)) {
+        applyProperties(AInstance, AInstance, properties);
+        return;
+    }
+    AInstance->Loading();
+    try {
+        applyProperties(AInstance, AInstance, properties);
+    } catch (...) {
+        AInstance->Loaded();
+        throw;
+    }
+    AInstance->Loaded();
 }

@@ -8,7 +8,10 @@
 // byte, payload) ended by an empty name. Tags: 1 ordinal (int64), 2 float
 // (double), 3 text (wide string), 4 bytes (int32 count, bytes), 5 object
 // (a nested property list), 6 collection (int32 count, then one property
-// list per item).
+// list per item), 7 variant (one tagged variant, see ReadTaggedVariant),
+// 8 reference to another component (its name, a wide string; on reading it
+// is looked for among the component's own and its owners' components, and a
+// name not found leaves the property as it is).
 #pragma once
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Stream.h"
@@ -17,9 +20,10 @@
 void WriteComponent(TStream* AStream, const TComponent* AInstance);
 
 // Reads a stream written by WriteComponent onto AInstance (of the class it
-// names). The whole stream is checked before any property is set: damage
+// names), between its Loading and Loaded. The whole stream is checked
+// before any property is set: damage
 // (a wrong header or class, a count or length beyond the data, nesting
-// deeper than 32, an unknown tag) raises EReadError "Stream read error", an
+// deeper than 32, an unknown tag, a damaged variant) raises EReadError "Stream read error", an
 // unknown property EReadError "Property X does not exist", and a value the
 // property cannot take EReadError "Invalid property value".
 void ReadComponent(TStream* AStream, TComponent* AInstance);

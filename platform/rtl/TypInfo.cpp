@@ -34,6 +34,7 @@ String typeName(const TPropInfo* p)
     case tkWString:
     case tkUString: return QStringLiteral("String");
     case tkBinary: return QStringLiteral("Binary");
+    case tkVariant: return QStringLiteral("Variant");
     case tkEnumeration:
     case tkSet: return p->EnumInfo != nullptr ? String::fromLatin1(p->EnumInfo->TypeName) : String();
     case tkClass: {
@@ -553,6 +554,30 @@ void SetBinaryProp(TObject* Instance, const String& PropName, const QByteArray& 
     SetBinaryProp(r.Instance, r.Info, Value);
 }
 
+Variant GetVariantProp(const TObject* Instance, const TPropInfo* PropInfo)
+{
+    requireKind(PropInfo, PropInfo->Kind == tkVariant);
+    return std::get<Variant>(read(Instance, PropInfo));
+}
+
+Variant GetVariantProp(const TObject* Instance, const String& PropName)
+{
+    const TPropRef r = require(Instance, PropName);
+    return GetVariantProp(r.Instance, r.Info);
+}
+
+void SetVariantProp(TObject* Instance, const TPropInfo* PropInfo, const Variant& Value)
+{
+    requireKind(PropInfo, PropInfo->Kind == tkVariant);
+    write(Instance, PropInfo, Value);
+}
+
+void SetVariantProp(TObject* Instance, const String& PropName, const Variant& Value)
+{
+    const TPropRef r = require(Instance, PropName);
+    SetVariantProp(r.Instance, r.Info, Value);
+}
+
 String GetPropValue(const TObject* Instance, const TPropInfo* PropInfo)
 {
     switch (PropInfo->Kind) {
@@ -571,6 +596,14 @@ String GetPropValue(const TObject* Instance, const TPropInfo* PropInfo)
     case tkWString:
     case tkUString: return GetStrProp(Instance, PropInfo);
     case tkBinary: return String::fromLatin1(GetBinaryProp(Instance, PropInfo).toHex().toUpper());
+    case tkVariant: {
+        const Variant v = GetVariantProp(Instance, PropInfo);
+        try {
+            return VarToStr(v);
+        } catch (const EVariantError&) {
+            TypInfoDetail::invalidValue();
+        }
+    }
     default: wrongType(PropInfo);
     }
 }
@@ -603,6 +636,7 @@ void SetPropValue(TObject* Instance, const TPropInfo* PropInfo, const String& Va
     case tkWString:
     case tkUString: SetStrProp(Instance, PropInfo, Value); break;
     case tkBinary: SetBinaryProp(Instance, PropInfo, parseHex(Value)); break;
+    case tkVariant: SetVariantProp(Instance, PropInfo, Variant(Value)); break;
     default: wrongType(PropInfo);
     }
 }
@@ -624,6 +658,9 @@ bool IsDefaultPropertyValue(const TObject* Instance, const TPropInfo* PropInfo)
     }
     if (!PropInfo->HasDefault())
         return false;
+    if (PropInfo->Kind == tkVariant)
+        // Never a conversion: 1 and "1", or False and 0, are different values to keep.
+        return InternalVarEqualsExact(GetVariantProp(Instance, PropInfo), std::get<Variant>(*PropInfo->Default));
     return read(Instance, PropInfo) == *PropInfo->Default;
 }
 
@@ -652,6 +689,13 @@ void AssignPublishedProps(TObject* Dest, const TObject* Source)
         if (s->StoredFn && !s->StoredFn(Source))
             continue;
         if (d->Kind == tkClass) {
+            // A settable component is a reference to another one: it is
+            // copied as the reference, never assigned into.
+            TObject* value = GetObjectProp(Source, s);
+            if (dynamic_cast<const TComponent*>(value) != nullptr && !d->ReadOnly()) {
+                d->Setter(Dest, value);
+                continue;
+            }
             auto* to = dynamic_cast<TPersistent*>(GetObjectProp(Dest, d));
             const auto* from = dynamic_cast<const TPersistent*>(GetObjectProp(Source, s));
             if (to != nullptr && from != nullptr && to != from)

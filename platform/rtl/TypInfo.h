@@ -15,6 +15,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/String.h"
+#include "platform/rtl/Variant.h"
 
 // tkBinary is ours: data read and written as bytes (the original kept it as a
 // defined binary property beside the published ones).
@@ -45,7 +46,7 @@ struct TClassInfo;
 
 // A value as it passes through a getter or setter: ordinals (integers, chars,
 // enumerations, Booleans, sets as bits) as int64_t, floats as double.
-using TPropValue = std::variant<int64_t, double, String, TObject*, QByteArray>;
+using TPropValue = std::variant<int64_t, double, String, TObject*, QByteArray, Variant>;
 
 struct TPropInfo {
     String Name;
@@ -239,6 +240,13 @@ public:
     {
         return simple<QByteArray>(Name, tkBinary, Getter, Setter, QByteArray());
     }
+    // A Variant. Without a given default, Unassigned counts as the default;
+    // a default counts only when the value has the same type code and equals it.
+    template <class G, class S = std::nullptr_t>
+    TClassInfoBuilder& Var(const char* Name, G Getter, S Setter = nullptr, const Variant& Default = Variant())
+    {
+        return simple<Variant>(Name, tkVariant, Getter, Setter, Default);
+    }
     // A nested object (getter returns T*), addressed as "Font.Size". The setter,
     // when there is one, receives a T* (usually it assigns).
     template <class G, class S = std::nullptr_t>
@@ -401,6 +409,10 @@ TObject* GetObjectProp(const TObject* Instance, const TPropInfo* PropInfo);
 TObject* GetObjectProp(const TObject* Instance, const String& PropName);
 void SetObjectProp(TObject* Instance, const TPropInfo* PropInfo, TObject* Value);
 void SetObjectProp(TObject* Instance, const String& PropName, TObject* Value);
+Variant GetVariantProp(const TObject* Instance, const TPropInfo* PropInfo);
+Variant GetVariantProp(const TObject* Instance, const String& PropName);
+void SetVariantProp(TObject* Instance, const TPropInfo* PropInfo, const Variant& Value);
+void SetVariantProp(TObject* Instance, const String& PropName, const Variant& Value);
 QByteArray GetBinaryProp(const TObject* Instance, const TPropInfo* PropInfo);
 QByteArray GetBinaryProp(const TObject* Instance, const String& PropName);
 void SetBinaryProp(TObject* Instance, const TPropInfo* PropInfo, const QByteArray& Value);
@@ -409,7 +421,9 @@ void SetBinaryProp(TObject* Instance, const String& PropName, const QByteArray& 
 // Any property but an object one, as text: integers in decimal ("$1F" is read
 // too), enumerations and Booleans by name, sets as "[a,b]", floats with '.' in
 // the shortest form that reads back to the same value, chars as themselves,
-// binary data as upper-case hex.
+// binary data as upper-case hex, variants as their text (Null as empty; an
+// array has none: "Invalid property value"); a text set on a variant
+// property becomes a string variant.
 String GetPropValue(const TObject* Instance, const TPropInfo* PropInfo);
 String GetPropValue(const TObject* Instance, const String& PropName);
 void SetPropValue(TObject* Instance, const TPropInfo* PropInfo, const String& Value);
@@ -425,5 +439,6 @@ bool IsStoredProp(const TObject* Instance, const String& PropName);
 
 // Copies every published value that Dest can take from Source, by name and
 // kind, except those Source does not store; object properties are copied with
-// Assign (collections item by item).
+// Assign (collections item by item), except settable references to other
+// components, which are copied as references.
 void AssignPublishedProps(TObject* Dest, const TObject* Source);

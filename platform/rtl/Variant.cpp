@@ -6,6 +6,8 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/rtl/ResString.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 
 using namespace RtlConsts;
@@ -1058,4 +1060,256 @@ QByteArray VarArrayToBytes(const Variant& A)
     for (const Variant& item : items)
         bytes.append(char(integerOf(item, varByte, 0, 255)));
     return bytes;
+}
+
+// ---- the tagged stream form --------------------------------------------------------
+
+namespace {
+
+// Tags of the variant encoding; the numbers are the format.
+enum : uint8_t {
+    tagNull = 0,
+    tagArray = 1,
+    tagShortInt = 2,
+    tagSmallint = 3,
+    tagInteger = 4,
+    tagFloat80 = 5,
+    tagShortAnsi = 6,
+    tagFalse = 8,
+    tagTrue = 9,
+    tagAnsi = 12,
+    tagEmpty = 13,
+    tagSingle = 15,
+    tagCurrency = 16,
+    tagDate = 17,
+    tagWide = 18,
+    tagInt64 = 19,
+};
+
+// Arrays inside arrays deeper than this are a damaged or hostile stream,
+// not data: nothing in the system nests more than two levels.
+constexpr int maxNesting = 256;
+
+[[noreturn]] void streamReadError()
+{
+    throw EReadError(LoadResString(RtlConsts::SReadError));
+}
+
+[[noreturn]] void streamWriteError()
+{
+    throw EWriteError(LoadResString(RtlConsts::SWriteError));
+}
+
+// Bytes between the position and the end; unknown (as much as asked for)
+// on a stream that cannot seek, where reading in pieces still bounds what
+// a false count can allocate.
+int64_t bytesLeft(TStream* stream)
+{
+    const int64_t position = stream->Seek(0, soCurrent);
+    if (position < 0)
+        return std::numeric_limits<int64_t>::max();
+    return std::max<int64_t>(0, stream->Size() - position);
+}
+
+void checkCount(TStream* stream, int64_t count, int64_t unitSize)
+{
+    if (count < 0 || count > bytesLeft(stream) / unitSize)
+        streamReadError();
+}
+
+void writeTaggedInteger(TStream* stream, int64_t value)
+{
+    if (value >= -128 && value <= 127) {
+        stream->WriteByte(tagShortInt);
+        stream->WriteByte(uint8_t(int8_t(value)));
+    } else if (value >= -32768 && value <= 32767) {
+        stream->WriteByte(tagSmallint);
+        stream->WriteSmallInt(int16_t(value));
+    } else if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
+        stream->WriteByte(tagInteger);
+        stream->WriteInteger(int32_t(value));
+    } else {
+        stream->WriteByte(tagInt64);
+        stream->WriteInt64(value);
+    }
+}
+
+void writeTaggedAnsi(TStream* stream, const AnsiString& text)
+{
+    if (text.size() < 256) {
+        stream->WriteByte(tagShortAnsi);
+        stream->WriteByte(uint8_t(text.size()));
+        stream->WriteBytes(text);
+    } else {
+        stream->WriteByte(tagAnsi);
+        stream->WriteAnsiString(text);
+    }
+}
+
+void writeVariant(TStream* stream, const Variant& value, AnsiString (*toAnsi)(const String&))
+{
+    if (VarIsArray(value)) {
+        const int high = VarArrayHighBound(value);
+        stream->WriteByte(tagArray);
+        writeTaggedInteger(stream, int64_t(high) + 1);
+        for (int i = 0; i <= high; ++i)
+            writeVariant(stream, VarArrayGet(value, i), toAnsi);
+        return;
+    }
+    const TVarType vt = value.VType();
+    if (IsIntegerVarType(vt)) {
+        writeTaggedInteger(stream, value.AsInt64());
+        return;
+    }
+    switch (vt) {
+    case varEmpty:
+        stream->WriteByte(tagEmpty);
+        return;
+    case varNull:
+        stream->WriteByte(tagNull);
+        return;
+    case varSingle:
+        stream->WriteByte(tagSingle);
+        stream->WriteSingle(float(value.AsDouble()));
+        return;
+    case varDouble: {
+        stream->WriteByte(tagFloat80);
+        uint8_t bytes[10];
+        ExtendedToBytes(value.AsDouble(), bytes);
+        stream->WriteBuffer(bytes, sizeof bytes);
+        return;
+    }
+    case varCurrency:
+        stream->WriteByte(tagCurrency);
+        stream->WriteInt64(value.AsCurrency().Ticks);
+        return;
+    case varDate:
+        stream->WriteByte(tagDate);
+        stream->WriteDouble(value.AsDateTime());
+        return;
+    case varOleStr:
+    case varUString:
+        stream->WriteByte(tagWide);
+        stream->WriteWideString(value.AsString());
+        return;
+    case varBoolean:
+        stream->WriteByte(value.AsBoolean() ? tagTrue : tagFalse);
+        return;
+    case varString:
+        writeTaggedAnsi(stream, value.AsAnsiString());
+        return;
+    default:
+        break;
+    }
+    // A time stamp travels as a date; every other kind as its text. Both
+    // conversions are done before a byte is written.
+    if (vt == varSQLTimeStamp) {
+        TDateTime date = 0;
+        try {
+            date = value.AsDateTime();
+        } catch (const EVariantError&) {
+            streamWriteError();
+        }
+        stream->WriteByte(tagDate);
+        stream->WriteDouble(date);
+        return;
+    }
+    AnsiString text;
+    try {
+        const String source = value.AsString();
+        text = toAnsi != nullptr ? toAnsi(source) : source.toLatin1();
+    } catch (const EVariantError&) {
+        streamWriteError();
+    }
+    writeTaggedAnsi(stream, text);
+}
+
+Variant readVariant(TStream* stream, int depth)
+{
+    const uint8_t tag = stream->ReadByte();
+    switch (tag) {
+    case tagNull:
+        return Null();
+    case tagArray: {
+        if (depth >= maxNesting)
+            streamReadError();
+        // The count is a tagged integer and nothing else.
+        const uint8_t countTag = stream->ReadByte();
+        int64_t count = 0;
+        switch (countTag) {
+        case tagShortInt:
+            count = int8_t(stream->ReadByte());
+            break;
+        case tagSmallint:
+            count = stream->ReadSmallInt();
+            break;
+        case tagInteger:
+            count = stream->ReadInteger();
+            break;
+        case tagInt64:
+            count = stream->ReadInt64();
+            break;
+        default:
+            streamReadError();
+        }
+        // every element takes at least its tag byte
+        checkCount(stream, count, 1);
+        if (count > std::numeric_limits<int>::max())
+            streamReadError();
+        TVariantArray items;
+        for (int64_t i = 0; i < count; ++i)
+            items.push_back(readVariant(stream, depth + 1));
+        return VarArrayOf(items);
+    }
+    case tagShortInt:
+        return Variant(static_cast<signed char>(stream->ReadByte()));
+    case tagSmallint:
+        return Variant(short(stream->ReadSmallInt()));
+    case tagInteger:
+        return Variant(int(stream->ReadInteger()));
+    case tagInt64:
+        return Variant(static_cast<long long>(stream->ReadInt64()));
+    case tagFloat80: {
+        uint8_t bytes[10];
+        stream->ReadBuffer(bytes, sizeof bytes);
+        return Variant(double(BytesToExtended(bytes)));
+    }
+    case tagSingle:
+        return Variant(stream->ReadSingle());
+    case tagCurrency:
+        return Variant(TCurrency{stream->ReadInt64()});
+    case tagDate:
+        return VarFromDateTime(stream->ReadDouble());
+    case tagFalse:
+        return Variant(false);
+    case tagTrue:
+        return Variant(true);
+    case tagShortAnsi: {
+        const uint8_t length = stream->ReadByte();
+        return Variant(stream->ReadBytes(length));
+    }
+    case tagAnsi: {
+        const int32_t length = stream->ReadInteger();
+        checkCount(stream, length, 1);
+        return Variant(stream->ReadBytes(length));
+    }
+    case tagWide:
+        return VarAsType(Variant(stream->ReadWideString()), varOleStr);
+    case tagEmpty:
+        return Variant();
+    default:
+        streamReadError();
+    }
+}
+
+}  // namespace
+
+Variant ReadTaggedVariant(TStream* AStream)
+{
+    return readVariant(AStream, 0);
+}
+
+void WriteTaggedVariant(TStream* AStream, const Variant& AValue, AnsiString (*ATextToAnsi)(const String&))
+{
+    writeVariant(AStream, AValue, ATextToAnsi);
 }

@@ -195,3 +195,18 @@ void VarArrayPut(Variant& A, const Variant& Value, int Index);
 // trip through the tagged stream.
 Variant VarArrayFromBytes(const QByteArray& Bytes);
 QByteArray VarArrayToBytes(const Variant& A);
+
+// ---- the tagged stream form --------------------------------------------------------
+// One tag byte, then the value's payload: the form in which stored forms, grid
+// layouts, filters and data stores keep a variant. Integers take the smallest
+// tag that holds them; a time stamp goes as a date and any other kind without
+// a tag of its own (a decimal) as its text, converted to 8-bit bytes by
+// ATextToAnsi (Latin-1 when none is given).
+class TStream;
+// Raises EReadError "Stream read error" for an unknown tag, a count beyond the
+// bytes left or arrays nested deeper than 256; AStream's position is then
+// undefined, but nothing beyond the stream is read or allocated.
+Variant ReadTaggedVariant(TStream* AStream);
+// Raises EWriteError "Stream write error", before writing a byte, for a value
+// that has no encoding.
+void WriteTaggedVariant(TStream* AStream, const Variant& AValue, AnsiString (*ATextToAnsi)(const String&) = nullptr);

@@ -3,7 +3,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/rtl/TypInfo.h"
 #include "support/SxRegistry.h"
+#include "tests/harness/Mutation.h"
 
 namespace {
 
@@ -341,6 +343,87 @@ TEST_F(KitAppSubStorages, UpdatesReachSubStoragesAndAGoneStorageLeavesTheCollect
     const TPropInfo* published = GetPropInfo(&S, QStringLiteral("SubStorages"));
     ASSERT_NE(published, nullptr);
     EXPECT_TRUE(published->IsCollection);
+}
+
+namespace {
+class Holder : public TPersistent {
+public:
+    String ClassName() const override { return QStringLiteral("THolder"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo()
+    {
+        static const TClassInfo info =
+            TClassInfoBuilder<Holder>("THolder")
+                .Var("Value", [](const Holder& h) { return h.Value; }, [](Holder& h, const Variant& v) { h.Value = v; })
+                .Build();
+        return info;
+    }
+    Variant Value;
+};
+}  // namespace
+
+TEST_F(KitAppStorage, VariantsKeepTheirKindThroughTheStorage)
+{
+    const struct {
+        Variant value;
+        TVarType readType;
+    } cases[] = {
+        {Variant(), varEmpty},
+        {Null(), varNull},
+        {Variant(300), varSmallint},  // integers take the smallest kind that holds them
+        {Variant(true), varBoolean},
+        {Variant(QStringLiteral("Hex:00")), varOleStr},
+        {Variant(2.5), varDouble},
+        {VarArrayOf({Variant(1), Null()}), varVariant | varArray},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(VarTypeAsText(c.value.VType()).toStdString());
+        Holder source, read;
+        source.Value = c.value;
+        read.Value = Variant(QStringLiteral("before"));
+        S.WritePersistent(QStringLiteral("V"), &source);
+        EXPECT_TRUE(raw(QStringLiteral("V"), QStringLiteral("Value")).startsWith(QStringLiteral("Hex:")));
+        S.ReadPersistent(QStringLiteral("V"), &read);
+        EXPECT_EQ(read.Value.VType(), c.readType);
+        EXPECT_EQ(VarCompare(read.Value, c.value), 0);
+    }
+
+    // A plain text, as written by hand, is a string; a damaged form is a
+    // conversion error, or the current value when the options say so.
+    Holder h;
+    WriteRegText(HKEY_CURRENT_USER, QStringLiteral("Software\\V"), QStringLiteral("Value"), QStringLiteral("12"));
+    S.ReadPersistent(QStringLiteral("V"), &h);
+    EXPECT_EQ(h.Value.VType(), varUString);
+    EXPECT_EQ(VarToStr(h.Value), QStringLiteral("12"));
+    for (const char* damaged : {"Hex:0", "Hex:zz", "Hex:63", "Hex:0205FF", "Hex:01047FFFFFFF"}) {
+        WriteRegText(HKEY_CURRENT_USER, QStringLiteral("Software\\V"), QStringLiteral("Value"),
+                     QString::fromLatin1(damaged));
+        S.StorageOptions()->SetDefaultIfReadConvertError(false);
+        EXPECT_THROW(S.ReadPersistent(QStringLiteral("V"), &h), EConvertError) << damaged;
+        S.StorageOptions()->SetDefaultIfReadConvertError(true);
+        S.ReadPersistent(QStringLiteral("V"), &h);
+        EXPECT_EQ(VarToStr(h.Value), QStringLiteral("12")) << damaged;
+    }
+}
+
+TEST_F(KitAppStorage, MutatedVariantTextsAreReadOrRefusedAsConversionErrors)
+{
+    Holder source;
+    source.Value = VarArrayOf({Variant(70000), Variant(QStringLiteral("ab")), VarArrayOf({Variant(false)})});
+    S.WritePersistent(QStringLiteral("V"), &source);
+    const QByteArray seed = raw(QStringLiteral("V"), QStringLiteral("Value")).mid(4).toLatin1();
+    int accepted = 0;
+    vorlane::test::ForEachMutation({QByteArray::fromHex(seed)}, 82, 2000, [&](const QByteArray& bytes) {
+        WriteRegText(HKEY_CURRENT_USER, QStringLiteral("Software\\V"), QStringLiteral("Value"),
+                     QStringLiteral("Hex:") + QString::fromLatin1(bytes.toHex()));
+        Holder h;
+        try {
+            S.ReadPersistent(QStringLiteral("V"), &h);
+            ++accepted;
+        } catch (const EConvertError&) {
+        }
+    });
+    EXPECT_GT(accepted, 0);
 }
 
 TEST(KitTranslateString, MacrosTable)

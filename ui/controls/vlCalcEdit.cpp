@@ -537,6 +537,8 @@ const TClassInfo& TvlCalcEdit::StaticClassInfo()
 {
     using C = TvlCalcEdit;
     static const TClassInfo info = TClassInfoBuilder<C>("TvlCalcEdit", &TvlCustomEdit::StaticClassInfo())
+                                       .Var("EditValue", &C::EditValue, [](C& c, const Variant& v) { c.SetEditValue(v); })
+                                       .Stored([](const C& c) { return c.IsEditValueStored(); })
                                        .Object("Properties", &C::Properties, &C::SetProperties)
                                        .Float("Value", &C::Value, &C::SetValue)
                                        .Stored(false)

@@ -525,8 +525,6 @@ constexpr const char* stateNames[] = {"cbsUnchecked", "cbsChecked", "cbsGrayed"}
 constexpr TEnumInfo stateInfo{"TvlCheckBoxState", stateNames};
 }  // namespace
 
-// ValueChecked, ValueGrayed and ValueUnchecked are variants and Glyph a
-// picture: kinds the tables do not hold yet.
 const TClassInfo& TvlCheckBox::StaticClassInfo()
 {
     using C = TvlCheckBox;
@@ -559,6 +557,10 @@ const TClassInfo& TvlCheckBoxProperties::StaticClassInfo()
             .Stored(&C::IsDisplayUncheckedStored)
             .Int("ClearKey", &C::ClearKey, &C::SetClearKey, TShortCut(0))
             .Bool("FullFocusRect", &C::FullFocusRect, &C::SetFullFocusRect)
+            // Read through the getter that makes the bitmap, as a stored form
+            // needs one to read its pixels into; written only when there is one.
+            .Object("Glyph", [](const C& p) { return const_cast<C&>(p).Glyph(); }, &C::SetGlyph)
+            .Stored([](const C& p) { return p.GlyphIfAny() != nullptr; })
             .Int("GlyphCount", &C::GlyphCount, &C::SetGlyphCount)
             .Bool("ImmediatePost", &C::ImmediatePost, &C::SetImmediatePost, false)
             .Bool("MultiLine", &C::MultiLine, &C::SetMultiLine)
@@ -566,6 +568,10 @@ const TClassInfo& TvlCheckBoxProperties::StaticClassInfo()
             .Bool("ReadOnly", &C::ReadOnly, &C::SetReadOnly)
             .Stored([](const C& p) { return p.IsReadOnlyStored(); })
             .Bool("UseAlignmentWhenInplace", &C::UseAlignmentWhenInplace, &C::SetUseAlignmentWhenInplace)
+            // Each is stored unless it is exactly its default (1 is not True).
+            .Var("ValueChecked", &C::ValueChecked, &C::SetValueChecked, true)
+            .Var("ValueGrayed", &C::ValueGrayed, &C::SetValueGrayed, Null())
+            .Var("ValueUnchecked", &C::ValueUnchecked, &C::SetValueUnchecked, false)
             .Build();
     return info;
 }

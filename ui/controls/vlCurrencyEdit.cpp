@@ -398,6 +398,8 @@ const TClassInfo& TvlCurrencyEdit::StaticClassInfo()
     using C = TvlCurrencyEdit;
     static const TClassInfo info =
         TClassInfoBuilder<C>("TvlCurrencyEdit", &TvlCustomEdit::StaticClassInfo())
+            .Var("EditValue", &C::EditValue, [](C& c, const Variant& v) { c.SetEditValue(v); })
+            .Stored([](const C& c) { return c.IsEditValueStored(); })
             .Float("Value", &C::Value, &C::SetValue)
             .Stored(false)
             .Build();

@@ -957,6 +957,8 @@ const TClassInfo& TvlDateEdit::StaticClassInfo()
     static const TClassInfo info = TClassInfoBuilder<C>("TvlDateEdit", &TvlCustomEdit::StaticClassInfo())
                                        .Float("Date", &C::Date, &C::SetDate)
                                        .Stored(false)
+                                       .Var("EditValue", &C::EditValue, [](C& c, const Variant& v) { c.SetEditValue(v); })
+                                       .Stored([](const C& c) { return c.IsEditValueStored(); })
                                        .Build();
     return info;
 }

@@ -307,13 +307,13 @@ constexpr const char* buttonPropertyNames[NavigatorButtonCount] = {
     "Delete", "Edit",     "Post",  "Cancel", "Refresh", "SaveBookmark", "GotoBookmark", "Filter"};
 }  // namespace
 
-// Images is a reference to an image list, which the tables do not hold.
 const TClassInfo& TvlNavigatorControlButtons::StaticClassInfo()
 {
     using C = TvlNavigatorControlButtons;
     static const TClassInfo info = [] {
         TClassInfoBuilder<C> b("TvlNavigatorControlButtons");
         b.Bool("ConfirmDelete", &C::ConfirmDelete, &C::SetConfirmDelete, true);
+        b.Object("Images", &C::Images, &C::SetImages);
         for (int i = 0; i < NavigatorButtonCount; ++i)
             b.Object(
                 buttonPropertyNames[i], [i](const C& c) { return c.Buttons(i); },

@@ -160,11 +160,12 @@ void TvlTabSheet::EraseBackground(HDC DC)
 
 // ---- TvlPageControl ----------------------------------------------------------------
 
-// The active page is a reference to a component, which the tables do not hold.
 const TClassInfo& TvlPageControl::StaticClassInfo()
 {
-    static const TClassInfo info =
-        TClassInfoBuilder<TvlPageControl>("TvlPageControl", &TvlCustomTabControl::StaticClassInfo()).Build();
+    using C = TvlPageControl;
+    static const TClassInfo info = TClassInfoBuilder<C>("TvlPageControl", &TvlCustomTabControl::StaticClassInfo())
+                                       .Object("ActivePage", &C::ActivePage, &C::SetActivePage)
+                                       .Build();
     return info;
 }
 

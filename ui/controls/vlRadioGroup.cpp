@@ -17,8 +17,10 @@ const TClassInfo* TvlRadioGroupItem::ClassInfo() const { return &StaticClassInfo
 
 const TClassInfo& TvlRadioGroupItem::StaticClassInfo()
 {
-    static const TClassInfo info =
-        TClassInfoBuilder<TvlRadioGroupItem>("TvlRadioGroupItem", &TvlButtonGroupItem::StaticClassInfo()).Build();
+    using C = TvlRadioGroupItem;
+    static const TClassInfo info = TClassInfoBuilder<C>("TvlRadioGroupItem", &TvlButtonGroupItem::StaticClassInfo())
+                                       .Var("Value", &C::Value, &C::SetValue, Null())
+                                       .Build();
     return info;
 }
 
@@ -203,14 +205,13 @@ const TClassInfo& TvlRadioGroupProperties::StaticClassInfo()
             .Int("Columns", &C::Columns, &C::SetColumns)
             .Str("DefaultCaption", &C::DefaultCaption, &C::SetDefaultCaption)
             .Stored(&C::IsDefaultCaptionStored)
+            .Var("DefaultValue", &C::DefaultValue, &C::SetDefaultValue, Null())
             .Collection("Items", &C::Items)
             .Bool("WordWrap", &C::WordWrap, &C::SetWordWrap)
             .Build();
     return info;
 }
 
-// The items' Value and the DefaultValue are variants, a kind the tables do
-// not hold yet.
 const TClassInfo& TvlRadioGroup::StaticClassInfo()
 {
     using C = TvlRadioGroup;

@@ -1076,15 +1076,7 @@ const TClassInfo& TvlSpinEdit::StaticClassInfo()
         TClassInfoBuilder<C>("TvlSpinEdit", &TvlCustomEdit::StaticClassInfo())
             .Bool("BeepOnEnter", &C::BeepOnEnter, &C::SetBeepOnEnter, true)
             .Object("Properties", &C::Properties, &C::SetProperties)
-            .Float("Value", [](const C& c) { return c.Value().AsDouble(); },
-                   [](C& c, double v) {
-                       // Whole numbers go in as integers, so an integer editor
-                       // reads back exactly what it wrote.
-                       if (std::trunc(v) == v && std::fabs(v) < 9.2e18)
-                           c.SetValueProp(Variant(int64_t(v)));
-                       else
-                           c.SetValueProp(Variant(v));
-                   })
+            .Var("Value", &C::Value, &C::SetValueProp)
             .Stored([](const C& c) {
                 const Variant v = c.Value();
                 return !(VarIsOrdinal(v) && v.AsInt64() == 0);

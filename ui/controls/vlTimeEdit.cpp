@@ -732,6 +732,8 @@ const TClassInfo& TvlTimeEdit::StaticClassInfo()
     using C = TvlTimeEdit;
     static const TClassInfo info = TClassInfoBuilder<C>("TvlTimeEdit", &TvlCustomEdit::StaticClassInfo())
                                        .Bool("BeepOnEnter", &C::BeepOnEnter, &C::SetBeepOnEnter, true)
+                                       .Var("EditValue", &C::EditValue, [](C& c, const Variant& v) { c.SetEditValue(v); })
+                                       .Stored([](const C& c) { return c.IsEditValueStored(); })
                                        .Object("Properties", &C::Properties, &C::SetProperties)
                                        .Float("Time", &C::Time, &C::SetTime)
                                        .Stored(false)

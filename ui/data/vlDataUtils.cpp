@@ -12,30 +12,6 @@ using namespace vlDataConsts;
 
 namespace {
 
-// Tags of the variant encoding; the numbers are the format.
-enum : uint8_t {
-    tagNull = 0,
-    tagArray = 1,
-    tagShortInt = 2,
-    tagSmallint = 3,
-    tagInteger = 4,
-    tagFloat80 = 5,
-    tagShortAnsi = 6,
-    tagFalse = 8,
-    tagTrue = 9,
-    tagAnsi = 12,
-    tagEmpty = 13,
-    tagSingle = 15,
-    tagCurrency = 16,
-    tagDate = 17,
-    tagWide = 18,
-    tagInt64 = 19,
-};
-
-// Arrays inside arrays deeper than this are a damaged or hostile stream,
-// not data: nothing in the system nests more than two levels.
-constexpr int maxNesting = 256;
-
 [[noreturn]] void readError()
 {
     throw EReadError(LoadResString(vlSDataReadError));
@@ -61,181 +37,6 @@ void checkCount(TStream* stream, int64_t count, int64_t unitSize)
 {
     if (count < 0 || count > bytesLeft(stream) / unitSize)
         readError();
-}
-
-void writeTaggedInteger(TStream* stream, int64_t value)
-{
-    if (value >= -128 && value <= 127) {
-        StreamWriteByte(stream, tagShortInt);
-        StreamWriteByte(stream, uint8_t(int8_t(value)));
-    } else if (value >= -32768 && value <= 32767) {
-        StreamWriteByte(stream, tagSmallint);
-        StreamWriteInt16(stream, int16_t(value));
-    } else if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
-        StreamWriteByte(stream, tagInteger);
-        StreamWriteInt32(stream, int32_t(value));
-    } else {
-        StreamWriteByte(stream, tagInt64);
-        StreamWriteInt64(stream, value);
-    }
-}
-
-void writeTaggedAnsi(TStream* stream, const AnsiString& text)
-{
-    if (text.size() < 256) {
-        StreamWriteByte(stream, tagShortAnsi);
-        StreamWriteByte(stream, uint8_t(text.size()));
-        stream->WriteBytes(text);
-    } else {
-        StreamWriteByte(stream, tagAnsi);
-        StreamWriteAnsi(stream, text);
-    }
-}
-
-void writeVariant(TStream* stream, const Variant& value)
-{
-    if (VarIsArray(value)) {
-        const int high = VarArrayHighBound(value);
-        StreamWriteByte(stream, tagArray);
-        writeTaggedInteger(stream, int64_t(high) + 1);
-        for (int i = 0; i <= high; ++i)
-            writeVariant(stream, VarArrayGet(value, i));
-        return;
-    }
-    const TVarType vt = value.VType();
-    if (IsIntegerVarType(vt)) {
-        writeTaggedInteger(stream, value.AsInt64());
-        return;
-    }
-    switch (vt) {
-    case varEmpty:
-        StreamWriteByte(stream, tagEmpty);
-        return;
-    case varNull:
-        StreamWriteByte(stream, tagNull);
-        return;
-    case varSingle:
-        StreamWriteByte(stream, tagSingle);
-        stream->WriteSingle(float(value.AsDouble()));
-        return;
-    case varDouble:
-        StreamWriteByte(stream, tagFloat80);
-        StreamWriteFloat80(stream, value.AsDouble());
-        return;
-    case varCurrency:
-        StreamWriteByte(stream, tagCurrency);
-        StreamWriteCurrency(stream, value.AsCurrency());
-        return;
-    case varDate:
-        StreamWriteByte(stream, tagDate);
-        StreamWriteDateTime(stream, value.AsDateTime());
-        return;
-    case varOleStr:
-    case varUString:
-        StreamWriteByte(stream, tagWide);
-        StreamWriteWide(stream, value.AsString());
-        return;
-    case varBoolean:
-        StreamWriteByte(stream, value.AsBoolean() ? tagTrue : tagFalse);
-        return;
-    case varString:
-        writeTaggedAnsi(stream, value.AsAnsiString());
-        return;
-    default:
-        break;
-    }
-    // A time stamp travels as a date; every other kind as its text. Both
-    // conversions are done before a byte is written.
-    if (vt == varSQLTimeStamp) {
-        TDateTime date = 0;
-        try {
-            date = value.AsDateTime();
-        } catch (const EVariantError&) {
-            writeError();
-        }
-        StreamWriteByte(stream, tagDate);
-        StreamWriteDateTime(stream, date);
-        return;
-    }
-    AnsiString text;
-    try {
-        text = ansiFromText(value.AsString());
-    } catch (const EVariantError&) {
-        writeError();
-    }
-    writeTaggedAnsi(stream, text);
-}
-
-Variant readVariant(TStream* stream, int depth)
-{
-    const uint8_t tag = StreamReadByte(stream);
-    switch (tag) {
-    case tagNull:
-        return Null();
-    case tagArray: {
-        if (depth >= maxNesting)
-            readError();
-        // The count is a tagged integer and nothing else.
-        const uint8_t countTag = StreamReadByte(stream);
-        int64_t count = 0;
-        switch (countTag) {
-        case tagShortInt:
-            count = int8_t(StreamReadByte(stream));
-            break;
-        case tagSmallint:
-            count = StreamReadInt16(stream);
-            break;
-        case tagInteger:
-            count = StreamReadInt32(stream);
-            break;
-        case tagInt64:
-            count = StreamReadInt64(stream);
-            break;
-        default:
-            readError();
-        }
-        // every element takes at least its tag byte
-        checkCount(stream, count, 1);
-        if (count > std::numeric_limits<int>::max())
-            readError();
-        TVariantArray items;
-        for (int64_t i = 0; i < count; ++i)
-            items.push_back(readVariant(stream, depth + 1));
-        return VarArrayOf(items);
-    }
-    case tagShortInt:
-        return Variant(static_cast<signed char>(StreamReadByte(stream)));
-    case tagSmallint:
-        return Variant(short(StreamReadInt16(stream)));
-    case tagInteger:
-        return Variant(int(StreamReadInt32(stream)));
-    case tagInt64:
-        return Variant(static_cast<long long>(StreamReadInt64(stream)));
-    case tagFloat80:
-        return Variant(StreamReadFloat80(stream));
-    case tagSingle:
-        return Variant(stream->ReadSingle());
-    case tagCurrency:
-        return Variant(StreamReadCurrency(stream));
-    case tagDate:
-        return VarFromDateTime(StreamReadDateTime(stream));
-    case tagFalse:
-        return Variant(false);
-    case tagTrue:
-        return Variant(true);
-    case tagShortAnsi: {
-        const uint8_t length = StreamReadByte(stream);
-        return Variant(stream->ReadBytes(length));
-    }
-    case tagAnsi:
-        return Variant(StreamReadAnsi(stream));
-    case tagWide:
-        return VarAsType(Variant(StreamReadWide(stream)), varOleStr);
-    case tagEmpty:
-        return Variant();
-    default:
-        readError();
-    }
 }
 
 }  // namespace
@@ -352,7 +153,11 @@ String StreamReadWide(TStream* AStream)
 
 Variant StreamReadVariant(TStream* AStream)
 {
-    return readVariant(AStream, 0);
+    try {
+        return ReadTaggedVariant(AStream);
+    } catch (const EReadError&) {
+        readError();  // this unit's own text
+    }
 }
 
 void StreamReadByte(TStream* AStream, uint8_t& AValue) { AValue = StreamReadByte(AStream); }
@@ -389,7 +194,11 @@ void StreamWriteWide(TStream* AStream, const String& AValue) { AStream->WriteWid
 
 void StreamWriteVariant(TStream* AStream, const Variant& AValue)
 {
-    writeVariant(AStream, AValue);
+    try {
+        WriteTaggedVariant(AStream, AValue, ansiFromText);
+    } catch (const EWriteError&) {
+        writeError();
+    }
 }
 
 // ---- TvlFiler, week start, "Hex:" texts ----------------------------------------

@@ -67,6 +67,7 @@ const TClassInfo& TvlImageComboBoxItem::StaticClassInfo()
                                        .Str("Description", &I::Description, &I::SetDescription)
                                        .Int("ImageIndex", &I::ImageIndex, &I::SetImageIndex, -1)
                                        .Int("Tag", &I::Tag, &I::SetTag, 0)
+                                       .Var("Value", &I::Value, &I::SetValue, Null())
                                        .Build();
     return info;
 }

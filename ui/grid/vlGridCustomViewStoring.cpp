@@ -49,12 +49,16 @@ Variant variantOf(const TPropValue& AValue)
         return Variant(*d);
     if (const auto* s = std::get_if<String>(&AValue))
         return Variant(*s);
+    if (const auto* v = std::get_if<Variant>(&AValue))
+        return *v;
     return Variant();
 }
 
 void setPublished(TObject* AObject, const TPropInfo* AProp, const Variant& AValue)
 {
-    if (AProp->Kind == tkFloat)
+    if (AProp->Kind == tkVariant)
+        AProp->Setter(AObject, AValue);
+    else if (AProp->Kind == tkFloat)
         AProp->Setter(AObject, AValue.AsDouble());
     else if (AProp->Kind == tkString || AProp->Kind == tkLString || AProp->Kind == tkWString ||
              AProp->Kind == tkUString)

@@ -96,6 +96,9 @@ public:
                 .Object("Font", &TWidget::Font, &TWidget::SetFont)
                 .Collection("Columns", &TWidget::Columns)
                 .Binary("Data", &TWidget::Data, &TWidget::SetData)
+                .Var("Value", &TWidget::Value, &TWidget::SetValue)
+                .Var("Checked", &TWidget::Checked, &TWidget::SetChecked, true)
+                .Object("Buddy", [](const TWidget& w) { return w.Buddy; }, [](TWidget& w, TWidget* v) { w.Buddy = v; })
                 .Int("Area", [](const TWidget& w) { return w.Width() * 10; })
                 .Build();
         return info;
@@ -122,8 +125,13 @@ public:
     TOwnedCollection* Columns() const { return FColumns.get(); }
     const QByteArray& Data() const { return FData; }
     void SetData(const QByteArray& v) { FData = v; }
+    const Variant& Value() const { return FValue; }
+    void SetValue(const Variant& v) { FValue = v; }
+    const Variant& Checked() const { return FChecked; }
+    void SetChecked(const Variant& v) { FChecked = v; }
 
     bool CaptionFromAction = false;
+    TWidget* Buddy = nullptr;  // another component, by reference
 
 private:
     int FWidth = 64;
@@ -138,6 +146,8 @@ private:
     std::unique_ptr<TOwnedCollection> FColumns =
         std::make_unique<TOwnedCollection>(this, ItemClassOf<TColumn>());
     QByteArray FData;
+    Variant FValue;
+    Variant FChecked = true;
 };
 
 // Redeclares Width with another default and adds a property of its own.
@@ -427,13 +437,52 @@ TEST_F(TypInfoTest, DefaultValuesAreNotStored)
     EXPECT_FALSE(IsStoredProp(&wide, "Width"));
 }
 
+TEST_F(TypInfoTest, VariantsKeepTheirTypeAndDefaultOnlyWhenExactlyEqual)
+{
+    const TPropInfo* value = GetPropInfo(&w, "Value");
+    const TPropInfo* checked = GetPropInfo(&w, "Checked");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->Kind, tkVariant);
+    EXPECT_TRUE(PropIsType(&w, "Checked", tkVariant));
+
+    SetVariantProp(&w, "Value", VarArrayOf({Variant(1), Null(), Variant(QStringLiteral("a"))}));
+    const Variant back = GetVariantProp(&w, value);
+    ASSERT_TRUE(VarIsArray(back));
+    EXPECT_TRUE(VarIsNull(VarArrayGet(back, 1)));
+    // An array has no text; a text set by name becomes a string variant.
+    EXPECT_THROW(GetPropValue(&w, "Value"), EPropertyError);
+    SetPropValue(&w, "Value", "12");
+    EXPECT_EQ(w.Value().VType(), varUString);
+    EXPECT_EQ(GetPropValue(&w, "Value"), "12");
+    EXPECT_THROW(GetVariantProp(&w, "Width"), EPropertyError);
+    EXPECT_THROW(SetVariantProp(&w, "Width", Variant(1)), EPropertyError);
+
+    // The default compares type code and value: no conversion may hide a change.
+    const struct {
+        const TPropInfo* prop;
+        Variant v;
+        bool isDefault;
+    } cases[] = {
+        {value, Variant(), true},           {value, Null(), false},
+        {value, Variant(0), false},         {value, Variant(QString()), false},
+        {checked, Variant(true), true},     {checked, Variant(1), false},
+        {checked, Variant("True"), false},  {checked, Variant(false), false},
+    };
+    for (const auto& c : cases) {
+        SetVariantProp(&w, c.prop, c.v);
+        EXPECT_EQ(IsDefaultPropertyValue(&w, c.prop), c.isDefault) << c.prop->Name.toStdString() << " "
+                                                                    << VarTypeAsText(c.v.VType()).toStdString();
+        EXPECT_EQ(IsStoredProp(&w, c.prop), !c.isDefault);
+    }
+}
+
 TEST(TypInfo, PropListPutsParentsFirstAndFilters)
 {
     TWideWidget wide(nullptr);
     QStringList names;
     for (const TPropInfo* p : GetPropList(&wide))
         names.append(p->Name);
-    EXPECT_EQ(names.join(','), "Name,Tag,Width,Big,Ratio,Caption,PasswordChar,Align,Visible,Styles,Font,Columns,Data,"
+    EXPECT_EQ(names.join(','), "Name,Tag,Width,Big,Ratio,Caption,PasswordChar,Align,Visible,Styles,Font,Columns,Data,Value,Checked,Buddy,"
                                "Area,Extra");
     // The redeclared Width keeps its parent's place and the descendant's entry.
     EXPECT_EQ(GetPropList(&wide)[2], GetPropInfo(&wide, "Width"));
@@ -442,7 +491,7 @@ TEST(TypInfo, PropListPutsParentsFirstAndFilters)
     QStringList classes;
     for (const TPropInfo* p : GetPropList(&wide, TTypeKinds{tkClass}))
         classes.append(p->Name);
-    EXPECT_EQ(classes.join(','), "Font,Columns");
+    EXPECT_EQ(classes.join(','), "Font,Columns,Buddy");
     EXPECT_EQ(GetPropList(&TComponent::StaticClassInfo(), tkProperties).size(), 2u);
     EXPECT_TRUE(GetPropList(static_cast<const TObject*>(nullptr)).empty());
 }
@@ -460,7 +509,10 @@ TEST_F(TypInfoTest, AssignPublishedPropsCopiesValuesAndNestedObjects)
     SetStrProp(source.Columns()->Items(0), "Caption", "only");
     source.SetName("Src");
 
+    TWidget buddy(nullptr);
+    source.Buddy = &buddy;
     AssignPublishedProps(&w, &source);
+    EXPECT_EQ(w.Buddy, &buddy) << "a reference is copied, never assigned into";
     EXPECT_EQ(w.Width(), 10);
     EXPECT_EQ(w.Caption(), "c");
     EXPECT_EQ(w.Align(), alRight);
