@@ -643,7 +643,8 @@ void TvlGridSite::DestroyWidget()
 void TvlGridSite::RetrySizeChange(TObject* Sender)
 {
     (void)Sender;
-    FreeSizeChangeTimer();
+    // Stopped, not freed: this runs inside the timer's own tick.
+    FSizeChangeTimer->SetEnabled(false);
     viewSizeChanged(GridView(), false, false);
 }
 
@@ -657,8 +658,10 @@ void TvlGridSite::UpdateTabStop(TWinControl* AParent)
 
 void TvlGridSite::StartSizeChangeTimer()
 {
-    if (FSizeChangeTimer != nullptr)
+    if (FSizeChangeTimer != nullptr) {
+        FSizeChangeTimer->SetEnabled(true);
         return;
+    }
     FSizeChangeTimer = std::make_unique<TvlTimer>(nullptr);
     FSizeChangeTimer->SetInterval(1);
     FSizeChangeTimer->SetOnTimer(TNotifyEvent(this, &TvlGridSite::RetrySizeChange));
