@@ -533,6 +533,11 @@ void TvlGridSite::KeyUp(uint16_t& Key, TShiftState Shift)
 void TvlGridSite::MouseLeave(TControl* AControl)
 {
     TvlControl::MouseLeave(AControl);
+    // A hint shown under the pointer makes the toolkit report a leave while
+    // the pointer still rests on the site: that is no leave.
+    if (HandleAllocated() && Mouse != nullptr && Widget()->rect().contains(Widget()->mapFromGlobal(
+                                                     QPoint(Mouse->CursorPos().X, Mouse->CursorPos().Y))))
+        return;
     if (TvlCustomGridController* controller = Controller())
         controller->MouseLeave();
 }
