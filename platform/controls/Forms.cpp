@@ -1333,7 +1333,11 @@ THintWindow::~THintWindow() = default;
 std::unique_ptr<QWidget> THintWindow::CreateWidget(QWidget*)
 {
     auto w = std::make_unique<TToolkitWidget<QWidget>>(this, nullptr);
-    w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    // A hint lies over what it explains, often under the pointer: it takes
+    // no pointer input, so the window below keeps the pointer (and its hint).
+    w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                      Qt::WindowTransparentForInput);
+    w->setAttribute(Qt::WA_TransparentForMouseEvents);
     w->setAttribute(Qt::WA_ShowWithoutActivating);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     return w;

@@ -1574,6 +1574,9 @@ public:
     std::function<void(TObject* Sender, int AIndex, int& AWidth)> OnButtonWidthRequest;
     std::function<void(TObject* Sender, String& AText)> OnDisplayTextRequest;
 
+    // What the view data is calculated for at the moment (a grid cell, say),
+    // so that its hooks can tell; not owned.
+    TObject* Data = nullptr;
     bool IsInplace;
     TvlCustomEdit* Edit = nullptr;
     TRect Bounds;

@@ -852,6 +852,12 @@ void TvlCustomGridTableView::dropRecordLayouts()
             viewInfo->RecordsViewInfo()->DestroyItems();
 }
 
+bool TvlCustomGridTableView::CanOffsetRecords(int ARecordDelta)
+{
+    auto* viewInfo = dynamic_cast<TvlCustomGridTableViewInfo*>(ViewInfo());
+    return viewInfo != nullptr && viewInfo->IsCalculated() && viewInfo->CanScrollBy(ARecordDelta) && !IsUpdateLocked();
+}
+
 void TvlCustomGridTableView::OffsetRecords(int ARecordCount, int DX, int DY)
 {
     auto* viewInfo = dynamic_cast<TvlCustomGridTableViewInfo*>(ViewInfo());

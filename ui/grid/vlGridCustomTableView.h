@@ -1456,6 +1456,9 @@ public:
     // Moves the layout by whole records (ARecordCount not 0) or by pixels,
     // then the painted content by as much.
     virtual void OffsetRecords(int ARecordCount, int DX, int DY);
+    // Whether scrolling by ARecordDelta records may move the painted rows
+    // instead of laying them out again.
+    virtual bool CanOffsetRecords(int ARecordDelta);
 
     // ---- questions of the data controller and the records
     virtual bool CanSelectRecord(int ARecordIndex);

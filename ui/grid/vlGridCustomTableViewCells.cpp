@@ -620,10 +620,14 @@ void TvlGridTableDataCellViewInfo::BeginEditViewData()
 {
     FEditViewData = FItem->GetEditViewData(GetProperties(), FLocalEditViewData);
     FIsLocalCopyOfEditViewData = FLocalEditViewData != nullptr;
+    if (FEditViewData != nullptr)
+        FEditViewData->Data = this;
 }
 
 void TvlGridTableDataCellViewInfo::EndEditViewData()
 {
+    if (FEditViewData != nullptr)
+        FEditViewData->Data = nullptr;
     FEditViewData = nullptr;
     if (FIsLocalCopyOfEditViewData)
         FItem->DestroyEditViewData(FLocalEditViewData);

@@ -162,8 +162,7 @@ void TvlCustomGridTableController::InternalSetTopRecordIndex(int Value)
     const int distance = Value - FTopRecordIndex;
     FTopRecordIndex = Value;
     TvlCustomGridTableView* view = GridView();
-    auto* viewInfo = dynamic_cast<TvlCustomGridTableViewInfo*>(view->ViewInfo());
-    if (viewInfo != nullptr && viewInfo->IsCalculated() && viewInfo->CanScrollBy(distance) && !view->IsUpdateLocked())
+    if (view->CanOffsetRecords(distance))
         view->OffsetRecords(distance, 0, 0);
     else
         view->SizeChanged();
@@ -397,6 +396,13 @@ bool TvlCustomGridTableController::CanEdit() const
 {
     return FocusedItem() != nullptr && GridView()->OptionsData()->Editing() &&
            GridView()->DataController()->GetEditOperations().Contains(deoEdit);
+}
+
+bool TvlCustomGridTableController::CanHScrollBarHide() const
+{
+    auto* viewInfo = dynamic_cast<TvlCustomGridTableViewInfo*>(GridView()->ViewInfo());
+    TvlNavigatorSiteViewInfo* navigator = viewInfo != nullptr ? viewInfo->NavigatorSiteViewInfo() : nullptr;
+    return navigator == nullptr || !navigator->GetVisible();
 }
 
 void TvlCustomGridTableController::CheckEdit()

@@ -243,6 +243,8 @@ public:
     virtual bool CanAppend(bool ACheckOptions) const;
     virtual bool CanDelete(bool ACheckOptions) const;
     virtual bool CanEdit() const;
+    // The horizontal bar stays (disabled) beside a shown navigator.
+    virtual bool CanHScrollBarHide() const;
     virtual bool CanInsert(bool ACheckOptions) const;
     virtual void CheckEdit();
     bool GoToFirst(bool ASyncSelection = true);

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/StringList.h"
 #include "ui/data/vlDataStorage.h"
+#include "ui/editors/vlTextEdit.h"
 #include "ui/foundation/vlControls.h"
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomTableView.h"
@@ -1158,7 +1159,19 @@ TvlCustomGridCellViewInfo* TvlCustomGridTableItem::GetFocusedCellViewInfo()
     return record->ViewInfo()->GetCellViewInfoByItem(this);
 }
 
-bool TvlCustomGridTableItem::IsFocusedCellClipped() { return CanScroll() && GetFocusedCellViewInfo() != nullptr; }
+bool TvlCustomGridTableItem::IsFocusedCellClipped()
+{
+    if (!CanScroll() || FGridView == nullptr || FGridView->ViewInfo() == nullptr)
+        return false;
+    TvlCustomGridCellViewInfo* cell = GetFocusedCellViewInfo();
+    if (cell == nullptr)
+        return false;
+    TRect client;
+    FGridView->ViewInfo()->ClientBounds(client);
+    TRect shown;
+    IntersectRect(shown, cell->Bounds, client);
+    return shown != cell->Bounds;
+}
 
 TvlCustomEditProperties* TvlCustomGridTableItem::GetPropertiesForRecordIndex(int ARecordIndex)
 {
@@ -1296,7 +1309,20 @@ std::unique_ptr<TvlCustomEditViewData> TvlCustomGridTableItem::CreateEditViewDat
 {
     if (AProperties == nullptr)
         return nullptr;
-    return AProperties->CreateViewData(GetCellStyle(), true);
+    std::unique_ptr<TvlCustomEditViewData> result = AProperties->CreateViewData(GetCellStyle(), true);
+    // The item's OnGetDisplayText decides what a data cell shows: it is told
+    // the record of the cell being calculated, or none.
+    TvlCustomEditViewData* viewData = result.get();
+    auto record = [viewData]() -> TvlCustomGridRecord* {
+        if (auto* bound = dynamic_cast<TvlCustomGridRecord*>(viewData->Data))
+            return bound;
+        auto* cell = dynamic_cast<TvlGridTableCellViewInfo*>(viewData->Data);
+        return cell != nullptr ? cell->GridRecord() : nullptr;
+    };
+    viewData->OnDisplayTextRequest = [this, record](TObject*, String& AText) { DoGetDisplayText(record(), AText); };
+    if (auto* textViewData = dynamic_cast<TvlCustomTextEditViewData*>(viewData))
+        textViewData->OnGetDisplayText = [this, record](String& AText) { DoGetDisplayText(record(), AText); };
+    return result;
 }
 
 void TvlCustomGridTableItem::DestroyEditViewData(std::unique_ptr<TvlCustomEditViewData>& AEditViewData)
@@ -1352,12 +1378,14 @@ int TvlCustomGridTableItem::CalculateBestFitWidth()
         params.MaxLineCount = FGridView->OptionsView()->CellTextMaxLineCount();
     const bool byValue = properties->GetEditValueSource(false) == 0;
 
-    // The records measured: N from the top record (the first one until the
-    // view scrolls), or all of them.
+    // The records measured: N from the top record on screen, or all of them.
     TvlCustomGridTableViewData* records = FGridView->ViewData();
     const int count = records->RecordCount();
     const int maxCount = FGridView->OptionsBehavior()->BestFitMaxRecordCount();
-    const int first = 0;
+    int first = 0;
+    if (maxCount > 0)
+        if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(FGridView->Controller()))
+            first = std::clamp(controller->TopRecordIndex(), 0, count);
     const int last = maxCount > 0 ? std::min(first + maxCount, count) : count;
     int widest = 0;
     for (int i = first; i < last; ++i) {
@@ -1368,8 +1396,10 @@ int TvlCustomGridTableItem::CalculateBestFitWidth()
         FStyles->GetContentParams(record, viewParams);
         InitStyle(FCellStyle.get(), viewParams, true);
         const Variant value = byValue ? record->GetValue(FIndex) : Variant(record->GetDisplayText(FIndex));
+        viewData->Data = record;
         widest = std::max(widest, viewData->MeasureContentCore(canvas, value, params).cx);
     }
+    viewData->Data = nullptr;
     TvlViewParams viewParams;
     FStyles->GetContentParams(nullptr, viewParams);
     InitStyle(FCellStyle.get(), viewParams, true);

@@ -565,8 +565,10 @@ TvlCustomGridTableView* TvlCustomGridTableOptionsData::GridView() const
 
 void TvlCustomGridTableOptionsData::closeEditor()
 {
-    // In-place editing comes with the editing controller; no editor can be
-    // open before it.
+    // With editing off the user must not go on typing into an open editor.
+    if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(GridView()->Controller()))
+        if (TvlGridEditingController* editing = controller->EditingController())
+            editing->SetEditItem(nullptr);
 }
 
 void TvlCustomGridTableOptionsData::updateNavigatorButtons() { GridView()->RefreshNavigators(); }

@@ -545,6 +545,11 @@ void TvlGridSite::KeyUp(uint16_t& Key, TShiftState Shift)
 void TvlGridSite::MouseLeave(TControl* AControl)
 {
     TvlControl::MouseLeave(AControl);
+    // A hint shown under the pointer makes the toolkit report a leave while
+    // the pointer still rests on the site: that is no leave.
+    if (HandleAllocated() && Mouse != nullptr && Widget()->rect().contains(Widget()->mapFromGlobal(
+                                                     QPoint(Mouse->CursorPos().X, Mouse->CursorPos().Y))))
+        return;
     if (TvlCustomGridController* controller = Controller())
         controller->MouseLeave();
 }
@@ -655,7 +660,8 @@ void TvlGridSite::DestroyWidget()
 void TvlGridSite::RetrySizeChange(TObject* Sender)
 {
     (void)Sender;
-    FreeSizeChangeTimer();
+    // Stopped, not freed: this runs inside the timer's own tick.
+    FSizeChangeTimer->SetEnabled(false);
     viewSizeChanged(GridView(), false, false);
 }
 
@@ -669,8 +675,10 @@ void TvlGridSite::UpdateTabStop(TWinControl* AParent)
 
 void TvlGridSite::StartSizeChangeTimer()
 {
-    if (FSizeChangeTimer != nullptr)
+    if (FSizeChangeTimer != nullptr) {
+        FSizeChangeTimer->SetEnabled(true);
         return;
+    }
     FSizeChangeTimer = std::make_unique<TvlTimer>(nullptr);
     FSizeChangeTimer->SetInterval(1);
     FSizeChangeTimer->SetOnTimer(TNotifyEvent(this, &TvlGridSite::RetrySizeChange));

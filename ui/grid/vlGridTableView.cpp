@@ -190,6 +190,11 @@ bool TvlGridTableView::CanOffsetHorz() const
     return !(IsMasterWithVisibleDetails() && GetGroupingItemCount() > 0);
 }
 
+bool TvlGridTableView::CanOffsetRecords(int ARecordDelta)
+{
+    return TvlCustomGridTableView::CanOffsetRecords(ARecordDelta) && !IsMasterWithVisibleDetails();
+}
+
 bool TvlGridTableView::HideExpandButtonsForEmptyDetails() const { return !OptionsView()->ExpandButtonsForEmptyDetails(); }
 
 bool TvlGridTableView::DependsOnWidth() const
@@ -219,7 +224,15 @@ void TvlGridTableView::DetailDataChanged(TvlCustomGridView* ADetail)
 
 void TvlGridTableView::GetItemsForCopy(std::vector<TvlCustomGridTableItem*>& AList, bool ACopyAll)
 {
-    TvlCustomGridTableView::GetItemsForCopy(AList, ACopyAll);
+    auto* controller = dynamic_cast<TvlGridTableController*>(Controller());
+    if (ACopyAll || controller == nullptr || !controller->IsCellMultiSelect()) {
+        TvlCustomGridTableView::GetItemsForCopy(AList, ACopyAll);
+    } else {
+        // A block of cells copies only the columns the user chose.
+        for (int i = 0; i < VisibleColumnCount(); ++i)
+            if (TvlGridColumn* column = VisibleColumns(i); column->Selected())
+                AList.push_back(column);
+    }
     if (OptionsBehavior()->CopyPreviewToClipboard() && FPreview->IsActive())
         AList.push_back(FPreview->Column());
 }
@@ -409,9 +422,11 @@ void AddvlGridTableViewUnit(TStartupList& AList)
             RegisterClass(&TvlGridTableViewStyleSheet::StaticClassInfo(),
                           [](TComponent* AOwner) -> TPersistent* { return new TvlGridTableViewStyleSheet(AOwner); });
             TvlGridTableOptionsView::SetMinDataRowHeightHook(&TvlGridRowsViewInfo::MinDataRowHeight);
+            TvlGridTableOptionsView::SetMinGroupRowHeightHook(&TvlGridRowsViewInfo::MinGroupRowHeight);
         },
         [] {
             TvlGridTableOptionsView::SetMinDataRowHeightHook(nullptr);
+            TvlGridTableOptionsView::SetMinGroupRowHeightHook(nullptr);
             if (TvlGridRegisteredViews* views = GridRegisteredViews())
                 views->Unregister(&TvlGridTableView::StaticClassInfo());
         });

@@ -605,6 +605,9 @@ public:
     bool IsWidthFixed() const override;
     void MakeFocused() override;
     void BestFitApplied(bool AFireEvents) override;
+    // Wide enough for the cells with their grid lines and for the caption
+    // and summaries the column shows in the header and the footers.
+    int CalculateBestFitWidth() override;
 
     // With auto widths, every column takes the width its header has now.
     virtual void AssignColumnWidths();
@@ -636,6 +639,9 @@ public:
     bool IsMostLeft() const { return IsFirst(); }
     bool IsMostRight() const { return IsLast(); }
     void DoHeaderClick();
+    // The column's own drawing of its header and footer cells, before the view's.
+    void DoCustomDrawHeader(TvlCanvas* ACanvas, TvlGridColumnHeaderViewInfo* AViewInfo, bool& ADone);
+    void DoCustomDrawFooterCell(TvlCanvas* ACanvas, TvlGridColumnHeaderViewInfo* AViewInfo, bool& ADone);
 
     bool GetStoredProperties(TStrings* AProperties) override;
     void GetStoredPropertyValue(const String& AName, Variant& AValue) override;
@@ -868,6 +874,9 @@ public:
     bool AllowCellMerging() const { return FAllowCellMerging; }
     virtual bool CanCellMerging() const;
     virtual bool CanOffsetHorz() const;
+    // Never for a master whose detail windows sit on its rows: moving the
+    // rows' pixels would leave the detail windows behind.
+    bool CanOffsetRecords(int ARecordDelta) override;
     virtual bool HideExpandButtonsForEmptyDetails() const;
     bool IsTableView() const override { return true; }
     TItemClass GetItemClass() const override;

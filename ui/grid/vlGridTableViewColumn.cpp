@@ -6,6 +6,7 @@
 #include "ui/editors/vlFilterControlUtils.h"
 #include "ui/grid/vlGridTableViewController.h"
 #include "ui/grid/vlGridTableViewInfo.h"
+#include "ui/grid/vlGridTableViewInfoFooters.h"
 #include "ui/grid/vlGridTableViewSummary.h"
 
 // ---- options -----------------------------------------------------------------------------------
@@ -464,6 +465,47 @@ void TvlGridColumn::DoHeaderClick()
         OnHeaderClick(this);
     if (GridView() != nullptr && GridView()->OnColumnHeaderClick().Assigned())
         GridView()->OnColumnHeaderClick()(GridView(), this);
+}
+
+int TvlGridColumn::CalculateBestFitWidth()
+{
+    int result = TvlCustomGridTableItem::CalculateBestFitWidth();
+    TvlGridTableView* view = GridView();
+    if (view == nullptr)
+        return result;
+    auto* info = dynamic_cast<TvlGridTableViewInfo*>(view->ViewInfo());
+    if (info == nullptr)
+        return result;
+    const TvlBorders lines = info->CellLineSides(IsMostRight(), false);
+    result += info->GridLineSize() * ((lines.Contains(bLeft) ? 1 : 0) + (lines.Contains(bRight) ? 1 : 0));
+    if (!GetVisible() || !view->IsVisible() || !info->IsCalculated())
+        return result;
+    if (view->OptionsView()->Header())
+        if (TvlGridHeaderViewInfo* header = info->HeaderLayout())
+            for (int i = 0; i < header->Count(); ++i)
+                if (header->GetColumn(i) == this)
+                    result = std::max(result, header->Items(i)->GetBestFitWidth());
+    if (view->OptionsView()->Footer())
+        if (TvlGridFooterViewInfo* footer = info->FooterLayout())
+            result = std::max(result, footer->ColumnBestFitWidth(this));
+    if (TvlGridRowsViewInfo* rows = info->RowsLayout())
+        for (int i = 0; i < rows->ItemCount(); ++i)
+            if (auto* row = dynamic_cast<TvlCustomGridRowViewInfo*>(rows->GetItem(i)); row != nullptr && row->HasFootersLayout())
+                for (int f = 0; f < row->FootersLayout()->FooterCount(); ++f)
+                    result = std::max(result, row->FootersLayout()->Footers(f)->ColumnBestFitWidth(this));
+    return result;
+}
+
+void TvlGridColumn::DoCustomDrawHeader(TvlCanvas* ACanvas, TvlGridColumnHeaderViewInfo* AViewInfo, bool& ADone)
+{
+    if (OnCustomDrawHeader.Assigned())
+        OnCustomDrawHeader(GridView(), ACanvas, AViewInfo, ADone);
+}
+
+void TvlGridColumn::DoCustomDrawFooterCell(TvlCanvas* ACanvas, TvlGridColumnHeaderViewInfo* AViewInfo, bool& ADone)
+{
+    if (OnCustomDrawFooterCell.Assigned())
+        OnCustomDrawFooterCell(GridView(), ACanvas, AViewInfo, ADone);
 }
 
 bool TvlGridColumn::GetStoredProperties(TStrings* AProperties)

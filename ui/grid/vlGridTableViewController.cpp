@@ -171,7 +171,7 @@ void TvlGridTableController::InitScrollBarsParameters()
     TRect band;
     viewInfo->HorzScrollBand(band);
     site->SetScrollBarInfo(sbHorizontal, 0, viewInfo->ColumnsWidth() - 1, HorzScrollStep, viewInfo->ClientWidth(),
-                           band.Width() > 0 ? FLeftPos : -1, true, true);
+                           band.Width() > 0 ? FLeftPos : -1, true, CanHScrollBarHide());
     site->SetScrollBarInfo(sbVertical, 0, GetScrollBarRecordCount() - 1, 1, VisibleRecordCount(), GetScrollBarPos(),
                            true, true);
 }

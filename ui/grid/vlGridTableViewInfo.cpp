@@ -105,10 +105,17 @@ int TvlGridColumnHeaderViewInfo::CalculateWidth()
 
 bool TvlGridColumnHeaderViewInfo::DoCustomDraw(TvlCanvas* ACanvas)
 {
-    return GridView()->DoCustomDrawColumnHeader(ACanvas, this);
+    if (TvlCustomGridViewCellViewInfo::DoCustomDraw(ACanvas))
+        return true;
+    bool done = false;
+    FColumn->DoCustomDrawHeader(ACanvas, this, done);
+    return done || GridView()->DoCustomDrawColumnHeader(ACanvas, this);
 }
 
-bool TvlGridColumnHeaderViewInfo::HasCustomDraw() { return GridView()->OnCustomDrawColumnHeader().Assigned(); }
+bool TvlGridColumnHeaderViewInfo::HasCustomDraw()
+{
+    return FColumn->OnCustomDrawHeader.Assigned() || GridView()->OnCustomDrawColumnHeader().Assigned();
+}
 
 void TvlGridColumnHeaderViewInfo::DoCalculateParams()
 {
@@ -146,6 +153,8 @@ void TvlGridColumnHeaderViewInfo::GetBounds(TRect& R)
 }
 
 TvlGridCellPainterClass TvlGridColumnHeaderViewInfo::GetPainterClass() { return painter<TvlGridColumnHeaderPainter>(); }
+
+bool TvlGridColumnHeaderViewInfo::HasHint() { return GridView()->OptionsBehavior()->ColumnHeaderHints(); }
 
 bool TvlGridColumnHeaderViewInfo::UsesMouseStates()
 {
@@ -1009,9 +1018,17 @@ void TvlGridFooterCellViewInfo::GetViewParams(TvlViewParams& AParams)
     GridView()->Styles()->GetFooterCellParams(nullptr, Column(), -1, FSummaryItem, AParams);
 }
 
-bool TvlGridFooterCellViewInfo::DoCustomDraw(TvlCanvas* ACanvas) { return GridView()->DoCustomDrawFooterCell(ACanvas, this); }
+bool TvlGridFooterCellViewInfo::DoCustomDraw(TvlCanvas* ACanvas)
+{
+    bool done = false;
+    Column()->DoCustomDrawFooterCell(ACanvas, this, done);
+    return done || GridView()->DoCustomDrawFooterCell(ACanvas, this);
+}
 
-bool TvlGridFooterCellViewInfo::HasCustomDraw() { return GridView()->OnCustomDrawFooterCell().Assigned(); }
+bool TvlGridFooterCellViewInfo::HasCustomDraw()
+{
+    return Column()->OnCustomDrawFooterCell.Assigned() || GridView()->OnCustomDrawFooterCell().Assigned();
+}
 
 int TvlGridFooterCellViewInfo::GetBestFitWidth()
 {
@@ -1309,6 +1326,14 @@ void TvlCustomGridIndicatorItemViewInfo::GetViewParams(TvlViewParams& AParams)
     GridView()->Styles()->ResolveViewParams(TvlGridTableViewStyles::vsIndicator, nullptr, nullptr, AParams);
 }
 
+void TvlGridIndicatorHeaderItemViewInfo::GetHintTextRect(const TPoint& P, TRect& R)
+{
+    (void)P;
+    // Below the item, clear of the header row and the pointer.
+    R = Bounds;
+    OffsetRect(R, 0, R.Height() + 5);
+}
+
 void TvlGridIndicatorHeaderItemViewInfo::GetText(String& S) { S = LoadResString(svlGridColumnsQuickCustomizationHint); }
 
 void TvlGridIndicatorHeaderItemViewInfo::GetViewParams(TvlViewParams& AParams) { GridView()->Styles()->GetHeaderParams(nullptr, AParams); }
@@ -1372,7 +1397,7 @@ const TBitmap* TvlGridIndicatorFooterItemViewInfo::GetBackgroundBitmap()
     return Indicator()->TableViewInfo()->FooterLayout()->GetBackgroundBitmap();
 }
 
-TvlBorders TvlGridIndicatorFooterItemViewInfo::GetBorders() { return vlBordersAll; }
+TvlBorders TvlGridIndicatorFooterItemViewInfo::GetBorders() { return LookAndFeelPainter()->FooterBorders(); }
 
 int TvlGridIndicatorFooterItemViewInfo::GetBorderWidth(TvlBorder ASide)
 {
@@ -1595,6 +1620,34 @@ bool TvlGridDataCellViewInfo::IsFocusedCell()
         if (covered->OwnerRow()->IsRecordFocused())
             return covered->TvlGridTableDataCellViewInfo::IsFocusedCell();
     return false;
+}
+
+bool TvlGridDataCellViewInfo::CalculateSelected()
+{
+    const bool own = TvlGridTableDataCellViewInfo::CalculateSelected();
+    if (!IsMergeHead)
+        return own;
+    auto coveredSelected = [this] {
+        return std::any_of(CoveredCells.begin(), CoveredCells.end(), [](TvlGridDataCellViewInfo* ACell) {
+            return ACell->TvlGridTableDataCellViewInfo::CalculateSelected();
+        });
+    };
+    TvlCustomGridTableOptionsSelection* selection = GridView()->OptionsSelection();
+    if (selection->MultiSelect() && !selection->InvertSelect() && !Column()->Focused())
+        return own || coveredSelected();
+    if (OwnerRow()->IsRecordFocused())
+        return own;
+    for (TvlGridDataCellViewInfo* covered : CoveredCells)
+        if (covered->OwnerRow()->IsRecordFocused())
+            return covered->TvlGridTableDataCellViewInfo::CalculateSelected();
+    return coveredSelected();
+}
+
+bool TvlGridDataCellViewInfo::MouseMove(TvlCustomGridHitTest* AHitTest, TShiftState AShift)
+{
+    if (IsCovered && MergeHead != nullptr)
+        return MergeHead->MouseMove(AHitTest, AShift);
+    return TvlGridTableDataCellViewInfo::MouseMove(AHitTest, AShift);
 }
 
 bool TvlGridDataCellViewInfo::MayBeCovered()
@@ -2400,6 +2453,15 @@ int TvlGridRowsViewInfo::MinDataRowHeight(const TvlGridTableView* AView)
     return rows != nullptr && rows->Canvas() != nullptr ? rows->DefaultRowHeight() : 0;
 }
 
+int TvlGridRowsViewInfo::MinGroupRowHeight(const TvlGridTableView* AView)
+{
+    if (AView == nullptr)
+        return 0;
+    auto* info = dynamic_cast<TvlGridTableViewInfo*>(AView->ViewInfo());
+    TvlGridRowsViewInfo* rows = info != nullptr ? info->RowsLayout() : nullptr;
+    return rows != nullptr && rows->Canvas() != nullptr ? rows->DefaultGroupRowHeight(false) : 0;
+}
+
 int TvlGridRowsViewInfo::EffectiveRowHeight()
 {
     return HasFixedDataRowHeight() ? TableView()->OptionsView()->DataRowHeight() : DefaultRowHeight();
@@ -2605,12 +2667,45 @@ TvlGridHeaderViewInfoSpecificClass TvlGridTableViewInfo::HeaderSpecificClass() c
     return &vlGridCreate<TvlGridHeaderViewInfoSpecific, TvlGridHeaderViewInfoSpecific, TvlGridHeaderViewInfo*>;
 }
 
+namespace {
+
+// A part made from its class operation, then constructed to the end.
+template <class T>
+TvlGridCellViewInfoPtr<T> makePart(TvlGridClass<T, TvlGridTableViewInfo*> AClass, TvlGridTableViewInfo* AOwner)
+{
+    TvlGridCellViewInfoPtr<T> result(AClass(AOwner).release());
+    result->AfterConstruction();
+    return result;
+}
+
+}  // namespace
+
+TvlGridTableViewInfo::TGroupByBoxClass TvlGridTableViewInfo::GetGroupByBoxViewInfoClass() const
+{
+    return &vlGridCreate<TvlGridGroupByBoxViewInfo, TvlGridGroupByBoxViewInfo, TvlGridTableViewInfo*>;
+}
+
+TvlGridTableViewInfo::THeaderClass TvlGridTableViewInfo::GetHeaderViewInfoClass() const
+{
+    return &vlGridCreate<TvlGridHeaderViewInfo, TvlGridHeaderViewInfo, TvlGridTableViewInfo*>;
+}
+
+TvlGridTableViewInfo::TFooterClass TvlGridTableViewInfo::GetFooterViewInfoClass() const
+{
+    return &vlGridCreate<TvlGridFooterViewInfo, TvlGridFooterViewInfo, TvlGridTableViewInfo*>;
+}
+
+TvlGridTableViewInfo::TIndicatorClass TvlGridTableViewInfo::GetIndicatorViewInfoClass() const
+{
+    return &vlGridCreate<TvlGridIndicatorViewInfo, TvlGridIndicatorViewInfo, TvlGridTableViewInfo*>;
+}
+
 void TvlGridTableViewInfo::CreateViewInfos()
 {
-    FGroupByBoxLayout = vlGridCreateCell<TvlGridGroupByBoxViewInfo>(this);
-    FHeaderLayout = vlGridCreateCell<TvlGridHeaderViewInfo>(this);
-    FFooterLayout = vlGridCreateCell<TvlGridFooterViewInfo>(this);
-    FIndicatorLayout = vlGridCreateCell<TvlGridIndicatorViewInfo>(this);
+    FGroupByBoxLayout = makePart(GetGroupByBoxViewInfoClass(), this);
+    FHeaderLayout = makePart(GetHeaderViewInfoClass(), this);
+    FFooterLayout = makePart(GetFooterViewInfoClass(), this);
+    FIndicatorLayout = makePart(GetIndicatorViewInfoClass(), this);
     TvlCustomGridTableViewInfo::CreateViewInfos();
     // A top filter box goes between group-by box and header, a bottom one
     // below the footer.

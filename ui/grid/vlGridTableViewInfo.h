@@ -93,6 +93,8 @@ public:
     void FillColumnHitTest(TvlCustomGridHitTest* AHitTest);
     TvlGridCellPainterClass GetPainterClass() override;
     bool UsesMouseStates() override;
+    // A caption the header cuts shows whole in a hint, as the option says.
+    bool HasHint() override;
     bool CalculateMultiLine() override;
     bool CalculateMultiLinePainting() override;
     bool ShowEndEllipsis() override;
@@ -617,6 +619,9 @@ public:
     using TvlGridColumnContainerPainter::TvlGridColumnContainerPainter;
     String ClassName() const override { return String::fromLatin1("TvlGridFooterPainter"); }
     TvlGridFooterViewInfo* ViewInfo() const;
+    // The whole band below the separator: a look whose frame leaves out
+    // some sides shows the background there.
+    void DrawBackground() override;
     void DrawBackgroundRect(const TRect& R) override;
     void DrawBorders() override;
     bool DrawItemsFirst() override;
@@ -650,6 +655,13 @@ public:
     using TvlCustomGridIndicatorItemViewInfo::TvlCustomGridIndicatorItemViewInfo;
     String ClassName() const override { return String::fromLatin1("TvlGridIndicatorHeaderItemViewInfo"); }
     bool UsesMouseStates() override { return ShowsQuickCustomization(); }
+    // The text is never drawn in the item: it is the hint that tells what a
+    // press does, shown under the item whenever the pointer is on it.
+    bool HasHint() override { return ShowsQuickCustomization(); }
+    void GetHintTextAreaBounds(TRect& R) override { R = Bounds; }
+    void GetHintTextRect(const TPoint& P, TRect& R) override;
+    bool IsHintForText() override { return false; }
+    bool IsHintMultiLine() override { return false; }
     void GetText(String& S) override;
     void GetViewParams(TvlViewParams& AParams) override;
     TvlGridCellPainterClass GetPainterClass() override;
@@ -822,6 +834,10 @@ public:
     void DoOffset(int DX, int DY) override;
     void Paint(TvlCanvas* ACanvas = nullptr) override;
     bool IsFocusedCell() override;
+    // A tall merged cell is drawn selected when a row it covers is.
+    bool CalculateSelected() override;
+    // A covered cell hands the pointer to the cell drawn over it.
+    bool MouseMove(TvlCustomGridHitTest* AHitTest, TShiftState AShift) override;
 
     virtual void FindMergedCells();
     virtual void ClearMerge();
@@ -916,6 +932,8 @@ public:
     void BeforeRecalculation() override;
     // The row's group footers, made on first use.
     TvlGridRowFootersViewInfo* FootersLayout();
+    // The footers were made (the row was laid out with them).
+    bool HasFootersLayout() const { return FFootersLayout != nullptr; }
     void RenewFooters();
 
     void IndentRect(int AIndex, TRect& R);
@@ -1093,6 +1111,7 @@ public:
     // The least fixed data row height of AView: the height its rows need
     // for their cells; 0 while the view has no rows layout.
     static int MinDataRowHeight(const TvlGridTableView* AView);
+    static int MinGroupRowHeight(const TvlGridTableView* AView);
 
 private:
     TvlGridCellViewInfoPtr<TvlGridFilterRowViewInfo> FFilterRowLayout;
@@ -1206,6 +1225,15 @@ public:
     int FitHeightToRows(int AHeight, int AExtraRows) override;
     int HeightOfRows(int ACount) override;
     TvlCustomGridRecordsViewInfoClass GetRecordsViewInfoClass() const override;
+    // The classes of the table's parts, so that a descendant can put its own.
+    using TGroupByBoxClass = TvlGridClass<TvlGridGroupByBoxViewInfo, TvlGridTableViewInfo*>;
+    using THeaderClass = TvlGridClass<TvlGridHeaderViewInfo, TvlGridTableViewInfo*>;
+    using TFooterClass = TvlGridClass<TvlGridFooterViewInfo, TvlGridTableViewInfo*>;
+    using TIndicatorClass = TvlGridClass<TvlGridIndicatorViewInfo, TvlGridTableViewInfo*>;
+    virtual TGroupByBoxClass GetGroupByBoxViewInfoClass() const;
+    virtual THeaderClass GetHeaderViewInfoClass() const;
+    virtual TFooterClass GetFooterViewInfoClass() const;
+    virtual TIndicatorClass GetIndicatorViewInfoClass() const;
 
     virtual void VertScrollRects(int ADelta, TRect& AScrollRect, TRect& AInvalidRect);
     virtual void HorzScrollRects(int ADelta, TRect& AScrollRect, TRect& AInvalidRect);

@@ -129,6 +129,8 @@ int TvlGridRowFooterViewInfo::GetItemWidth(TvlGridColumn* AColumn)
     return AColumn->IsMostLeft() ? result - Indent() : result;
 }
 
+bool TvlGridRowFooterViewInfo::ShowsMultiSummaries() { return GridView()->OptionsView()->GetGroupFooterMultiSummaries(); }
+
 TvlGridHitTestClass TvlGridRowFooterViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridGroupFooterHitTest>(); }
 
 TvlGridHitTestClass TvlGridRowFooterViewInfo::CellHitTestClass() { return vlGridHitTestClass<TvlGridGroupFooterCellHitTest>(); }

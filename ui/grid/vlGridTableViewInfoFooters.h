@@ -34,6 +34,8 @@ public:
     bool IsRegisteredPart() override { return false; }
     bool GetVisible() override { return true; }
     bool HasSeparator() override { return false; }
+    // Group footers stack a column's summaries by their own option.
+    bool ShowsMultiSummaries() override;
     IvlGridFooterSummarySource* SummarySource() const override;
     TvlGridCellViewInfoPtr<TvlGridColumnHeaderViewInfo> CreateItem(int AIndex) override;
     int GetItemWidth(TvlGridColumn* AColumn) override;

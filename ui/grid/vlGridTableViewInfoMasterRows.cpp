@@ -39,6 +39,13 @@ T cachedValue(Item* AItem, bool Item::*AAssigned, T Item::*AValue, F ACompute)
 
 void TvlGridMasterTableViewInfoCacheItem::UnassignValues(bool AKeepMaster)
 {
+    if (FClearingValues)
+        return;
+    struct Guard {
+        bool& Flag;
+        explicit Guard(bool& AFlag) : Flag(AFlag) { Flag = true; }
+        ~Guard() { Flag = false; }
+    } guard(FClearingValues);
     TvlGridTableViewInfoCacheItem::UnassignValues(AKeepMaster);
     if (AKeepMaster)
         return;
@@ -46,6 +53,11 @@ void TvlGridMasterTableViewInfoCacheItem::UnassignValues(bool AKeepMaster)
     IsDetailsSiteHeightAssigned = false;
     IsDetailsSiteNormalHeightAssigned = false;
     IsDetailsSiteWidthAssigned = false;
+    // The shown detail measures itself again too.
+    auto* row = dynamic_cast<TvlGridMasterDataRow*>(GridRecord());
+    if (row != nullptr && row->Expanded() && row->HasActiveDetailGridView())
+        if (TvlCustomGridViewInfoCache* cache = row->ActiveDetailGridView()->ViewInfoCache())
+            cache->UnassignValues(AKeepMaster);
 }
 
 TvlCustomGridViewInfoCacheItemClass TvlGridTableViewInfoCache::GetItemClass(int AIndex)
@@ -293,6 +305,18 @@ void TvlGridExpandButtonCellViewInfo::GetRightBorderDataPartBounds(TRect& R)
 
 TvlGridCellPainterClass TvlGridExpandButtonCellViewInfo::GetPainterClass() { return painter<TvlGridExpandButtonCellPainter>(); }
 
+void TvlGridExpandButtonCellPainter::DrawBorder(TvlBorder ASide)
+{
+    TvlCustomGridCellPainter::DrawBorder(ASide);
+    auto* cell = static_cast<TvlGridExpandButtonCellViewInfo*>(ViewInfo());
+    if (ASide != bRight || cell->IsTransparent())
+        return;
+    TRect r;
+    cell->GetRightBorderDataPartBounds(r);
+    if (!r.IsEmpty())
+        DrawBackgroundRect(r);
+}
+
 // ---- details area ------------------------------------------------------------------------------------
 
 TvlGridDetailsAreaViewInfo::TvlGridDetailsAreaViewInfo(TvlGridMasterDataRowViewInfo* ARow) : TvlGridCellViewInfo(ARow) {}
@@ -502,16 +526,23 @@ void TvlGridTableViewInfo::CalculateNaturalHeight(const TSize& AAvailableSize, i
         auto* controller = dynamic_cast<TvlCustomGridTableController*>(GridView()->Controller());
         const int count = TableView()->ViewData()->RecordCount();
         const bool fromTop = controller == nullptr || controller->TopRecordIndex() <= 0;
-        if (rows != nullptr && fromTop && rows->FirstRowFits && rows->VisibleCount == rows->PartlyVisibleCount &&
-            rows->PartlyVisibleCount == count) {
+        const bool allShown = count == 0 || (rows != nullptr && rows->FirstRowFits &&
+                                             rows->VisibleCount == rows->PartlyVisibleCount &&
+                                             rows->PartlyVisibleCount == count);
+        if (rows != nullptr && fromTop && allShown) {
             int bottom = rows->ContentBounds.Top;
             if (rows->FilterRowLayout() != nullptr && rows->FilterRowLayout()->Calculated())
                 bottom = std::max(bottom, rows->FilterRowLayout()->Bounds.Bottom);
             if (rows->NewItemRowLayout() != nullptr && rows->NewItemRowLayout()->Calculated())
                 bottom = std::max(bottom, rows->NewItemRowLayout()->Bounds.Bottom);
-            if (count > 0)
+            if (count > 0) {
                 if (TvlCustomGridRecordViewInfo* last = rows->GetItem(count - 1))
                     bottom = std::max(bottom, last->Bounds.Bottom);
+            } else {
+                // An empty detail keeps the room of one data row, so that it
+                // does not shrink to its header.
+                bottom = std::min(rows->ContentBounds.Bottom, bottom + rows->RowHeightValue);
+            }
             AHeight = AAvailableSize.cy - std::max(0, rows->ContentBounds.Bottom - bottom);
             AFullyVisible = true;
         }

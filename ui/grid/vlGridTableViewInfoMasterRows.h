@@ -34,6 +34,9 @@ public:
 
 private:
     std::unique_ptr<TvlCustomGridDetailsSiteViewInfoCachedInfo> FDetailsSiteCachedInfo;
+    // Set while the values are being forgotten: the detail's cache reports
+    // back up to this entry.
+    bool FClearingValues = false;
 };
 
 // The area below a master row's data cells where its details show.
@@ -169,4 +172,7 @@ class TvlGridExpandButtonCellPainter : public TvlCustomGridCellPainter {
 public:
     using TvlCustomGridCellPainter::TvlCustomGridCellPainter;
     String ClassName() const override { return String::fromLatin1("TvlGridExpandButtonCellPainter"); }
+    // The right border runs only beside the details; beside the data area
+    // the strip takes the cell's background.
+    void DrawBorder(TvlBorder ASide) override;
 };

@@ -323,6 +323,13 @@ TvlGridFooterViewInfo* TvlGridFooterPainter::ViewInfo() const
     return static_cast<TvlGridFooterViewInfo*>(TvlGridColumnContainerPainter::ViewInfo());
 }
 
+void TvlGridFooterPainter::DrawBackground()
+{
+    TRect band;
+    ViewInfo()->BandRect(band);
+    DrawBackgroundRect(band);
+}
+
 void TvlGridFooterPainter::DrawBackgroundRect(const TRect& R)
 {
     TvlGridFooterViewInfo* footer = ViewInfo();
@@ -334,9 +341,11 @@ void TvlGridFooterPainter::DrawBorders()
 {
     if (ViewInfo()->HasSeparator())
         DrawSeparator();
+    // The separator is drawn on its own above; the band below it gets only
+    // the frame, so the top edge is one separator line, not two.
     TRect band;
     ViewInfo()->BandRect(band);
-    ViewInfo()->LookAndFeelPainter()->DrawFooterArea(Canvas(), band, ViewInfo()->GetBorders());
+    ViewInfo()->LookAndFeelPainter()->DrawFooterBorder(Canvas(), band);
 }
 
 bool TvlGridFooterPainter::DrawItemsFirst() { return ViewInfo()->LookAndFeelPainter()->FooterCellsDrawnFirst(); }
@@ -345,7 +354,7 @@ void TvlGridFooterPainter::DrawSeparator()
 {
     TRect r;
     ViewInfo()->SeparatorRect(r);
-    Canvas()->FillRectByColor(r, ViewInfo()->LookAndFeelPainter()->FooterSeparatorColor());
+    ViewInfo()->LookAndFeelPainter()->DrawFooterSeparator(Canvas(), r);
 }
 
 void TvlGridFooterCellPainter::DrawContent()
@@ -417,14 +426,30 @@ void TvlGridIndicatorFooterItemPainter::DrawBorders()
     if (item->HasSeparator()) {
         TRect r;
         item->SeparatorRect(r);
-        Canvas()->FillRectByColor(r, painter->FooterSeparatorColor());
+        painter->DrawFooterSeparator(Canvas(), r);
     }
     TRect band;
     item->BandRect(band);
-    painter->DrawFooterArea(Canvas(), band, item->GetBorders());
+    painter->DrawFooterBorder(Canvas(), band);
 }
 
-void TvlGridIndicatorFooterItemPainter::DrawContent() { DrawBackground(); }
+void TvlGridIndicatorFooterItemPainter::DrawContent()
+{
+    auto* item = static_cast<TvlGridIndicatorFooterItemViewInfo*>(ViewInfo());
+    TvlCustomGrid* grid = item->GridView()->Control();
+    // A skin has no footer look of its own here: the item looks like an
+    // empty header, as beside the header row.
+    if (grid == nullptr || grid->LookAndFeel() == nullptr || grid->LookAndFeel()->SkinPainter() == nullptr) {
+        // The whole band, as the footer beside it.
+        TRect band;
+        item->BandRect(band);
+        DrawBackgroundRect(band);
+        return;
+    }
+    item->LookAndFeelPainter()->DrawHeader(Canvas(), item->Bounds, item->Bounds, TvlBorders(), TvlBorders(), vlbsNormal,
+                                           taLeftJustify, vaTop, false, false, String(), item->Params.Font, clNone,
+                                           item->Params.Color);
+}
 
 // ---- the view ----------------------------------------------------------------------------------------------------
 
@@ -515,8 +540,13 @@ void TvlGridTablePainter::OffsetRecords(int APixels)
     TvlGridSite* site = info->Site();
     site->ScrollWindow(0, APixels, scrollRect);
     site->InvalidateRect(invalidRect, true);
+    TvlCustomGridTableController* controller = info->Controller();
+    // The focus frame may have been moved half out of its row or clipped
+    // at the scrolled edge: the focused row repaints.
+    if (controller != nullptr)
+        controller->InvalidateFocusedRecord();
     // An open in-place editor lies over the moved pixels: it repaints.
-    if (TvlCustomGridTableController* controller = info->Controller(); controller != nullptr && controller->IsEditing())
+    if (controller != nullptr && controller->IsEditing())
         site->InvalidateWithChildren();
 }
 
@@ -531,5 +561,7 @@ void TvlGridTablePainter::OffsetContent(int DX, int DY)
         site->ScrollWindow(DX, 0, scrollRect);
     if (!invalidRect.IsEmpty())
         site->InvalidateRect(invalidRect, true);
+    if (TvlCustomGridTableController* controller = info->Controller())
+        controller->InvalidateFocusedRecord();
     site->Update();
 }

@@ -2,7 +2,8 @@
 // on (the xvfb test of this folder): rows added through the options dialog
 // closed by the pointer, rows chosen by clicks, Ctrl and Shift clicks and
 // arrow keys, the selection and focus drawn on screen, Remove Video acting
-// on the rows chosen, a stopped run's rows, and About opened twice. The
+// on the rows chosen, a stopped run's rows, About opened twice, and the hint
+// of a header caption cut short. The
 // JobListWindow tests run the same window on the offscreen platform.
 #include <QApplication>
 #include <QDesktopServices>
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -27,6 +30,8 @@
 #include "app/aboutU.h"
 #include "app/mainU.h"
 #include "app/settingsU.h"
+#include "platform/controls/Forms.h"
+#include "platform/graphics/Color.h"
 #include "platform/os/Registry.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/XPointer.h"
@@ -564,6 +569,54 @@ TEST_F(JobListX11, StopWithThePointerLeavesTheRowsAtWhatTheyReached)
     }
     EXPECT_EQ(cell(count - 1, 7), QStringLiteral("0"));
     EXPECT_EQ(cell(count - 1, 9), QStringLiteral("0"));
+}
+
+// "Current Time" is cut short by its header: the pointer resting on it
+// shows the whole caption in a hint, on the screen over the header.
+TEST_F(JobListX11, HoveringTheCutCurrentTimeCaptionShowsItWholeInAHint)
+{
+    TvlGridColumnHeaderViewInfo* header = info()->HeaderLayout()->Items(main->ColTime->VisibleIndex());
+    ASSERT_EQ(header->Column(), main->ColTime);
+    ASSERT_LT(header->TextArea.Width(), header->TextWidth()) << "the caption fits: nothing to show";
+    // A click on the empty list makes the window the active one.
+    ASSERT_TRUE(clickAt(listWidget()->mapToGlobal(QPoint(listWidget()->width() / 2, listWidget()->height() - 12))));
+    const TRect h = header->Bounds;
+    ASSERT_TRUE(xpointer::MoveTo(listWidget()->mapToGlobal(QPoint(h.Left + h.Width() / 2, h.Top + h.Height() / 2))));
+    ASSERT_TRUE(xpointer::WaitFor([this] {
+        THintWindow* hint = controller()->HintWindow();
+        return hint != nullptr && hint->Visible() && hint->Widget()->windowHandle() != nullptr &&
+               hint->Widget()->windowHandle()->isExposed();
+    }));
+    settle();
+    THintWindow* hint = controller()->HintWindow();
+    EXPECT_EQ(hint->Caption(), QStringLiteral("Current Time"));
+    const QRect onScreen(hint->Widget()->mapToGlobal(QPoint(0, 0)), hint->Widget()->size());
+    const QPoint headerTop = listWidget()->mapToGlobal(QPoint(h.Left, h.Top));
+    EXPECT_NEAR(onScreen.top(), headerTop.y(), h.Height());
+
+    // What the screen shows there: the hint's colour, and the caption's
+    // strokes on both lines the hint wraps it to within the header's width.
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+                            .toImage();
+    ASSERT_FALSE(shot.isNull());
+    const TColor back = ColorToRGB(Application->HintColor());
+    const QRgb hintColour = qRgb(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF);
+    int background = 0, upper = 0, lower = 0;
+    for (int y = 2; y < shot.height() - 2; ++y)
+        for (int x = 2; x < shot.width() - 2; ++x) {
+            const QRgb p = shot.pixel(x, y);
+            background += p == hintColour;
+            if (qGray(p) < 96)
+                ++(y < shot.height() / 2 ? upper : lower);
+        }
+    EXPECT_GT(background, (shot.width() - 4) * (shot.height() - 4) / 2);
+    EXPECT_GT(upper, 10) << "Current";
+    EXPECT_GT(lower, 10) << "Time";
+
+    // The pointer leaving the header takes the hint away.
+    ASSERT_TRUE(xpointer::MoveTo(listWidget()->mapToGlobal(QPoint(listWidget()->width() / 2, listWidget()->height() - 12))));
+    EXPECT_TRUE(xpointer::WaitFor([this] { return !controller()->HintWindow()->Visible(); }));
 }
 
 // About, closed with its OK button, opens again.

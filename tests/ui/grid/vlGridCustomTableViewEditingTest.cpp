@@ -115,6 +115,24 @@ TEST_F(Editing, KeysThatOpenTheEditorAndWhatItHolds)
     }
 }
 
+// Switching editing off closes an open editor: what the user types next
+// goes to the grid, not into the cell.
+TEST_F(Editing, SwitchingEditingOffClosesTheOpenEditor)
+{
+    key(Qt::Key_F2);
+    ASSERT_TRUE(controller()->IsEditing());
+    type(QStringLiteral("x"));
+    f.view->OptionsData()->SetEditing(false);
+    EXPECT_FALSE(controller()->IsEditing());
+    EXPECT_EQ(editing()->Edit(), nullptr);
+    f.grid->LayoutChanged();
+    type(QStringLiteral("yz"));
+    EXPECT_FALSE(controller()->IsEditing());
+    EXPECT_EQ(value(0, file()), QStringLiteral("clip0.avi"));
+    key(Qt::Key_F2);
+    EXPECT_FALSE(controller()->IsEditing());
+}
+
 TEST_F(Editing, TheFirstInputMethodEventOpensTheEditorAndGoesOnToIt)
 {
     QInputMethodEvent commit;

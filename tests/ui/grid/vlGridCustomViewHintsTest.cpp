@@ -108,4 +108,68 @@ TEST_F(CellHints, LeavingTheCellOrTheGridHidesTheHint)
     EXPECT_FALSE(hintShown());
 }
 
+// Column headers: a caption the header cuts shows whole in a hint, as the
+// view's option says; the quick-customization item tells what a press does.
+struct HeaderHints : CellHints {
+    // Moves the pointer over the middle of ACell.
+    void hoverOver(TvlCustomGridViewCellViewInfo* ACell)
+    {
+        const TRect b = ACell->Bounds;
+        const TPoint p{b.Left + b.Width() / 2, b.Top + b.Height() / 2};
+        Mouse->SetCursorPos(site()->ClientToScreen(p));
+        site()->Perform(WM_MOUSEMOVE, 0, MakeLParam(p.X, p.Y));
+    }
+};
+
+TEST_F(HeaderHints, ACutCaptionShowsWholeAndAWholeOneOrTheOptionOffNone)
+{
+    // Narrow enough that "Current Time" no longer fits its header.
+    setClientWidth(560, 300);
+    TvlGridColumnHeaderViewInfo* time = header()->Items(f.columns[JobListFixture::colTime]->VisibleIndex());
+    ASSERT_LT(time->TextArea.Width(), time->TextWidth());
+    hoverOver(time);
+    ASSERT_TRUE(hintShown());
+    EXPECT_EQ(controller()->HintCellViewInfo(), time);
+    EXPECT_EQ(controller()->HintWindow()->Caption(), QStringLiteral("Current Time"));
+    // Over the caption, on the screen.
+    const TPoint headerOnScreen = site()->ClientToScreen(time->Bounds.TopLeft());
+    EXPECT_NEAR(controller()->HintWindow()->Top(), headerOnScreen.Y, time->Bounds.Height());
+
+    TvlGridColumnHeaderViewInfo* file = header()->Items(f.columns[JobListFixture::colFile]->VisibleIndex());
+    ASSERT_GE(file->TextArea.Width(), file->TextWidth());
+    hoverOver(file);
+    EXPECT_FALSE(hintShown());
+
+    f.view->OptionsBehavior()->SetColumnHeaderHints(false);
+    f.grid->LayoutChanged();
+    hoverOver(header()->Items(f.columns[JobListFixture::colTime]->VisibleIndex()));
+    EXPECT_FALSE(hintShown());
+}
+
+TEST_F(HeaderHints, TheQuickCustomizationItemTellsWhatAPressDoesBelowItself)
+{
+    f.view->OptionsCustomize()->SetColumnsQuickCustomization(true);
+    f.grid->LayoutChanged();
+    TvlGridIndicatorViewInfo* indicator = info()->IndicatorLayout();
+    ASSERT_NE(indicator, nullptr);
+    TvlCustomGridViewCellViewInfo* item = nullptr;
+    for (int i = 0; i < indicator->Count(); ++i)
+        if (dynamic_cast<TvlGridIndicatorHeaderItemViewInfo*>(indicator->Items(i)) != nullptr)
+            item = indicator->Items(i);
+    ASSERT_NE(item, nullptr);
+    hoverOver(item);
+    ASSERT_TRUE(hintShown());
+    EXPECT_EQ(controller()->HintWindow()->Caption(), QStringLiteral("Click here to show/hide/move columns"));
+    // Below the item, clear of the pointer resting on it.
+    EXPECT_GE(controller()->HintWindow()->Top(), site()->ClientToScreen(item->Bounds.BottomRight()).Y);
+
+    f.view->OptionsCustomize()->SetColumnsQuickCustomization(false);
+    f.view->OptionsView()->SetIndicator(true);
+    f.grid->LayoutChanged();
+    for (int i = 0; i < info()->IndicatorLayout()->Count(); ++i)
+        if (auto* header = dynamic_cast<TvlGridIndicatorHeaderItemViewInfo*>(info()->IndicatorLayout()->Items(i)))
+            hoverOver(header);
+    EXPECT_FALSE(hintShown());
+}
+
 }  // namespace

@@ -843,14 +843,16 @@ TEST_F(GridSite, ASizeChangeDuringAScrollBarUpdateIsRetriedOnce)
     info->Busy = false;
     Clock.Advance(1);
     EXPECT_EQ(calcs(), 1);
-    EXPECT_EQ(site()->SizeChangeTimer(), nullptr);
+    // Stopped by its own tick, not freed under it.
+    ASSERT_NE(site()->SizeChangeTimer(), nullptr);
+    EXPECT_FALSE(site()->SizeChangeTimer()->Enabled());
     Clock.Advance(10);
     EXPECT_EQ(calcs(), 1);
 
     // While calculating but not updating scroll bars, the change is dropped.
     info->Busy = true;
     site()->SetBounds(0, 0, 160, 90);
-    EXPECT_EQ(site()->SizeChangeTimer(), nullptr);
+    EXPECT_FALSE(site()->SizeChangeTimer()->Enabled());
     EXPECT_EQ(calcs(), 1);
 }
 

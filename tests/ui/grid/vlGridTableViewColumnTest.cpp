@@ -104,8 +104,9 @@ TEST(GridColumn, BestFitMeasuresTheRecordsFromTheTop)
     const int all = name->CalculateBestFitWidth();
     f.view->OptionsBehavior()->SetBestFitMaxRecordCount(1);
     const int first = name->CalculateBestFitWidth();
-    EXPECT_EQ(all, 7 * 27 + 2);
-    EXPECT_EQ(first, 7 * 4 + 2);
+    // The widest text, 2 pixels, and the cell's right grid line.
+    EXPECT_EQ(all, 7 * 27 + 2 + 1);
+    EXPECT_EQ(first, 7 * 4 + 2 + 1);
     name->SetBestFitMaxWidth(first - 1);
     EXPECT_EQ(name->GetBestFitWidth(), first - 1);
 

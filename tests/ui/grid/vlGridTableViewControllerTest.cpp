@@ -294,6 +294,57 @@ TEST_F(TableController, TheColumnMinimumStopsTheDragAndADoubleClickGivesTheBestF
     EXPECT_EQ(sizedEvents, 1);
 }
 
+// Best fit on a double click also makes room for the caption and the
+// summaries the column shows, never narrowing a column below its caption.
+TEST_F(TableController, ABestFitNeverCutsTheCaptionOrTheFootersOfItsColumn)
+{
+    fixedWidths();
+    addJobs(3);  // "Current Time" stays empty: the caption is the widest thing
+    TvlGridColumn* time = f.columns[JobListFixture::colTime];
+    time->SetWidth(30);
+    f.grid->LayoutChanged();
+    TvlGridColumnHeaderViewInfo* h = header()->Items(time->VisibleIndex());
+    ASSERT_LT(h->TextArea.Width(), h->TextWidth());
+    send(WM_LBUTTONDBLCLK, h->Bounds.Right - 1, h->Bounds.Top + 5);
+    send(WM_LBUTTONUP, h->Bounds.Right - 1, h->Bounds.Top + 5);
+    h = header()->Items(time->VisibleIndex());
+    EXPECT_GE(h->TextArea.Width(), h->TextWidth());
+
+    // A footer summary wider than the caption widens the column again.
+    f.view->DataController()->Summary()->FooterSummaryItems()->Add(time, spFooter,
+                                                                   QStringLiteral("a count wider than its caption: 0"), skCount);
+    f.view->OptionsView()->SetFooter(true);
+    f.grid->LayoutChanged();
+    const int caption = time->Width();
+    time->ApplyBestFit();
+    f.grid->LayoutChanged();
+    auto* cell = static_cast<TvlGridFooterCellViewInfo*>(info()->FooterLayout()->Items(0));
+    EXPECT_GT(time->Width(), caption);
+    TRect text;
+    cell->GetTextAreaBounds(text);
+    EXPECT_GE(text.Width(), cell->TextWidth());
+}
+
+// With BestFitMaxRecordCount, the records measured start at the top row on screen.
+TEST_F(TableController, ABestFitOverSomeRecordsMeasuresThoseOnScreen)
+{
+    fixedWidths();
+    for (int i = 0; i < 40; ++i)
+        f.AddJob(i == 21 ? QStringLiteral("a far longer file name than every other one.avi") : QStringLiteral("c.avi"),
+                 String(), String());
+    f.grid->LayoutChanged();
+    TvlGridColumn* file = f.columns[JobListFixture::colFile];
+    f.view->OptionsBehavior()->SetBestFitMaxRecordCount(3);
+    const int atTheStart = file->CalculateBestFitWidth();
+    controller()->SetTopRecordIndex(20);
+    f.grid->LayoutChanged();
+    ASSERT_EQ(controller()->TopRecordIndex(), 20);
+    const int onScreen = file->CalculateBestFitWidth();
+    EXPECT_GT(onScreen, atTheStart);
+    f.view->OptionsBehavior()->SetBestFitMaxRecordCount(0);
+    EXPECT_EQ(file->CalculateBestFitWidth(), onScreen);  // every record: the same widest one
+}
+
 TEST_F(TableController, DraggingARowEdgeSizesEveryDataRow)
 {
     addJobs(5);

@@ -216,6 +216,54 @@ TEST_F(GroupedJobs, TheSortedSummaryTakesItsOwnStyleAndOtherSummariesTheirColumn
     EXPECT_EQ(row->SummaryCells(1)->Params.Color, TColor(0x00FF00));
 }
 
+// A fixed group row height is never below what a group row needs; 0 and
+// less mean automatic.
+TEST_F(GroupedJobs, AGroupRowHeightBelowTheLeastARowNeedsIsRaised)
+{
+    const int least = rows()->DefaultGroupRowHeight(false);
+    ASSERT_GT(least, 5);
+    struct Case {
+        int Set, Stored;
+    };
+    for (const Case c : {Case{1, least}, Case{least + 7, least + 7}, Case{0, 0}, Case{-4, 0}}) {
+        SCOPED_TRACE(c.Set);
+        f.view->OptionsView()->SetGroupRowHeight(c.Set);
+        EXPECT_EQ(f.view->OptionsView()->GroupRowHeight(), c.Stored);
+        relayout();
+        EXPECT_EQ(groupRow(0)->Bounds.Height(), c.Stored != 0 ? c.Stored : least);
+    }
+}
+
+// Two group footer summaries under one column stack in the group footer by
+// the group footers' own option; the view footer's option does not count.
+TEST_F(GroupedJobs, GroupFootersStackAColumnsSummariesByTheirOwnOption)
+{
+    for (int i = 0; i < 2; ++i)
+        summary()->DefaultGroupSummaryItems()->Add(f.columns[JobListFixture::colTime], spFooter, String(), skCount);
+    f.columns[JobListFixture::colFileSize]->Options()->SetGroupFooters(true);
+    f.view->OptionsView()->SetGroupFooters(gfVisibleWhenExpanded);
+    f.view->DataController()->Groups()->FullExpand();
+    struct Case {
+        bool GroupFooterMulti, FooterMulti;
+        int Cells;
+    };
+    for (const Case c : {Case{false, false, 1}, Case{true, false, 2}, Case{false, true, 1}, Case{true, true, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.GroupFooterMulti << c.FooterMulti);
+        f.view->OptionsView()->SetGroupFooterMultiSummaries(c.GroupFooterMulti);
+        f.view->OptionsView()->SetFooterMultiSummaries(c.FooterMulti);
+        relayout();
+        auto* last = dynamic_cast<TvlCustomGridRowViewInfo*>(rows()->GetItem(2));
+        ASSERT_NE(last, nullptr);
+        ASSERT_EQ(last->FootersLayout()->FooterCount(), 1);
+        TvlGridRowFooterViewInfo* footer = last->FootersLayout()->Footers(0);
+        EXPECT_EQ(footer->Count(), c.Cells);
+        EXPECT_EQ(footer->RowCount(), c.Cells);
+        if (c.Cells == 2) {
+            EXPECT_GE(footer->Items(1)->Bounds.Top, footer->Items(0)->Bounds.Bottom);
+        }
+    }
+}
+
 TEST_F(GroupedJobs, TheLastRowOfAGroupCarriesItsGroupFooterWithTheGroupsSummary)
 {
     TvlDataSummaryItem* footerCount =

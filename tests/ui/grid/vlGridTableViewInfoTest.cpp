@@ -12,6 +12,7 @@
 #include "TableJobListFixture.h"
 #include "platform/rtl/Exception.h"
 #include "tests/ui/foundation/ControlFixtures.h"
+#include "ui/editors/vlTextEdit.h"
 
 using namespace gridtest;
 
@@ -340,6 +341,58 @@ TEST_F(TableJobList, EqualValuesInAMergingColumnMergeIntoOneTallCell)
     EXPECT_EQ(head->Bounds.Height(), 72);
     EXPECT_TRUE(row(2)->ExistingCellAt(c)->IsCovered);
     EXPECT_FALSE(row(1)->ExistingCellAt(c)->GetVisible());
+}
+
+// A tall merged cell stands for the rows it covers: it is drawn selected
+// when one of them is.
+TEST_F(TableJobList, AMergedCellIsDrawnSelectedWhenARowItCoversIs)
+{
+    TvlGridColumn* total = f.columns[JobListFixture::colTotalTime];
+    total->Options()->SetCellMerging(true);
+    addJobs(3);
+    for (int r = 0; r < 3; ++r)
+        f.view->DataController()->SetValue(r, JobListFixture::colTotalTime, Variant(QStringLiteral("00:10")));
+    f.view->OptionsSelection()->SetMultiSelect(true);
+    f.view->OptionsSelection()->SetHideSelection(false);
+    f.view->DataController()->SetFocusedRowIndex(0);
+    struct Case {
+        int Selected;  // -1: none
+        bool HeadSelected;
+    };
+    for (const Case c : {Case{2, true}, Case{1, true}, Case{-1, false}}) {
+        SCOPED_TRACE(c.Selected);
+        f.view->DataController()->ClearSelection();
+        if (c.Selected >= 0)
+            f.view->DataController()->ChangeRowSelection(c.Selected, true);
+        f.grid->LayoutChanged();
+        const int col = total->VisibleIndex();
+        TvlGridDataCellViewInfo* head = row(0)->ExistingCellAt(col);
+        ASSERT_TRUE(head->IsMergeHead);
+        EXPECT_FALSE(f.view->DataController()->IsRowSelected(0));
+        EXPECT_EQ(head->IsSelected(), c.HeadSelected);
+        // A cell that is not merged follows its own row only.
+        EXPECT_FALSE(row(0)->ExistingCellAt(col - 1)->IsSelected());
+    }
+}
+
+// An item's OnGetDisplayText decides what its data cells show, told each
+// cell's record.
+TEST_F(TableJobList, AnItemsDisplayTextHookChangesWhatItsCellsShow)
+{
+    addJobs(3);
+    TvlGridColumn* file = f.columns[JobListFixture::colFile];
+    file->SetOnGetDisplayText(TvlGridGetDisplayTextEvent::FromFunction(
+        [](TvlCustomGridTableItem*, TvlCustomGridRecord* ARecord, String& AText) {
+            AText = QStringLiteral("#%1 %2").arg(ARecord != nullptr ? ARecord->Index() : -1).arg(AText);
+        }));
+    f.grid->LayoutChanged();
+    for (int r = 0; r < 3; ++r) {
+        auto* cell = dynamic_cast<TvlGridTableDataCellViewInfo*>(row(r)->GetCellViewInfoByItem(file));
+        ASSERT_NE(cell, nullptr);
+        auto* text = dynamic_cast<TvlCustomTextEditViewInfo*>(cell->EditViewInfo());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Text, QStringLiteral("#%1 clip%1.avi").arg(r));
+    }
 }
 
 TEST_F(TableJobList, FixedRowHeightIsRaisedToWhatTheCellsNeed)

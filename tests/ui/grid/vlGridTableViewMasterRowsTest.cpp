@@ -427,6 +427,21 @@ TEST_F(MasterDetailTable, AnExpandedRowShowsItsDetailBelowTheData)
     EXPECT_EQ(viewHit->View, view);
 }
 
+// An empty detail keeps the room of one data row under its header, as
+// tall as a detail with one record.
+TEST_F(MasterDetailTable, AnEmptyDetailKeepsTheRoomOfOneRow)
+{
+    detail(1, 0);
+    fill(2, 0, 1);
+    row(1)->Expand(false);
+    row(2)->Expand(false);
+    relayout();
+    ASSERT_NE(layout(1)->DetailsSite(), nullptr);
+    ASSERT_NE(layout(2)->DetailsSite(), nullptr);
+    EXPECT_TRUE(layout(1)->DetailsSite()->GetFullyVisible());
+    EXPECT_EQ(layout(1)->DetailsSite()->GetHeight(), layout(2)->DetailsSite()->GetHeight());
+}
+
 TEST_F(MasterDetailTable, MaxDetailHeightCapsTheRow)
 {
     relayout();
@@ -832,6 +847,39 @@ TEST_F(MasterDetailTable, TheViewScrollsFurtherForTheLastRowsDetails)
     relayout();
     EXPECT_FALSE(controller->LastDetailNeedsScrolling(false));
     EXPECT_EQ(controller->GetScrollBarRecordCount(), 5);
+}
+
+// Scrolling a master whose details are shown lays the rows out again
+// instead of moving their pixels: the detail's window stays on its row.
+TEST_F(MasterDetailTable, ScrollingAMasterKeepsTheDetailsWindowOnItsRow)
+{
+    for (int i = 5; i < 30; ++i)
+        append(master, QStringLiteral("master %1").arg(i));
+    TvlGridTableView* view = fill(3, 0, 2);
+    row(3)->Expand(false);
+    relayout();
+    TvlGridSite* window = info()->Site();
+    window->Repaint();
+    auto* controller = static_cast<TvlGridTableController*>(master->Controller());
+    for (int top : {1, 2, 1, 0}) {
+        SCOPED_TRACE(top);
+        controller->SetTopRecordIndex(top);
+        ASSERT_EQ(controller->TopRecordIndex(), top);
+        QApplication::processEvents();
+        TvlGridMasterDataRowViewInfo* expanded = layout(3 - top);
+        ASSERT_NE(expanded, nullptr);
+        ASSERT_NE(expanded->DetailsSite(), nullptr);
+        TRect client;
+        expanded->DetailsSite()->GetClientBounds(client);
+        EXPECT_EQ(expanded->DetailsSite()->Bounds().Top, expanded->Bounds.Top + expanded->DataAreaHeight());
+        // The detail's own window, where it really is on the master's.
+        EXPECT_EQ(view->ViewInfo()->Site()->BoundsRect(), client);
+        // What is on screen equals a fresh layout and paint.
+        const QImage scrolled = window->Widget()->grab().toImage();
+        relayout();
+        window->Repaint();
+        EXPECT_EQ(window->Widget()->grab().toImage(), scrolled);
+    }
 }
 
 TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)

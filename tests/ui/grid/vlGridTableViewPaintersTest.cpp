@@ -1,12 +1,15 @@
 // What the table's painters put on screen, probed pixel by pixel: the row
-// indicator's images.
+// indicator's images and the footer's top edge under each look.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "TableJobListFixture.h"
 #include "platform/graphics/ImgList.h"
 #include "ui/foundation/vlLookAndFeelPainters.h"
+#include "ui/grid/vlGridTableViewSummary.h"
 
 using namespace gridtest;
 
@@ -91,6 +94,94 @@ TEST_F(TableJobList, EachIndicatorKindShowsItsImageCentredInItsRowsItem)
         for (int x = plain.Left + 2; x < plain.Right - 2; ++x)
             dark += image.pixel(x, y) == rgb(clBlack);
     EXPECT_EQ(dark, 0);
+}
+
+// A column's own drawing of its header and footer cell comes first; when
+// it is done, the view's handler is not asked and its pixels stay.
+TEST_F(TableJobList, AColumnsOwnHeaderAndFooterDrawingComeBeforeTheViews)
+{
+    f.view->OptionsView()->SetFooter(true);
+    addJobs(2);
+    TvlGridColumn* fps = f.columns[JobListFixture::colFPS];
+    fps->Summary()->SetFooterKind(skCount);
+    f.grid->LayoutChanged();
+    std::vector<std::string> calls;
+    bool columnDone = true;
+    auto handler = [&](const char* AWho, TColor AColor, bool* ADone) {
+        return TvlGridColumnCustomDrawHeaderEvent::FromFunction(
+            [&calls, AWho, AColor, ADone](TvlGridTableView*, TvlCanvas* ACanvas, TvlGridColumnHeaderViewInfo* AViewInfo,
+                                          bool& done) {
+                if (AViewInfo->Column()->Caption() != QStringLiteral("FPS"))
+                    return;
+                calls.emplace_back(AWho);
+                ACanvas->FillRectByColor(AViewInfo->Bounds, AColor);
+                done = ADone != nullptr && *ADone;
+            });
+    };
+    fps->OnCustomDrawHeader = handler("column header", clRed, &columnDone);
+    fps->OnCustomDrawFooterCell = handler("column footer", clLime, &columnDone);
+    f.view->SetOnCustomDrawColumnHeader(handler("view header", clBlue, nullptr));
+    f.view->SetOnCustomDrawFooterCell(handler("view footer", clBlue, nullptr));
+    f.grid->LayoutChanged();
+    QImage image = render();
+    EXPECT_EQ(calls, (std::vector<std::string>{"column header", "column footer"}));
+    const TRect h = header()->Items(fps->VisibleIndex())->Bounds;
+    const TRect c = info()->FooterLayout()->Items(0)->Bounds;
+    EXPECT_EQ(image.pixel((h.Left + h.Right) / 2, (h.Top + h.Bottom) / 2), rgb(clRed));
+    EXPECT_EQ(image.pixel((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2), rgb(clLime));
+
+    calls.clear();
+    columnDone = false;
+    image = render();
+    EXPECT_EQ(calls, (std::vector<std::string>{"column header", "view header", "column footer", "view footer"}));
+}
+
+// The footer and the indicator's item beside it: one separator line against
+// the rows, then the look's own frame of the band below it (raised for the
+// standard and flat looks; only right and bottom lines for the flat ones).
+TEST_F(TableJobList, TheFootersTopEdgeIsOneSeparatorLineThenTheLooksFrame)
+{
+    f.view->OptionsView()->SetFooter(true);
+    f.view->OptionsView()->SetIndicator(true);
+    addJobs(2);
+    struct Case {
+        TvlLookAndFeelKind Kind;
+        bool Raised;  // a highlight frame all round, else right and bottom lines only
+    };
+    for (const Case c : {Case{lfStandard, true}, Case{lfFlat, true}, Case{lfUltraFlat, false}, Case{lfOffice11, false}}) {
+        SCOPED_TRACE(int(c.Kind));
+        f.grid->LookAndFeel()->SetNativeStyle(false);
+        f.grid->LookAndFeel()->SetKind(c.Kind);
+        f.grid->LayoutChanged();
+        const TvlCustomLookAndFeelPainter* painter = f.view->GetLookAndFeelPainter();
+        const QImage image = render();
+        TvlGridFooterViewInfo* footer = info()->FooterLayout();
+        TvlGridIndicatorFooterItemViewInfo* item = nullptr;
+        for (int i = 0; i < info()->IndicatorLayout()->Count(); ++i)
+            if (auto* found = dynamic_cast<TvlGridIndicatorFooterItemViewInfo*>(info()->IndicatorLayout()->Items(i)))
+                item = found;
+        ASSERT_NE(item, nullptr);
+        TRect separators[2], bands[2];
+        footer->SeparatorRect(separators[0]);
+        footer->BandRect(bands[0]);
+        item->SeparatorRect(separators[1]);
+        item->BandRect(bands[1]);
+        const QRgb separator = rgb(ColorToRGB(painter->FooterSeparatorColor()));
+        for (int part = 0; part < 2; ++part) {
+            SCOPED_TRACE(part == 0 ? "footer" : "indicator item");
+            const TRect band = bands[part];
+            ASSERT_EQ(separators[part].Height(), 1);
+            ASSERT_EQ(band.Top, separators[part].Bottom);
+            const int middle = (band.Left + band.Right) / 2;
+            const QRgb background = image.pixel(middle, (band.Top + band.Bottom) / 2);
+            EXPECT_EQ(image.pixel(middle, separators[part].Top), separator);
+            EXPECT_EQ(image.pixel(band.Left, (band.Top + band.Bottom) / 2),
+                      c.Raised ? rgb(ColorToRGB(clBtnHighlight)) : background);
+            EXPECT_EQ(image.pixel(middle, band.Top), c.Raised ? rgb(ColorToRGB(clBtnHighlight)) : background);
+            EXPECT_NE(image.pixel(middle, band.Top), separator);
+            EXPECT_NE(image.pixel(band.Right - 1, (band.Top + band.Bottom) / 2), background);
+        }
+    }
 }
 
 }  // namespace

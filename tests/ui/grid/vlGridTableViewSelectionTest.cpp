@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TableInputFixture.h"
+#include "platform/controls/Clipbrd.h"
 
 using namespace gridtest;
 
@@ -212,6 +213,25 @@ TEST_F(CellBlocks, ShiftExtendsTheColumnsFromTheAnchorAndAnIndicatorSelectsWhole
     click(indicatorPoint(6), "s");
     EXPECT_EQ(selectedRows(), (std::set<int>{5, 6}));
     EXPECT_EQ(selectedColumns(), all);
+}
+
+// Ctrl+C on a block of cells copies the block's columns only; rows chosen
+// in the indicator copy every column.
+TEST_F(CellBlocks, CtrlCCopiesOnlyTheColumnsOfTheBlock)
+{
+    f.view->OptionsBehavior()->SetCopyCaptionsToClipboard(false);
+    click(rowPoint(1, 0));
+    click(rowPoint(2, 1), "s");
+    ASSERT_EQ(selectedColumns(), (std::set<int>{0, 1}));
+    key('C', {ssCtrl});
+    EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("clip1.avi\t\r\nclip2.avi\t"));
+
+    click(indicatorPoint(1));
+    click(indicatorPoint(2), "s");
+    key('C', {ssCtrl});
+    const QStringList lines = Clipboard()->AsText().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].count(QLatin1Char('\t')), f.view->VisibleColumnCount() - 1);
 }
 
 TEST_F(CellBlocks, ClearingTheSelectionClearsTheColumnsAndAFreedColumnLeavesTheBlock)
