@@ -25,6 +25,7 @@
 #include "skin/SknData.h"
 #include "skin/SknForm.h"
 #include "skin/SknManage.h"
+#include "tests/app/main/ProgramHome.h"
 #include "tests/harness/XPointer.h"
 #include "ui/controls/vlProgressBar.h"
 
@@ -45,20 +46,9 @@ protected:
     {
         if (const QString why = xpointer::Unavailable(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(FHome.isValid());
-        FSavedHome = qgetenv("HOME");
-        FSavedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", FHome.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (FHome.path() + QStringLiteral("/.config")).toLocal8Bit());
+        ASSERT_TRUE(FHome.Enter());
         QDir().mkpath(FHome.path() + QStringLiteral("/Documents"));
-        SetRegistryDirectory(FHome.path() + QStringLiteral("/registry"));
-        FApp = std::make_unique<TApplication>(nullptr);
-        FApp->Initialize();
-        FApp->SetTitle(LoadResString(MainConsts::SAppTitle));
-        FApp->SetDialogService(&FDialogs);
-        RegisterProgressBarProperties();
-        FApp->CreateForm(main);
-        main->Show();
+        main = FHome.StartProgram(&FDialogs);
         ASSERT_TRUE(xpointer::WaitFor([&] { return main->Widget()->windowHandle()->isExposed(); }));
         if (!skinned()) {
             // The program's skin switched off: every window wears the
@@ -69,13 +59,8 @@ protected:
     }
     void TearDown() override
     {
-        if (main != nullptr)
-            main->Close();
-        FApp.reset();
+        FHome.EndProgram();
         main = nullptr;
-        SetRegistryDirectory(String());
-        qputenv("HOME", FSavedHome);
-        qputenv("XDG_CONFIG_HOME", FSavedConfig);
     }
     bool skinned() const { return GetParam(); }
 
@@ -173,10 +158,8 @@ protected:
     TfrmMain* main = nullptr;
 
 private:
-    QTemporaryDir FHome;
-    QByteArray FSavedHome, FSavedConfig;
     QuietDialogs FDialogs;
-    std::unique_ptr<TApplication> FApp;
+    TProgramHome FHome;
 };
 
 }  // namespace
@@ -237,6 +220,35 @@ TEST_P(FormsX11, TheSettingsDialogsOkClickedWithThePointerSaves)
     TfrmSettings again(nullptr, main->KitAppRegistryStorage1);
     again.RestoreSettings();
     EXPECT_EQ(again.OverwriteFiles->Checked(), !before);
+}
+
+// The settings dialog's group box is framed by solid lines: down its left
+// side, below the caption, every pixel is the line's colour.
+TEST_P(FormsX11, TheGroupBoxFrameIsSolid)
+{
+    TfrmSettings* settings = main->frmSettings;
+    shown(settings);
+    settings->PageControl1->SetActivePage(settings->tsProgram);
+    TGroupBox* box = settings->GroupBox1;
+    ASSERT_TRUE(xpointer::WaitFor([&] { return box->Widget()->isVisible(); }));
+    xpointer::WaitFor([] { return false; }, 200);  // the paints
+    const QImage shown = box->Widget()->grab().toImage();
+    ASSERT_GT(shown.height(), 60);
+    // The left line: the leftmost column that differs from the face colour
+    // halfway down.
+    const int middle = shown.height() / 2;
+    const QRgb face = shown.pixel(shown.width() / 2, middle);
+    int line = -1;
+    for (int x = 0; x < 6 && line < 0; ++x)
+        if (shown.pixel(x, middle) != face)
+            line = x;
+    ASSERT_GE(line, 0) << "no frame line at the left";
+    const QRgb ink = shown.pixel(line, middle);
+    int gaps = 0;
+    for (int y = 20; y < shown.height() - 8; ++y)
+        gaps += shown.pixel(line, y) != ink;
+    EXPECT_EQ(gaps, 0);
+    settings->Hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(SkinnedAndPlain, FormsX11, ::testing::Values(true, false),
