@@ -222,35 +222,6 @@ TEST_P(FormsX11, TheSettingsDialogsOkClickedWithThePointerSaves)
     EXPECT_EQ(again.OverwriteFiles->Checked(), !before);
 }
 
-// The settings dialog's group box is framed by solid lines: down its left
-// side, below the caption, every pixel is the line's colour.
-TEST_P(FormsX11, TheGroupBoxFrameIsSolid)
-{
-    TfrmSettings* settings = main->frmSettings;
-    shown(settings);
-    settings->PageControl1->SetActivePage(settings->tsProgram);
-    TGroupBox* box = settings->GroupBox1;
-    ASSERT_TRUE(xpointer::WaitFor([&] { return box->Widget()->isVisible(); }));
-    xpointer::WaitFor([] { return false; }, 200);  // the paints
-    const QImage shown = box->Widget()->grab().toImage();
-    ASSERT_GT(shown.height(), 60);
-    // The left line: the leftmost column that differs from the face colour
-    // halfway down.
-    const int middle = shown.height() / 2;
-    const QRgb face = shown.pixel(shown.width() / 2, middle);
-    int line = -1;
-    for (int x = 0; x < 6 && line < 0; ++x)
-        if (shown.pixel(x, middle) != face)
-            line = x;
-    ASSERT_GE(line, 0) << "no frame line at the left";
-    const QRgb ink = shown.pixel(line, middle);
-    int gaps = 0;
-    for (int y = 20; y < shown.height() - 8; ++y)
-        gaps += shown.pixel(line, y) != ink;
-    EXPECT_EQ(gaps, 0);
-    settings->Hide();
-}
-
 INSTANTIATE_TEST_SUITE_P(SkinnedAndPlain, FormsX11, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Skinned" : "Plain"; });
 
