@@ -6,6 +6,7 @@
 
 #include "platform/controls/StdCtrls.h"
 #include "ui/controls/vlImage.h"
+#include "ui/controls/vlMemo.h"
 #include "ui/editors/vlButtons.h"
 #include "ui/editors/vlDropDownEdit.h"
 #include "ui/foundation/vlScrollBar.h"
@@ -198,49 +199,19 @@ public:
 // AlwaysSaveData); Enter closes when AEnterCloses or with Ctrl.
 TModalResult BlobPopupCloseKeyResult(uint16_t AKey, TShiftState AShift, bool AEnterCloses, bool AAlwaysSaveData);
 
-// The text popup. A plain memo stands in for the library's memo editor:
-// it keeps the settings the blob editor hands it and whether the user
-// changed its text.
-class TvlPopupMemo : public TMemo {
+// The text popup: the library's memo, which reports to its blob editor.
+class TvlPopupMemo : public TvlMemo {
 public:
     explicit TvlPopupMemo(TvlCustomBlobEdit* AEdit);
     String ClassName() const override { return String::fromLatin1("TvlPopupMemo"); }
     TvlCustomBlobEdit* BlobEdit() const { return FEdit; }
-
-    String Text() const;
-    // Replaces the text without counting as the user's change.
-    void SetEditValue(const Variant& AValue);
-    bool EditModified() const { return FEditModified; }
-    void SetEditModified(bool Value) { FEditModified = Value; }
-    // Moves the caret.
-    void SetSelStart(int Value);
-
-    TEditCharCase CharCase = ecNormal;
-    TImeMode ImeMode = imDontCare;
-    TImeName ImeName;
-    // 0: no limit.
-    int MaxLength = 0;
-    bool OEMConvert = false;
-    TScrollStyle ScrollBars = ssNone;
-    bool WantReturns = true;
-    bool WantTabs = true;
-    bool WordWrap = true;
-    // Applies the settings above to the window.
-    void ApplySettings();
-    // The user changed the text.
-    TNotifyEvent OnUserChange;
-
-protected:
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
-    bool WantsKey(uint16_t Key) const override { return Key == VK_RETURN ? WantReturns : Key == VK_TAB && WantTabs; }
+    // Shows a text in the memo as the user's typing would, without setting
+    // the edit value.
+    void SetInnerText(const String& AText) { SetInnerEditDisplayValue(Variant(AText)); }
 
 private:
-    void changed(TObject* Sender);
-    // Brings what the user put in to the letter case and the length limit.
-    void keepToSettings();
     TvlCustomBlobEdit* FEdit;
-    bool FEditModified = false;
-    bool FSetting = false;
 };
 
 // The picture popup: the image editor that reports to its blob editor.

@@ -28,97 +28,16 @@ TModalResult BlobPopupCloseKeyResult(uint16_t AKey, TShiftState AShift, bool AEn
 
 // ---- popup memo --------------------------------------------------------------------------
 
-TvlPopupMemo::TvlPopupMemo(TvlCustomBlobEdit* AEdit) : TMemo(nullptr), FEdit(AEdit)
-{
-    OnChange = TNotifyEvent(this, &TvlPopupMemo::changed);
-}
-
-String TvlPopupMemo::Text() const
-{
-    String text = Lines()->Text();
-    if (text.endsWith(Lines()->LineBreak()))
-        text.chop(Lines()->LineBreak().size());
-    return text;
-}
-
-void TvlPopupMemo::SetEditValue(const Variant& AValue)
-{
-    const TvlEditRestore<bool> setting(FSetting, true);
-    Lines()->SetText(VarToStr(AValue));
-    FEditModified = false;
-}
-
-void TvlPopupMemo::SetSelStart(int Value)
-{
-    if (!HandleAllocated())
-        return;
-    auto* w = static_cast<QPlainTextEdit*>(Widget());
-    QTextCursor caret = w->textCursor();
-    caret.setPosition(std::clamp(Value, 0, int(w->toPlainText().size())));
-    w->setTextCursor(caret);
-}
-
-void TvlPopupMemo::ApplySettings()
-{
-    if (!HandleAllocated())
-        return;
-    auto* w = static_cast<QPlainTextEdit*>(Widget());
-    w->setLineWrapMode(WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    w->setTabChangesFocus(!WantTabs);
-    w->setVerticalScrollBarPolicy(ScrollBars == ssVertical || ScrollBars == ssBoth ? Qt::ScrollBarAlwaysOn
-                                                                                    : Qt::ScrollBarAlwaysOff);
-    w->setHorizontalScrollBarPolicy(ScrollBars == ssHorizontal || ScrollBars == ssBoth ? Qt::ScrollBarAlwaysOn
-                                                                                        : Qt::ScrollBarAlwaysOff);
-    w->setAttribute(Qt::WA_InputMethodEnabled, ImeMode != imDisable);
-    // Unicode text needs no OEM round trip; the case and the limit apply
-    // to what the user changes from now on.
-}
-
-void TvlPopupMemo::keepToSettings()
-{
-    if (!HandleAllocated() || (CharCase == ecNormal && MaxLength <= 0))
-        return;
-    auto* w = static_cast<QPlainTextEdit*>(Widget());
-    const QString text = w->toPlainText();
-    QString kept = CharCase == ecUpperCase ? text.toUpper() : CharCase == ecLowerCase ? text.toLower() : text;
-    QTextCursor caret = w->textCursor();
-    int position = caret.position();
-    if (MaxLength > 0 && kept.size() > MaxLength) {
-        // What went in last, just before the caret, is what does not fit.
-        const int excess = int(kept.size()) - MaxLength;
-        const int from = std::max(0, position - excess);
-        kept.remove(from, position - from);
-        if (kept.size() > MaxLength)
-            kept.truncate(MaxLength);
-        position = from;
-    }
-    if (kept == text)
-        return;
-    const TvlEditRestore<bool> setting(FSetting, true);
-    w->setPlainText(kept);
-    caret = w->textCursor();
-    caret.setPosition(std::clamp(position, 0, int(kept.size())));
-    w->setTextCursor(caret);
-}
-
-void TvlPopupMemo::changed(TObject*)
-{
-    if (FSetting)
-        return;
-    keepToSettings();
-    FEditModified = true;
-    if (OnUserChange)
-        OnUserChange(this);
-}
+TvlPopupMemo::TvlPopupMemo(TvlCustomBlobEdit* AEdit) : TvlMemo(nullptr), FEdit(AEdit) {}
 
 void TvlPopupMemo::KeyDown(uint16_t& Key, TShiftState Shift)
 {
     // A key the blob editor takes as closing the popup is consumed whole:
-    // the widget never sees it, so no character of it follows.
+    // the memo never sees it, so no character of it follows.
     if (FEdit != nullptr)
-        FEdit->PopupControlKeyDown(Key, Shift, !WantReturns);
+        FEdit->PopupControlKeyDown(Key, Shift, !ActiveProperties()->WantReturns());
     if (Key != 0)
-        TMemo::KeyDown(Key, Shift);
+        TvlMemo::KeyDown(Key, Shift);
 }
 
 // ---- popup image ---------------------------------------------------------------------------
@@ -139,10 +58,10 @@ void TvlBlobEditPopupWindow::SendCharToFocusedControl(QChar AChar)
 {
     auto* edit = dynamic_cast<TvlCustomBlobEdit*>(Edit());
     auto* memo = edit != nullptr ? dynamic_cast<TvlPopupMemo*>(edit->PopupControl()) : nullptr;
-    if (memo != nullptr && !memo->ReadOnly() && edit->ActiveProperties()->MemoAutoReplace()) {
-        memo->Lines()->SetText(String(AChar));
+    if (memo != nullptr && !memo->ActiveProperties()->ReadOnly() && edit->ActiveProperties()->MemoAutoReplace()) {
+        memo->SetInnerText(String(AChar));
         memo->SetSelStart(1);
-        memo->SetEditModified(true);
+        memo->SetModifiedAfterEnter(true);
         return;
     }
     TvlPopupEditPopupWindow::SendCharToFocusedControl(AChar);
@@ -223,9 +142,8 @@ void TvlCustomBlobEdit::PropertiesChanged(TObject* Sender)
     if (auto* image = dynamic_cast<TvlPopupImage*>(FPopupControl.get()))
         image->Properties()->SetGraphicClass(ActiveProperties()->PictureGraphicClass());
     if (auto* memo = dynamic_cast<TvlPopupMemo*>(FPopupControl.get())) {
-        memo->ImeMode = ActiveProperties()->ImeMode();
-        memo->ImeName = ActiveProperties()->ImeName();
-        memo->ApplySettings();
+        memo->Properties()->SetImeMode(ActiveProperties()->ImeMode());
+        memo->Properties()->SetImeName(ActiveProperties()->ImeName());
     }
 }
 
@@ -258,7 +176,7 @@ bool TvlCustomBlobEdit::SetEditingTextValue(const String& AText)
     if (ActiveProperties()->BlobEditKind() != bekMemo)
         return false;
     if (auto* memo = dynamic_cast<TvlPopupMemo*>(FPopupControl.get()); memo != nullptr && popupOpen())
-        memo->Lines()->SetText(AText);
+        memo->SetInnerText(AText);
     else
         SetEditValue(Variant(AText));
     return true;
@@ -323,22 +241,14 @@ T* TvlCustomBlobEdit::popupControlOf()
             DestroyPopupControls();
         auto made = std::make_unique<T>(this);
         control = made.get();
-        if constexpr (std::is_same_v<T, TvlPopupImage>) {
+        if constexpr (std::is_same_v<T, TvlPopupImage>)
             control->Initialize();
-            control->OnEditing = TvlEditEditingEvent(this, &TvlCustomBlobEdit::PopupControlEditing);
-            control->Style()->SetBorderStyle(ebsNone);
-            control->Properties()->OnChange = TNotifyEvent(this, &TvlCustomBlobEdit::popupControlChanged);
-        } else {
-            // The plain memo has no editing question: its ReadOnly below
-            // carries the editor's permission.
-            control->OnUserChange = TNotifyEvent(this, &TvlCustomBlobEdit::popupControlChanged);
-        }
+        control->OnEditing = TvlEditEditingEvent(this, &TvlCustomBlobEdit::PopupControlEditing);
+        control->Style()->SetBorderStyle(ebsNone);
+        control->Properties()->OnChange = TNotifyEvent(this, &TvlCustomBlobEdit::popupControlChanged);
         FPopupControl = std::move(made);
     }
-    if constexpr (std::is_same_v<T, TvlPopupImage>)
-        control->Properties()->SetReadOnly(!CanModify());
-    else
-        control->SetReadOnly(!CanModify());
+    control->Properties()->SetReadOnly(!CanModify());
     ActiveProperties()->SetPopupControl(control);
     ActiveProperties()->SetPopupSysPanelStyle(true);
     control->SetParent(PopupWindow());
@@ -351,20 +261,23 @@ void TvlCustomBlobEdit::CreatePopupControls()
     switch (p->ResolvedBlobEditKind()) {
     case bekMemo: {
         TvlPopupMemo* memo = popupControlOf<TvlPopupMemo>();
-        memo->CharCase = p->MemoCharCase();
-        memo->ImeMode = p->ImeMode();
-        memo->ImeName = p->ImeName();
-        memo->MaxLength = p->MemoMaxLength();
-        memo->OEMConvert = p->MemoOEMConvert();
-        memo->ScrollBars = p->MemoScrollBars();
-        memo->WantReturns = p->MemoWantReturns();
-        memo->WantTabs = p->MemoWantTabs();
-        memo->WordWrap = p->MemoWordWrap();
-        memo->ApplySettings();
+        TvlMemoProperties* mp = memo->Properties();
+        mp->BeginUpdate();
+        mp->SetCharCase(p->MemoCharCase());
+        mp->SetImeMode(p->ImeMode());
+        mp->SetImeName(p->ImeName());
+        mp->SetMaxLength(p->MemoMaxLength());
+        mp->SetOEMConvert(p->MemoOEMConvert());
+        mp->SetScrollBars(p->MemoScrollBars());
+        mp->SetWantReturns(p->MemoWantReturns());
+        mp->SetWantTabs(p->MemoWantTabs());
+        mp->SetWordWrap(p->MemoWordWrap());
+        mp->EndUpdate();
         p->SetPopupAutoSize(false);
         memo->SetEditValue(EditValue());
-        memo->Font()->Assign(GetVisibleFont());
-        memo->SetColor(GetBackgroundColor());
+        memo->Style()->LookAndFeel()->SetMasterLookAndFeel(PopupControlsLookAndFeel());
+        memo->Style()->SetFont(GetVisibleFont());
+        memo->Style()->SetColor(GetBackgroundColor());
         createButtons();
         break;
     }
@@ -468,6 +381,11 @@ void TvlCustomBlobEdit::createButtons()
 
 void TvlCustomBlobEdit::popupControlChanged(TObject*)
 {
+    // The memo also reports the value it was given when its window comes:
+    // only the user's change counts.
+    const auto* memo = dynamic_cast<const TvlPopupMemo*>(FPopupControl.get());
+    if (memo != nullptr && !memo->EditModified())
+        return;
     if (FOKButton != nullptr) {
         FOKButton->SetEnabled(true);
         FOKButton->SetDefault(true);
@@ -578,7 +496,7 @@ void TvlCustomBlobEdit::FontChanged()
     if (destroying() || !popupOpen())
         return;
     if (auto* memo = dynamic_cast<TvlPopupMemo*>(FPopupControl.get()))
-        memo->Font()->Assign(GetVisibleFont());
+        memo->Style()->SetFont(GetVisibleFont());
     for (TvlButton* button : {FOKButton.get(), FCancelButton.get()})
         if (button != nullptr)
             button->Font()->Assign(GetVisibleFont());
@@ -590,7 +508,7 @@ void TvlCustomBlobEdit::NotifyColorChanged()
     if (destroying() || !popupOpen())
         return;
     if (auto* memo = dynamic_cast<TvlPopupMemo*>(FPopupControl.get()))
-        memo->SetColor(GetBackgroundColor());
+        memo->Style()->SetColor(GetBackgroundColor());
 }
 
 TvlBlobEdit::TvlBlobEdit(TComponent* AOwner, bool AIsInplace) : TvlBlobEdit(AOwner, AIsInplace, TDeferInitialize{})

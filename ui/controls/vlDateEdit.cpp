@@ -25,6 +25,13 @@ bool isNullDateValue(const Variant& AValue)
     return false;
 }
 
+// A date as the editor's own text conversion gives it, so that setting the
+// same date from its text again is no change.
+Variant dateEditValue(TDateTime ADate)
+{
+    return vlFormatController()->UseRuntimeLibraryFormats() ? Variant(ADate) : VarFromDateTime(ADate);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- assigned values
@@ -427,8 +434,14 @@ void TvlCustomDateEditProperties::ValidateDisplayValue(Variant& ADisplayValue, S
     }
     // Setting the edit value reports the change when there is one.
     if (FKind == ckDate && FSaveTime && edit->StoredTime() != 0 && date == vlNullDate && text.isEmpty()) {
-        edit->SetEditValue(Variant(edit->StoredTime()));
-        ADisplayValue = Variant(GetEditingDateText(edit->StoredTime()));
+        const TDateTime time = edit->StoredTime();
+        edit->SetEditValue(dateEditValue(time));
+        // The caller sets this text again, and the editor keeps a value
+        // that shows its own text (the time alone lies on the calendar's
+        // first day, which a two-digit year would read a century later).
+        String shown;
+        edit->GetDateText(shown, time);
+        ADisplayValue = Variant(shown);
     } else {
         edit->SetEditValue(Null());
         edit->SetStoredTime(0);
@@ -755,6 +768,16 @@ void TvlCustomDateEdit::InternalSetEditValue(const Variant& AValue, bool AValida
 void TvlCustomDateEdit::SetDisplayValue(const Variant& V)
 {
     const TvlEditRestore<bool> setting(FSettingDisplayValue, true);
+    if (VarIsStr(V) && !VarIsNull(EditValue())) {
+        // The editor's own text of its value stands for that value: read
+        // back, a date outside the two-digit year's century would move.
+        String own;
+        GetDateText(own, Date());
+        if (VarToStr(V) == own && own != ActiveProperties()->GetEmptyText(true)) {
+            SetInnerEditDisplayValue(V);
+            return;
+        }
+    }
     if (VarIsStr(V)) {
         TvlCustomPopupEdit::SetDisplayValue(V);
         return;
@@ -773,7 +796,7 @@ void TvlCustomDateEdit::PrepareEditValue(const Variant& ADisplayValue, Variant& 
     TDateTime date = AEditValue.AsDouble();
     if (properties->Kind() == ckDate && properties->SaveTime())
         date = withStoredTime(date, FSavedTime);
-    AEditValue = vlFormatController()->UseRuntimeLibraryFormats() ? Variant(date) : VarFromDateTime(date);
+    AEditValue = dateEditValue(date);
 }
 
 void TvlCustomDateEdit::InternalCheckEditorValueBounds()

@@ -831,6 +831,12 @@ void TvlCustomInnerMemo::DefaultHandler(TMessage& Message)
         String fitting;
         if (FMaxLength > 0 && !roomFor(String(QChar(char16_t(Message.WParam))), fitting))
             return;
+        // A typed letter goes in in the memo's letter case.
+        const QChar typed(char16_t(Message.WParam));
+        if (FCharCase == ecUpperCase)
+            Message.WParam = WPARAM(typed.toUpper().unicode());
+        else if (FCharCase == ecLowerCase)
+            Message.WParam = WPARAM(typed.toLower().unicode());
         break;
     }
     default:

@@ -649,9 +649,15 @@ void TvlCustomEditViewInfo::DrawButtonContent(TvlCanvas* ACanvas, int AButtonVis
         break;
     }
     case bkDown: {
+        // As wide as the button; in a cell also as tall as the button,
+        // centred on the content.
         TRect r = AContentRect;
         r.Left = button->Bounds.Left;
         r.Right = button->Bounds.Right;
+        if (IsInplace) {
+            r.Top = AContentRect.Top + (AContentRect.Height() - button->Bounds.Height()) / 2;
+            r.Bottom = r.Top + button->Bounds.Height();
+        }
         if (APressedLook)
             OffsetRect(r, 1, 1);
         const TvlCustomLookAndFeelPainter* painter = GetPainterClass(false, lfStandard);
@@ -785,7 +791,15 @@ TvlContainerState TvlCustomEditViewData::ComputeContainerState(const TRect& ABou
     TvlContainerState state{csNormal};
     if (Focused)
         state.Include(csActive);
-    if (PtInRect(shrink(ABounds, ContentOffset), AMousePos) && !anyMouseButton(AShift))
+    // Hot over what the editor shows, also while a button is held down in
+    // it (it has the capture); a button held elsewhere makes nothing hot.
+    TRect visible = shrink(ABounds, ContentOffset);
+    bool captured = false;
+    if (TvlCustomEdit* edit = Edit) {
+        edit->GetVisibleBounds(visible);
+        captured = HasMouseCapture(edit);
+    }
+    if (PtInRect(visible, AMousePos) && (!anyMouseButton(AShift) || captured))
         state.Include(csHotTrack);
     return state;
 }

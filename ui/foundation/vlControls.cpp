@@ -1698,6 +1698,12 @@ void EndMouseTracking(IvlMouseTrackingCaller* ACaller)
 
 bool IsCallerMouseTracked(IvlMouseTrackingCaller* ACaller) { return FindMouseTrackingTimer(ACaller) != nullptr; }
 
+const std::vector<std::unique_ptr<TMouseTrackingTimer>>* GetMouseTrackingList()
+{
+    const TUnitState& s = unitState();
+    return s.Finalized ? nullptr : &s.MouseTrackingList;
+}
+
 TMouseTrackingTimer* FindMouseTrackingTimer(IvlMouseTrackingCaller* ACaller)
 {
     const TUnitState& s = unitState();

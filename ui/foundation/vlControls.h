@@ -719,6 +719,9 @@ void BeginMouseTracking(TWinControl* AControl, const TRect& ABounds, IvlMouseTra
 void EndMouseTracking(IvlMouseTrackingCaller* ACaller);
 bool IsCallerMouseTracked(IvlMouseTrackingCaller* ACaller);
 TMouseTrackingTimer* FindMouseTrackingTimer(IvlMouseTrackingCaller* ACaller);
+// Every live tracking timer, at most one per caller; nullptr once the unit
+// has ended.
+const std::vector<std::unique_ptr<TMouseTrackingTimer>>* GetMouseTrackingList();
 
 // The framework's cursors, registered with the screen at the unit's start.
 enum : TCursor {

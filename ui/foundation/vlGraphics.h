@@ -256,6 +256,8 @@ TColor GetNearestScreenColor(TColor AColor);
 bool BitBltRect(HDC ADestDC, HDC ASrcDC, const TRect& ADestRect, uint32_t ARop, const TPoint& ASrcTopLeft);
 // Pixel format first, then width, then height; the caller owns it.
 std::unique_ptr<TBitmap> MakeBitmap(int AWidth, int AHeight, TPixelFormat APixelFormat);
+std::unique_ptr<TBitmap> MakeBitmapOfSize(const TSize& ASize, TPixelFormat APixelFormat);
+std::unique_ptr<TBitmap> MakeBitmapOfRect(const TRect& R, TPixelFormat APixelFormat);
 // Marks the rectangle (or the whole client area) of the window for
 // repainting, with or without erasing the background first.
 void InvalidateWindowRect(HWND AHandle, const TRect& R, bool AEraseBackground);
@@ -285,6 +287,10 @@ TColor LightDownColor();
 void DrawTransparentControlBackground(TWinControl* AControl, TvlCanvas* ACanvas, const TRect& R,
                                       bool APaintParentChildren = false);
 void vlDrawThemeParentBackground(TWinControl* AControl, TvlCanvas* ACanvas, const TRect& R);
+// The same for a plain canvas.
+void DrawTransparentControlBackgroundOnCanvas(TWinControl* AControl, TCanvas* ACanvas, const TRect& R,
+                                              bool APaintParentChildren = false);
+void vlDrawThemeParentBackgroundOnCanvas(TWinControl* AControl, TCanvas* ACanvas, const TRect& R);
 
 // The unit's start-up entry: the screen DPI; its finalization frees the
 // global canvases and stops them from being made again.

@@ -67,6 +67,16 @@ std::unique_ptr<TBitmap> MakeBitmap(int AWidth, int AHeight, TPixelFormat APixel
     return bitmap;
 }
 
+std::unique_ptr<TBitmap> MakeBitmapOfSize(const TSize& ASize, TPixelFormat APixelFormat)
+{
+    return MakeBitmap(ASize.cx, ASize.cy, APixelFormat);
+}
+
+std::unique_ptr<TBitmap> MakeBitmapOfRect(const TRect& R, TPixelFormat APixelFormat)
+{
+    return MakeBitmap(R.Width(), R.Height(), APixelFormat);
+}
+
 void InvalidateWindowRect(HWND AHandle, const TRect& R, bool AEraseBackground)
 {
     InvalidateRect(AHandle, &R, AEraseBackground);
@@ -304,4 +314,21 @@ void vlDrawThemeParentBackground(TWinControl* AControl, TvlCanvas* ACanvas, cons
         return;
     }
     ThemeLibrary()->DrawThemeParentBackground(AControl, ACanvas->Handle(), R);
+}
+
+void DrawTransparentControlBackgroundOnCanvas(TWinControl* AControl, TCanvas* ACanvas, const TRect& R,
+                                              bool APaintParentChildren)
+{
+    if (ACanvas == nullptr)
+        return;
+    TvlCanvas canvas(ACanvas);
+    DrawTransparentControlBackground(AControl, &canvas, R, APaintParentChildren);
+}
+
+void vlDrawThemeParentBackgroundOnCanvas(TWinControl* AControl, TCanvas* ACanvas, const TRect& R)
+{
+    if (ACanvas == nullptr)
+        return;
+    TvlCanvas canvas(ACanvas);
+    vlDrawThemeParentBackground(AControl, &canvas, R);
 }

@@ -2,7 +2,8 @@
 // does what a user does, with the toolkit's own input events. It drops the
 // clip named by VORLANE_DRIVE_CLIP on the job list, presses OK in the
 // options dialog and Convert on the tool bar, waits until the output in
-// VORLANE_DRIVE_OUTPUT stops growing, and closes the window.
+// VORLANE_DRIVE_OUTPUT stops growing, and closes the window. It also keeps
+// every library the program loads loaded to the end (see dlclose below).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -138,3 +139,14 @@ void startDriver()
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(startDriver)
+
+// Closing a library does nothing in the driven program: in the address
+// sanitizer's build the leak check runs at exit, and a block allocated by
+// a library closed before then has no module name left in its report, so
+// no suppression can match it and no reader can tell whose it is. Standing
+// first in the preload list, this definition is the one every library and
+// the program call.
+extern "C" int dlclose(void*)
+{
+    return 0;
+}

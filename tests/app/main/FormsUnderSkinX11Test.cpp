@@ -25,6 +25,7 @@
 #include "skin/SknData.h"
 #include "skin/SknForm.h"
 #include "skin/SknManage.h"
+#include "tests/app/main/ProgramHome.h"
 #include "tests/harness/XPointer.h"
 #include "ui/controls/vlProgressBar.h"
 
@@ -45,20 +46,9 @@ protected:
     {
         if (const QString why = xpointer::Unavailable(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(FHome.isValid());
-        FSavedHome = qgetenv("HOME");
-        FSavedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", FHome.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (FHome.path() + QStringLiteral("/.config")).toLocal8Bit());
+        ASSERT_TRUE(FHome.Enter());
         QDir().mkpath(FHome.path() + QStringLiteral("/Documents"));
-        SetRegistryDirectory(FHome.path() + QStringLiteral("/registry"));
-        FApp = std::make_unique<TApplication>(nullptr);
-        FApp->Initialize();
-        FApp->SetTitle(LoadResString(MainConsts::SAppTitle));
-        FApp->SetDialogService(&FDialogs);
-        RegisterProgressBarProperties();
-        FApp->CreateForm(main);
-        main->Show();
+        main = FHome.StartProgram(&FDialogs);
         ASSERT_TRUE(xpointer::WaitFor([&] { return main->Widget()->windowHandle()->isExposed(); }));
         if (!skinned()) {
             // The program's skin switched off: every window wears the
@@ -69,13 +59,8 @@ protected:
     }
     void TearDown() override
     {
-        if (main != nullptr)
-            main->Close();
-        FApp.reset();
+        FHome.EndProgram();
         main = nullptr;
-        SetRegistryDirectory(String());
-        qputenv("HOME", FSavedHome);
-        qputenv("XDG_CONFIG_HOME", FSavedConfig);
     }
     bool skinned() const { return GetParam(); }
 
@@ -173,10 +158,8 @@ protected:
     TfrmMain* main = nullptr;
 
 private:
-    QTemporaryDir FHome;
-    QByteArray FSavedHome, FSavedConfig;
     QuietDialogs FDialogs;
-    std::unique_ptr<TApplication> FApp;
+    TProgramHome FHome;
 };
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Color.h"
 #include "platform/os/Registry.h"
+#include "tests/app/main/ProgramHome.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/XPointer.h"
 #include "ui/controls/vlProgressBar.h"
@@ -92,36 +93,15 @@ class JobListWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FHome.isValid());
-        FSavedHome = qgetenv("HOME");
-        FSavedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", FHome.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (FHome.path() + QStringLiteral("/.config")).toLocal8Bit());
-        QDir().mkpath(FHome.path() + QStringLiteral("/.config"));
-        QFile dirs(FHome.path() + QStringLiteral("/.config/user-dirs.dirs"));
-        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
-        dirs.close();
-        SetRegistryDirectory(FHome.path() + QStringLiteral("/registry"));
-        FApp = std::make_unique<TApplication>(nullptr);
-        FApp->Initialize();
-        FApp->SetTitle(LoadResString(MainConsts::SAppTitle));
-        FApp->SetDialogService(&dialogs);
-        RegisterProgressBarProperties();
-        FApp->CreateForm(main);
-        main->Show();
+        ASSERT_TRUE(FHome.Enter());
+        main = FHome.StartProgram(&dialogs);
         settle();
         dc = main->lvFilesTableView1->DataController();
     }
     void TearDown() override
     {
-        if (main != nullptr)
-            main->Close();
-        FApp.reset();
+        FHome.EndProgram();
         main = nullptr;
-        SetRegistryDirectory(String());
-        qputenv("HOME", FSavedHome);
-        qputenv("XDG_CONFIG_HOME", FSavedConfig);
     }
 
     static void settle()
@@ -195,10 +175,8 @@ protected:
         return inputs;
     }
 
-    QTemporaryDir FHome;
-    QByteArray FSavedHome, FSavedConfig;
-    std::unique_ptr<TApplication> FApp;
     TAnsweringDialogs dialogs;
+    TProgramHome FHome;
     TfrmMain* main = nullptr;
     TvlCustomDataController* dc = nullptr;
 };

@@ -58,6 +58,7 @@
 #include "engine/FFmpeg.h"
 #include "platform/os/Registry.h"
 #include "support/uTaskBarList.h"
+#include "tests/app/main/ProgramHome.h"
 #include "tests/harness/Fixtures.h"
 #include "ui/grid/vlGridTableViewController.h"
 #include "ui/grid/vlGridTableViewInfo.h"
@@ -69,29 +70,6 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 
 namespace {
-
-// Sets environment variables for one test and puts the old values back.
-class EnvGuard {
-public:
-    void Set(const char* name, const QString& value)
-    {
-        if (!FSaved.contains(name))
-            FSaved.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~EnvGuard()
-    {
-        for (auto it = FSaved.cbegin(); it != FSaved.cend(); ++it) {
-            if (it.value())
-                qputenv(it.key().constData(), *it.value());
-            else
-                qunsetenv(it.key().constData());
-        }
-    }
-
-private:
-    QMap<QByteArray, std::optional<QByteArray>> FSaved;
-};
 
 // A click as the user makes it, through the control's messages.
 void click(TControl* control)
@@ -220,16 +198,8 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FHome.isValid());
+        ASSERT_TRUE(FHome.Enter());
         home = FHome.path();
-        FEnv.Set("HOME", home);
-        FEnv.Set("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
-        QDir().mkpath(home + QStringLiteral("/.config"));
-        QFile dirs(home + QStringLiteral("/.config/user-dirs.dirs"));
-        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
-        dirs.close();
-        SetRegistryDirectory(home + QStringLiteral("/registry"));
         defaultOut = home + QStringLiteral("/Documents/VideoOutput/");
 
         // Whenever the options dialog is up, OK it, once per showing.
@@ -249,20 +219,13 @@ protected:
     {
         FOkTimer.stop();
         finish();
-        SetRegistryDirectory(String());
     }
 
     // The main block: application, title, main window, then the window is
     // shown and its deferred start-up runs.
     void start()
     {
-        FApp = std::make_unique<TApplication>(nullptr);
-        FApp->Initialize();
-        FApp->SetTitle(LoadResString(MainConsts::SAppTitle));
-        FApp->SetDialogService(&dialogs);
-        RegisterProgressBarProperties();  // the progress bar unit's start-up
-        FApp->CreateForm(main);
-        main->Show();
+        main = FHome.StartProgram(&dialogs);
         // The deferred start-up is a posted message: served with the loop.
         settle();
         dc = main->lvFilesTableView1->DataController();
@@ -270,9 +233,7 @@ protected:
     }
     void finish()
     {
-        if (main != nullptr)
-            main->Close();
-        FApp.reset();  // frees the window
+        FHome.EndProgram();  // frees the window
         main = nullptr;
         dc = nullptr;
     }
@@ -403,12 +364,10 @@ protected:
         main->ApplySettings();
     }
 
-    EnvGuard FEnv;
-    QTemporaryDir FHome;
-    QTimer FOkTimer;
-    std::unique_ptr<TApplication> FApp;
-
     FakeDialogs dialogs;
+    TProgramHome FHome;
+    QTimer FOkTimer;
+
     String home, defaultOut;
     TfrmMain* main = nullptr;
     TvlCustomDataController* dc = nullptr;

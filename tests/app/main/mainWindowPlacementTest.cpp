@@ -30,6 +30,7 @@
 #include "platform/os/Registry.h"
 #include "skin/SknForm.h"
 #include "skin/SknManage.h"
+#include "tests/app/main/ProgramHome.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/XPointer.h"
 #include "ui/controls/vlProgressBar.h"
@@ -44,43 +45,18 @@ protected:
     {
         if (const QString why = xpointer::Unavailable(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(FHome.isValid());
-        const QByteArray home = FHome.path().toLocal8Bit();
-        FOldHome = qgetenv("HOME");
-        FOldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", home);
-        qputenv("XDG_CONFIG_HOME", home + "/.config");
-        QDir().mkpath(FHome.path() + QStringLiteral("/.config"));
-        QFile dirs(FHome.path() + QStringLiteral("/.config/user-dirs.dirs"));
-        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
-        dirs.close();
-        SetRegistryDirectory(FHome.path() + QStringLiteral("/registry"));
+        ASSERT_TRUE(FHome.Enter());
         start();
     }
-    void TearDown() override
-    {
-        finish();
-        SetRegistryDirectory(String());
-        if (!FOldHome.isNull()) {
-            qputenv("HOME", FOldHome);
-            qputenv("XDG_CONFIG_HOME", FOldConfig);
-        }
-    }
+    void TearDown() override { finish(); }
     void start()
     {
-        FApp = std::make_unique<TApplication>(nullptr);
-        FApp->Initialize();
-        RegisterProgressBarProperties();
-        FApp->CreateForm(main);
-        main->Show();
+        main = FHome.StartProgram();
         ASSERT_TRUE(shown(main));
     }
     void finish()
     {
-        if (main != nullptr)
-            main->Close();
-        FApp.reset();
+        FHome.EndProgram();
         main = nullptr;
     }
     static void settle()
@@ -147,10 +123,8 @@ protected:
         return QPoint(p.X, p.Y);
     }
 
-    QTemporaryDir FHome;
-    QByteArray FOldHome, FOldConfig;
+    TProgramHome FHome;
     QObject FTimers;
-    std::unique_ptr<TApplication> FApp;
     TfrmMain* main = nullptr;
     int centred = 0;
 };
@@ -338,6 +312,35 @@ TEST_F(MainWindowPlacementX11, AcceleratorsAndEnterWork)
     dropClip();
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(main->lvFilesTableView1->DataController()->GetRecordCount(), 1);
+}
+
+// The main window's skinned caption is drawn active again once a dialog
+// it opened has closed, as it was before: the user is back in it.
+TEST_F(MainWindowPlacementX11, TheCaptionIsActiveAgainAfterADialogCloses)
+{
+    TSknForm* skinner = SkinManager()->FindSkinner(main);
+    ASSERT_NE(skinner, nullptr);
+    ASSERT_TRUE(xpointer::MoveTo(screenPoint(main->lvFiles, QPoint(100, 80))));
+    ASSERT_TRUE(xpointer::Click());
+    ASSERT_TRUE(xpointer::WaitFor([&] { return skinner->Active(); }));
+
+    bool dialogActive = false;
+    whenModal<TfrmAbout>([&](TfrmAbout* f) {
+        dialogActive = xpointer::WaitFor([&] { return !skinner->Active(); });
+        ASSERT_TRUE(shown(f));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        if (!xpointer::WaitFor([&] { return f->ModalResult() != mrNone; }))
+            f->Close();
+    });
+    const TRect help = main->bHelp->BoundsRect();
+    ASSERT_TRUE(xpointer::MoveTo(screenPoint(main->ToolBar1, QPoint(help.Right - 6, help.Top + help.Height() / 2))));
+    ASSERT_TRUE(xpointer::Click());
+    ASSERT_TRUE(xpointer::WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("a")}));  // "&About"
+    ASSERT_TRUE(xpointer::WaitFor([&] { return main->AboutBox == nullptr && QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_TRUE(dialogActive);  // the main window's caption went inactive meanwhile
+    EXPECT_TRUE(xpointer::WaitFor([&] { return skinner->Active(); }));
+    EXPECT_EQ(QApplication::activeWindow(), main->Widget());
 }
 
 // Tab walks the filters dialog's controls in their order, skipping the

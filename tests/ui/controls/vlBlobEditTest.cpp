@@ -220,7 +220,10 @@ struct BlobControl : TTextEditFixture {
         AEdit->SetDroppedDown(true);
         QApplication::processEvents();
     }
-    static QWidget* memoWidget(TvlBlobEdit* AEdit) { return AEdit->PopupControl()->Widget(); }
+    static QWidget* memoWidget(TvlBlobEdit* AEdit)
+    {
+        return static_cast<TvlPopupMemo*>(AEdit->PopupControl())->InnerEdit()->GetControl()->Widget();
+    }
     TStartupList More;
 };
 
@@ -320,7 +323,7 @@ TEST_F(BlobControl, ButtonsOfEditableAndReadOnlyEditors)
     ASSERT_NE(viewer->CancelButton(), nullptr);
     EXPECT_EQ(viewer->OKButton(), nullptr);
     EXPECT_EQ(viewer->CancelButton()->Caption(), S("&Close"));
-    EXPECT_TRUE(static_cast<TvlPopupMemo*>(viewer->PopupControl())->ReadOnly());
+    EXPECT_TRUE(static_cast<TvlPopupMemo*>(viewer->PopupControl())->ActiveProperties()->ReadOnly());
     const int vh = viewer->CancelButton()->Height();
     EXPECT_EQ(viewer->Properties()->PopupMinWidth(), (vh / 3 + viewer->ButtonWidth()) + bar + vh / 2);
     viewer->SetDroppedDown(false);
@@ -403,12 +406,12 @@ TEST_F(BlobControl, TheMemoKeepsToItsLetterCaseAndLengthLimit)
     EXPECT_EQ(memo->Text(), S("ab"));  // the value stands as it is
     memo->SetSelStart(1);
     Type(memoWidget(edit), QStringLiteral("xyzw"));
-    // Upper case, and what finds no room is not taken.
-    EXPECT_EQ(memo->Text(), S("AXYZB"));
+    // What is typed goes in upper case, and what finds no room is not taken.
+    EXPECT_EQ(memo->Text(), S("aXYZb"));
     EXPECT_TRUE(memo->EditModified());
     Key(memoWidget(edit), Qt::Key_F4);
     QApplication::processEvents();
-    EXPECT_EQ(VarToStr(edit->EditValue()), S("AXYZB"));
+    EXPECT_EQ(VarToStr(edit->EditValue()), S("aXYZb"));
 }
 
 TEST_F(BlobControl, ClosedEditorPaintsTheIconCentred)

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QWindow>
+
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/harness/Mutation.h"
+#include "tests/harness/XPointer.h"
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlDateEdit.h"
 #include "ui/editors/vlDateUtils.h"
@@ -81,6 +84,16 @@ struct TDateEditTest : TEditControlFixture {
 };
 
 const TDateTime may1At10 = EncodeDate(2024, 5, 1) + EncodeTime(10, 0, 0, 0);
+
+// The same editor on a real X server, typed into with real keys.
+struct DateEditX11 : TDateEditTest {
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+    static bool Keys(const char* AKeys) { return xpointer::Xdotool({QStringLiteral("key"), QString::fromLatin1(AKeys)}); }
+};
 
 TEST_F(TDateEditTest, DefaultsFollowTheKindUntilSet)
 {
@@ -224,13 +237,23 @@ TEST_F(TDateEditTest, AnUnreadableDateFollowsDateOnError)
     }
 }
 
-// Clearing the text and leaving clears the value and reports it once.
+// Clearing the text and leaving clears the value and reports it once; a
+// date-only editor that keeps the time of day keeps only that time.
 TEST_F(TDateEditTest, ClearingTheTextClearsTheValueAndReportsItOnce)
 {
-    for (const TvlCalendarKind kind : {ckDate, ckDateTime}) {
-        TestDateEdit* edit = Make();
-        edit->Properties()->SetKind(kind);
-        edit->Properties()->SetSaveTime(false);
+    struct Case {
+        TvlCalendarKind Kind;
+        bool SaveTime;
+        TvlInputKind Input;
+    };
+    for (const Case c : {Case{ckDate, false, ikStandard}, Case{ckDateTime, false, ikStandard},
+                         Case{ckDateTime, true, ikStandard}, Case{ckDate, true, ikStandard},
+                         Case{ckDate, true, ikRegExpr}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.Kind) << " save time " << c.SaveTime << " input "
+                                        << int(c.Input));
+        TestDateEdit* edit = Make(c.Input);
+        edit->Properties()->SetKind(c.Kind);
+        edit->Properties()->SetSaveTime(c.SaveTime);
         edit->SetDate(may1At10);
         Changes = 0;
         edit->SetFocus();
@@ -240,8 +263,12 @@ TEST_F(TDateEditTest, ClearingTheTextClearsTheValueAndReportsItOnce)
         Key(Inner(edit), Qt::Key_Delete);
         ASSERT_TRUE(edit->Text().isEmpty());
         ASSERT_TRUE(edit->ValidateEdit(false));
-        EXPECT_TRUE(VarIsNull(edit->EditValue())) << int(kind);
-        EXPECT_EQ(Changes, 1) << int(kind);
+        if (c.Kind == ckDate && c.SaveTime) {
+            EXPECT_NEAR(edit->EditValue().AsDouble(), EncodeTime(10, 0, 0, 0), 1e-9);
+            EXPECT_NEAR(edit->Date(), EncodeTime(10, 0, 0, 0), 1e-9);
+        } else
+            EXPECT_TRUE(VarIsNull(edit->EditValue()));
+        EXPECT_EQ(Changes, 1);
         delete edit;
     }
 }
@@ -408,3 +435,34 @@ TEST_F(TDateEditTest, TheDateTimeKindDropsTheCalendarWithItsTimeAndTypesTimeDigi
 }
 
 }  // namespace
+
+// A date-only editor that keeps the time of day, cleared by the user and
+// left with Tab, holds that time alone, shows it and says so once.
+TEST_F(DateEditX11, ClearingADateOnlyValueKeepsItsTimeAlone)
+{
+    for (const TvlInputKind input : {ikRegExpr, ikStandard}) {
+        SCOPED_TRACE(int(input));
+        TestDateEdit* edit = Make(input);
+        ASSERT_TRUE(edit->Properties()->SaveTime());
+        auto* next = new TEdit(Form.get());
+        next->SetParent(Form.get());
+        next->SetBounds(10, 80, 60, 21);
+        edit->SetDate(may1At10);
+        Changes = 0;
+        ASSERT_TRUE(xpointer::WaitFor([&] { return Inner(edit)->isVisible() && Form->Widget()->windowHandle()->isExposed(); }));
+        xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+        ASSERT_TRUE(xpointer::MoveTo(Inner(edit)->mapToGlobal(QPoint(10, Inner(edit)->height() / 2))));
+        ASSERT_TRUE(xpointer::Click());
+        ASSERT_TRUE(xpointer::WaitFor([&] { return edit->Focused(); }));
+        ASSERT_TRUE(Keys("ctrl+a"));
+        ASSERT_TRUE(Keys("Delete"));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return edit->Text().trimmed().isEmpty() || edit->Text() == edit->Properties()->GetEmptyText(true); }));
+        ASSERT_TRUE(Keys("Tab"));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return next->Focused(); }));
+        EXPECT_NEAR(edit->Date(), EncodeTime(10, 0, 0, 0), 1e-9);
+        EXPECT_EQ(Changes, 1);
+        EXPECT_TRUE(edit->Text().contains(QStringLiteral("10:00"))) << edit->Text().toStdString();
+        delete next;
+        delete edit;
+    }
+}

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
@@ -243,6 +245,72 @@ TEST(vlClassesRoutines, ThreadHookJoinsTheApplicationHooks)
     EXPECT_EQ(hook, 0);
     QCoreApplication::sendEvent(&receiver, &e);
     EXPECT_EQ(seen, 1);
+}
+
+
+// An item whose key change reports the whole list, as a sort key does.
+class TKeyItem : public TCollectionItem {
+public:
+    using TCollectionItem::TCollectionItem;
+    int Key() const { return FKey; }
+    void SetKey(int Value)
+    {
+        FKey = Value;
+        Changed(true);
+    }
+
+private:
+    int FKey = 0;
+};
+
+std::vector<int> keysOf(const TCollection& AList)
+{
+    std::vector<int> keys;
+    for (int i = 0; i < AList.Count(); ++i)
+        keys.push_back(static_cast<TKeyItem*>(AList.Items(i))->Key());
+    return keys;
+}
+
+TEST(vlOwnedInterfacedCollection, KeepsItselfSortedAndReportsEachChangeWithoutReEntering)
+{
+    auto list = std::make_unique<TvlOwnedInterfacedCollection>(nullptr, ItemClassOf<TKeyItem>());
+    list->OnCompare = [](TObject*, TCollectionItem* A, TCollectionItem* B) {
+        return static_cast<TKeyItem*>(A)->Key() - static_cast<TKeyItem*>(B)->Key();
+    };
+    int changes = 0;
+    list->OnChange = [&](TObject*, TCollectionItem*) {
+        ++changes;
+        // A handler that changes an item again is not called inside itself.
+        static_cast<TKeyItem*>(list->Items(0))->SetKey(static_cast<TKeyItem*>(list->Items(0))->Key());
+    };
+    for (const int key : {3, 1, 2})
+        static_cast<TKeyItem*>(list->Add())->SetKey(key);
+    EXPECT_EQ(keysOf(*list), (std::vector<int>{3, 1, 2}));  // not sorted yet
+
+    list->SetSorted(true);
+    EXPECT_EQ(keysOf(*list), (std::vector<int>{1, 2, 3}));
+
+    // A key changed in a bracket sorts once, when the bracket closes.
+    changes = 0;
+    list->BeginUpdate();
+    static_cast<TKeyItem*>(list->Items(0))->SetKey(9);
+    EXPECT_EQ(keysOf(*list), (std::vector<int>{9, 2, 3}));
+    EXPECT_EQ(changes, 0);
+    list->EndUpdate();
+    EXPECT_EQ(keysOf(*list), (std::vector<int>{2, 3, 9}));
+    EXPECT_EQ(changes, 1);
+
+    // A key changed outside a bracket re-sorts at once; sorting itself is
+    // not a change of its own.
+    changes = 0;
+    static_cast<TKeyItem*>(list->Items(2))->SetKey(0);
+    EXPECT_EQ(keysOf(*list), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(changes, 1);
+
+    // Freeing the list reports nothing.
+    changes = 0;
+    list.reset();
+    EXPECT_EQ(changes, 0);
 }
 
 }  // namespace

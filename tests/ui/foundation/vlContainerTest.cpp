@@ -13,6 +13,7 @@
 
 #include "ControlFixtures.h"
 #include "SentinelSurface.h"
+#include "ThemedLibrary.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Filer.h"
@@ -32,6 +33,8 @@ public:
     using TvlContainer::KeyDown;
     using TvlContainer::GetWindowRegion;
     using TvlContainer::GetShadowBounds;
+    using TvlContainer::CalculateViewInfo;
+    using TvlContainer::GetBackgroundColor;
     bool DefaultParent = false;
 
 protected:
@@ -405,6 +408,37 @@ TEST(ContainerViewInfo, ShadowStartsThreePixelsInAndMissingEdgesLeaveNoLine)
             "............\n"
             "............\n"
             "............\n");
+}
+
+// A disabled native container without a colour of its own takes the theme's
+// fill colour for its part and state; a colour of its own, or being
+// enabled, keeps the style's colour.
+TEST_F(Container, ADisabledNativeContainerTakesTheThemesFillColour)
+{
+    const Themed themed;
+    themed.fake()->Color = clLime;
+    struct Case {
+        bool Enabled;
+        bool OwnColor;
+        bool Fill;
+    };
+    for (const Case c : {Case{false, false, true}, Case{false, true, false}, Case{true, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "enabled " << c.Enabled << " own colour " << c.OwnColor);
+        if (c.OwnColor)
+            Box->GetStyleDisabled()->SetColor(clAqua);
+        else
+            Box->GetStyleDisabled()->RestoreDefaults();
+        Box->GetStyle()->LookAndFeel()->SetNativeStyle(true);
+        Box->SetEnabled(c.Enabled);
+        Box->CalculateViewInfo(TPoint{-1, -1}, false);
+        ASSERT_TRUE(Box->ViewInfo()->NativeStyle);
+        if (c.Fill)
+            EXPECT_EQ(Box->GetBackgroundColor(), clLime);
+        else {
+            EXPECT_EQ(Box->GetBackgroundColor(), Box->GetActiveStyle()->GetColor());
+            EXPECT_NE(Box->GetBackgroundColor(), clLime);
+        }
+    }
 }
 
 // ------------------------------------------------------------- container

@@ -396,6 +396,8 @@ TEST_F(Tracking, LeavingTheAreaOrBecomingDisabledEndsTracking)
     BeginMouseTracking(Target, Rect(0, 0, 50, 50), &caller);
     BeginMouseTracking(Target, Rect(0, 0, 5, 5), &caller);  // the first area stays
     EXPECT_EQ(FindMouseTrackingTimer(&caller)->Bounds.Width(), 50);
+    ASSERT_NE(GetMouseTrackingList(), nullptr);
+    EXPECT_EQ(GetMouseTrackingList()->size(), 1u);
     Clock.Advance(50);
     EXPECT_EQ(caller.Leaves, 0);
 
@@ -405,6 +407,7 @@ TEST_F(Tracking, LeavingTheAreaOrBecomingDisabledEndsTracking)
     EXPECT_EQ(caller.Leaves, 1);
     EXPECT_EQ(Target->Leaves, 0);
     EXPECT_FALSE(IsCallerMouseTracked(&caller));
+    EXPECT_TRUE(GetMouseTrackingList()->empty());
 
     // A disabled parent ends it at the next tick although the pointer stays.
     pointAt({10, 10});
@@ -444,6 +447,17 @@ TEST_F(Tracking, HourglassNestsAndCursorsAreRegistered)
     for (TCursor c : {crvlDragCopy, crvlMultiDragCopy, crvlHandPoint, crvlUpScroll})
         EXPECT_TRUE(IsScreenCursorRegistered(c)) << c;
     EXPECT_FALSE(ScreenCursor(crvlDragCopy).pixmap().isNull());
+}
+
+TEST_F(Tracking, NoTrackingListAfterTheUnitEnds)
+{
+    TPlainCaller caller;
+    pointAt({10, 10});
+    BeginMouseTracking(Target, Rect(0, 0, 50, 50), &caller);
+    EndMouseTracking(&caller);
+    Units.Finalize();
+    EXPECT_EQ(GetMouseTrackingList(), nullptr);
+    EXPECT_EQ(FindMouseTrackingTimer(&caller), nullptr);
 }
 
 TEST_F(Tracking, TheUnitEndsAlthoughACallerLeftItsTrackerBehind)

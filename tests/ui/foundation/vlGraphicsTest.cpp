@@ -288,12 +288,16 @@ struct TransparentScene {
         Later = add(clBlue, Rect(15, 10, 25, 20));
         Buffer.fill(0xFF123456);
     }
-    void paintBehindChild(TWinControl* child)
+    void paintBehindChild(TWinControl* child, bool APlainCanvas = false)
     {
         TCanvas canvas;
         canvas.SetHandle(&DC);
-        TvlCanvas vl(&canvas);
-        DrawTransparentControlBackground(child, &vl, Rect(0, 0, 10, 10), true);
+        if (APlainCanvas)
+            DrawTransparentControlBackgroundOnCanvas(child, &canvas, Rect(0, 0, 10, 10), true);
+        else {
+            TvlCanvas vl(&canvas);
+            DrawTransparentControlBackground(child, &vl, Rect(0, 0, 10, 10), true);
+        }
         canvas.SetHandle(nullptr);
     }
     Painted Parent{nullptr, clRed};
@@ -306,12 +310,15 @@ struct TransparentScene {
 
 TEST(vlGraphicsServices, TransparentChildShowsItsParentAndEarlierSiblingsOnly)
 {
-    TransparentScene s;
-    s.paintBehindChild(s.Child);
-    EXPECT_EQ(s.Buffer.pixel(2, 2), qRgb(0, 255, 0));    // the parent's mark at (12,12)
-    EXPECT_EQ(s.Buffer.pixel(1, 1), qRgb(255, 255, 0));  // the earlier sibling
-    EXPECT_EQ(s.Buffer.pixel(7, 5), qRgb(255, 0, 0));    // not the later sibling
-    EXPECT_FALSE(s.DC.HasClip());                        // the context as it was
+    for (const bool plainCanvas : {false, true}) {
+        SCOPED_TRACE(plainCanvas);
+        TransparentScene s;
+        s.paintBehindChild(s.Child, plainCanvas);
+        EXPECT_EQ(s.Buffer.pixel(2, 2), qRgb(0, 255, 0));    // the parent's mark at (12,12)
+        EXPECT_EQ(s.Buffer.pixel(1, 1), qRgb(255, 255, 0));  // the earlier sibling
+        EXPECT_EQ(s.Buffer.pixel(7, 5), qRgb(255, 0, 0));    // not the later sibling
+        EXPECT_FALSE(s.DC.HasClip());                        // the context as it was
+    }
 }
 
 TEST(vlGraphicsServices, ControlsPaintedBehindATransparentOneKnowTheyPaintACopy)
