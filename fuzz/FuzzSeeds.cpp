@@ -24,10 +24,8 @@
 #include "fuzz/FuzzFiler.h"
 #include "fuzz/FuzzFilterControl.h"
 #include "fuzz/FuzzGridView.h"
+#include "fuzz/FuzzPictures.h"
 #include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/graphics/Jpeg.h"
-#include "platform/graphics/PngImage.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
@@ -91,24 +89,13 @@ QImage sampleImage()
     return image;
 }
 
-QByteArray graphicFile(const TGraphic& AGraphic)
-{
-    return written([&](TStream* s) { AGraphic.SaveToStream(s); });
-}
-
 // One picture file in each format the program reads: BMP, ICO, PNG, JPEG.
 Seeds pictureFiles()
 {
-    const QImage image = sampleImage();
-    TBitmap bmp;
-    bmp.SetImage(image);
-    TIcon ico;
-    ico.AddImage(image);
-    TPngImage png;
-    png.SetImage(image);
-    TJPEGImage jpeg;
-    jpeg.Assign(&png);
-    return {graphicFile(bmp), graphicFile(ico), graphicFile(png), graphicFile(jpeg)};
+    Seeds seeds;
+    for (const FuzzPictureFile& file : FuzzPictureFiles(sampleImage()))
+        seeds.push_back(file.Bytes);
+    return seeds;
 }
 
 std::unique_ptr<TvlBitmap> sampleBitmap(TPixelFormat AFormat)
@@ -134,16 +121,6 @@ Seeds storedBitmaps()
                 return {};
         }
     return seeds;
-}
-
-// A picture value as the image editor stores it: the header (01 00 00 01 and
-// the little-endian size of the rest) before the file.
-QByteArray withValueHeader(const QByteArray& AFile)
-{
-    const uint32_t size = uint32_t(AFile.size());
-    const char head[8] = {1, 0, 0, 1, char(size & 0xFF), char(size >> 8 & 0xFF), char(size >> 16 & 0xFF),
-                          char(size >> 24)};
-    return QByteArray(head, 8) + AFile;
 }
 
 // ---- the targets ------------------------------------------------------------
@@ -406,7 +383,7 @@ std::map<std::string, Seeds> allSeeds(const QByteArray& ASkin)
     seeds["vlcheckbox_fuzz"] = checkStateSeeds();
     for (const QByteArray& file : pictures) {
         seeds["vlimage_fuzz"].push_back(file);
-        seeds["vlimage_fuzz"].push_back(withValueHeader(file));
+        seeds["vlimage_fuzz"].push_back(FuzzPictureValue(file));
     }
     seeds["vlfiltercontrol_fuzz"] = filterControlSeeds();
     seeds["vldateutils_fuzz"] = dateTexts();
