@@ -4,20 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "ui/controls/vlCheckBox.h"
-
-namespace {
-
-struct TCaptions : IvlCaptionList {
-    int GetCount() const override { return 70; }
-    String GetCaption(int AIndex) const override { return String::number(AIndex % 7) + String::number(AIndex); }
-};
-
-}  // namespace
+#include "fuzz/FuzzCaptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TCaptions captions;
+    static const FuzzCaptions captions;
     const Variant value(String::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));
     for (const TvlCheckStatesValueFormat format : {cvfCaptions, cvfIndices, cvfInteger, cvfStatesString, cvfCustom}) {
         TvlCheckStates states;

@@ -5,37 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
+#include "fuzz/FuzzData.h"
 #include "platform/rtl/Stream.h"
-#include "ui/data/vlData.h"
-
-namespace {
-
-struct Owner : IvlDataControllerOwner {
-    std::vector<std::unique_ptr<TObject>> items;
-    int GetDataItemCount() const override { return int(items.size()); }
-    TObject* GetDataItem(int AIndex) const override { return items.at(size_t(AIndex)).get(); }
-    TComponentState GetDataOwnerState() const override { return {}; }
-    void UpdateDataControl(TvlUpdateControlInfo*) override {}
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Owner owner;
-    TvlDataController dc(&owner);
-    const TvlValueTypeClass types[] = {TvlStringValueType::Instance(), TvlIntegerValueType::Instance(),
-                                       TvlFloatValueType::Instance()};
-    for (TvlValueTypeClass type : types) {
-        owner.items.push_back(std::make_unique<TObject>());
-        TvlCustomDataField* field = dc.AddItem(owner.items.back().get());
-        field->SetValueTypeClass(type);
-        field->SetTextStored(type == TvlStringValueType::Instance());
-    }
-    dc.UpdateItemIndexes();
+    FuzzDataTable table;
+    TvlDataController& dc = table.Controller;
     dc.DataStorage()->SetWithRecordIds(size > 0 && (data[size - 1] & 1) != 0);
     dc.AppendRecord();
     TMemoryStream stream;

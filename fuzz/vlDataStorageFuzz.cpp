@@ -4,21 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/FuzzData.h"
 #include "platform/rtl/Stream.h"
-#include "ui/data/vlDataStorage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TvlDataStorage storage;
-    const TvlValueTypeClass types[] = {
-        TvlStringValueType::Instance(),   TvlWideStringValueType::Instance(), TvlSmallintValueType::Instance(),
-        TvlIntegerValueType::Instance(),  TvlWordValueType::Instance(),       TvlBooleanValueType::Instance(),
-        TvlFloatValueType::Instance(),    TvlCurrencyValueType::Instance(),   TvlDateTimeValueType::Instance(),
-        TvlLargeIntValueType::Instance(), TvlFMTBcdValueType::Instance(),     TvlSQLTimeStampValueType::Instance(),
-        TvlVariantValueType::Instance(),  TvlObjectValueType::Instance(),
-    };
-    for (TvlValueTypeClass type : types)
-        storage.ValueDefs()->AddDefinition(type, true, nullptr, true);
+    AddEveryValueType(storage);
     storage.SetWithRecordIds(size > 0 && (data[0] & 1) != 0);
     storage.AddRecord();
     TMemoryStream stream;

@@ -8,44 +8,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "fuzz/FuzzFilterControl.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Startup.h"
-#include "ui/controls/vlFilterControl.h"
-#include "ui/data/vlDataStorage.h"
-#include "ui/editors/vlTextEdit.h"
 #include "ui/foundation/vlContainer.h"
 #include "ui/foundation/vlLookAndFeels.h"
 
 namespace {
-
-// Three items with ids 0-2 and the names "A" to "C".
-class TFuzzLink : public TComponent, public IvlFilterControl {
-public:
-    TFuzzLink() : TComponent(nullptr)
-    {
-        for (auto& item : FItems)
-            item = std::make_unique<TObject>();
-        for (auto& p : FProperties)
-            p = std::make_unique<TvlTextEditProperties>(nullptr);
-    }
-    String GetCaption(int AIndex) override { return String(QChar(u'A' + AIndex)); }
-    int GetCount() override { return 3; }
-    TvlFilterCriteria* GetCriteria() override { return nullptr; }
-    TObject* GetItemLink(int AIndex) override { return FItems[AIndex].get(); }
-    int GetItemLinkID(int AIndex) override { return AIndex; }
-    String GetItemLinkName(int AIndex) override { return GetCaption(AIndex); }
-    String GetFieldName(int AIndex) override { return GetCaption(AIndex); }
-    TvlCustomEditProperties* GetProperties(int AIndex) override { return FProperties[AIndex].get(); }
-    TvlValueTypeClass GetValueType(int AIndex) override
-    {
-        return AIndex == 1 ? TvlValueTypeClass(TvlIntegerValueType::Instance())
-                           : TvlValueTypeClass(TvlStringValueType::Instance());
-    }
-
-private:
-    std::unique_ptr<TObject> FItems[3];
-    std::unique_ptr<TvlCustomEditProperties> FProperties[3];
-};
 
 struct TWorld {
     TWorld()
@@ -66,7 +35,7 @@ struct TWorld {
     char* Argv[2] = {Name, nullptr};
     std::unique_ptr<QApplication> App;
     TStartupList Units;
-    TFuzzLink Link;
+    FuzzFilterLink Link;
     std::unique_ptr<TvlFilterControl> Control;
 };
 

@@ -437,10 +437,13 @@ void TvlCustomPopupWindow::Notification(TComponent* AComponent, TOperation Opera
     if (Operation != opRemove)
         return;
     if (AComponent == FOwnerControl) {
-        // A popup cannot outlive the control it drops down from.
+        // A popup cannot outlive the control it drops down from. That
+        // control is already past its own destructor's start (only its
+        // component part is left), so it is forgotten before the closing
+        // could reach it as a control.
+        FOwnerControl = nullptr;
         if (IsVisible())
             CloseUp();
-        FOwnerControl = nullptr;
     }
     if (AComponent == FFocusedControl)
         FFocusedControl = nullptr;

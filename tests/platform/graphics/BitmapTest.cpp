@@ -509,3 +509,35 @@ TEST(BitmapTest, DamagedFilesAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// A video frame drawn letterboxed into a smaller preview, as the options
+// dialog draws each frame: rows written by our code, converted and scaled
+// by Qt (which shares large conversions and wide fills out to its worker
+// threads).
+TEST(BitmapTest, AFrameDrawnScaledDownKeepsItsHalves)
+{
+    auto frame = makeBitmap(pf24bit, 640, 480);
+    for (int y = 0; y < 480; ++y) {
+        auto* row = static_cast<uint8_t*>(frame->ScanLine(y));
+        for (int x = 0; x < 640; ++x) {
+            const bool left = x < 320;
+            row[3 * x] = left ? 0x00 : 0xCC;      // blue
+            row[3 * x + 1] = left ? 0x00 : 0x66;  // green
+            row[3 * x + 2] = left ? 0xCC : 0x33;  // red
+        }
+    }
+    auto preview = makeBitmap(pf24bit, 228, 159);
+    preview->Canvas()->Brush()->SetColor(clBlack);
+    preview->Canvas()->FillRect(Rect(0, 0, 228, 159));
+    preview->Canvas()->StretchDraw(Rect(8, 0, 220, 159), frame.get());
+    for (int y : {0, 80, 158}) {
+        EXPECT_EQ(preview->Canvas()->Pixels(7, y), clBlack) << y;
+        EXPECT_EQ(preview->Canvas()->Pixels(8, y), TColor(0x0000CC)) << y;
+        EXPECT_EQ(preview->Canvas()->Pixels(219, y), TColor(0xCC6633)) << y;
+        EXPECT_EQ(preview->Canvas()->Pixels(220, y), clBlack) << y;
+    }
+}
+
+}  // namespace

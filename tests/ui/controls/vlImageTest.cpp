@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "fuzz/FuzzPictures.h"
 #include "platform/controls/Clipbrd.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/rtl/StringList.h"
@@ -32,44 +33,10 @@ QImage solid(int W, int H, QRgb C)
     return image;
 }
 
-QByteArray bytesOf(const TGraphic& AGraphic)
-{
-    TMemoryStream s;
-    AGraphic.SaveToStream(&s);
-    return QByteArray(static_cast<const char*>(s.Memory()), qsizetype(s.Size()));
-}
-
 // One picture of 6 x 4 pixels in each registered format, as file bytes.
-struct TSample {
-    const char* ClassName;
-    QByteArray Bytes;
-};
+using TSample = FuzzPictureFile;
 
-std::vector<TSample> samples()
-{
-    const QImage image = solid(6, 4, 0xFF20A040);
-    TBitmap bmp;
-    bmp.SetImage(image);
-    TIcon ico;
-    ico.AddImage(image);
-    TPngImage png;
-    png.SetImage(image);
-    TJPEGImage jpeg;
-    jpeg.Assign(&png);
-    return {{"TBitmap", bytesOf(bmp)}, {"TIcon", bytesOf(ico)}, {"TvxPNGImage", bytesOf(png)},
-            {"TJPEGImage", bytesOf(jpeg)}};
-}
-
-QByteArray withHeader(const QByteArray& AData, int ASizeCorrection = 0)
-{
-    QByteArray out;
-    const uint32_t size = uint32_t(AData.size() + ASizeCorrection);
-    const char head[8] = {1, 0, 0, 1, char(size & 0xFF), char(size >> 8 & 0xFF), char(size >> 16 & 0xFF),
-                          char(size >> 24)};
-    out.append(head, 8);
-    out.append(AData);
-    return out;
-}
+std::vector<TSample> samples() { return FuzzPictureFiles(solid(6, 4, 0xFF20A040)); }
 
 Variant blob(const QByteArray& ABytes) { return Variant(AnsiString(ABytes)); }
 
@@ -90,9 +57,9 @@ TEST(ImagePictureValue, LoadsEachFormatWithAndWithoutTheHeaderAndRefusesDamage)
 
         // A header whose size is the rest is skipped; with a wrong size the
         // whole value is the picture (which then fails to read).
-        LoadPictureFromValue(&picture, c, blob(withHeader(s.Bytes)));
+        LoadPictureFromValue(&picture, c, blob(FuzzPictureValue(s.Bytes)));
         EXPECT_EQ(picture.Width(), 6);
-        LoadPictureFromValue(&picture, c, blob(withHeader(s.Bytes, 1)));
+        LoadPictureFromValue(&picture, c, blob(FuzzPictureValue(s.Bytes, 1)));
         EXPECT_TRUE(IsPictureEmpty(&picture));
 
         // Save and load come back to the same picture.
@@ -127,7 +94,7 @@ TEST(ImagePictureValue, MutantsOfEveryFormatNeverBreakTheReaders)
     std::vector<QByteArray> seeds;
     for (const TSample& s : samples()) {
         seeds.push_back(s.Bytes);
-        seeds.push_back(withHeader(s.Bytes));
+        seeds.push_back(FuzzPictureValue(s.Bytes));
     }
     int loaded = 0;
     vorlane::test::ForEachMutation(seeds, 57, 400, [&](const QByteArray& mutant) {

@@ -286,6 +286,26 @@ TEST_F(Popups, AnOpenDropDownCountsAsPartOfTheControlItWasOpenedFrom)
     EXPECT_FALSE(IsChildWindow(second, first->Handle()));
 }
 
+// The control a drop-down was opened from goes away while it is open (its
+// owner is destroyed): the drop-down closes, and its closing no longer
+// reaches the control, of which only the component part is left.
+TEST_F(Popups, ADropDownWhoseControlIsDestroyedClosesWithoutReachingIt)
+{
+    auto* holder = add<TPanel>(Form.get(), Bounds(10, 10, 200, 60));
+    auto* owner = new TEdit(holder);
+    owner->SetParent(holder);
+    owner->SetBounds(5, 5, 120, 21);
+    TTestPopup* p = popup(owner, true);
+    int closed = 0;
+    p->OnClosed = TNotifyEvent::FromFunction([&](TObject*) { ++closed; });
+    p->PopupWithFocus(nullptr);
+    ASSERT_TRUE(p->IsVisible());
+    delete holder;
+    EXPECT_FALSE(p->IsVisible());
+    EXPECT_EQ(OpenPopupCount(), 0);
+    EXPECT_EQ(closed, 1);
+}
+
 // The user switches to another program: the system tells the application
 // that it is no longer active, then takes the activation from its window.
 void switchToAnotherProgram()
