@@ -39,7 +39,9 @@ struct TableInput : TableJobList {
     TPoint rowPoint(int AIndex, int AColumn = 0) const
     {
         const TRect h = header()->Items(AColumn)->Bounds;
-        return TPoint{h.Left + h.Width() / 2, row(AIndex)->Bounds.Top + row(AIndex)->Bounds.Height() / 2};
+        // Any row: a group row is not a data row, so it is asked as the row it is.
+        const TRect r = rows()->GetItem(AIndex)->Bounds;
+        return TPoint{h.Left + h.Width() / 2, r.Top + r.Height() / 2};
     }
     uint16_t key(uint16_t AKey, TShiftState AShift = {})
     {
