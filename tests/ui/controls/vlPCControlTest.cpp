@@ -400,8 +400,9 @@ TEST_F(TabControlTest, EnterAndSpaceAfterTheTrackedTabWentAway)
         c->Tabs()->GetTab(2)->SetVisible(false);
         for (const int k : {Qt::Key_Return, Qt::Key_Space})
             key(c, k);
-        if (buttons)  // the keys select nothing: the tracked tab went away
+        if (buttons) {  // the keys select nothing: the tracked tab went away
             EXPECT_EQ(c->TabIndex(), 0) << style;
+        }
 
         // Deleting a tab before the tracked last one leaves no mark past the end.
         c->Tabs()->GetTab(2)->SetVisible(true);

@@ -470,9 +470,10 @@ TEST(vlPCPainters, VerticalCaptionsSitOnTheTabsGradient)
             const auto region = slanted != nullptr ? slanted->GetTabRegion(v, true) : nullptr;
             for (int x : {text.Left, text.Right - 1})
                 for (int y = text.Top; y < text.Bottom; ++y)
-                    if (region == nullptr || region->PtInRegion(Point(x, y)))
+                    if (region == nullptr || region->PtInRegion(Point(x, y))) {
                         ASSERT_EQ(c->pixel(x, y), c->pixel(x, outside))
-                        << "style " << id << " side " << int(pos) << " at " << x - text.Left << "," << y - text.Top;
+                            << "style " << id << " side " << int(pos) << " at " << x - text.Left << "," << y - text.Top;
+                    }
         }
     }
 }
