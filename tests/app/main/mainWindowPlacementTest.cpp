@@ -122,6 +122,19 @@ protected:
         const TPoint p = Control->ClientToScreen({At.x(), At.y()});
         return QPoint(p.X, p.Y);
     }
+    // The help menu opens from the arrow of "Help & Settings", by the pointer.
+    bool clickHelpArrow() const
+    {
+        const TRect help = main->bHelp->BoundsRect();
+        return xpointer::MoveTo(screenPoint(main->ToolBar1, QPoint(help.Right - 6, help.Top + help.Height() / 2))) &&
+               xpointer::Click();
+    }
+    // "&About" chosen from the help menu by its key.
+    bool chooseAboutFromHelpMenu() const
+    {
+        return clickHelpArrow() && xpointer::WaitFor([] { return QApplication::activePopupWidget() != nullptr; }) &&
+               xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("a")});
+    }
 
     TProgramHome FHome;
     QObject FTimers;
@@ -228,10 +241,7 @@ TEST_F(MainWindowPlacementX11, PopupMenusShowTheirWholeTexts)
     ASSERT_TRUE(xpointer::MoveTo(screenPoint(main->lvFiles, QPoint(100, 80))));
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
     checkOpenMenu(main->PopupMenu1);
-    // The help menu by the arrow of "Help & Settings".
-    const TRect help = main->bHelp->BoundsRect();
-    ASSERT_TRUE(xpointer::MoveTo(screenPoint(main->ToolBar1, QPoint(help.Right - 6, help.Top + help.Height() / 2))));
-    ASSERT_TRUE(xpointer::Click());
+    ASSERT_TRUE(clickHelpArrow());
     checkOpenMenu(main->PopupMenu2);
 }
 
@@ -294,11 +304,7 @@ TEST_F(MainWindowPlacementX11, AcceleratorsAndEnterWork)
         aboutOpened = true;
         f->Close();
     });
-    const TRect help = main->bHelp->BoundsRect();
-    ASSERT_TRUE(xpointer::MoveTo(screenPoint(main->ToolBar1, QPoint(help.Right - 6, help.Top + help.Height() / 2))));
-    ASSERT_TRUE(xpointer::Click());
-    ASSERT_TRUE(xpointer::WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("a")}));  // "&About"
+    ASSERT_TRUE(chooseAboutFromHelpMenu());
     EXPECT_TRUE(xpointer::WaitFor([&] { return aboutOpened && main->AboutBox == nullptr; }));
 
     bool confirmed = false;
@@ -332,11 +338,7 @@ TEST_F(MainWindowPlacementX11, TheCaptionIsActiveAgainAfterADialogCloses)
         if (!xpointer::WaitFor([&] { return f->ModalResult() != mrNone; }))
             f->Close();
     });
-    const TRect help = main->bHelp->BoundsRect();
-    ASSERT_TRUE(xpointer::MoveTo(screenPoint(main->ToolBar1, QPoint(help.Right - 6, help.Top + help.Height() / 2))));
-    ASSERT_TRUE(xpointer::Click());
-    ASSERT_TRUE(xpointer::WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("a")}));  // "&About"
+    ASSERT_TRUE(chooseAboutFromHelpMenu());
     ASSERT_TRUE(xpointer::WaitFor([&] { return main->AboutBox == nullptr && QApplication::activeModalWidget() == nullptr; }));
     EXPECT_TRUE(dialogActive);  // the main window's caption went inactive meanwhile
     EXPECT_TRUE(xpointer::WaitFor([&] { return skinner->Active(); }));
