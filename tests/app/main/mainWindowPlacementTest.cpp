@@ -81,6 +81,12 @@ protected:
     {
         SCOPED_TRACE(Dialog->Name().toStdString());
         ASSERT_TRUE(shown(Dialog));
+        // A form is placed again when its skin's frame arrives, which a busy
+        // machine may deliver after the first showing: wait for where it settles.
+        xpointer::WaitFor([&] {
+            const QPoint delta = onScreen(main).center() - onScreen(Dialog).center();
+            return std::abs(delta.x()) <= 1 && std::abs(delta.y()) <= 1;
+        });
         const QRect m = onScreen(main), d = onScreen(Dialog);
         EXPECT_NE(d.topLeft(), QPoint(0, 0));
         EXPECT_LE(std::abs(m.center().x() - d.center().x()), 1) << d.x() << "," << d.y() << " in " << m.x() << "," << m.y();
