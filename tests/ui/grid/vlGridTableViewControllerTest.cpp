@@ -305,8 +305,10 @@ TEST_F(TableController, ABestFitNeverCutsTheCaptionOrTheFootersOfItsColumn)
     f.grid->LayoutChanged();
     TvlGridColumnHeaderViewInfo* h = header()->Items(time->VisibleIndex());
     ASSERT_LT(h->TextArea.Width(), h->TextWidth());
-    send(WM_LBUTTONDBLCLK, h->Bounds.Right - 1, h->Bounds.Top + 5);
-    send(WM_LBUTTONUP, h->Bounds.Right - 1, h->Bounds.Top + 5);
+    // The double click lays the header out again, freeing its cells: keep the edge.
+    const TRect edge = h->Bounds;
+    send(WM_LBUTTONDBLCLK, edge.Right - 1, edge.Top + 5);
+    send(WM_LBUTTONUP, edge.Right - 1, edge.Top + 5);
     h = header()->Items(time->VisibleIndex());
     EXPECT_GE(h->TextArea.Width(), h->TextWidth());
 
