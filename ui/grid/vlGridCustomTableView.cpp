@@ -696,6 +696,13 @@ void TvlCustomGridTableView::RecordChanged(TvlCustomGridRecord* ARecord, TvlCust
         Invalidate();
         return;
     }
+    // An item on its way out (its editor closing as it goes) cannot be laid
+    // out any more: the layout after its removal draws the row.
+    for (int i = 0; i < ItemCount(); ++i)
+        if (Items(i)->ComponentState().Contains(csDestroying)) {
+            Invalidate();
+            return;
+        }
     TvlCustomGridRecordViewInfo* layout = viewInfo->RecordsViewInfo()->RowLayoutOf(ARecord);
     if (layout == nullptr)
         return;  // not on screen
