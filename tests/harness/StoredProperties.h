@@ -96,6 +96,21 @@ inline bool sameValue(const TPropInfo* AProp, const TPropValue& A, const TPropVa
     return A == B;
 }
 
+// Whether a stored form of ARoot holds APath: the property and every object
+// on the way to it are stored.
+inline bool storedAlong(const TObject* ARoot, const String& APath)
+{
+    for (qsizetype from = 0;;) {
+        const qsizetype dot = APath.indexOf(u'.', from);
+        const TPropRef ref = FindPropRef(ARoot, dot < 0 ? APath : APath.left(dot));
+        if (ref && ref.Info->StoredFn && !ref.Info->StoredFn(ref.Instance))
+            return false;
+        if (dot < 0)
+            return true;
+        from = dot + 1;
+    }
+}
+
 // The paths of APaths whose value in ACopy differs from ASource's, as
 // "path: source / copy"; paths that the source does not store are skipped.
 inline std::vector<std::string> differences(const TObject* ASource, const TObject* ACopy,
@@ -109,7 +124,7 @@ inline std::vector<std::string> differences(const TObject* ASource, const TObjec
             result.push_back(path.toStdString() + ": missing");
             continue;
         }
-        if (from.Info->StoredFn && !from.Info->StoredFn(from.Instance))
+        if (!storedAlong(ASource, path))
             continue;  // not part of a stored form
         if (!sameValue(from.Info, from.Info->Getter(from.Instance), to.Info->Getter(to.Instance)))
             result.push_back(path.toStdString() + ": " + GetPropValue(from.Instance, from.Info).toStdString() +
