@@ -220,11 +220,13 @@ const PublishedLine partLines[] = {
     {"TvlImageComboBox", "Properties:o=TvlImageComboBoxProperties EditValue:v Style:o StyleDisabled:o "
                          "StyleFocused:o StyleHot:o TextHint:s"},
     {"TvlTabControl",
-     "Focusable:b HideTabs:b HotTrack:b ImageBorder:i MaxRotatedTabWidth:i MultiLine:b MultiSelect:b "
+     "Focusable:b HideTabs:b HotTrack:b ImageBorder:i Images:o LookAndFeel:o=TvlLookAndFeel "
+     "MaxRotatedTabWidth:i MultiLine:b MultiSelect:b "
      "NavigatorPosition:e Options:x OwnerDraw:b RaggedRight:b Rotate:b ScrollOpposite:b ShowFrame:b Style:i "
      "TabHeight:i TabIndex:i TabPosition:e Tabs TabSlants:o TabWidth:i"},
     {"TvlPageControl",
-     "Focusable:b HideTabs:b HotTrack:b ImageBorder:i MaxRotatedTabWidth:i MultiLine:b NavigatorPosition:e "
+     "Focusable:b HideTabs:b HotTrack:b ImageBorder:i Images:o LookAndFeel:o=TvlLookAndFeel "
+     "MaxRotatedTabWidth:i MultiLine:b NavigatorPosition:e "
      "Options:x OwnerDraw:b RaggedRight:b Rotate:b ScrollOpposite:b ShowFrame:b Style:i TabHeight:i "
      "TabPosition:e TabSlants:o TabWidth:i ActivePage:o"},
     {"TvlTabSheet", "Caption:s Highlighted:b ImageIndex:i PageIndex:i TabVisible:b Left:i Top:i Width:i Height:i"},
