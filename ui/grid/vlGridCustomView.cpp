@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Startup.h"
 #include "ui/data/vlData.h"
 #include "ui/grid/vlGrid.h"
@@ -814,6 +815,13 @@ TvlGridRegisteredViews* GridRegisteredViews() { return registeredViews().get(); 
 void AddvlGridCustomViewUnit(TStartupList& AList)
 {
     AList.Add(
-        String::fromLatin1("vlGridCustomView"), [] { registeredViews() = std::make_unique<TvlGridRegisteredViews>(); },
+        String::fromLatin1("vlGridCustomView"),
+        [] {
+            registeredViews() = std::make_unique<TvlGridRegisteredViews>();
+            // Stored forms name their levels by class; like every streamed
+            // class it stays known to the end.
+            RegisterClass(&TvlGridLevel::StaticClassInfo(),
+                          [](TComponent* AOwner) -> TPersistent* { return new TvlGridLevel(AOwner); });
+        },
         [] { registeredViews().reset(); });
 }

@@ -405,6 +405,8 @@ public:
     };
     explicit TvlGridTableViewStyles(TPersistent* AOwner) : TvlCustomGridTableViewStyles(AOwner) {}
     String ClassName() const override { return String::fromLatin1("TvlGridTableViewStyles"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlGridTableView* GridView() const;
 
     TvlCustomStyle* FilterRowInfoText() const { return GetValue(vsFilterRowInfoText); }
@@ -506,6 +508,8 @@ public:
     enum { csFooter = 1, csGroupSummary, csHeader };
     explicit TvlGridColumnStyles(TvlCustomGridTableItem* AItem) : TvlCustomGridTableItemStyles(AItem) {}
     String ClassName() const override { return String::fromLatin1("TvlGridColumnStyles"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlGridColumn* Column() const;
     TvlGridTableView* GridView() const;
     TvlCustomStyle* Footer() const { return GetValue(csFooter); }
