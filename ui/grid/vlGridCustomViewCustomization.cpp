@@ -252,6 +252,33 @@ void TvlCustomGridItemsListBox::RefreshItems()
         SetItemIndex(std::min(selected, Count() - 1));
 }
 
+void TvlCustomGridItemsListBox::InitControl()
+{
+    TvlListBox::InitControl();
+    SetItemHeight(CalcItemHeight());
+}
+
+void TvlCustomGridItemsListBox::LookAndFeelChanged(TvlLookAndFeel* Sender, TvlLookAndFeelValues AChangedValues)
+{
+    TvlListBox::LookAndFeelChanged(Sender, AChangedValues);
+    if (!ComponentState().Contains(csDestroying))
+        SetItemHeight(CalcItemHeight());
+}
+
+void TvlCustomGridItemsListBox::GetBorderExtent(TRect& R) { R = TRect{1, 1, 1, 1}; }
+
+void TvlCustomGridItemsListBox::Paint()
+{
+    TvlListBox::Paint();
+    const TRect r = Rect(0, 0, Width(), Height());
+    if (LookAndFeelPainter()->BorderSize() > 1)
+        Canvas()->FrameRect(r, clWindowFrame);
+    else if (TvlLookAndFeelPainterClass skin = LookAndFeel()->SkinPainter())
+        skin->DrawBorder(Canvas(), r);
+    else
+        Canvas()->DrawEdge(r, true, true);
+}
+
 int TvlCustomGridItemsListBox::CalcItemHeight() { return TextHeightForFont(Font(), String::fromLatin1("Qq")) + 4; }
 
 void TvlCustomGridItemsListBox::PaintItem(TvlCanvas* ACanvas, const TRect& R, TObject* AItem)

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include "JobListFixture.h"
 #include "tests/ui/foundation/ControlFixtures.h"
@@ -517,6 +519,9 @@ TEST_F(MasterDetailTable, RowsThatMoveUpDoNotTakeOverTheSavedDetailStateOfTheirI
     ASSERT_NE(moved, nullptr);
     EXPECT_FALSE(moved->IsDetailsSiteCachedInfoAssigned() && moved->DetailsSiteCachedInfo()->FirstVisibleTab == 1);
     EXPECT_NE(moved->DetailsSiteHeight, 123);
+    // The expanded row's old details site went after the entries were made
+    // anew: it saved its state into no entry, so none at its old index.
+    EXPECT_FALSE(moved->IsDetailsSiteCachedInfoAssigned());
 }
 
 // The same with the tab painters, so that a row's level tabs take room.
@@ -747,6 +752,184 @@ TEST_F(MasterDetailTable, RealKeysFollowTheFocusIntoAndOutOfADetail)
     press(Qt::Key_Up);
     EXPECT_EQ(grid->FocusedView(), master);
     EXPECT_EQ(masterController->FocusedRecordIndex(), 3);
+}
+
+// The window events and drag mode an application sets on a detail level's
+// view reach every detail made from it: a user's keys, clicks and wheel on
+// the detail's window fire them, with the detail's window as Sender, both
+// for handlers set before the detail was made and for those set after.
+TEST_F(MasterDetailTable, ADetailsWindowFiresTheEventsSetOnItsPattern)
+{
+    TvlGridTableView* pattern = patterns[0];
+    pattern->OptionsData()->SetEditing(false);
+    std::vector<std::string> log;
+    std::vector<TObject*> senders;
+    const auto note = [&](TObject* ASender, const std::string& AWhat) {
+        senders.push_back(ASender);
+        log.push_back(AWhat);
+    };
+    pattern->SetOnKeyDown(TKeyEvent::FromFunction(
+        [&](TObject* S, uint16_t& Key, TShiftState) { note(S, "keydown " + std::to_string(Key)); }));
+    pattern->SetOnKeyPress(TKeyPressEvent::FromFunction(
+        [&](TObject* S, QChar& Key) { note(S, "keypress " + QString(Key).toStdString()); }));
+    pattern->SetOnKeyUp(TKeyEvent::FromFunction(
+        [&](TObject* S, uint16_t& Key, TShiftState) { note(S, "keyup " + std::to_string(Key)); }));
+    pattern->SetOnMouseDown(TMouseEvent::FromFunction(
+        [&](TObject* S, TMouseButton, TShiftState Shift, int, int) {
+            note(S, Shift.Contains(ssDouble) ? "mousedown double" : "mousedown");
+        }));
+    pattern->SetOnMouseUp(TMouseEvent::FromFunction([&](TObject* S, TMouseButton, TShiftState, int X, int Y) {
+        note(S, "mouseup " + std::to_string(X) + "," + std::to_string(Y));
+    }));
+    pattern->SetOnDblClick(TNotifyEvent::FromFunction([&](TObject* S) { note(S, "dblclick"); }));
+    pattern->SetDragMode(dmAutomatic);
+
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    // Set after the detail exists: the pattern hands it on.
+    pattern->SetOnMouseWheel(TMouseWheelEvent::FromFunction(
+        [&](TObject* S, TShiftState, int Delta, TPoint, bool& Handled) {
+            note(S, "wheel " + std::to_string(Delta));
+            Handled = true;
+        }));
+    pattern->SetDragMode(dmManual);
+    EXPECT_EQ(view->DragMode(), dmManual);
+    pattern->SetOnMouseEnter(TNotifyEvent::FromFunction([&](TObject* S) { note(S, "enter"); }));
+    pattern->SetOnStartDrag(TStartDragEvent::FromFunction([&](TObject* S, TDragObject*&) { note(S, "startdrag"); }));
+    for (const auto& [name, assigned] : std::vector<std::pair<const char*, bool>>{
+             {"OnKeyDown", bool(view->OnKeyDown())}, {"OnKeyPress", bool(view->OnKeyPress())},
+             {"OnKeyUp", bool(view->OnKeyUp())}, {"OnMouseDown", bool(view->OnMouseDown())},
+             {"OnMouseUp", bool(view->OnMouseUp())}, {"OnDblClick", bool(view->OnDblClick())},
+             {"OnMouseWheel", bool(view->OnMouseWheel())}, {"OnMouseEnter", bool(view->OnMouseEnter())},
+             {"OnStartDrag", bool(view->OnStartDrag())}})
+        EXPECT_TRUE(assigned) << name << " reached the detail";
+    EXPECT_FALSE(view->OnMouseLeave()) << "nothing set, nothing copied";
+
+    TvlGridSite* site = view->ViewInfo()->Site();
+    QWidget* w = site->Widget();
+    site->SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w);
+    QKeyEvent keyDown(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(w, &keyDown);
+    QKeyEvent keyUp(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(QApplication::focusWidget(), &keyUp);
+
+    auto* info = static_cast<TvlGridTableViewInfo*>(view->ViewInfo());
+    const TRect cell = info->RowsLayout()->GetItem(1)->Bounds;
+    const QPointF at(cell.Left + 20, (cell.Top + cell.Bottom) / 2);
+    const auto mouse = [&](QEvent::Type AType, Qt::MouseButtons AButtons) {
+        QMouseEvent e(AType, at, w->mapToGlobal(at), Qt::LeftButton, AButtons, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+    mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+    const int topBefore = static_cast<TvlCustomGridTableController*>(view->Controller())->TopRecordIndex();
+    QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    QApplication::processEvents();
+
+    const std::string up = "mouseup " + std::to_string(int(at.x())) + "," + std::to_string(int(at.y()));
+    const std::vector<std::string> expected{"keydown 65", "keypress a",       "keyup 65", "mousedown",
+                                            up,           "dblclick",         "mousedown double",
+                                            up,           "wheel -120"};
+    EXPECT_EQ(log, expected);
+    for (TObject* sender : senders)
+        EXPECT_EQ(sender, site);
+    EXPECT_EQ(static_cast<TvlCustomGridTableController*>(view->Controller())->TopRecordIndex(), topBefore)
+        << "a turn the handler took scrolls nothing";
+    // The pattern's own window stays quiet.
+    EXPECT_NE(pattern->ViewInfo()->Site(), site);
+}
+
+// With automatic dragging, pressing on a detail and moving past the drag
+// threshold drags the detail's window, as the pattern's drag mode says.
+TEST_F(MasterDetailTable, ADetailDragsItselfWhenItsPatternSaysSo)
+{
+    TvlGridTableView* pattern = patterns[0];
+    pattern->SetDragMode(dmAutomatic);
+    int started = 0, ended = 0;
+    TObject* sender = nullptr;
+    pattern->SetOnStartDrag(TStartDragEvent::FromFunction([&](TObject* S, TDragObject*&) {
+        ++started;
+        sender = S;
+    }));
+    pattern->SetOnEndDrag(TEndDragEvent::FromFunction([&](TObject*, TObject*, int, int) { ++ended; }));
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    ASSERT_EQ(view->DragMode(), dmAutomatic);
+    TvlGridSite* site = view->ViewInfo()->Site();
+    QWidget* w = site->Widget();
+    auto* info = static_cast<TvlGridTableViewInfo*>(view->ViewInfo());
+    const TRect cell = info->RowsLayout()->GetItem(0)->Bounds;
+    const QPointF at(cell.Left + 20, (cell.Top + cell.Bottom) / 2);
+    const auto event = [&](QEvent::Type AType, QPointF AAt, Qt::MouseButtons AButtons) {
+        return new QMouseEvent(AType, AAt, w->mapToGlobal(AAt), AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                               AButtons, Qt::NoModifier);
+    };
+    // The moves wait in the queue, as the user's would, for the loop the
+    // press runs while it watches for a drag; the release ends the drag.
+    QCoreApplication::postEvent(w, event(QEvent::MouseMove, at + QPointF(30, 20), Qt::LeftButton));
+    QCoreApplication::postEvent(w, event(QEvent::MouseMove, at + QPointF(40, 30), Qt::LeftButton));
+    std::unique_ptr<QMouseEvent> press(event(QEvent::MouseButtonPress, at, Qt::LeftButton));
+    QApplication::sendEvent(w, press.get());
+    QApplication::processEvents();
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(sender, site);
+    EXPECT_TRUE(site->Dragging());
+    EXPECT_EQ(ended, 0);
+    std::unique_ptr<QMouseEvent> release(event(QEvent::MouseButtonRelease, at + QPointF(45, 35), Qt::NoButton));
+    QApplication::sendEvent(w, release.get());
+    QApplication::processEvents();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(site->Dragging());
+}
+
+// A column taken from a detail level's view leaves the details made from
+// it as well.
+TEST_F(MasterDetailTable, AColumnRemovedFromThePatternLeavesItsDetails)
+{
+    TvlGridColumn* extra = patterns[0]->CreateColumn();
+    extra->SetCaption(QStringLiteral("Extra"));
+    TvlGridTableView* view = fill(1, 0, 1);
+    row(1)->Expand(false);
+    relayout();
+    ASSERT_EQ(view->ItemCount(), 2);
+    delete extra;  // the form owned it
+    EXPECT_EQ(patterns[0]->ItemCount(), 1);
+    EXPECT_EQ(view->ItemCount(), 1);
+}
+
+// Sorting one detail by its column sorts the level's other details and its
+// pattern the same way: the change reaches them through the detail's data.
+TEST_F(MasterDetailTable, SortingOneDetailSortsTheLevelsOtherDetails)
+{
+    TvlGridTableView* first = fill(1, 0, 2);
+    TvlGridTableView* second = fill(3, 0, 2);
+    row(1)->Expand(false);
+    row(3)->Expand(false);
+    relayout();
+    first->Items(0)->SetSortOrder(soDescending);
+    EXPECT_EQ(patterns[0]->Items(0)->SortOrder(), soDescending);
+    EXPECT_EQ(second->Items(0)->SortOrder(), soDescending);
+    TvlGridDataController* data = second->DataController();
+    EXPECT_EQ(data->GetRowValue(data->GetRowInfo(0), 0).AsString(), QStringLiteral("detail 1"));
+}
+
+// Renaming a view renames the columns the form named after it, and only those.
+TEST_F(MasterDetailTable, RenamingAViewRenamesTheColumnsNamedAfterIt)
+{
+    master->SetName(QStringLiteral("tvJobs"));
+    master->Items(0)->SetName(QStringLiteral("tvJobsName"));
+    TvlGridColumn* other = master->CreateColumn();
+    other->SetName(QStringLiteral("colOther"));
+    master->SetName(QStringLiteral("tvQueue"));
+    EXPECT_EQ(master->Items(0)->Name(), QStringLiteral("tvQueueName"));
+    EXPECT_EQ(other->Name(), QStringLiteral("colOther"));
 }
 
 // Bringing a detail's record into view brings its master row into view.
