@@ -114,7 +114,7 @@ bool TvlGridColumnHeaderViewInfo::DoCustomDraw(TvlCanvas* ACanvas)
 
 bool TvlGridColumnHeaderViewInfo::HasCustomDraw()
 {
-    return FColumn->OnCustomDrawHeader.Assigned() || GridView()->OnCustomDrawColumnHeader().Assigned();
+    return FColumn->OnCustomDrawHeader().Assigned() || GridView()->OnCustomDrawColumnHeader().Assigned();
 }
 
 void TvlGridColumnHeaderViewInfo::DoCalculateParams()
@@ -1027,7 +1027,7 @@ bool TvlGridFooterCellViewInfo::DoCustomDraw(TvlCanvas* ACanvas)
 
 bool TvlGridFooterCellViewInfo::HasCustomDraw()
 {
-    return Column()->OnCustomDrawFooterCell.Assigned() || GridView()->OnCustomDrawFooterCell().Assigned();
+    return Column()->OnCustomDrawFooterCell().Assigned() || GridView()->OnCustomDrawFooterCell().Assigned();
 }
 
 int TvlGridFooterCellViewInfo::GetBestFitWidth()

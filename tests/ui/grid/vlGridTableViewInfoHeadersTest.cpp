@@ -3,6 +3,10 @@
 // from the header onto the button and leaves the header.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <QMouseEvent>
+
 #include "TableInputFixture.h"
 
 using namespace gridtest;
@@ -109,6 +113,72 @@ TEST_F(Headers, AFilterButtonShownUnderTheMouseStaysWhileTheMouseIsOnItAndGoesWh
         EXPECT_FALSE(button->GetVisible());
         EXPECT_EQ(h->TextArea.Right, wide) << "the caption widens again";
         EXPECT_FALSE(IsCallerMouseTracked(h));
+    }
+}
+
+// A view of a derived class, which hears header clicks through its own
+// operation rather than through the event.
+class HeaderClickView : public TvlGridTableView {
+public:
+    using TvlGridTableView::TvlGridTableView;
+    void DoColumnHeaderClick(TvlGridColumn* AColumn) override
+    {
+        heard.push_back("view operation: " + AColumn->Caption().toStdString());
+        TvlGridTableView::DoColumnHeaderClick(AColumn);
+    }
+    std::vector<std::string> heard;
+};
+
+using HeaderClicks = TControlUnitFixture;
+
+// A press on a header, as the window system delivers it to the view's
+// window: the column's handler, then the view's operation, which fires the
+// view's event.
+TEST_F(HeaderClicks, AHeaderClickReachesTheColumnThenTheViewsOperationAndEvent)
+{
+    GridTableUnits units;
+    TComponent form{nullptr};
+    auto* grid = TvlCustomGrid::Create<TvlGrid>(&form);
+    auto* level = TvlGridLevel::Create<TvlGridLevel>(&form);
+    grid->RootLevel()->AddChild(level);
+    auto* view = TvlCustomGridView::Create<HeaderClickView>(&form, grid);
+    level->SetGridView(view);
+    for (const char* caption : {"Name", "Size"}) {
+        TvlGridColumn* column = view->CreateColumn();
+        column->SetCaption(QString::fromLatin1(caption));
+        column->SetWidth(120);
+    }
+    view->Columns(1)->SetOnHeaderClick(TNotifyEvent::FromFunction([&](TObject* ASender) {
+        view->heard.push_back("column: " + static_cast<TvlGridColumn*>(ASender)->Caption().toStdString());
+    }));
+    view->SetOnColumnHeaderClick(TvlGridColumnEvent::FromFunction([&](TvlGridTableView* ASender, TvlGridColumn* AColumn) {
+        EXPECT_EQ(ASender, view);
+        view->heard.push_back("view event: " + AColumn->Caption().toStdString());
+    }));
+    grid->SetParent(Form.get());
+    Form->Show();
+    QApplication::setActiveWindow(Form->Widget());
+    grid->SetBounds(0, 0, 300, 200);
+    grid->LayoutChanged();
+
+    auto* info = static_cast<TvlGridTableViewInfo*>(view->ViewInfo());
+    info->Site()->SetFocus();
+    ASSERT_TRUE(info->Site()->Focused());
+    for (int column : {1, 0}) {
+        SCOPED_TRACE(column);
+        view->heard.clear();
+        const TRect h = info->HeaderLayout()->Items(column)->Bounds;
+        const QPointF at(h.Left + 10, (h.Top + h.Bottom) / 2.0);
+        QWidget* w = info->Site()->Widget();
+        QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &up);
+        QApplication::processEvents();
+        if (column == 1)
+            EXPECT_EQ(view->heard, (std::vector<std::string>{"column: Size", "view operation: Size", "view event: Size"}));
+        else
+            EXPECT_EQ(view->heard, (std::vector<std::string>{"view operation: Name", "view event: Name"}));
     }
 }
 

@@ -882,6 +882,45 @@ TEST_F(MasterDetailTable, ScrollingAMasterKeepsTheDetailsWindowOnItsRow)
     }
 }
 
+// Handlers set on a detail level's pattern view while its details are
+// shown reach those details: a click on a shown detail's header runs the
+// column handler set on the pattern, and the detail's header takes the style
+// the pattern's style event gives.
+TEST_F(MasterDetailTable, HandlersSetOnThePatternReachTheShownDetails)
+{
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    auto* detailInfo = static_cast<TvlGridTableViewInfo*>(view->ViewInfo());
+    TvlGridSite* site = detailInfo->Site();
+
+    std::vector<TObject*> clicked;
+    patterns[0]->Columns(0)->SetOnHeaderClick(
+        TNotifyEvent::FromFunction([&](TObject* ASender) { clicked.push_back(ASender); }));
+    QApplication::processEvents();
+    const TRect h = detailInfo->HeaderLayout()->Items(0)->Bounds;
+    const QPointF at(h.Left + 10, (h.Top + h.Bottom) / 2.0);
+    QWidget* w = site->Widget();
+    QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+    QApplication::processEvents();
+    EXPECT_EQ(clicked, std::vector<TObject*>{view->Columns(0)});
+
+    auto* repository = new TvlStyleRepository(&form);  // the form frees it
+    auto* red = static_cast<TvlStyle*>(repository->CreateStyle());
+    red->SetColor(clRed);
+    patterns[0]->Styles()->SetOnGetHeaderStyle(
+        TvlGridGetHeaderStyleEvent::FromFunction([&](TvlGridTableView*, TvlGridColumn*, TvlStyle*& AStyle) { AStyle = red; }));
+    QApplication::processEvents();
+    const TRect header = detailInfo->HeaderLayout()->Items(0)->Bounds;
+    QImage image(site->Width(), site->Height(), QImage::Format_RGB32);
+    site->PaintTo(image);
+    EXPECT_EQ(image.pixel(header.Right - 10, (header.Top + header.Bottom) / 2), qRgb(255, 0, 0))
+        << "the detail's header takes the style";
+}
+
 TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)
 {
     fill(1, 0, 2);

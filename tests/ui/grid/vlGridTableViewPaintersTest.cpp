@@ -118,8 +118,8 @@ TEST_F(TableJobList, AColumnsOwnHeaderAndFooterDrawingComeBeforeTheViews)
                 done = ADone != nullptr && *ADone;
             });
     };
-    fps->OnCustomDrawHeader = handler("column header", clRed, &columnDone);
-    fps->OnCustomDrawFooterCell = handler("column footer", clLime, &columnDone);
+    fps->SetOnCustomDrawHeader(handler("column header", clRed, &columnDone));
+    fps->SetOnCustomDrawFooterCell(handler("column footer", clLime, &columnDone));
     f.view->SetOnCustomDrawColumnHeader(handler("view header", clBlue, nullptr));
     f.view->SetOnCustomDrawFooterCell(handler("view footer", clBlue, nullptr));
     f.grid->LayoutChanged();
