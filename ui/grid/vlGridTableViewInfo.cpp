@@ -1261,7 +1261,7 @@ int TvlGridFooterViewInfo::GetBorderWidth(TvlBorder ASide)
     return LookAndFeelPainter()->FooterBorderWidth();
 }
 
-TvlGridCellPainterClass TvlGridFooterViewInfo::GetPainterClass() { return painter<TvlGridFooterPainter>(); }
+TvlGridCellPainterClass TvlGridFooterViewInfo::GetPainterClass() { return TableViewInfo()->GetFooterPainterClass(); }
 
 void TvlGridFooterViewInfo::GetViewParams(TvlViewParams& AParams)
 {
@@ -2699,6 +2699,8 @@ TvlGridTableViewInfo::TIndicatorClass TvlGridTableViewInfo::GetIndicatorViewInfo
 {
     return &vlGridCreate<TvlGridIndicatorViewInfo, TvlGridIndicatorViewInfo, TvlGridTableViewInfo*>;
 }
+
+TvlGridCellPainterClass TvlGridTableViewInfo::GetFooterPainterClass() const { return painter<TvlGridFooterPainter>(); }
 
 void TvlGridTableViewInfo::CreateViewInfos()
 {

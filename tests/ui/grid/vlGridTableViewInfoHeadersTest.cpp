@@ -1,12 +1,11 @@
-// Column headers under the mouse: which presses press a header, and the
-// filter button shown only while its header is hot, as the mouse passes
-// from the header onto the button and leaves the header.
+// Column headers under the mouse: which presses press a header and who
+// hears of it, and the filter button shown only while its header is hot, as
+// the mouse passes from the header onto the button and leaves the header.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include <QMouseEvent>
-
+#include "DerivedViewGrid.h"
 #include "TableInputFixture.h"
 
 using namespace gridtest;
@@ -136,18 +135,8 @@ using HeaderClicks = TControlUnitFixture;
 // view's event.
 TEST_F(HeaderClicks, AHeaderClickReachesTheColumnThenTheViewsOperationAndEvent)
 {
-    GridTableUnits units;
-    TComponent form{nullptr};
-    auto* grid = TvlCustomGrid::Create<TvlGrid>(&form);
-    auto* level = TvlGridLevel::Create<TvlGridLevel>(&form);
-    grid->RootLevel()->AddChild(level);
-    auto* view = TvlCustomGridView::Create<HeaderClickView>(&form, grid);
-    level->SetGridView(view);
-    for (const char* caption : {"Name", "Size"}) {
-        TvlGridColumn* column = view->CreateColumn();
-        column->SetCaption(QString::fromLatin1(caption));
-        column->SetWidth(120);
-    }
+    DerivedViewGrid<HeaderClickView> g(Form.get(), {"Name", "Size"});
+    HeaderClickView* view = g.view;
     view->Columns(1)->SetOnHeaderClick(TNotifyEvent::FromFunction([&](TObject* ASender) {
         view->heard.push_back("column: " + static_cast<TvlGridColumn*>(ASender)->Caption().toStdString());
     }));
@@ -155,26 +144,14 @@ TEST_F(HeaderClicks, AHeaderClickReachesTheColumnThenTheViewsOperationAndEvent)
         EXPECT_EQ(ASender, view);
         view->heard.push_back("view event: " + AColumn->Caption().toStdString());
     }));
-    grid->SetParent(Form.get());
-    Form->Show();
-    QApplication::setActiveWindow(Form->Widget());
-    grid->SetBounds(0, 0, 300, 200);
-    grid->LayoutChanged();
-
-    auto* info = static_cast<TvlGridTableViewInfo*>(view->ViewInfo());
+    TvlGridTableViewInfo* info = g.info();
     info->Site()->SetFocus();
     ASSERT_TRUE(info->Site()->Focused());
     for (int column : {1, 0}) {
         SCOPED_TRACE(column);
         view->heard.clear();
         const TRect h = info->HeaderLayout()->Items(column)->Bounds;
-        const QPointF at(h.Left + 10, (h.Top + h.Bottom) / 2.0);
-        QWidget* w = info->Site()->Widget();
-        QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &up);
-        QApplication::processEvents();
+        SendLeftClick(info->Site()->Widget(), QPointF(h.Left + 10, (h.Top + h.Bottom) / 2.0));
         if (column == 1)
             EXPECT_EQ(view->heard, (std::vector<std::string>{"column: Size", "view operation: Size", "view event: Size"}));
         else

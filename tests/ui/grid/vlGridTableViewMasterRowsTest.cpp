@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "DerivedViewGrid.h"
 #include "JobListFixture.h"
 #include "tests/ui/foundation/ControlFixtures.h"
 #include "ui/grid/vlGridTableViewController.h"
@@ -899,13 +900,7 @@ TEST_F(MasterDetailTable, HandlersSetOnThePatternReachTheShownDetails)
         TNotifyEvent::FromFunction([&](TObject* ASender) { clicked.push_back(ASender); }));
     QApplication::processEvents();
     const TRect h = detailInfo->HeaderLayout()->Items(0)->Bounds;
-    const QPointF at(h.Left + 10, (h.Top + h.Bottom) / 2.0);
-    QWidget* w = site->Widget();
-    QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &up);
-    QApplication::processEvents();
+    SendLeftClick(site->Widget(), QPointF(h.Left + 10, (h.Top + h.Bottom) / 2.0));
     EXPECT_EQ(clicked, std::vector<TObject*>{view->Columns(0)});
 
     auto* repository = new TvlStyleRepository(&form);  // the form frees it
