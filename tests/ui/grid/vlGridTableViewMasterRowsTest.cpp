@@ -916,6 +916,30 @@ TEST_F(MasterDetailTable, HandlersSetOnThePatternReachTheShownDetails)
         << "the detail's header takes the style";
 }
 
+// Forgetting the master's measured rows forgets those of the detail shown
+// in an expanded row too (which reports back to that row without looping).
+TEST_F(MasterDetailTable, ForgettingTheMastersRowsForgetsTheShownDetailsRows)
+{
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    const auto detailHeightKnown = [&] {
+        auto* item = dynamic_cast<TvlCustomGridTableViewInfoCacheItem*>(view->ViewInfoCache()->GetItemIfExists(0));
+        return item != nullptr && item->IsHeightAssigned();
+    };
+    ASSERT_TRUE(detailHeightKnown());
+    master->ViewInfoCache()->UnassignValues(false);
+    EXPECT_FALSE(detailHeightKnown());
+    relayout();
+    EXPECT_TRUE(detailHeightKnown());
+    // A collapsed row's detail keeps what it measured.
+    row(1)->Collapse(false);
+    relayout();
+    ASSERT_TRUE(detailHeightKnown());
+    master->ViewInfoCache()->UnassignValues(false);
+    EXPECT_TRUE(detailHeightKnown());
+}
+
 TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)
 {
     fill(1, 0, 2);
