@@ -940,6 +940,31 @@ TEST_F(MasterDetailTable, ForgettingTheMastersRowsForgetsTheShownDetailsRows)
     EXPECT_TRUE(detailHeightKnown());
 }
 
+// The expand column of an expanded row draws its line towards the details
+// only beside them; beside the data cells that strip is the column's own
+// background, not left unpainted.
+TEST_F(MasterDetailTable, TheExpandColumnsLineRunsOnlyBesideTheDetails)
+{
+    fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    TvlGridExpandButtonCellViewInfo* cell = layout(1)->ExpandButtonCell();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->GetBorders().Contains(bRight));
+    TRect strip, line;
+    cell->GetRightBorderDataPartBounds(strip);
+    cell->GetBorderBounds(bRight, line);
+    ASSERT_FALSE(strip.IsEmpty());
+    TvlGridSite* window = info()->Site();
+    QImage image(window->Width(), window->Height(), QImage::Format_RGB32);
+    image.fill(QColor(0x12, 0x34, 0x56));  // a colour the grid never paints
+    window->PaintTo(image);
+    const QRgb background = image.pixel(cell->Bounds.Left + 1, cell->Bounds.Top + 1);
+    EXPECT_NE(background, qRgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(image.pixel(strip.Left, (strip.Top + strip.Bottom) / 2), background);
+    EXPECT_NE(image.pixel(line.Left, (line.Top + line.Bottom) / 2), background);
+}
+
 TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)
 {
     fill(1, 0, 2);
