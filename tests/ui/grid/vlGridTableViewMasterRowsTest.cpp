@@ -96,6 +96,17 @@ struct MasterDetailTable : TControlUnitFixture {
     }
     // Measures every row again and lays the view out.
     void relayout() { grid->SizeChanged(); }
+    // The master's window painted into a picture that starts in a colour
+    // the grid never paints.
+    static constexpr QRgb unpainted = qRgb(0x12, 0x34, 0x56);
+    QImage paint() const
+    {
+        TvlGridSite* window = info()->Site();
+        QImage image(window->Width(), window->Height(), QImage::Format_RGB32);
+        image.fill(unpainted);
+        window->PaintTo(image);
+        return image;
+    }
 
     GridTableUnits units;
     TComponent form{nullptr};
@@ -955,12 +966,9 @@ TEST_F(MasterDetailTable, TheExpandColumnsLineRunsOnlyBesideTheDetails)
     cell->GetRightBorderDataPartBounds(strip);
     cell->GetBorderBounds(bRight, line);
     ASSERT_FALSE(strip.IsEmpty());
-    TvlGridSite* window = info()->Site();
-    QImage image(window->Width(), window->Height(), QImage::Format_RGB32);
-    image.fill(QColor(0x12, 0x34, 0x56));  // a colour the grid never paints
-    window->PaintTo(image);
+    const QImage image = paint();
     const QRgb background = image.pixel(cell->Bounds.Left + 1, cell->Bounds.Top + 1);
-    EXPECT_NE(background, qRgb(0x12, 0x34, 0x56));
+    EXPECT_NE(background, unpainted);
     EXPECT_EQ(image.pixel(strip.Left, (strip.Top + strip.Bottom) / 2), background);
     EXPECT_NE(image.pixel(line.Left, (line.Top + line.Bottom) / 2), background);
 }
@@ -973,10 +981,7 @@ TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)
     TvlGridDetailsSiteViewInfo* site = layout(1)->DetailsSite();
     ASSERT_NE(site, nullptr);
     const TRect bounds = site->Bounds();
-    TvlGridSite* window = info()->Site();
-    QImage image(window->Width(), window->Height(), QImage::Format_RGB32);
-    image.fill(QColor(0x12, 0x34, 0x56));  // a colour the grid never paints
-    window->PaintTo(image);
+    const QImage image = paint();
     const TColor frame = ColorToRGB(site->GetFrameColor());
     const QRgb expected = qRgb(frame & 0xFF, (frame >> 8) & 0xFF, (frame >> 16) & 0xFF);
     EXPECT_EQ(image.pixel(bounds.Left, bounds.Top + 3), expected);
