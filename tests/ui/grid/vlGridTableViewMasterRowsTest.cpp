@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "DerivedViewGrid.h"
 #include "JobListFixture.h"
 #include "tests/ui/foundation/ControlFixtures.h"
 #include "ui/grid/vlGridTableViewController.h"
@@ -97,6 +98,17 @@ struct MasterDetailTable : TControlUnitFixture {
     }
     // Measures every row again and lays the view out.
     void relayout() { grid->SizeChanged(); }
+    // The master's window painted into a picture that starts in a colour
+    // the grid never paints.
+    static constexpr QRgb unpainted = qRgb(0x12, 0x34, 0x56);
+    QImage paint() const
+    {
+        TvlGridSite* window = info()->Site();
+        QImage image(window->Width(), window->Height(), QImage::Format_RGB32);
+        image.fill(unpainted);
+        window->PaintTo(image);
+        return image;
+    }
 
     GridTableUnits units;
     TComponent form{nullptr};
@@ -1065,6 +1077,85 @@ TEST_F(MasterDetailTable, ScrollingAMasterKeepsTheDetailsWindowOnItsRow)
     }
 }
 
+// Handlers set on a detail level's pattern view while its details are
+// shown reach those details: a click on a shown detail's header runs the
+// column handler set on the pattern, and the detail's header takes the style
+// the pattern's style event gives.
+TEST_F(MasterDetailTable, HandlersSetOnThePatternReachTheShownDetails)
+{
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    auto* detailInfo = static_cast<TvlGridTableViewInfo*>(view->ViewInfo());
+    TvlGridSite* site = detailInfo->Site();
+
+    std::vector<TObject*> clicked;
+    patterns[0]->Columns(0)->SetOnHeaderClick(
+        TNotifyEvent::FromFunction([&](TObject* ASender) { clicked.push_back(ASender); }));
+    QApplication::processEvents();
+    const TRect h = detailInfo->HeaderLayout()->Items(0)->Bounds;
+    SendLeftClick(site->Widget(), QPointF(h.Left + 10, (h.Top + h.Bottom) / 2.0));
+    EXPECT_EQ(clicked, std::vector<TObject*>{view->Columns(0)});
+
+    auto* repository = new TvlStyleRepository(&form);  // the form frees it
+    auto* red = static_cast<TvlStyle*>(repository->CreateStyle());
+    red->SetColor(clRed);
+    patterns[0]->Styles()->SetOnGetHeaderStyle(
+        TvlGridGetHeaderStyleEvent::FromFunction([&](TvlGridTableView*, TvlGridColumn*, TvlStyle*& AStyle) { AStyle = red; }));
+    QApplication::processEvents();
+    const TRect header = detailInfo->HeaderLayout()->Items(0)->Bounds;
+    QImage image(site->Width(), site->Height(), QImage::Format_RGB32);
+    site->PaintTo(image);
+    EXPECT_EQ(image.pixel(header.Right - 10, (header.Top + header.Bottom) / 2), qRgb(255, 0, 0))
+        << "the detail's header takes the style";
+}
+
+// Forgetting the master's measured rows forgets those of the detail shown
+// in an expanded row too (which reports back to that row without looping).
+TEST_F(MasterDetailTable, ForgettingTheMastersRowsForgetsTheShownDetailsRows)
+{
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    const auto detailHeightKnown = [&] {
+        auto* item = dynamic_cast<TvlCustomGridTableViewInfoCacheItem*>(view->ViewInfoCache()->GetItemIfExists(0));
+        return item != nullptr && item->IsHeightAssigned();
+    };
+    ASSERT_TRUE(detailHeightKnown());
+    master->ViewInfoCache()->UnassignValues(false);
+    EXPECT_FALSE(detailHeightKnown());
+    relayout();
+    EXPECT_TRUE(detailHeightKnown());
+    // A collapsed row's detail keeps what it measured.
+    row(1)->Collapse(false);
+    relayout();
+    ASSERT_TRUE(detailHeightKnown());
+    master->ViewInfoCache()->UnassignValues(false);
+    EXPECT_TRUE(detailHeightKnown());
+}
+
+// The expand column of an expanded row draws its line towards the details
+// only beside them; beside the data cells that strip is the column's own
+// background, not left unpainted.
+TEST_F(MasterDetailTable, TheExpandColumnsLineRunsOnlyBesideTheDetails)
+{
+    fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    TvlGridExpandButtonCellViewInfo* cell = layout(1)->ExpandButtonCell();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->GetBorders().Contains(bRight));
+    TRect strip, line;
+    cell->GetRightBorderDataPartBounds(strip);
+    cell->GetBorderBounds(bRight, line);
+    ASSERT_FALSE(strip.IsEmpty());
+    const QImage image = paint();
+    const QRgb background = image.pixel(cell->Bounds.Left + 1, cell->Bounds.Top + 1);
+    EXPECT_NE(background, unpainted);
+    EXPECT_EQ(image.pixel(strip.Left, (strip.Top + strip.Bottom) / 2), background);
+    EXPECT_NE(image.pixel(line.Left, (line.Top + line.Bottom) / 2), background);
+}
+
 TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)
 {
     fill(1, 0, 2);
@@ -1073,10 +1164,7 @@ TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)
     TvlGridDetailsSiteViewInfo* site = layout(1)->DetailsSite();
     ASSERT_NE(site, nullptr);
     const TRect bounds = site->Bounds();
-    TvlGridSite* window = info()->Site();
-    QImage image(window->Width(), window->Height(), QImage::Format_RGB32);
-    image.fill(QColor(0x12, 0x34, 0x56));  // a colour the grid never paints
-    window->PaintTo(image);
+    const QImage image = paint();
     const TColor frame = ColorToRGB(site->GetFrameColor());
     const QRgb expected = qRgb(frame & 0xFF, (frame >> 8) & 0xFF, (frame >> 16) & 0xFF);
     EXPECT_EQ(image.pixel(bounds.Left, bounds.Top + 3), expected);
