@@ -4,6 +4,7 @@
 
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomViewCustomization.h"
+#include "ui/grid/vlGridCustomViewPopups.h"
 #include "ui/grid/vlGridStrs.h"
 
 namespace {
@@ -213,17 +214,8 @@ TvlCustomGridItemsListBox::TvlCustomGridItemsListBox(TComponent* AOwner, TvlCust
     : TvlListBox(AOwner), FGridView(AGridView)
 {
     SetSorted(true);
-    SetListStyle(lbOwnerDrawFixed);
-    // A plain list inside the form's page, drawn as its grid is: no border
-    // of its own, none when focused or hot, and no hot tracking.
-    if (FGridView != nullptr && FGridView->Control() != nullptr)
-        GetStyle()->LookAndFeel()->SetMasterLookAndFeel(FGridView->Control()->LookAndFeel());
-    GetStyle()->SetBorderStyle(cbsNone);
-    GetStyleFocused()->SetBorderStyle(cbsNone);
-    GetStyleHot()->SetBorderStyle(cbsNone);
-    GetStyle()->SetHotTrack(false);
-    GetStyle()->SetTransparentBorder(false);
-    SetParentFont(true);
+    // A plain list inside the form's page, drawn as its grid is.
+    StyleListBoxAsGrid(this, FGridView != nullptr ? FGridView->Control() : nullptr);
 }
 
 TObject* TvlCustomGridItemsListBox::SelectedItem() const
