@@ -104,25 +104,6 @@ protected:
         main = nullptr;
     }
 
-    static void settle()
-    {
-        for (int i = 0; i < 25; ++i) {
-            Application->ProcessMessages();
-            QThread::msleep(2);
-        }
-    }
-    static bool pumpUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > 120000)
-                return false;
-            Application->ProcessMessages();
-            QThread::msleep(2);
-        }
-        return true;
-    }
     // Copies of the 3 s fixture clip, named name0.avi, name1.avi, ...
     QStringList clips(int count, const QString& name = QStringLiteral("clip")) const
     {
@@ -160,13 +141,7 @@ protected:
         ASSERT_EQ(dc->GetRecordCount(), before + std::max<int>(1, int(files.size())));
     }
     String cell(int row, int column) const { return VarToStr(dc->GetValue(row, column)); }
-    QStringList log() const
-    {
-        QStringList lines;
-        for (int i = 0; i < main->mmoLog->Lines()->Count(); ++i)
-            lines << main->mmoLog->Lines()->Strings(i);
-        return lines;
-    }
+    QStringList log() const { return logLines(*main); }
     QStringList rowsInputs() const
     {
         QStringList inputs;

@@ -4,9 +4,13 @@
 // as its main block starts it. Everything is put back afterwards.
 #pragma once
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -106,3 +110,39 @@ private:
     QTemporaryDir FHome;
     bool FEntered = false;
 };
+
+// Lets messages posted just before now arrive too.
+inline void settle()
+{
+    for (int i = 0; i < 25; ++i) {
+        Application->ProcessMessages();
+        QThread::msleep(2);
+    }
+}
+
+// Serves the event loop and the threads' queue until done() holds, calling
+// each() after every round; false when it never does (a hang guard, not a
+// timing check).
+inline bool pumpUntil(const std::function<bool()>& done, const std::function<void()>& each = {})
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 120000)
+            return false;
+        Application->ProcessMessages();
+        if (each)
+            each();
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// The log panel's lines, oldest first.
+inline QStringList logLines(const TfrmMain& main)
+{
+    QStringList lines;
+    for (int i = 0; i < main.mmoLog->Lines()->Count(); ++i)
+        lines << main.mmoLog->Lines()->Strings(i);
+    return lines;
+}

@@ -243,30 +243,6 @@ protected:
         start();
     }
 
-    // Serves the event loop and the threads' queue until done() holds; false
-    // when it never does (a hang guard, not a timing check).
-    static bool pumpUntil(const std::function<bool()>& done, const std::function<void()>& each = {})
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > 120000)
-                return false;
-            Application->ProcessMessages();
-            if (each)
-                each();
-            QThread::msleep(2);
-        }
-        return true;
-    }
-    // Lets messages posted just before the end arrive too.
-    static void settle()
-    {
-        for (int i = 0; i < 25; ++i) {
-            Application->ProcessMessages();
-            QThread::msleep(2);
-        }
-    }
 
     // Copies the fixture clip (3 s, 352x288, 25 fps, MPEG-4 and MP3 in AVI)
     // to a file under the home.
@@ -319,13 +295,7 @@ protected:
 
     int rows() const { return dc->GetRecordCount(); }
     String cell(int row, int column) const { return VarToStr(dc->GetValue(row, column)); }
-    QStringList log() const
-    {
-        QStringList lines;
-        for (int i = 0; i < main->mmoLog->Lines()->Count(); ++i)
-            lines << main->mmoLog->Lines()->Strings(i);
-        return lines;
-    }
+    QStringList log() const { return logLines(*main); }
     // Only "Clear All" is left after a run.
     void expectRunEnded() const
     {

@@ -59,13 +59,6 @@ protected:
         FHome.EndProgram();
         main = nullptr;
     }
-    static void settle()
-    {
-        for (int i = 0; i < 25; ++i) {
-            Application->ProcessMessages();
-            QThread::msleep(2);
-        }
-    }
     // On screen with its skin's frame.
     static bool shown(TCustomForm* Form)
     {
