@@ -1,6 +1,7 @@
 // What the table's painters put on screen, probed pixel by pixel: the row
 // indicator's images and the footer's top edge under each look.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,22 +138,46 @@ TEST_F(TableJobList, AColumnsOwnHeaderAndFooterDrawingComeBeforeTheViews)
     EXPECT_EQ(calls, (std::vector<std::string>{"column header", "view header", "column footer", "view footer"}));
 }
 
+// A skin whose headers are one flat colour, framed as the standard look.
+struct FlatHeaderSkin : TvlStandardLookAndFeelPainter {
+    static constexpr TColor Face = clFuchsia;
+    void DrawHeader(TvlCanvas* ACanvas, const TRect& R, const TRect&, TvlBorders, TvlBorders, TvlButtonState,
+                    TAlignment, TvlAlignmentVert, bool, bool, const String&, const TFont*, TColor, TColor,
+                    const TvlDrawBackgroundEvent&) const override
+    {
+        ACanvas->FillRectByColor(R, Face);
+    }
+};
+
 // The footer and the indicator's item beside it: one separator line against
 // the rows, then the look's own frame of the band below it (raised for the
 // standard and flat looks; only right and bottom lines for the flat ones).
+// Under a skin the item is an empty header of the skin's, the footer's edge
+// drawn over it.
 TEST_F(TableJobList, TheFootersTopEdgeIsOneSeparatorLineThenTheLooksFrame)
 {
     f.view->OptionsView()->SetFooter(true);
     f.view->OptionsView()->SetIndicator(true);
     addJobs(2);
+    static const FlatHeaderSkin skin;
+    ASSERT_NE(GetSkinPainterRegistry(), nullptr);
+    struct Registered {
+        Registered() { GetSkinPainterRegistry()->Add(entry.get()); }
+        ~Registered() { GetSkinPainterRegistry()->Remove(entry.get()); }
+        std::unique_ptr<TvlExtendedStylePainter> entry =
+            std::make_unique<TvlExtendedStylePainter>(QStringLiteral("FlatHeaders"), &skin);
+    } registered;
     struct Case {
         TvlLookAndFeelKind Kind;
+        const char* Skin;
         bool Raised;  // a highlight frame all round, else right and bottom lines only
     };
-    for (const Case c : {Case{lfStandard, true}, Case{lfFlat, true}, Case{lfUltraFlat, false}, Case{lfOffice11, false}}) {
-        SCOPED_TRACE(int(c.Kind));
+    for (const Case c : {Case{lfStandard, "", true}, Case{lfFlat, "", true}, Case{lfUltraFlat, "", false},
+                         Case{lfOffice11, "", false}, Case{lfUltraFlat, "FlatHeaders", true}}) {
+        SCOPED_TRACE(std::to_string(int(c.Kind)) + c.Skin);
         f.grid->LookAndFeel()->SetNativeStyle(false);
         f.grid->LookAndFeel()->SetKind(c.Kind);
+        f.grid->LookAndFeel()->SetSkinName(QString::fromLatin1(c.Skin));
         f.grid->LayoutChanged();
         const TvlCustomLookAndFeelPainter* painter = f.view->GetLookAndFeelPainter();
         const QImage image = render();
@@ -181,8 +206,12 @@ TEST_F(TableJobList, TheFootersTopEdgeIsOneSeparatorLineThenTheLooksFrame)
             EXPECT_EQ(image.pixel(middle, band.Top), c.Raised ? rgb(ColorToRGB(clBtnHighlight)) : background);
             EXPECT_NE(image.pixel(middle, band.Top), separator);
             EXPECT_NE(image.pixel(band.Right - 1, (band.Top + band.Bottom) / 2), background);
+            if (part == 1) {
+                EXPECT_EQ(background == rgb(FlatHeaderSkin::Face), *c.Skin != 0);
+            }
         }
     }
+    f.grid->LookAndFeel()->SetSkinName(String());
 }
 
 // A footer painter of a derived layout: its separator in a colour the grid
