@@ -227,42 +227,130 @@ public:
     }
 };
 
-class MarkingFooterViewInfo : public TvlGridTableViewInfo {
+// Paints its part as one block of that colour, which the view's background
+// then leaves alone.
+class FillingPainter : public TvlCustomGridCellPainter {
 public:
-    using TvlGridTableViewInfo::TvlGridTableViewInfo;
-    TvlGridCellPainterClass GetFooterPainterClass() const override
+    using TvlCustomGridCellPainter::TvlCustomGridCellPainter;
+    void Paint() override { Canvas()->FillRectByColor(ViewInfo()->Bounds, clFuchsia); }
+    bool NeedsExcludeFromClipping() override { return true; }
+};
+
+// A part of a derived class: it draws itself as the filling painter does.
+template <class Part>
+class FilledPart : public Part {
+public:
+    using Part::Part;
+    TvlGridCellPainterClass GetPainterClass() override
     {
-        return &vlGridCreate<MarkingFooterPainter, TvlCustomGridCellPainter, TvlCanvas*, TvlCustomGridCellViewInfo*>;
+        return &vlGridCreate<FillingPainter, TvlCustomGridCellPainter, TvlCanvas*, TvlCustomGridCellViewInfo*>;
     }
 };
 
-class MarkingFooterView : public TvlGridTableView {
+// The class of that part, as a layout's class operation gives it.
+template <class Part>
+TvlGridClass<Part, TvlGridTableViewInfo*> filledPartClass()
+{
+    return &vlGridCreate<FilledPart<Part>, Part, TvlGridTableViewInfo*>;
+}
+
+enum class OwnPart { GroupByBox, Header, Footer, Indicator, FooterPainter };
+
+class PartSwappingView;
+
+// A layout that names its own class for the one part its view says.
+class PartSwappingViewInfo : public TvlGridTableViewInfo {
+public:
+    using TvlGridTableViewInfo::TvlGridTableViewInfo;
+    TGroupByBoxClass GetGroupByBoxViewInfoClass() const override
+    {
+        return swaps(OwnPart::GroupByBox) ? filledPartClass<TvlGridGroupByBoxViewInfo>()
+                                          : TvlGridTableViewInfo::GetGroupByBoxViewInfoClass();
+    }
+    THeaderClass GetHeaderViewInfoClass() const override
+    {
+        return swaps(OwnPart::Header) ? filledPartClass<TvlGridHeaderViewInfo>()
+                                      : TvlGridTableViewInfo::GetHeaderViewInfoClass();
+    }
+    TFooterClass GetFooterViewInfoClass() const override
+    {
+        return swaps(OwnPart::Footer) ? filledPartClass<TvlGridFooterViewInfo>()
+                                      : TvlGridTableViewInfo::GetFooterViewInfoClass();
+    }
+    TIndicatorClass GetIndicatorViewInfoClass() const override
+    {
+        return swaps(OwnPart::Indicator) ? filledPartClass<TvlGridIndicatorViewInfo>()
+                                         : TvlGridTableViewInfo::GetIndicatorViewInfoClass();
+    }
+    TvlGridCellPainterClass GetFooterPainterClass() const override
+    {
+        if (!swaps(OwnPart::FooterPainter))
+            return TvlGridTableViewInfo::GetFooterPainterClass();
+        return &vlGridCreate<MarkingFooterPainter, TvlCustomGridCellPainter, TvlCanvas*, TvlCustomGridCellViewInfo*>;
+    }
+
+private:
+    bool swaps(OwnPart APart) const;
+};
+
+class PartSwappingView : public TvlGridTableView {
 public:
     using TvlGridTableView::TvlGridTableView;
+    OwnPart Swapped = OwnPart::GroupByBox;
 
 protected:
     TViewInfoClass GetViewInfoClass() const override
     {
-        return &vlGridCreate<MarkingFooterViewInfo, TvlCustomGridViewInfo, TvlCustomGridView*>;
+        return &vlGridCreate<PartSwappingViewInfo, TvlCustomGridViewInfo, TvlCustomGridView*>;
     }
 };
 
+bool PartSwappingViewInfo::swaps(OwnPart APart) const
+{
+    return static_cast<const PartSwappingView*>(GridView())->Swapped == APart;
+}
+
 using DerivedLayouts = TControlUnitFixture;
 
-// A layout of a derived class chooses what draws its footer.
-TEST_F(DerivedLayouts, TheFooterIsDrawnByThePainterItsLayoutNames)
+// A layout of a derived class chooses each of its parts, and what draws its
+// footer: the part it names is the one drawn, the others stay the grid's own.
+TEST_F(DerivedLayouts, EachPartIsMadeAndDrawnByTheClassItsLayoutNames)
 {
-    DerivedViewGrid<MarkingFooterView> g(Form.get(), {"Name", "Size"});
+    DerivedViewGrid<PartSwappingView> g(Form.get(), {"Name", "Size"});
+    g.view->OptionsView()->SetGroupByBox(true);
     g.view->OptionsView()->SetFooter(true);
-    g.grid->LayoutChanged();
-    TvlGridFooterViewInfo* footer = g.info()->FooterLayout();
-    ASSERT_TRUE(footer->GetVisible());
-    TRect separator;
-    footer->SeparatorRect(separator);
-    ASSERT_FALSE(separator.IsEmpty());
-    QImage image(g.site()->Width(), g.site()->Height(), QImage::Format_RGB32);
-    g.site()->PaintTo(image);
-    EXPECT_EQ(image.pixel((separator.Left + separator.Right) / 2, separator.Top), qRgb(255, 0, 255));
+    g.view->OptionsView()->SetIndicator(true);
+    const QRgb mark = qRgb(255, 0, 255);
+    for (OwnPart own :
+         {OwnPart::GroupByBox, OwnPart::Header, OwnPart::Footer, OwnPart::Indicator, OwnPart::FooterPainter}) {
+        SCOPED_TRACE(int(own));
+        g.view->Swapped = own;
+        g.grid->LayoutChanged();
+        TvlGridTableViewInfo* info = g.info();
+        TRect separator;
+        info->FooterLayout()->SeparatorRect(separator);
+        const struct {
+            OwnPart Part;
+            TRect Bounds;
+        } parts[] = {{OwnPart::GroupByBox, info->GroupByBoxLayout()->Bounds},
+                     {OwnPart::Header, info->HeaderLayout()->Bounds},
+                     {OwnPart::Footer, info->FooterLayout()->Bounds},
+                     {OwnPart::Indicator, info->IndicatorLayout()->Bounds},
+                     {OwnPart::FooterPainter, separator}};
+        QImage image(g.site()->Width(), g.site()->Height(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        g.site()->PaintTo(image);
+        for (const auto& part : parts) {
+            SCOPED_TRACE(int(part.Part));
+            ASSERT_FALSE(part.Bounds.IsEmpty());
+            // The middle of a part away from the indicator beside it.
+            const int x = part.Part == OwnPart::Indicator ? (part.Bounds.Left + part.Bounds.Right) / 2
+                                                          : part.Bounds.Right - 10;
+            // The footer's separator is inside the footer.
+            const bool marked = part.Part == own || (part.Part == OwnPart::FooterPainter && own == OwnPart::Footer);
+            EXPECT_EQ(image.pixel(x, (part.Bounds.Top + part.Bounds.Bottom) / 2) == mark, marked);
+        }
+    }
 }
 
 }  // namespace
