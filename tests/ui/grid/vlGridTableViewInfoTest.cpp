@@ -7,10 +7,10 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <random>
 
+#include "DerivedViewGrid.h"
 #include "TableJobListFixture.h"
 #include "platform/rtl/Exception.h"
 #include "tests/ui/foundation/ControlFixtures.h"
@@ -744,14 +744,7 @@ TEST_F(TableJobList, AScrollBarArrowScrollingByPixelsRepaintsTheFocusedRow)
         ASSERT_TRUE(f.view->CanOffsetRecords(c.TopAfter - c.TopBefore));
         PaintRecorder recorder;
         site()->Widget()->installEventFilter(&recorder);
-        const QPointF at(bar->width() / 2, c.DownArrow ? bar->height() - 5 : 5);
-        QMouseEvent down(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(bar, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(bar, &up);
-        QApplication::processEvents();
+        SendLeftClick(bar, QPointF(bar->width() / 2, c.DownArrow ? bar->height() - 5 : 5));
         site()->Widget()->removeEventFilter(&recorder);
         ASSERT_EQ(controller->TopRecordIndex(), c.TopAfter);
         ASSERT_FALSE(recorder.painted.empty());
