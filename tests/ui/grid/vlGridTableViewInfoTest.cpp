@@ -718,8 +718,9 @@ struct PaintRecorder : QObject {
 };
 
 // A click on an arrow of the vertical scroll bar moves the rows by pixels;
-// the focused row is painted again where it lands, also where no moved or
-// uncovered pixels lie (the top row going down, the cut bottom row going up).
+// the focused row is painted again where it lands, also outside the scrolled
+// and the uncovered strips (the top row after scrolling down, the cut bottom
+// row after scrolling up).
 TEST_F(TableJobList, AScrollBarArrowScrollingByPixelsRepaintsTheFocusedRow)
 {
     addJobs(30);
