@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <random>
 
+#include "DerivedViewGrid.h"
 #include "TableJobListFixture.h"
 #include "platform/rtl/Exception.h"
 #include "tests/ui/foundation/ControlFixtures.h"
@@ -702,6 +704,62 @@ TEST_F(TableJobList, ScrollingOneRowByPixelsEqualsAFreshRender)
     site()->Repaint();
     const QImage fresh = site()->Widget()->grab().toImage();
     EXPECT_EQ(scrolled, fresh);
+}
+
+// The regions the window is asked to paint, in order.
+struct PaintRecorder : QObject {
+    bool eventFilter(QObject*, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint)
+            painted.push_back(static_cast<QPaintEvent*>(AEvent)->region());
+        return false;
+    }
+    std::vector<QRegion> painted;
+};
+
+// A click on an arrow of the vertical scroll bar moves the rows by pixels;
+// the focused row is painted again where it lands, also outside the scrolled
+// and the uncovered strips (the top row after scrolling down, the cut bottom
+// row after scrolling up).
+TEST_F(TableJobList, AScrollBarArrowScrollingByPixelsRepaintsTheFocusedRow)
+{
+    addJobs(30);
+    auto* controller = static_cast<TvlCustomGridTableController*>(f.view->Controller());
+    QWidget* bar = site()->VScrollBar()->Widget();
+    ASSERT_TRUE(bar->isVisible());
+    struct Case {
+        const char* Name;
+        int TopBefore;
+        int Focused;  // a record index
+        bool DownArrow;
+        int TopAfter;
+    };
+    const int lastShown = rows()->PartlyVisibleCount - 1;  // the cut row once the top is record 0
+    for (const Case& c : {Case{"down", 0, 1, true, 1}, Case{"up", 1, lastShown, false, 0}}) {
+        SCOPED_TRACE(c.Name);
+        controller->SetTopRecordIndex(c.TopBefore);
+        f.view->DataController()->SetFocusedRowIndex(c.Focused);
+        f.grid->LayoutChanged();
+        site()->Repaint();
+        QApplication::processEvents();
+        ASSERT_TRUE(f.view->CanOffsetRecords(c.TopAfter - c.TopBefore));
+        PaintRecorder recorder;
+        site()->Widget()->installEventFilter(&recorder);
+        SendLeftClick(bar, QPointF(bar->width() / 2, c.DownArrow ? bar->height() - 5 : 5));
+        site()->Widget()->removeEventFilter(&recorder);
+        ASSERT_EQ(controller->TopRecordIndex(), c.TopAfter);
+        ASSERT_FALSE(recorder.painted.empty());
+        const TvlCustomGridRecord* focused = controller->GetFocusedRecord();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_NE(focused->ViewInfo(), nullptr);
+        const TRect b = focused->ViewInfo()->Bounds;
+        const QRect shown = QRect(b.Left, b.Top, b.Width(), b.Height()) & site()->Widget()->rect();
+        ASSERT_FALSE(shown.isEmpty());
+        // The last paint comes after the pixels moved.
+        EXPECT_TRUE(recorder.painted.back().contains(shown))
+            << shown.y() << "+" << shown.height() << " not in " << recorder.painted.back().boundingRect().y() << "+"
+            << recorder.painted.back().boundingRect().height();
+    }
 }
 
 // Two footer summaries of the File column; the second one's text fails.

@@ -1,6 +1,7 @@
 // What the table's painters put on screen, probed pixel by pixel: the row
 // indicator's images and the footer's top edge under each look.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,22 +138,46 @@ TEST_F(TableJobList, AColumnsOwnHeaderAndFooterDrawingComeBeforeTheViews)
     EXPECT_EQ(calls, (std::vector<std::string>{"column header", "view header", "column footer", "view footer"}));
 }
 
+// A skin whose headers are one flat colour, framed as the standard look.
+struct FlatHeaderSkin : TvlStandardLookAndFeelPainter {
+    static constexpr TColor Face = clFuchsia;
+    void DrawHeader(TvlCanvas* ACanvas, const TRect& R, const TRect&, TvlBorders, TvlBorders, TvlButtonState,
+                    TAlignment, TvlAlignmentVert, bool, bool, const String&, const TFont*, TColor, TColor,
+                    const TvlDrawBackgroundEvent&) const override
+    {
+        ACanvas->FillRectByColor(R, Face);
+    }
+};
+
 // The footer and the indicator's item beside it: one separator line against
 // the rows, then the look's own frame of the band below it (raised for the
 // standard and flat looks; only right and bottom lines for the flat ones).
+// Under a skin the item is an empty header of the skin's, the footer's edge
+// drawn over it.
 TEST_F(TableJobList, TheFootersTopEdgeIsOneSeparatorLineThenTheLooksFrame)
 {
     f.view->OptionsView()->SetFooter(true);
     f.view->OptionsView()->SetIndicator(true);
     addJobs(2);
+    static const FlatHeaderSkin skin;
+    ASSERT_NE(GetSkinPainterRegistry(), nullptr);
+    struct Registered {
+        Registered() { GetSkinPainterRegistry()->Add(entry.get()); }
+        ~Registered() { GetSkinPainterRegistry()->Remove(entry.get()); }
+        std::unique_ptr<TvlExtendedStylePainter> entry =
+            std::make_unique<TvlExtendedStylePainter>(QStringLiteral("FlatHeaders"), &skin);
+    } registered;
     struct Case {
         TvlLookAndFeelKind Kind;
+        const char* Skin;
         bool Raised;  // a highlight frame all round, else right and bottom lines only
     };
-    for (const Case c : {Case{lfStandard, true}, Case{lfFlat, true}, Case{lfUltraFlat, false}, Case{lfOffice11, false}}) {
-        SCOPED_TRACE(int(c.Kind));
+    for (const Case c : {Case{lfStandard, "", true}, Case{lfFlat, "", true}, Case{lfUltraFlat, "", false},
+                         Case{lfOffice11, "", false}, Case{lfUltraFlat, "FlatHeaders", true}}) {
+        SCOPED_TRACE(std::to_string(int(c.Kind)) + c.Skin);
         f.grid->LookAndFeel()->SetNativeStyle(false);
         f.grid->LookAndFeel()->SetKind(c.Kind);
+        f.grid->LookAndFeel()->SetSkinName(QString::fromLatin1(c.Skin));
         f.grid->LayoutChanged();
         const TvlCustomLookAndFeelPainter* painter = f.view->GetLookAndFeelPainter();
         const QImage image = render();
@@ -181,8 +206,12 @@ TEST_F(TableJobList, TheFootersTopEdgeIsOneSeparatorLineThenTheLooksFrame)
             EXPECT_EQ(image.pixel(middle, band.Top), c.Raised ? rgb(ColorToRGB(clBtnHighlight)) : background);
             EXPECT_NE(image.pixel(middle, band.Top), separator);
             EXPECT_NE(image.pixel(band.Right - 1, (band.Top + band.Bottom) / 2), background);
+            if (part == 1) {
+                EXPECT_EQ(background == rgb(FlatHeaderSkin::Face), *c.Skin != 0);
+            }
         }
     }
+    f.grid->LookAndFeel()->SetSkinName(String());
 }
 
 // A footer painter of a derived layout: its separator in a colour the grid
@@ -198,42 +227,130 @@ public:
     }
 };
 
-class MarkingFooterViewInfo : public TvlGridTableViewInfo {
+// Paints its part as one block of that colour, which the view's background
+// then leaves alone.
+class FillingPainter : public TvlCustomGridCellPainter {
 public:
-    using TvlGridTableViewInfo::TvlGridTableViewInfo;
-    TvlGridCellPainterClass GetFooterPainterClass() const override
+    using TvlCustomGridCellPainter::TvlCustomGridCellPainter;
+    void Paint() override { Canvas()->FillRectByColor(ViewInfo()->Bounds, clFuchsia); }
+    bool NeedsExcludeFromClipping() override { return true; }
+};
+
+// A part of a derived class: it draws itself as the filling painter does.
+template <class Part>
+class FilledPart : public Part {
+public:
+    using Part::Part;
+    TvlGridCellPainterClass GetPainterClass() override
     {
-        return &vlGridCreate<MarkingFooterPainter, TvlCustomGridCellPainter, TvlCanvas*, TvlCustomGridCellViewInfo*>;
+        return &vlGridCreate<FillingPainter, TvlCustomGridCellPainter, TvlCanvas*, TvlCustomGridCellViewInfo*>;
     }
 };
 
-class MarkingFooterView : public TvlGridTableView {
+// The class of that part, as a layout's class operation gives it.
+template <class Part>
+TvlGridClass<Part, TvlGridTableViewInfo*> filledPartClass()
+{
+    return &vlGridCreate<FilledPart<Part>, Part, TvlGridTableViewInfo*>;
+}
+
+enum class OwnPart { GroupByBox, Header, Footer, Indicator, FooterPainter };
+
+class PartSwappingView;
+
+// A layout that names its own class for the one part its view says.
+class PartSwappingViewInfo : public TvlGridTableViewInfo {
+public:
+    using TvlGridTableViewInfo::TvlGridTableViewInfo;
+    TGroupByBoxClass GetGroupByBoxViewInfoClass() const override
+    {
+        return swaps(OwnPart::GroupByBox) ? filledPartClass<TvlGridGroupByBoxViewInfo>()
+                                          : TvlGridTableViewInfo::GetGroupByBoxViewInfoClass();
+    }
+    THeaderClass GetHeaderViewInfoClass() const override
+    {
+        return swaps(OwnPart::Header) ? filledPartClass<TvlGridHeaderViewInfo>()
+                                      : TvlGridTableViewInfo::GetHeaderViewInfoClass();
+    }
+    TFooterClass GetFooterViewInfoClass() const override
+    {
+        return swaps(OwnPart::Footer) ? filledPartClass<TvlGridFooterViewInfo>()
+                                      : TvlGridTableViewInfo::GetFooterViewInfoClass();
+    }
+    TIndicatorClass GetIndicatorViewInfoClass() const override
+    {
+        return swaps(OwnPart::Indicator) ? filledPartClass<TvlGridIndicatorViewInfo>()
+                                         : TvlGridTableViewInfo::GetIndicatorViewInfoClass();
+    }
+    TvlGridCellPainterClass GetFooterPainterClass() const override
+    {
+        if (!swaps(OwnPart::FooterPainter))
+            return TvlGridTableViewInfo::GetFooterPainterClass();
+        return &vlGridCreate<MarkingFooterPainter, TvlCustomGridCellPainter, TvlCanvas*, TvlCustomGridCellViewInfo*>;
+    }
+
+private:
+    bool swaps(OwnPart APart) const;
+};
+
+class PartSwappingView : public TvlGridTableView {
 public:
     using TvlGridTableView::TvlGridTableView;
+    OwnPart Swapped = OwnPart::GroupByBox;
 
 protected:
     TViewInfoClass GetViewInfoClass() const override
     {
-        return &vlGridCreate<MarkingFooterViewInfo, TvlCustomGridViewInfo, TvlCustomGridView*>;
+        return &vlGridCreate<PartSwappingViewInfo, TvlCustomGridViewInfo, TvlCustomGridView*>;
     }
 };
 
+bool PartSwappingViewInfo::swaps(OwnPart APart) const
+{
+    return static_cast<const PartSwappingView*>(GridView())->Swapped == APart;
+}
+
 using DerivedLayouts = TControlUnitFixture;
 
-// A layout of a derived class chooses what draws its footer.
-TEST_F(DerivedLayouts, TheFooterIsDrawnByThePainterItsLayoutNames)
+// A layout of a derived class chooses each of its parts, and what draws its
+// footer: the part it names is the one drawn, the others stay the grid's own.
+TEST_F(DerivedLayouts, EachPartIsMadeAndDrawnByTheClassItsLayoutNames)
 {
-    DerivedViewGrid<MarkingFooterView> g(Form.get(), {"Name", "Size"});
+    DerivedViewGrid<PartSwappingView> g(Form.get(), {"Name", "Size"});
+    g.view->OptionsView()->SetGroupByBox(true);
     g.view->OptionsView()->SetFooter(true);
-    g.grid->LayoutChanged();
-    TvlGridFooterViewInfo* footer = g.info()->FooterLayout();
-    ASSERT_TRUE(footer->GetVisible());
-    TRect separator;
-    footer->SeparatorRect(separator);
-    ASSERT_FALSE(separator.IsEmpty());
-    QImage image(g.site()->Width(), g.site()->Height(), QImage::Format_RGB32);
-    g.site()->PaintTo(image);
-    EXPECT_EQ(image.pixel((separator.Left + separator.Right) / 2, separator.Top), qRgb(255, 0, 255));
+    g.view->OptionsView()->SetIndicator(true);
+    const QRgb mark = qRgb(255, 0, 255);
+    for (OwnPart own :
+         {OwnPart::GroupByBox, OwnPart::Header, OwnPart::Footer, OwnPart::Indicator, OwnPart::FooterPainter}) {
+        SCOPED_TRACE(int(own));
+        g.view->Swapped = own;
+        g.grid->LayoutChanged();
+        TvlGridTableViewInfo* info = g.info();
+        TRect separator;
+        info->FooterLayout()->SeparatorRect(separator);
+        const struct {
+            OwnPart Part;
+            TRect Bounds;
+        } parts[] = {{OwnPart::GroupByBox, info->GroupByBoxLayout()->Bounds},
+                     {OwnPart::Header, info->HeaderLayout()->Bounds},
+                     {OwnPart::Footer, info->FooterLayout()->Bounds},
+                     {OwnPart::Indicator, info->IndicatorLayout()->Bounds},
+                     {OwnPart::FooterPainter, separator}};
+        QImage image(g.site()->Width(), g.site()->Height(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        g.site()->PaintTo(image);
+        for (const auto& part : parts) {
+            SCOPED_TRACE(int(part.Part));
+            ASSERT_FALSE(part.Bounds.IsEmpty());
+            // The middle of a part away from the indicator beside it.
+            const int x = part.Part == OwnPart::Indicator ? (part.Bounds.Left + part.Bounds.Right) / 2
+                                                          : part.Bounds.Right - 10;
+            // The footer's separator is inside the footer.
+            const bool marked = part.Part == own || (part.Part == OwnPart::FooterPainter && own == OwnPart::Footer);
+            EXPECT_EQ(image.pixel(x, (part.Bounds.Top + part.Bounds.Bottom) / 2) == mark, marked);
+        }
+    }
 }
 
 }  // namespace
