@@ -35,6 +35,7 @@ const TClassInfo& TvlGridTableView::StaticClassInfo()
         TClassInfoBuilder<C>("TvlGridTableView")
             .Object("NavigatorButtons", &C::NavigatorButtons,
                     [](C& c, TvlNavigatorControlButtons* v) { c.NavigatorButtons()->Assign(v); })
+            .Object("OptionsView", &C::OptionsView)
             .Object("Styles", &C::Styles, [](C& c, TvlGridTableViewStyles* v) { c.Styles()->Assign(v); })
             .Build();
     return info;

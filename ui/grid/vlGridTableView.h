@@ -172,6 +172,8 @@ class TvlGridTableOptionsView : public TvlCustomGridTableOptionsView {
 public:
     using TvlCustomGridTableOptionsView::TvlCustomGridTableOptionsView;
     String ClassName() const override { return String::fromLatin1("TvlGridTableOptionsView"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlGridTableView* GridView() const;
 
     bool HeaderAutoHeight() const { return ItemCaptionAutoHeight(); }

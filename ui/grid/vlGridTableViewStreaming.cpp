@@ -21,6 +21,21 @@ constexpr TEnumInfo showEditButtonsInfo{"TvlGridItemShowEditButtons", showEditBu
 const char* const sortByDisplayTextNames[] = {"isbtDefault", "isbtOn", "isbtOff"};
 constexpr TEnumInfo sortByDisplayTextInfo{"TvlGridItemSortByDisplayText", sortByDisplayTextNames};
 
+const char* const scrollStyleNames[] = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
+constexpr TEnumInfo scrollStyleInfo{"TScrollStyle", scrollStyleNames};
+const char* const showEditButtonsModeNames[] = {"gsebNever", "gsebForFocusedRecord", "gsebAlways"};
+constexpr TEnumInfo showEditButtonsModeInfo{"TvlGridShowEditButtons", showEditButtonsModeNames};
+const char* const showItemFilterButtonsNames[] = {"sfbAlways", "sfbWhenSelected"};
+constexpr TEnumInfo showItemFilterButtonsInfo{"TvlGridShowItemFilterButtons", showItemFilterButtonsNames};
+const char* const gridLinesNames[] = {"glBoth", "glNone", "glVertical", "glHorizontal"};
+constexpr TEnumInfo gridLinesInfo{"TvlGridLines", gridLinesNames};
+const char* const groupFootersNames[] = {"gfInvisible", "gfVisibleWhenExpanded", "gfAlwaysVisible"};
+constexpr TEnumInfo groupFootersInfo{"TvlGridGroupFootersMode", groupFootersNames};
+const char* const groupRowStyleNames[] = {"grsStandard", "grsOffice11"};
+constexpr TEnumInfo groupRowStyleInfo{"TvlGridGroupRowStyle", groupRowStyleNames};
+const char* const groupSummaryLayoutNames[] = {"gslStandard", "gslAlignWithColumns", "gslAlignWithColumnsAndDistribute"};
+constexpr TEnumInfo groupSummaryLayoutInfo{"TvlGridGroupSummaryLayout", groupSummaryLayoutNames};
+
 }  // namespace
 
 // ---- data binding --------------------------------------------------------------------------------
@@ -185,5 +200,57 @@ const TClassInfo& TvlGridTableViewStyles::StaticClassInfo()
         builder.Object("StyleSheet", &S::StyleSheet, [](S& s, TvlCustomStyleSheet* v) { s.SetStyleSheet(v); });
         return builder.Build();
     }();
+    return info;
+}
+
+// ---- view options ----------------------------------------------------------------------------------
+
+// The record view's settings, with the item caption settings under the
+// column names, then the table's own.
+const TClassInfo& TvlGridTableOptionsView::StaticClassInfo()
+{
+    using O = TvlGridTableOptionsView;
+    static const TClassInfo info =
+        TClassInfoBuilder<O>("TvlGridTableOptionsView")
+            .Bool("CellAutoHeight", &O::CellAutoHeight, &O::SetCellAutoHeight, false)
+            .Bool("CellEndEllipsis", &O::CellEndEllipsis, &O::SetCellEndEllipsis, false)
+            .Int("CellTextMaxLineCount", &O::CellTextMaxLineCount, &O::SetCellTextMaxLineCount, 0)
+            .Bool("FocusRect", &O::FocusRect, &O::SetFocusRect, true)
+            .Bool("HeaderAutoHeight", &O::HeaderAutoHeight, &O::SetHeaderAutoHeight, false)
+            .Bool("HeaderEndEllipsis", &O::HeaderEndEllipsis, &O::SetHeaderEndEllipsis, false)
+            .Bool("Navigator", &O::Navigator, &O::SetNavigator, false)
+            .Int("NavigatorOffset", &O::NavigatorOffset, &O::SetNavigatorOffset, 50)
+            .Str("NoDataToDisplayInfoText", &O::NoDataToDisplayInfoText, &O::SetNoDataToDisplayInfoText)
+            .Stored(&O::IsNoDataToDisplayInfoTextStored)
+            .Enum("ScrollBars", scrollStyleInfo, &O::ScrollBars, &O::SetScrollBars, ssBoth)
+            .Enum("ShowEditButtons", showEditButtonsModeInfo, &O::ShowEditButtons, &O::SetShowEditButtons, gsebNever)
+            .Enum("ShowColumnFilterButtons", showItemFilterButtonsInfo, &O::ShowColumnFilterButtons,
+                  &O::SetShowColumnFilterButtons, sfbWhenSelected)
+            .Bool("ColumnAutoWidth", &O::ColumnAutoWidth, &O::SetColumnAutoWidth, false)
+            .Int("DataRowHeight", &O::DataRowHeight, &O::SetDataRowHeight, 0)
+            .Bool("ExpandButtonsForEmptyDetails", &O::ExpandButtonsForEmptyDetails,
+                  &O::SetExpandButtonsForEmptyDetails, true)
+            .Bool("Footer", &O::Footer, &O::SetFooter, false)
+            .Bool("FooterAutoHeight", &O::FooterAutoHeight, &O::SetFooterAutoHeight, false)
+            .Bool("FooterMultiSummaries", &O::FooterMultiSummaries, &O::SetFooterMultiSummaries, false)
+            .Int("GridLineColor", [](const O& o) { return int(o.GridLineColor()); },
+                 [](O& o, int v) { o.SetGridLineColor(TColor(v)); }, int(clDefault))
+            .Enum("GridLines", gridLinesInfo, &O::GridLines, &O::SetGridLines, glBoth)
+            .Bool("GroupByBox", &O::GroupByBox, &O::SetGroupByBox, true)
+            .Bool("GroupFooterMultiSummaries", &O::GroupFooterMultiSummaries, &O::SetGroupFooterMultiSummaries,
+                  false)
+            .Enum("GroupFooters", groupFootersInfo, &O::GroupFooters, &O::SetGroupFooters, gfInvisible)
+            .Int("GroupRowHeight", &O::GroupRowHeight, &O::SetGroupRowHeight, 0)
+            .Enum("GroupRowStyle", groupRowStyleInfo, &O::GroupRowStyle, &O::SetGroupRowStyle, grsStandard)
+            .Enum("GroupSummaryLayout", groupSummaryLayoutInfo, &O::GroupSummaryLayout, &O::SetGroupSummaryLayout,
+                  gslStandard)
+            .Bool("Header", &O::Header, &O::SetHeader, true)
+            .Int("HeaderHeight", &O::HeaderHeight, &O::SetHeaderHeight, 0)
+            .Bool("Indicator", &O::Indicator, &O::SetIndicator, false)
+            .Int("IndicatorWidth", &O::IndicatorWidth, &O::SetIndicatorWidth, 12)
+            .Int("RowSeparatorColor", [](const O& o) { return int(o.RowSeparatorColor()); },
+                 [](O& o, int v) { o.SetRowSeparatorColor(TColor(v)); }, int(clDefault))
+            .Int("RowSeparatorWidth", &O::RowSeparatorWidth, &O::SetRowSeparatorWidth, 0)
+            .Build();
     return info;
 }

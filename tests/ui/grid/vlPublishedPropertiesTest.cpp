@@ -36,6 +36,7 @@
 #include "ui/editors/vlFilterControlUtils.h"
 #include "ui/editors/vlImageComboBox.h"
 #include "ui/editors/vlMaskEdit.h"
+#include "ui/editors/vlTextEdit.h"
 #include "ui/foundation/vlGeometry.h"
 #include "ui/foundation/vlGraphics.h"
 #include "ui/foundation/vlImageList.h"
@@ -158,6 +159,14 @@ const PublishedLine publishedLines[] = {
 
 // Classes that stored forms hold as parts of the registered ones.
 const PublishedLine partLines[] = {
+    {"TvlGridTableView", "NavigatorButtons:o OptionsView:o=TvlGridTableOptionsView Styles:o=TvlGridTableViewStyles"},
+    {"TvlGridTableOptionsView",
+     "CellAutoHeight:b CellEndEllipsis:b CellTextMaxLineCount:i FocusRect:b HeaderAutoHeight:b HeaderEndEllipsis:b "
+     "Navigator:b NavigatorOffset:i NoDataToDisplayInfoText:s ScrollBars:e ShowEditButtons:e "
+     "ShowColumnFilterButtons:e ColumnAutoWidth:b DataRowHeight:i ExpandButtonsForEmptyDetails:b Footer:b "
+     "FooterAutoHeight:b FooterMultiSummaries:b GridLineColor:i GridLines:e GroupByBox:b "
+     "GroupFooterMultiSummaries:b GroupFooters:e GroupRowHeight:i GroupRowStyle:e GroupSummaryLayout:e Header:b "
+     "HeaderHeight:i Indicator:b IndicatorWidth:i RowSeparatorColor:i RowSeparatorWidth:i"},
     {"TvlGridLevelOptions", "DetailFrameColor:i DetailFrameWidth:i DetailTabsPosition:e TabsForEmptyDetails:b"},
     {"TvlGridLevelStyles", "Tab:o=TvlStyle TabsBackground:o=TvlStyle"},
     {"TvlGridColumnStyles", "Content:o=TvlStyle Footer:o=TvlStyle GroupSummary:o=TvlStyle Header:o=TvlStyle"},
@@ -167,6 +176,39 @@ const PublishedLine partLines[] = {
      "Group:o=TvlStyle GroupByBox:o=TvlStyle GroupFooterSortedSummary:o=TvlStyle GroupSortedSummary:o=TvlStyle "
      "GroupSummary:o=TvlStyle Header:o=TvlStyle Indicator:o=TvlStyle NewItemRowInfoText:o=TvlStyle "
      "Preview:o=TvlStyle StyleSheet:o"},
+    {"TvlTextEditProperties",
+     "Alignment:o AssignedValues:o AutoSelect:b BeepOnError:b CharCase:e ClearKey:i EchoMode:e HideSelection:b "
+     "ImeMode:e ImeName:s IncrementalSearch:b LookupItems:o LookupItemsSorted:b MaxLength:i OEMConvert:b "
+     "PasswordChar:c ReadOnly:b UseLeftAlignmentOnEditing:b ValidateOnEnter:b"},
+    {"TvlButtonEditProperties",
+     "Alignment:o AssignedValues:o AutoSelect:b BeepOnError:b Buttons:o CaseInsensitive:b CharCase:e ClearKey:i "
+     "ClickKey:i EchoMode:e HideCursor:b HideSelection:b IgnoreMaskBlank:b ImeMode:e ImeName:s "
+     "IncrementalSearch:b LookupItems:o LookupItemsSorted:b MaskKind:e EditMask:s MaxLength:i OEMConvert:b "
+     "PasswordChar:c ReadOnly:b UseLeftAlignmentOnEditing:b ValidateOnEnter:b ViewStyle:e"},
+    {"TvlCalcEditProperties",
+     "Alignment:o AssignedValues:o AutoSelect:b BeepOnError:b ButtonGlyph:o ClearKey:i DisplayFormat:s ImeMode:e "
+     "ImeName:s ImmediatePost:b Precision:i ReadOnly:b QuickClose:b ScientificFormat:b "
+     "UseLeftAlignmentOnEditing:b UseThousandSeparator:b ValidateOnEnter:b"},
+    {"TvlCurrencyEditProperties",
+     "Alignment:o AssignedValues:o AutoSelect:b ClearKey:i DecimalPlaces:i DisplayFormat:s EchoMode:e "
+     "EditFormat:s HideSelection:b ImeMode:e ImeName:s MaxLength:i MaxValue:f MinValue:f Nullable:b "
+     "NullString:s PasswordChar:c ReadOnly:b UseDisplayFormatWhenEditing:b UseLeftAlignmentOnEditing:b "
+     "UseThousandSeparator:b ValidateOnEnter:b"},
+    {"TvlSpinEditProperties",
+     "Alignment:o AssignedValues:o AutoSelect:b BeepOnError:b CanEdit:b ClearKey:i DisplayFormat:s EchoMode:e "
+     "EditFormat:s ExceptionOnInvalidInput:b HideSelection:b ImeMode:e ImeName:s ImmediatePost:b Increment:f "
+     "LargeIncrement:f MaxValue:f MinValue:f PasswordChar:c ReadOnly:b SpinButtons:o UseCtrlIncrement:b "
+     "UseDisplayFormatWhenEditing:b UseLeftAlignmentOnEditing:b ValidateOnEnter:b ValueType:e"},
+    {"TvlSpinEditButtons", "Position:e ShowFastButtons:b Visible:b"},
+    {"TvlBlobEditProperties",
+     "AlwaysSaveData:b AssignedValues:o BlobEditKind:e BlobPaintStyle:e ClearKey:i ImeMode:e ImeName:s "
+     "ImmediatePopup:b ImmediatePost:b MemoAutoReplace:b MemoCharCase:e MemoMaxLength:i MemoOEMConvert:b "
+     "MemoScrollBars:e MemoWantReturns:b MemoWantTabs:b MemoWordWrap:b PictureAutoSize:b PictureFilter:s "
+     "PictureGraphicClassName:s PictureTransparency:e PopupHeight:i PopupWidth:i ReadOnly:b ShowExPopupItems:b "
+     "ShowPicturePopup:b"},
+    {"TvlImageProperties",
+     "AssignedValues:o Caption:s Center:b ClearKey:i CustomFilter:s GraphicClassName:s GraphicTransparency:e "
+     "ImmediatePost:b PopupMenuLayout:o Proportional:b ReadOnly:b ShowFocusRect:b Stretch:b"},
     {"TvlImageComboBoxProperties",
      "Alignment:o AssignedValues:o ButtonGlyph:o ClearKey:i DefaultDescription:s DefaultImageIndex:i DropDownRows:i "
      "ImageAlign:e Images:o ImeMode:e ImeName:s ImmediateDropDown:b ImmediatePost:b ImmediateUpdateText:b Items:o "
@@ -244,10 +286,20 @@ const PublishedLine partLines[] = {
 std::map<QString, const TClassInfo*> partTables()
 {
     return {
+        {"TvlGridTableView", &TvlGridTableView::StaticClassInfo()},
+        {"TvlGridTableOptionsView", &TvlGridTableOptionsView::StaticClassInfo()},
         {"TvlGridLevelOptions", &TvlGridLevelOptions::StaticClassInfo()},
         {"TvlGridLevelStyles", &TvlGridLevelStyles::StaticClassInfo()},
         {"TvlGridColumnStyles", &TvlGridColumnStyles::StaticClassInfo()},
         {"TvlGridTableViewStyles", &TvlGridTableViewStyles::StaticClassInfo()},
+        {"TvlTextEditProperties", &TvlTextEditProperties::StaticClassInfo()},
+        {"TvlButtonEditProperties", &TvlButtonEditProperties::StaticClassInfo()},
+        {"TvlCalcEditProperties", &TvlCalcEditProperties::StaticClassInfo()},
+        {"TvlCurrencyEditProperties", &TvlCurrencyEditProperties::StaticClassInfo()},
+        {"TvlSpinEditProperties", &TvlSpinEditProperties::StaticClassInfo()},
+        {"TvlSpinEditButtons", &TvlSpinEditButtons::StaticClassInfo()},
+        {"TvlBlobEditProperties", &TvlBlobEditProperties::StaticClassInfo()},
+        {"TvlImageProperties", &TvlImageProperties::StaticClassInfo()},
         {"TvlImageComboBoxProperties", &TvlImageComboBoxProperties::StaticClassInfo()},
         {"TvlImageComboBoxItem", &TvlImageComboBoxItem::StaticClassInfo()},
         {"TvlDateEditProperties", &TvlDateEditProperties::StaticClassInfo()},
@@ -290,6 +342,7 @@ std::string checkName(const TClassInfo* AInfo, const QString& AEntry)
         {"b", [&] { return p->IsBoolean(); }},
         {"e", [&] { return p->Kind == tkEnumeration && !p->IsBoolean(); }},
         {"x", [&] { return p->Kind == tkSet; }},
+        {"c", [&] { return p->Kind == tkChar || p->Kind == tkWChar; }},
         {"s", [&] { return p->Kind == tkUString || p->Kind == tkString || p->Kind == tkWString; }},
         {"v", [&] { return p->Kind == tkVariant; }},
         {"f", [&] { return p->Kind == tkFloat; }},
@@ -387,6 +440,13 @@ TEST_F(Published, EveryStoredPartComesBackFromTheComponentStream)
              filter->SetParent(Form.get());
              return filter;
          }},
+        {"text item", [](TComponent* o) -> TComponent* { return new TvlEditRepositoryTextItem(o); }},
+        {"button item", [](TComponent* o) -> TComponent* { return new TvlEditRepositoryButtonItem(o); }},
+        {"calc item", [](TComponent* o) -> TComponent* { return new TvlEditRepositoryCalcItem(o); }},
+        {"currency item", [](TComponent* o) -> TComponent* { return new TvlEditRepositoryCurrencyItem(o); }},
+        {"spin item", [](TComponent* o) -> TComponent* { return new TvlEditRepositorySpinItem(o); }},
+        {"blob item", [](TComponent* o) -> TComponent* { return new TvlEditRepositoryBlobItem(o); }},
+        {"image item", [](TComponent* o) -> TComponent* { return new TvlEditRepositoryImageItem(o); }},
         {"table view", [](TComponent* o) -> TComponent* { return makeView(o); }},
         {"column", [](TComponent* o) -> TComponent* { return makeView(o)->CreateColumn(); }},
         {"level", [](TComponent* o) -> TComponent* { return TvlGridLevel::Create<TvlGridLevel>(o); }},
@@ -401,6 +461,33 @@ TEST_F(Published, EveryStoredPartComesBackFromTheComponentStream)
             ADD_FAILURE() << d;
         EXPECT_GT(paths.size(), 2u);
     }
+}
+
+// What the job list's form sets on its view options comes back, and the
+// empty-view text is stored only while it differs from the resource text.
+TEST_F(Published, TheJobListsViewOptionsComeBackFromItsStoredForm)
+{
+    TvlGridTableView* view = makeView(Form.get());
+    EXPECT_FALSE(written(view).contains(storedName(QStringLiteral("NoDataToDisplayInfoText"))));
+    TvlGridTableOptionsView* options = view->OptionsView();
+    options->SetCellEndEllipsis(true);
+    options->SetNoDataToDisplayInfoText(QStringLiteral(" "));
+    options->SetColumnAutoWidth(true);
+    options->SetGridLineColor(clSilver);
+    options->SetGroupByBox(false);
+    options->SetHeaderHeight(24);
+
+    TvlGridTableView* copy = makeView(Form.get());
+    readInto(written(view), copy);
+    EXPECT_TRUE(copy->OptionsView()->CellEndEllipsis());
+    EXPECT_EQ(copy->OptionsView()->NoDataToDisplayInfoText(), QStringLiteral(" "));
+    EXPECT_TRUE(copy->OptionsView()->ColumnAutoWidth());
+    EXPECT_EQ(copy->OptionsView()->GridLineColor(), clSilver);
+    EXPECT_FALSE(copy->OptionsView()->GroupByBox());
+    EXPECT_EQ(copy->OptionsView()->HeaderHeight(), 24);
+
+    options->SetNoDataToDisplayInfoText(LoadResString(svlGridNoDataInfoText));
+    EXPECT_FALSE(written(view).contains(storedName(QStringLiteral("NoDataToDisplayInfoText"))));
 }
 
 TEST_F(Published, AnImageListKeepsItsSizeAndItsImages)
