@@ -35,6 +35,10 @@ const TClassInfo& TvlGridTableView::StaticClassInfo()
         TClassInfoBuilder<C>("TvlGridTableView")
             .Object("NavigatorButtons", &C::NavigatorButtons,
                     [](C& c, TvlNavigatorControlButtons* v) { c.NavigatorButtons()->Assign(v); })
+            .Object("OptionsBehavior", &C::OptionsBehavior)
+            .Object("OptionsCustomize", &C::OptionsCustomize)
+            .Object("OptionsData", &C::OptionsData)
+            .Object("OptionsSelection", &C::OptionsSelection)
             .Object("OptionsView", &C::OptionsView)
             .Object("Styles", &C::Styles, [](C& c, TvlGridTableViewStyles* v) { c.Styles()->Assign(v); })
             .Build();

@@ -62,6 +62,8 @@ class TvlGridTableOptionsBehavior : public TvlCustomGridTableOptionsBehavior {
 public:
     using TvlCustomGridTableOptionsBehavior::TvlCustomGridTableOptionsBehavior;
     String ClassName() const override { return String::fromLatin1("TvlGridTableOptionsBehavior"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     bool ColumnHeaderHints() const { return FColumnHeaderHints; }
     void SetColumnHeaderHints(bool Value);
     bool CopyPreviewToClipboard() const { return FCopyPreviewToClipboard; }
@@ -101,6 +103,8 @@ class TvlGridTableOptionsCustomize : public TvlCustomGridTableOptionsCustomize {
 public:
     using TvlCustomGridTableOptionsCustomize::TvlCustomGridTableOptionsCustomize;
     String ClassName() const override { return String::fromLatin1("TvlGridTableOptionsCustomize"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlGridTableView* GridView() const;
     bool ColumnFiltering() const { return ItemFiltering(); }
     void SetColumnFiltering(bool Value) { SetItemFiltering(Value); }
@@ -146,6 +150,8 @@ class TvlGridTableOptionsData : public TvlCustomGridTableOptionsData {
 public:
     using TvlCustomGridTableOptionsData::TvlCustomGridTableOptionsData;
     String ClassName() const override { return String::fromLatin1("TvlGridTableOptionsData"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
 };
 
 // Adds blocks of cells across records: while CellMultiSelect is on, cell
@@ -154,6 +160,8 @@ class TvlGridTableOptionsSelection : public TvlCustomGridTableOptionsSelection {
 public:
     using TvlCustomGridTableOptionsSelection::TvlCustomGridTableOptionsSelection;
     String ClassName() const override { return String::fromLatin1("TvlGridTableOptionsSelection"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     bool CellMultiSelect() const { return FCellMultiSelect; }
     void SetCellMultiSelect(bool Value);
     void SetCellSelect(bool Value) override;

@@ -36,6 +36,11 @@ constexpr TEnumInfo groupRowStyleInfo{"TvlGridGroupRowStyle", groupRowStyleNames
 const char* const groupSummaryLayoutNames[] = {"gslStandard", "gslAlignWithColumns", "gslAlignWithColumnsAndDistribute"};
 constexpr TEnumInfo groupSummaryLayoutInfo{"TvlGridGroupSummaryLayout", groupSummaryLayoutNames};
 
+const char* const dragFocusingNames[] = {"dfNone", "dfDragOver", "dfDragDrop"};
+constexpr TEnumInfo dragFocusingInfo{"TvlGridDragFocusing", dragFocusingNames};
+const char* const reorderingNames[] = {"qcrDefault", "qcrEnabled", "qcrDisabled"};
+constexpr TEnumInfo reorderingInfo{"TvlGridQuickCustomizationReordering", reorderingNames};
+
 }  // namespace
 
 // ---- data binding --------------------------------------------------------------------------------
@@ -251,6 +256,107 @@ const TClassInfo& TvlGridTableOptionsView::StaticClassInfo()
             .Int("RowSeparatorColor", [](const O& o) { return int(o.RowSeparatorColor()); },
                  [](O& o, int v) { o.SetRowSeparatorColor(TColor(v)); }, int(clDefault))
             .Int("RowSeparatorWidth", &O::RowSeparatorWidth, &O::SetRowSeparatorWidth, 0)
+            .Build();
+    return info;
+}
+
+const TClassInfo& TvlGridTableOptionsData::StaticClassInfo()
+{
+    using O = TvlGridTableOptionsData;
+    static const TClassInfo info = TClassInfoBuilder<O>("TvlGridTableOptionsData")
+                                       .Bool("Appending", &O::Appending, &O::SetAppending, false)
+                                       .Bool("CancelOnExit", &O::CancelOnExit, &O::SetCancelOnExit, true)
+                                       .Bool("Deleting", &O::Deleting, &O::SetDeleting, true)
+                                       .Bool("DeletingConfirmation", &O::DeletingConfirmation,
+                                             &O::SetDeletingConfirmation, true)
+                                       .Bool("Editing", &O::Editing, &O::SetEditing, true)
+                                       .Bool("Inserting", &O::Inserting, &O::SetInserting, true)
+                                       .Build();
+    return info;
+}
+
+// The searched item names a column of the form.
+const TClassInfo& TvlGridTableOptionsBehavior::StaticClassInfo()
+{
+    using O = TvlGridTableOptionsBehavior;
+    static const TClassInfo info =
+        TClassInfoBuilder<O>("TvlGridTableOptionsBehavior")
+            .Bool("PostponedSynchronization", &O::PostponedSynchronization, &O::SetPostponedSynchronization, true)
+            .Bool("AlwaysShowEditor", &O::AlwaysShowEditor, &O::SetAlwaysShowEditor, false)
+            .Int("BestFitMaxRecordCount", &O::BestFitMaxRecordCount, &O::SetBestFitMaxRecordCount, 0)
+            .Bool("CellHints", &O::CellHints, &O::SetCellHints, false)
+            .Bool("CopyCaptionsToClipboard", &O::CopyCaptionsToClipboard, &O::SetCopyCaptionsToClipboard, true)
+            .Bool("DragDropText", &O::DragDropText, &O::SetDragDropText, false)
+            .Enum("DragFocusing", dragFocusingInfo, &O::DragFocusing, &O::SetDragFocusing, dfNone)
+            .Bool("DragHighlighting", &O::DragHighlighting, &O::SetDragHighlighting, true)
+            .Bool("DragOpening", &O::DragOpening, &O::SetDragOpening, true)
+            .Bool("DragScrolling", &O::DragScrolling, &O::SetDragScrolling, true)
+            .Bool("FocusCellOnCycle", &O::FocusCellOnCycle, &O::SetFocusCellOnCycle, false)
+            .Bool("FocusCellOnTab", &O::FocusCellOnTab, &O::SetFocusCellOnTab, false)
+            .Bool("FocusFirstCellOnNewRecord", &O::FocusFirstCellOnNewRecord, &O::SetFocusFirstCellOnNewRecord,
+                  false)
+            .Bool("GoToNextCellOnEnter", &O::GoToNextCellOnEnter, &O::SetGoToNextCellOnEnter, false)
+            .Bool("ImmediateEditor", &O::ImmediateEditor, &O::SetImmediateEditor, true)
+            .Bool("IncSearch", &O::IncSearch, &O::SetIncSearch, false)
+            .Object("IncSearchItem", &O::IncSearchItem, &O::SetIncSearchItem)
+            .Bool("NavigatorHints", &O::NavigatorHints, &O::SetNavigatorHints, false)
+            .Bool("PullFocusing", &O::PullFocusing, &O::SetPullFocusing, false)
+            .Bool("ColumnHeaderHints", &O::ColumnHeaderHints, &O::SetColumnHeaderHints, true)
+            .Bool("CopyPreviewToClipboard", &O::CopyPreviewToClipboard, &O::SetCopyPreviewToClipboard, true)
+            .Bool("ExpandMasterRowOnDblClick", &O::ExpandMasterRowOnDblClick, &O::SetExpandMasterRowOnDblClick,
+                  true)
+            .Build();
+    return info;
+}
+
+// CellMultiSelect first: while it is on, the three settings it forces are
+// not stored. HideFocusRect is the older name of HideFocusRectOnExit, read
+// from older forms only.
+const TClassInfo& TvlGridTableOptionsSelection::StaticClassInfo()
+{
+    using O = TvlGridTableOptionsSelection;
+    static const TClassInfo info =
+        TClassInfoBuilder<O>("TvlGridTableOptionsSelection")
+            .Bool("CellMultiSelect", &O::CellMultiSelect, &O::SetCellMultiSelect, false)
+            .Bool("CellSelect", &O::CellSelect, &O::SetCellSelect)
+            .Stored(&O::IsCellSelectStored)
+            .Bool("HideFocusRect", &O::HideFocusRect, &O::SetHideFocusRect)
+            .Stored(false)
+            .Bool("HideFocusRectOnExit", &O::HideFocusRectOnExit, &O::SetHideFocusRectOnExit, true)
+            .Bool("HideSelection", &O::HideSelection, &O::SetHideSelection, false)
+            .Bool("InvertSelect", &O::InvertSelect, &O::SetInvertSelect)
+            .Stored(&O::IsInvertSelectStored)
+            .Bool("MultiSelect", &O::MultiSelect, &O::SetMultiSelect)
+            .Stored(&O::IsMultiSelectStored)
+            .Bool("UnselectFocusedRecordOnExit", &O::UnselectFocusedRecordOnExit, &O::SetUnselectFocusedRecordOnExit,
+                  true)
+            .Build();
+    return info;
+}
+
+// The record view's customize settings under the column names, then the
+// table's own.
+const TClassInfo& TvlGridTableOptionsCustomize::StaticClassInfo()
+{
+    using O = TvlGridTableOptionsCustomize;
+    static const TClassInfo info =
+        TClassInfoBuilder<O>("TvlGridTableOptionsCustomize")
+            .Bool("ColumnFiltering", &O::ColumnFiltering, &O::SetColumnFiltering, true)
+            .Bool("ColumnGrouping", &O::ColumnGrouping, &O::SetColumnGrouping, true)
+            .Bool("ColumnHiding", &O::ColumnHiding, &O::SetColumnHiding, false)
+            .Bool("ColumnMoving", &O::ColumnMoving, &O::SetColumnMoving, true)
+            .Bool("ColumnSorting", &O::ColumnSorting, &O::SetColumnSorting, true)
+            .Bool("ColumnsQuickCustomization", &O::ColumnsQuickCustomization, &O::SetColumnsQuickCustomization,
+                  false)
+            .Int("ColumnsQuickCustomizationMaxDropDownCount", &O::ColumnsQuickCustomizationMaxDropDownCount,
+                 &O::SetColumnsQuickCustomizationMaxDropDownCount, 0)
+            .Enum("ColumnsQuickCustomizationReordering", reorderingInfo, &O::ColumnsQuickCustomizationReordering,
+                  &O::SetColumnsQuickCustomizationReordering, qcrDefault)
+            .Bool("ColumnHidingOnGrouping", &O::ColumnHidingOnGrouping, &O::SetColumnHidingOnGrouping, true)
+            .Bool("ColumnHorzSizing", &O::ColumnHorzSizing, &O::SetColumnHorzSizing, true)
+            .Bool("DataRowSizing", &O::DataRowSizing, &O::SetDataRowSizing, false)
+            .Bool("GroupBySorting", &O::GroupBySorting, &O::SetGroupBySorting, false)
+            .Bool("GroupRowSizing", &O::GroupRowSizing, &O::SetGroupRowSizing, false)
             .Build();
     return info;
 }

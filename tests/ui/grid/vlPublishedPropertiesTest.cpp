@@ -159,7 +159,24 @@ const PublishedLine publishedLines[] = {
 
 // Classes that stored forms hold as parts of the registered ones.
 const PublishedLine partLines[] = {
-    {"TvlGridTableView", "NavigatorButtons:o OptionsView:o=TvlGridTableOptionsView Styles:o=TvlGridTableViewStyles"},
+    {"TvlGridTableView",
+     "NavigatorButtons:o OptionsBehavior:o=TvlGridTableOptionsBehavior OptionsCustomize:o=TvlGridTableOptionsCustomize "
+     "OptionsData:o=TvlGridTableOptionsData OptionsSelection:o=TvlGridTableOptionsSelection "
+     "OptionsView:o=TvlGridTableOptionsView Styles:o=TvlGridTableViewStyles"},
+    {"TvlGridTableOptionsData", "Appending:b CancelOnExit:b Deleting:b DeletingConfirmation:b Editing:b Inserting:b"},
+    {"TvlGridTableOptionsBehavior",
+     "PostponedSynchronization:b AlwaysShowEditor:b BestFitMaxRecordCount:i CellHints:b CopyCaptionsToClipboard:b "
+     "DragDropText:b DragFocusing:e DragHighlighting:b DragOpening:b DragScrolling:b FocusCellOnCycle:b "
+     "FocusCellOnTab:b FocusFirstCellOnNewRecord:b GoToNextCellOnEnter:b ImmediateEditor:b IncSearch:b "
+     "IncSearchItem:o NavigatorHints:b PullFocusing:b ColumnHeaderHints:b CopyPreviewToClipboard:b "
+     "ExpandMasterRowOnDblClick:b"},
+    {"TvlGridTableOptionsSelection",
+     "CellMultiSelect:b CellSelect:b HideFocusRect:b HideFocusRectOnExit:b HideSelection:b InvertSelect:b "
+     "MultiSelect:b UnselectFocusedRecordOnExit:b"},
+    {"TvlGridTableOptionsCustomize",
+     "ColumnFiltering:b ColumnGrouping:b ColumnHiding:b ColumnMoving:b ColumnSorting:b ColumnsQuickCustomization:b "
+     "ColumnsQuickCustomizationMaxDropDownCount:i ColumnsQuickCustomizationReordering:e ColumnHidingOnGrouping:b "
+     "ColumnHorzSizing:b DataRowSizing:b GroupBySorting:b GroupRowSizing:b"},
     {"TvlGridTableOptionsView",
      "CellAutoHeight:b CellEndEllipsis:b CellTextMaxLineCount:i FocusRect:b HeaderAutoHeight:b HeaderEndEllipsis:b "
      "Navigator:b NavigatorOffset:i NoDataToDisplayInfoText:s ScrollBars:e ShowEditButtons:e "
@@ -288,6 +305,10 @@ std::map<QString, const TClassInfo*> partTables()
     return {
         {"TvlGridTableView", &TvlGridTableView::StaticClassInfo()},
         {"TvlGridTableOptionsView", &TvlGridTableOptionsView::StaticClassInfo()},
+        {"TvlGridTableOptionsData", &TvlGridTableOptionsData::StaticClassInfo()},
+        {"TvlGridTableOptionsBehavior", &TvlGridTableOptionsBehavior::StaticClassInfo()},
+        {"TvlGridTableOptionsSelection", &TvlGridTableOptionsSelection::StaticClassInfo()},
+        {"TvlGridTableOptionsCustomize", &TvlGridTableOptionsCustomize::StaticClassInfo()},
         {"TvlGridLevelOptions", &TvlGridLevelOptions::StaticClassInfo()},
         {"TvlGridLevelStyles", &TvlGridLevelStyles::StaticClassInfo()},
         {"TvlGridColumnStyles", &TvlGridColumnStyles::StaticClassInfo()},
@@ -476,9 +497,22 @@ TEST_F(Published, TheJobListsViewOptionsComeBackFromItsStoredForm)
     options->SetGridLineColor(clSilver);
     options->SetGroupByBox(false);
     options->SetHeaderHeight(24);
+    view->OptionsCustomize()->SetColumnHidingOnGrouping(false);
+    view->OptionsCustomize()->SetColumnSorting(false);
+    view->OptionsData()->SetCancelOnExit(false);
+    view->OptionsData()->SetEditing(false);
+    view->OptionsSelection()->SetCellSelect(false);
+    view->OptionsSelection()->SetInvertSelect(false);
 
     TvlGridTableView* copy = makeView(Form.get());
     readInto(written(view), copy);
+    EXPECT_FALSE(copy->OptionsCustomize()->ColumnHidingOnGrouping());
+    EXPECT_FALSE(copy->OptionsCustomize()->ColumnSorting());
+    EXPECT_TRUE(copy->OptionsCustomize()->ColumnMoving());
+    EXPECT_FALSE(copy->OptionsData()->CancelOnExit());
+    EXPECT_FALSE(copy->OptionsData()->Editing());
+    EXPECT_FALSE(copy->OptionsSelection()->CellSelect());
+    EXPECT_FALSE(copy->OptionsSelection()->InvertSelect());
     EXPECT_TRUE(copy->OptionsView()->CellEndEllipsis());
     EXPECT_EQ(copy->OptionsView()->NoDataToDisplayInfoText(), QStringLiteral(" "));
     EXPECT_TRUE(copy->OptionsView()->ColumnAutoWidth());
