@@ -36,6 +36,15 @@ constexpr TEnumInfo groupRowStyleInfo{"TvlGridGroupRowStyle", groupRowStyleNames
 const char* const groupSummaryLayoutNames[] = {"gslStandard", "gslAlignWithColumns", "gslAlignWithColumnsAndDistribute"};
 constexpr TEnumInfo groupSummaryLayoutInfo{"TvlGridGroupSummaryLayout", groupSummaryLayoutNames};
 
+const char* const dateTimeFilterNames[] = {"dtfRelativeDays",   "dtfRelativeDayPeriods", "dtfRelativeWeeks",
+                                           "dtfRelativeMonths", "dtfRelativeYears",      "dtfPastFuture",
+                                           "dtfMonths",         "dtfYears"};
+constexpr TEnumInfo dateTimeFilterInfo{"TvlGridDateTimeFilter", dateTimeFilterNames};
+const char* const filterRowApplyChangesNames[] = {"fracOnCellExit", "fracImmediately"};
+constexpr TEnumInfo filterRowApplyChangesInfo{"TvlGridFilterRowApplyChangesMode", filterRowApplyChangesNames};
+const char* const previewPlaceNames[] = {"ppBottom", "ppTop"};
+constexpr TEnumInfo previewPlaceInfo{"TvlGridPreviewPlace", previewPlaceNames};
+
 const char* const dragFocusingNames[] = {"dfNone", "dfDragOver", "dfDragDrop"};
 constexpr TEnumInfo dragFocusingInfo{"TvlGridDragFocusing", dragFocusingNames};
 const char* const reorderingNames[] = {"qcrDefault", "qcrEnabled", "qcrDisabled"};
@@ -211,7 +220,8 @@ const TClassInfo& TvlGridTableViewStyles::StaticClassInfo()
 // ---- view options ----------------------------------------------------------------------------------
 
 // The record view's settings, with the item caption settings under the
-// column names, then the table's own.
+// column names, then the table's own. The new-item row's settings that
+// older forms kept here are read into the view's new-item row.
 const TClassInfo& TvlGridTableOptionsView::StaticClassInfo()
 {
     using O = TvlGridTableOptionsView;
@@ -256,6 +266,7 @@ const TClassInfo& TvlGridTableOptionsView::StaticClassInfo()
             .Int("RowSeparatorColor", [](const O& o) { return int(o.RowSeparatorColor()); },
                  [](O& o, int v) { o.SetRowSeparatorColor(TColor(v)); }, int(clDefault))
             .Int("RowSeparatorWidth", &O::RowSeparatorWidth, &O::SetRowSeparatorWidth, 0)
+            .ReadsOlder(&O::ReadOlderProperty)
             .Build();
     return info;
 }
@@ -358,5 +369,128 @@ const TClassInfo& TvlGridTableOptionsCustomize::StaticClassInfo()
             .Bool("GroupBySorting", &O::GroupBySorting, &O::SetGroupBySorting, false)
             .Bool("GroupRowSizing", &O::GroupRowSizing, &O::SetGroupRowSizing, false)
             .Build();
+    return info;
+}
+
+// ---- filtering and dates ---------------------------------------------------------------------------
+
+// The view's recent-filter settings, then the item settings under the
+// column names. The filter box and popup settings that older forms kept
+// here are read into those objects.
+const TClassInfo& TvlGridTableFiltering::StaticClassInfo()
+{
+    using O = TvlGridTableFiltering;
+    static const TClassInfo info =
+        TClassInfoBuilder<O>("TvlGridTableFiltering")
+            .Bool("MRUItemsList", &O::MRUItemsList, &O::SetMRUItemsList, true)
+            .Int("MRUItemsListCount", &O::MRUItemsListCount, &O::SetMRUItemsListCount, 10)
+            .Bool("ColumnFilteredItemsList", &O::ColumnFilteredItemsList, &O::SetColumnFilteredItemsList, false)
+            .Bool("ColumnMRUItemsList", &O::ColumnMRUItemsList, &O::SetColumnMRUItemsList, true)
+            .Int("ColumnMRUItemsListCount", &O::ColumnMRUItemsListCount, &O::SetColumnMRUItemsListCount, 5)
+            .Object("ColumnPopup", &O::ColumnPopup, &O::SetColumnPopup)
+            .ReadsOlder(&O::ReadOlderProperty)
+            .Build();
+    return info;
+}
+
+// The record view's settings first, then the table's.
+const TClassInfo& TvlGridTableDateTimeHandling::StaticClassInfo()
+{
+    using O = TvlGridTableDateTimeHandling;
+    static const TClassInfo info =
+        TClassInfoBuilder<O>("TvlGridTableDateTimeHandling")
+            .Set("Filters", dateTimeFilterInfo, &O::Filters, &O::SetFilters, TvlGridDateTimeFilters{})
+            .Bool("IgnoreTimeForFiltering", &O::IgnoreTimeForFiltering, &O::SetIgnoreTimeForFiltering, false)
+            .Str("MonthFormat", &O::MonthFormat, &O::SetMonthFormat)
+            .Str("YearFormat", &O::YearFormat, &O::SetYearFormat)
+            .Str("DateFormat", &O::DateFormat, &O::SetDateFormat)
+            .Enum("Grouping", dateTimeGroupingInfo, &O::Grouping, &O::SetGrouping, dtgByDateAndTime)
+            .Str("HourFormat", &O::HourFormat, &O::SetHourFormat)
+            .Bool("UseLongDateFormat", &O::UseLongDateFormat, &O::SetUseLongDateFormat, true)
+            .Bool("UseShortTimeFormat", &O::UseShortTimeFormat, &O::SetUseShortTimeFormat, true)
+            .Build();
+    return info;
+}
+
+// ---- special rows and preview ----------------------------------------------------------------------
+
+// An info text of the row's own only: an unassigned one follows the
+// language.
+const TClassInfo& TvlGridSpecialRowOptions::StaticClassInfo()
+{
+    using O = TvlGridSpecialRowOptions;
+    static const TClassInfo info =
+        TClassInfoBuilder<O>("TvlGridSpecialRowOptions")
+            .Str("InfoText", &O::InfoText, &O::SetInfoText)
+            .Stored(&O::IsInfoTextStored)
+            .Int("SeparatorColor", [](const O& o) { return int(o.SeparatorColor()); },
+                 [](O& o, int v) { o.SetSeparatorColor(TColor(v)); }, int(clDefault))
+            .Int("SeparatorWidth", &O::SeparatorWidth, &O::SetSeparatorWidth, 6)
+            .Bool("Visible", &O::Visible, &O::SetVisible, false)
+            .Build();
+    return info;
+}
+
+const TClassInfo& TvlGridNewItemRowOptions::StaticClassInfo()
+{
+    static const TClassInfo info =
+        TClassInfoBuilder<TvlGridNewItemRowOptions>("TvlGridNewItemRowOptions",
+                                                    &TvlGridSpecialRowOptions::StaticClassInfo())
+            .Build();
+    return info;
+}
+
+const TClassInfo& TvlGridFilterRowOptions::StaticClassInfo()
+{
+    using O = TvlGridFilterRowOptions;
+    static const TClassInfo info =
+        TClassInfoBuilder<O>("TvlGridFilterRowOptions", &TvlGridSpecialRowOptions::StaticClassInfo())
+            .Enum("ApplyChanges", filterRowApplyChangesInfo, &O::ApplyChanges, &O::SetApplyChanges, fracOnCellExit)
+            .Build();
+    return info;
+}
+
+// The preview column names a column of the form.
+const TClassInfo& TvlGridPreview::StaticClassInfo()
+{
+    using O = TvlGridPreview;
+    static const TClassInfo info = TClassInfoBuilder<O>("TvlGridPreview")
+                                       .Bool("AutoHeight", &O::AutoHeight, &O::SetAutoHeight, true)
+                                       .Object("Column", &O::Column, &O::SetColumn)
+                                       .Int("LeftIndent", &O::LeftIndent, &O::SetLeftIndent, 20)
+                                       .Int("MaxLineCount", &O::MaxLineCount, &O::SetMaxLineCount, 3)
+                                       .Enum("Place", previewPlaceInfo, &O::Place, &O::SetPlace, ppBottom)
+                                       .Int("RightIndent", &O::RightIndent, &O::SetRightIndent, 5)
+                                       .Bool("Visible", &O::Visible, &O::SetVisible, false)
+                                       .Build();
+    return info;
+}
+
+// ---- background bitmaps -----------------------------------------------------------------------------
+
+// Each bitmap is stored only while it holds a picture, so writing a form
+// makes none of the missing ones.
+const TClassInfo& TvlGridTableBackgroundBitmaps::StaticClassInfo()
+{
+    using B = TvlGridTableBackgroundBitmaps;
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<B> builder("TvlGridTableBackgroundBitmaps");
+        const auto bitmap = [&builder](const char* AName, int AIndex) {
+            builder
+                .Object(AName, [AIndex](const B& b) { return const_cast<B&>(b).GetByIndex(AIndex); },
+                        [AIndex](B& b, TBitmap* v) { b.SetByIndex(AIndex, v); })
+                .Stored([AIndex](const B& b) { return b.IsBitmapStored(AIndex); });
+        };
+        bitmap("Background", 0);
+        bitmap("Content", 1);
+        bitmap("FilterBox", 2);
+        bitmap("Footer", 3);
+        bitmap("Header", 4);
+        bitmap("Group", 5);
+        bitmap("GroupByBox", 6);
+        bitmap("Indicator", 7);
+        bitmap("Preview", 8);
+        return builder.Build();
+    }();
     return info;
 }
