@@ -281,7 +281,7 @@ TEST(Filer, FormsStoredBeforeVariantsStillRead)
     }
 }
 
-TEST(Filer, NamesOlderFormsHeldGoToTheClasssReaderAndAreNeverWritten)
+TEST(Filer, NamesOlderFormsHeldGoToTheReaderOfTheirClassAndAreNeverWritten)
 {
     auto name = [](const char* AName) {
         const String s = String::fromLatin1(AName);
