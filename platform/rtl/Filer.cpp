@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/rtl/Collection.h"
@@ -170,13 +171,51 @@ TComponent* findReferenced(TComponent* ARoot, const String& AName)
     return nullptr;
 }
 
+// A plain value as the variant a reader of older names takes; nothing for
+// objects, collections, bytes and references.
+std::optional<Variant> plainValue(const Node& ANode)
+{
+    switch (ANode.Tag) {
+    case tagOrdinal: return Variant(static_cast<long long>(std::get<int64_t>(ANode.Value)));
+    case tagFloat: return Variant(std::get<double>(ANode.Value));
+    case tagText: return Variant(std::get<String>(ANode.Value));
+    case tagVariant: return std::get<Variant>(ANode.Value);
+    default: return std::nullopt;
+    }
+}
+
+// A name the instance's table does not hold goes to the first reader of
+// older names up its class chain; whether one took it.
+bool readOlder(TObject* AInstance, const TClassInfo* AInfo, const Node& ANode)
+{
+    const TClassInfo* owner = AInfo;
+    while (owner != nullptr && !owner->OlderReader)
+        owner = owner->Parent;
+    if (owner == nullptr)
+        return false;
+    const std::optional<Variant> value = plainValue(ANode);
+    if (!value)
+        return false;
+    try {
+        return owner->OlderReader(AInstance, ANode.Name, *value);
+    } catch (const EReadError&) {
+        throw;
+    } catch (const Exception&) {
+        // A value of a kind the older name never held.
+        throw EReadError(LoadResString(RtlConsts::SInvalidPropertyValue));
+    }
+}
+
 void applyProperty(TComponent* ARoot, TObject* AInstance, const Node& ANode)
 {
     // The instance's own table, never a path into a nested object.
     const TClassInfo* info = AInstance->ClassInfo();
     const TPropInfo* prop = info != nullptr ? info->FindProp(ANode.Name) : nullptr;
-    if (prop == nullptr)
+    if (prop == nullptr) {
+        if (readOlder(AInstance, info, ANode))
+            return;
         throw EReadError(LoadResStringFmt(RtlConsts::SUnknownProperty, {ANode.Name}));
+    }
     const bool ordinal = prop->Kind != tkFloat && prop->Kind != tkClass && prop->Kind != tkBinary &&
                          prop->Kind != tkVariant && prop->Kind != tkString && prop->Kind != tkLString && prop->Kind != tkWString &&
                          prop->Kind != tkUString;

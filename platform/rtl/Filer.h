@@ -25,5 +25,8 @@ void WriteComponent(TStream* AStream, const TComponent* AInstance);
 // (a wrong header or class, a count or length beyond the data, nesting
 // deeper than 32, an unknown tag, a damaged variant) raises EReadError "Stream read error", an
 // unknown property EReadError "Property X does not exist", and a value the
-// property cannot take EReadError "Invalid property value".
+// property cannot take EReadError "Invalid property value". A plain value
+// (number, text, variant) under a name the object's table lacks goes first to
+// its class's reader of older names (TClassInfo::OlderReader); only a name
+// that reader declines is unknown.
 void ReadComponent(TStream* AStream, TComponent* AInstance);

@@ -72,6 +72,10 @@ struct TClassInfo {
     String ClassName;
     const TClassInfo* Parent = nullptr;
     std::vector<TPropInfo> Props;  // own properties, in declaration order
+    // Names that older stored forms hold and the table no longer has: the
+    // component stream hands such a name and its value here (never writes
+    // it); false for a name the class does not know. Empty: none.
+    std::function<bool(TObject*, const String&, const Variant&)> OlderReader = {};
 
     // Case-insensitive; the class's own properties hide its parents' ones.
     const TPropInfo* FindProp(const String& Name) const;
@@ -291,6 +295,17 @@ public:
     {
         FInfo.Props.back().StoredFn = [Predicate, cn = FClassName](const TObject* obj) {
             return static_cast<bool>(std::invoke(Predicate, TypInfoDetail::self<C>(obj, cn)));
+        };
+        return *this;
+    }
+
+    // The reader of older names (TClassInfo::OlderReader): a member function
+    // or callable taking C&, the name and the value, returning bool.
+    template <class F>
+    TClassInfoBuilder& ReadsOlder(F Reader)
+    {
+        FInfo.OlderReader = [Reader, cn = FClassName](TObject* obj, const String& Name, const Variant& Value) {
+            return static_cast<bool>(std::invoke(Reader, TypInfoDetail::self<C>(obj, cn), Name, Value));
         };
         return *this;
     }

@@ -11,6 +11,7 @@
 #include "ui/editors/vlEditConsts.h"
 #include "ui/editors/vlEditScopes.h"
 #include "ui/editors/vlFormats.h"
+#include "ui/editors/vlTextEditPublished.h"
 
 // ---------------------------------------------------------------- properties
 
@@ -207,6 +208,7 @@ const TClassInfo* TvlCurrencyEditProperties::ClassInfo() const { return &StaticC
 const TClassInfo& TvlCurrencyEditProperties::StaticClassInfo()
 {
     using P = TvlCurrencyEditProperties;
+    using namespace vlTextEditPublished;
     static const TClassInfo info =
         TClassInfoBuilder<P>("TvlCurrencyEditProperties", &TvlCustomCurrencyEditProperties::StaticClassInfo())
             .Object("Alignment", &P::Alignment, &P::SetAlignment)
@@ -218,9 +220,11 @@ const TClassInfo& TvlCurrencyEditProperties::StaticClassInfo()
             .Stored([](const P& p) { return p.IsDecimalPlacesStored(); })
             .Str("DisplayFormat", &P::DisplayFormat, &P::SetDisplayFormat)
             .Stored([](const P& p) { return p.IsDisplayFormatStored(); })
+            .Enum("EchoMode", echoModeInfo, &P::EchoMode, &P::SetEchoMode, eemNormal)
             .Str("EditFormat", &P::EditFormat, &P::SetEditFormat)
             .Stored([](const P& p) { return p.IsEditFormatStored(); })
             .Bool("HideSelection", &P::HideSelection, &P::SetHideSelection, true)
+            .Enum("ImeMode", imeModeInfo, &P::ImeMode, &P::SetImeMode, imDontCare)
             .Str("ImeName", &P::ImeName, &P::SetImeName)
             .Int("MaxLength", &P::MaxLength, &P::SetMaxLength)
             .Stored([](const P& p) { return p.IsMaxLengthStored(); })

@@ -364,17 +364,22 @@ const TClassInfo& TvlImageProperties::StaticClassInfo()
     using C = TvlImageProperties;
     static const TClassInfo info =
         TClassInfoBuilder<C>("TvlImageProperties", &TvlCustomImageProperties::StaticClassInfo())
+            .Object("AssignedValues", &C::AssignedValues, &C::SetAssignedValues)
             .Str("Caption", &C::Caption, &C::SetCaption)
             .Bool("Center", &C::Center, &C::SetCenter, true)
+            .Int("ClearKey", &C::ClearKey, &C::SetClearKey, TShortCut(0))
             .Str("CustomFilter", &C::CustomFilter, &C::SetCustomFilter)
             .Str("GraphicClassName", &C::GraphicClassName, &C::SetGraphicClassName)
             .Stored(&C::IsGraphicClassNameStored)
             .Enum("GraphicTransparency", transparencyInfo, &C::GraphicTransparency, &C::SetGraphicTransparency,
                   gtDefault)
+            .Bool("ImmediatePost", &C::ImmediatePost, &C::SetImmediatePost, false)
             .Bool("IsGraphicClassNameEmpty", &C::IsGraphicClassNameEmpty, &C::ReadIsGraphicClassNameEmpty)
             .Stored(&C::IsGraphicClassNameEmpty)
             .Object("PopupMenuLayout", &C::PopupMenuLayout, &C::SetPopupMenuLayout)
             .Bool("Proportional", &C::Proportional, &C::SetProportional, true)
+            .Bool("ReadOnly", &C::ReadOnly, &C::SetReadOnly)
+            .Stored([](const C& c) { return c.IsReadOnlyStored(); })
             .Bool("ShowFocusRect", &C::ShowFocusRect, &C::SetShowFocusRect, true)
             .Bool("Stretch", &C::Stretch, &C::SetStretch, false)
             .Build();

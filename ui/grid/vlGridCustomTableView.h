@@ -351,6 +351,8 @@ class TvlGridFilterBox : public TvlCustomGridOptions {
 public:
     using TvlCustomGridOptions::TvlCustomGridOptions;
     String ClassName() const override { return String::fromLatin1("TvlGridFilterBox"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     bool CustomizeDialog() const { return FCustomizeDialog; }
     void SetCustomizeDialog(bool Value);
     int MRUItemsListDropDownCount() const { return FMRUItemsListDropDownCount; }
@@ -373,6 +375,8 @@ class TvlGridItemFilterPopupOptions : public TvlCustomGridOptions {
 public:
     using TvlCustomGridOptions::TvlCustomGridOptions;
     String ClassName() const override { return String::fromLatin1("TvlGridItemFilterPopupOptions"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlGridItemFilterPopupApplyChangesMode ApplyMultiSelectChanges() const { return FApplyMultiSelectChanges; }
     void SetApplyMultiSelectChanges(TvlGridItemFilterPopupApplyChangesMode Value);
     int DropDownWidth() const { return FDropDownWidth; }
@@ -1098,7 +1102,7 @@ class TvlGridDataController : public TvlDataController {
 public:
     explicit TvlGridDataController(IvlDataControllerOwner* AOwner);
     String ClassName() const override { return String::fromLatin1("TvlGridDataController"); }
-    // Publishes Filter and Summary, as stored with the view.
+    // Publishes Filter, Options and Summary, as stored with the view.
     const TClassInfo* ClassInfo() const override;
     static const TClassInfo& StaticClassInfo();
     TvlCustomGridTableView* GridView() const;

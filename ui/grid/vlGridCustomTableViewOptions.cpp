@@ -1,6 +1,7 @@
 // vlGridCustomTableViewOptions.cpp - the record view's option objects: each
 // setter stores a changed value and tells the view what the change needs.
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TypInfo.h"
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomTableView.h"
 #include "ui/grid/vlGridCustomTableViewFilterMRU.h"
@@ -420,6 +421,53 @@ void TvlCustomGridTableDateTimeHandling::Assign(const TPersistent* Source)
 
 // ---- filter box and item popups ------------------------------------------------------------------
 
+namespace {
+
+const char* const filterPositionNames[] = {"fpTop", "fpBottom"};
+constexpr TEnumInfo filterPositionInfo{"TvlGridFilterPosition", filterPositionNames};
+const char* const filterVisibleNames[] = {"fvNever", "fvNonEmpty", "fvAlways"};
+constexpr TEnumInfo filterVisibleInfo{"TvlGridFilterVisible", filterVisibleNames};
+const char* const popupApplyChangesNames[] = {"fpacImmediately", "fpacOnButtonClick"};
+constexpr TEnumInfo popupApplyChangesInfo{"TvlGridItemFilterPopupApplyChangesMode", popupApplyChangesNames};
+
+// The value of an identifier an older form stored for an enumeration.
+int storedIdent(const TEnumInfo& AInfo, const Variant& AValue)
+{
+    const int value = GetEnumValue(AInfo, AValue.AsString());
+    if (value < 0)
+        throw EReadError(LoadResString(RtlConsts::SInvalidPropertyValue));
+    return value;
+}
+
+}  // namespace
+
+const TClassInfo& TvlGridFilterBox::StaticClassInfo()
+{
+    using O = TvlGridFilterBox;
+    static const TClassInfo info =
+        TClassInfoBuilder<O>("TvlGridFilterBox")
+            .Bool("CustomizeDialog", &O::CustomizeDialog, &O::SetCustomizeDialog, true)
+            .Int("MRUItemsListDropDownCount", &O::MRUItemsListDropDownCount, &O::SetMRUItemsListDropDownCount, 0)
+            .Enum("Position", filterPositionInfo, &O::Position, &O::SetPosition, fpBottom)
+            .Enum("Visible", filterVisibleInfo, &O::Visible, &O::SetVisible, fvNonEmpty)
+            .Build();
+    return info;
+}
+
+const TClassInfo& TvlGridItemFilterPopupOptions::StaticClassInfo()
+{
+    using O = TvlGridItemFilterPopupOptions;
+    static const TClassInfo info =
+        TClassInfoBuilder<O>("TvlGridItemFilterPopupOptions")
+            .Enum("ApplyMultiSelectChanges", popupApplyChangesInfo, &O::ApplyMultiSelectChanges,
+                  &O::SetApplyMultiSelectChanges, fpacImmediately)
+            .Int("DropDownWidth", &O::DropDownWidth, &O::SetDropDownWidth, 0)
+            .Int("MaxDropDownItemCount", &O::MaxDropDownItemCount, &O::SetMaxDropDownItemCount, 15)
+            .Bool("MultiSelect", &O::MultiSelect, &O::SetMultiSelect, true)
+            .Build();
+    return info;
+}
+
 void TvlGridFilterBox::SetCustomizeDialog(bool Value) { vlGridSetOption(this, FCustomizeDialog, Value, vckLayout); }
 void TvlGridFilterBox::SetMRUItemsListDropDownCount(int Value)
 {
@@ -514,25 +562,11 @@ bool TvlCustomGridTableFiltering::ReadOlderProperty(const String& AName, const V
         FItemPopup->SetMaxDropDownItemCount(AValue.AsInteger());
     else if (AName == QLatin1String("MRUItemsListDropDownCount"))
         filterBox->SetMRUItemsListDropDownCount(AValue.AsInteger());
-    else if (AName == QLatin1String("Position")) {
-        const String ident = AValue.AsString();
-        if (ident == QLatin1String("fpTop"))
-            filterBox->SetPosition(fpTop);
-        else if (ident == QLatin1String("fpBottom"))
-            filterBox->SetPosition(fpBottom);
-        else
-            throw EReadError(LoadResString(RtlConsts::SInvalidPropertyValue));
-    } else if (AName == QLatin1String("Visible")) {
-        static const char* const names[] = {"fvNever", "fvNonEmpty", "fvAlways"};
-        const String ident = AValue.AsString();
-        int found = -1;
-        for (int i = 0; i < 3; ++i)
-            if (ident == QLatin1String(names[i]))
-                found = i;
-        if (found < 0)
-            throw EReadError(LoadResString(RtlConsts::SInvalidPropertyValue));
-        filterBox->SetVisible(TvlGridFilterVisible(found));
-    } else
+    else if (AName == QLatin1String("Position"))
+        filterBox->SetPosition(TvlGridFilterPosition(storedIdent(filterPositionInfo, AValue)));
+    else if (AName == QLatin1String("Visible"))
+        filterBox->SetVisible(TvlGridFilterVisible(storedIdent(filterVisibleInfo, AValue)));
+    else
         return false;
     return true;
 }

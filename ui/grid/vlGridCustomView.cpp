@@ -114,6 +114,12 @@ void TvlCustomGridBackgroundBitmaps::SetByIndex(int Index, const TBitmap* Value)
         bitmap->Assign(Value);
 }
 
+bool TvlCustomGridBackgroundBitmaps::IsBitmapStored(int Index) const
+{
+    return Index >= 0 && size_t(Index) < FBitmaps.size() && FBitmaps[size_t(Index)] != nullptr &&
+           !FBitmaps[size_t(Index)]->Empty();
+}
+
 void TvlCustomGridBackgroundBitmaps::bitmapChanged(TObject*) { Changed(vckLayout); }
 
 const TBitmap* TvlCustomGridBackgroundBitmaps::GetStyleBitmap(int Index) const

@@ -1273,6 +1273,9 @@ public:
     String ClassName() const override { return String::fromLatin1("TvlCustomGridBackgroundBitmaps"); }
     TBitmap* GetByIndex(int Index);
     void SetByIndex(int Index, const TBitmap* Value);
+    // Whether bitmap Index exists and holds a picture; only such a bitmap
+    // is stored, and asking makes none.
+    bool IsBitmapStored(int Index) const;
     TBitmap* Background() { return GetByIndex(0); }
     void SetBackground(const TBitmap* Value) { SetByIndex(0, Value); }
     // The style slot whose bitmap stands in for bitmap Index (-1: none).

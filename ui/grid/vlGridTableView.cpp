@@ -35,6 +35,19 @@ const TClassInfo& TvlGridTableView::StaticClassInfo()
         TClassInfoBuilder<C>("TvlGridTableView")
             .Object("NavigatorButtons", &C::NavigatorButtons,
                     [](C& c, TvlNavigatorControlButtons* v) { c.NavigatorButtons()->Assign(v); })
+            .Object("FilterBox", &C::FilterBox)
+            .Object("BackgroundBitmaps", &C::BackgroundBitmaps)
+            .Object("DataController", &C::DataController, &C::SetDataController)
+            .Object("DateTimeHandling", &C::DateTimeHandling)
+            .Object("Filtering", &C::Filtering)
+            .Object("FilterRow", &C::FilterRow)
+            .Object("NewItemRow", &C::NewItemRow)
+            .Object("OptionsBehavior", &C::OptionsBehavior)
+            .Object("OptionsCustomize", &C::OptionsCustomize)
+            .Object("OptionsData", &C::OptionsData)
+            .Object("OptionsSelection", &C::OptionsSelection)
+            .Object("OptionsView", &C::OptionsView)
+            .Object("Preview", &C::Preview)
             .Object("Styles", &C::Styles, [](C& c, TvlGridTableViewStyles* v) { c.Styles()->Assign(v); })
             .Build();
     return info;
@@ -47,6 +60,21 @@ void TvlGridTableView::SetDataController(const TvlGridDataController* Value)
 }
 
 TvlGridViewData* TvlGridTableView::ViewData() const { return static_cast<TvlGridViewData*>(TvlCustomGridTableView::ViewData()); }
+
+TvlGridTableBackgroundBitmaps* TvlGridTableView::BackgroundBitmaps() const
+{
+    return static_cast<TvlGridTableBackgroundBitmaps*>(TvlCustomGridTableView::BackgroundBitmaps());
+}
+
+TvlGridTableDateTimeHandling* TvlGridTableView::DateTimeHandling() const
+{
+    return static_cast<TvlGridTableDateTimeHandling*>(TvlCustomGridTableView::DateTimeHandling());
+}
+
+TvlGridTableFiltering* TvlGridTableView::Filtering() const
+{
+    return static_cast<TvlGridTableFiltering*>(TvlCustomGridTableView::Filtering());
+}
 
 TvlGridTableOptionsBehavior* TvlGridTableView::OptionsBehavior() const
 {

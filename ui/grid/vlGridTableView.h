@@ -42,6 +42,8 @@ class TvlGridTableBackgroundBitmaps : public TvlCustomGridTableBackgroundBitmaps
 public:
     using TvlCustomGridTableBackgroundBitmaps::TvlCustomGridTableBackgroundBitmaps;
     String ClassName() const override { return String::fromLatin1("TvlGridTableBackgroundBitmaps"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TBitmap* Footer() { return GetByIndex(3); }
     void SetFooter(const TBitmap* Value) { SetByIndex(3, Value); }
     TBitmap* Header() { return GetByIndex(4); }
@@ -62,6 +64,8 @@ class TvlGridTableOptionsBehavior : public TvlCustomGridTableOptionsBehavior {
 public:
     using TvlCustomGridTableOptionsBehavior::TvlCustomGridTableOptionsBehavior;
     String ClassName() const override { return String::fromLatin1("TvlGridTableOptionsBehavior"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     bool ColumnHeaderHints() const { return FColumnHeaderHints; }
     void SetColumnHeaderHints(bool Value);
     bool CopyPreviewToClipboard() const { return FCopyPreviewToClipboard; }
@@ -80,6 +84,8 @@ class TvlGridTableFiltering : public TvlCustomGridTableFiltering {
 public:
     using TvlCustomGridTableFiltering::TvlCustomGridTableFiltering;
     String ClassName() const override { return String::fromLatin1("TvlGridTableFiltering"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     bool ColumnFilteredItemsList() const { return ItemFilteredItemsList(); }
     void SetColumnFilteredItemsList(bool Value) { SetItemFilteredItemsList(Value); }
     bool ColumnMRUItemsList() const { return ItemMRUItemsList(); }
@@ -95,12 +101,16 @@ class TvlGridTableDateTimeHandling : public TvlCustomGridTableDateTimeHandling {
 public:
     using TvlCustomGridTableDateTimeHandling::TvlCustomGridTableDateTimeHandling;
     String ClassName() const override { return String::fromLatin1("TvlGridTableDateTimeHandling"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
 };
 
 class TvlGridTableOptionsCustomize : public TvlCustomGridTableOptionsCustomize {
 public:
     using TvlCustomGridTableOptionsCustomize::TvlCustomGridTableOptionsCustomize;
     String ClassName() const override { return String::fromLatin1("TvlGridTableOptionsCustomize"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlGridTableView* GridView() const;
     bool ColumnFiltering() const { return ItemFiltering(); }
     void SetColumnFiltering(bool Value) { SetItemFiltering(Value); }
@@ -146,6 +156,8 @@ class TvlGridTableOptionsData : public TvlCustomGridTableOptionsData {
 public:
     using TvlCustomGridTableOptionsData::TvlCustomGridTableOptionsData;
     String ClassName() const override { return String::fromLatin1("TvlGridTableOptionsData"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
 };
 
 // Adds blocks of cells across records: while CellMultiSelect is on, cell
@@ -154,6 +166,8 @@ class TvlGridTableOptionsSelection : public TvlCustomGridTableOptionsSelection {
 public:
     using TvlCustomGridTableOptionsSelection::TvlCustomGridTableOptionsSelection;
     String ClassName() const override { return String::fromLatin1("TvlGridTableOptionsSelection"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     bool CellMultiSelect() const { return FCellMultiSelect; }
     void SetCellMultiSelect(bool Value);
     void SetCellSelect(bool Value) override;
@@ -172,6 +186,8 @@ class TvlGridTableOptionsView : public TvlCustomGridTableOptionsView {
 public:
     using TvlCustomGridTableOptionsView::TvlCustomGridTableOptionsView;
     String ClassName() const override { return String::fromLatin1("TvlGridTableOptionsView"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlGridTableView* GridView() const;
 
     bool HeaderAutoHeight() const { return ItemCaptionAutoHeight(); }
@@ -276,6 +292,7 @@ class TvlGridSpecialRowOptions : public TvlCustomGridOptions {
 public:
     using TvlCustomGridOptions::TvlCustomGridOptions;
     String ClassName() const override { return String::fromLatin1("TvlGridSpecialRowOptions"); }
+    static const TClassInfo& StaticClassInfo();
     TvlGridTableView* GridView() const;
     // The own text when one is assigned, else the default of the moment.
     String InfoText() const;
@@ -307,6 +324,8 @@ class TvlGridNewItemRowOptions : public TvlGridSpecialRowOptions {
 public:
     using TvlGridSpecialRowOptions::TvlGridSpecialRowOptions;
     String ClassName() const override { return String::fromLatin1("TvlGridNewItemRowOptions"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
 
 protected:
     String GetDefaultInfoText() const override;
@@ -317,6 +336,8 @@ class TvlGridFilterRowOptions : public TvlGridSpecialRowOptions {
 public:
     using TvlGridSpecialRowOptions::TvlGridSpecialRowOptions;
     String ClassName() const override { return String::fromLatin1("TvlGridFilterRowOptions"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlGridFilterRowApplyChangesMode ApplyChanges() const { return FApplyChanges; }
     void SetApplyChanges(TvlGridFilterRowApplyChangesMode Value);
     void Assign(const TPersistent* Source) override;
@@ -334,6 +355,8 @@ class TvlGridPreview : public TvlCustomGridOptions {
 public:
     using TvlCustomGridOptions::TvlCustomGridOptions;
     String ClassName() const override { return String::fromLatin1("TvlGridPreview"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlGridTableView* GridView() const;
     bool AutoHeight() const { return FAutoHeight; }
     void SetAutoHeight(bool Value);
@@ -883,6 +906,9 @@ public:
     // Takes the given controller's settings.
     void SetDataController(const TvlGridDataController* Value);
     TvlGridViewData* ViewData() const;
+    TvlGridTableBackgroundBitmaps* BackgroundBitmaps() const;
+    TvlGridTableDateTimeHandling* DateTimeHandling() const;
+    TvlGridTableFiltering* Filtering() const;
     TvlGridTableOptionsBehavior* OptionsBehavior() const;
     TvlGridTableOptionsCustomize* OptionsCustomize() const;
     TvlGridTableOptionsData* OptionsData() const;

@@ -216,11 +216,25 @@ void TvlGridColumnSummary::Assign(const TPersistent* Source)
 
 const TClassInfo* TvlGridDataController::ClassInfo() const { return &StaticClassInfo(); }
 
+namespace {
+
+const char* const dataControllerOptionNames[] = {
+    "dcoAnsiSort",     "dcoCaseInsensitive",          "dcoAssignGroupingValues", "dcoAssignMasterDetailKeys",
+    "dcoSaveExpanding", "dcoSortByDisplayText",       "dcoFocusTopRowAfterSorting", "dcoGroupsAlwaysExpanded",
+    "dcoImmediatePost", "dcoInsertOnNewItemRowFocusing"};
+constexpr TEnumInfo dataControllerOptionInfo{"TvlDataControllerOption", dataControllerOptionNames};
+
+}  // namespace
+
 const TClassInfo& TvlGridDataController::StaticClassInfo()
 {
     static const TClassInfo info = TClassInfoBuilder<TvlGridDataController>("TvlGridDataController")
                                        .Object("Filter", &TvlCustomDataController::Filter,
                                                &TvlCustomDataController::SetFilter)
+                                       .Set("Options", dataControllerOptionInfo, &TvlCustomDataController::Options,
+                                            &TvlCustomDataController::SetOptions,
+                                            TvlDataControllerOptions{dcoAssignGroupingValues,
+                                                                     dcoAssignMasterDetailKeys, dcoSaveExpanding})
                                        .Object("Summary", &TvlCustomDataController::Summary,
                                                &TvlCustomDataController::SetSummary)
                                        .Binary("Data", &TvlGridDataController::Data, &TvlGridDataController::SetData)

@@ -126,6 +126,46 @@ std::unique_ptr<Box> sample()
     return b;
 }
 
+// A box whose older forms kept its width as "Breadth" and its shown flag
+// as "Visible"; its descendant adds nothing, so the names reach the
+// reader through the class chain.
+class OlderBox : public Box {
+public:
+    using Box::Box;
+    String ClassName() const override { return String::fromLatin1("TOlderBox"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo()
+    {
+        static const TClassInfo info = TClassInfoBuilder<OlderBox>("TOlderBox", &Box::StaticClassInfo())
+                                           .ReadsOlder(&OlderBox::readOlder)
+                                           .Build();
+        return info;
+    }
+    bool readOlder(const String& AName, const Variant& AValue)
+    {
+        if (AName == QLatin1String("Breadth"))
+            Width = AValue.AsInteger();
+        else if (AName == QLatin1String("Visible"))
+            Shown = AValue.AsBoolean();
+        else
+            return false;
+        return true;
+    }
+};
+
+class NewerBox : public OlderBox {
+public:
+    using OlderBox::OlderBox;
+    String ClassName() const override { return String::fromLatin1("TNewerBox"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo()
+    {
+        static const TClassInfo info =
+            TClassInfoBuilder<NewerBox>("TNewerBox", &OlderBox::StaticClassInfo()).Build();
+        return info;
+    }
+};
+
 std::string readError(const QByteArray& ABytes)
 {
     Box b(nullptr);
@@ -239,6 +279,57 @@ TEST(Filer, FormsStoredBeforeVariantsStillRead)
         EXPECT_EQ(v.Value.VType(), o.type) << o.text;
         EXPECT_EQ(VarToStr(v.Value), String::fromLatin1(o.text));
     }
+}
+
+TEST(Filer, NamesOlderFormsHeldGoToTheReaderOfTheirClassAndAreNeverWritten)
+{
+    auto name = [](const char* AName) {
+        const String s = String::fromLatin1(AName);
+        const int32_t n = int32_t(s.size());
+        return QByteArray(reinterpret_cast<const char*>(&n), 4) +
+               QByteArray(reinterpret_cast<const char*>(s.utf16()), n * 2);
+    };
+    const auto ordinal = [](int64_t AValue) {
+        return QByteArray("\x01", 1) + QByteArray(reinterpret_cast<const char*>(&AValue), 8);
+    };
+    const QByteArray head = QByteArray("VLCS\x01", 5) + name("TNewerBox") + name("");
+    const QByteArray end(4, '\0');
+    const auto read = [&](const QByteArray& AProperties, NewerBox& ABox) -> std::string {
+        try {
+            TMemoryStream s;
+            const QByteArray bytes = head + AProperties + end;
+            s.WriteBuffer(bytes.constData(), bytes.size());
+            s.SetPosition(0);
+            ReadComponent(&s, &ABox);
+        } catch (const EReadError& e) {
+            return e.Message().toStdString();
+        }
+        return "";
+    };
+
+    NewerBox box(nullptr);
+    EXPECT_EQ(read(name("Breadth") + ordinal(9) + name("Visible") + ordinal(1) + name("Colour") + ordinal(2), box), "");
+    EXPECT_EQ(box.Width, 9);
+    EXPECT_TRUE(box.Shown);
+    EXPECT_EQ(box.Colour, Blue);
+    EXPECT_EQ(box.LoadedCalls, 1);
+    // The current names only are written.
+    TMemoryStream out;
+    WriteComponent(&out, &box);
+    const QByteArray bytes(static_cast<const char*>(out.Memory()), qsizetype(out.Size()));
+    EXPECT_EQ(bytes.indexOf(name("Breadth")), -1);
+    EXPECT_NE(bytes.indexOf(name("Width")), -1);
+
+    // A name the reader does not know, an object under an older name and a
+    // value of a kind the older name never held are refused.
+    NewerBox other(nullptr);
+    EXPECT_EQ(read(name("Height") + ordinal(3), other), "Property Height does not exist");
+    EXPECT_EQ(read(name("Breadth") + "\x05" + end, other), "Property Breadth does not exist");
+    EXPECT_EQ(read(name("Breadth") + "\x03" + name("wide"), other), "Invalid property value");
+    EXPECT_EQ(other.Width, 64);
+    // A class without a reader knows no older names.
+    EXPECT_EQ(readError(QByteArray("VLCS\x01", 5) + name("TBox") + name("") + name("Breadth") + ordinal(9) + end),
+              "Property Breadth does not exist");
 }
 
 TEST(Filer, ReferencesAreKeptByNameAndFoundBesideTheComponent)

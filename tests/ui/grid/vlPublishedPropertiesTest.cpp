@@ -36,6 +36,7 @@
 #include "ui/editors/vlFilterControlUtils.h"
 #include "ui/editors/vlImageComboBox.h"
 #include "ui/editors/vlMaskEdit.h"
+#include "ui/editors/vlTextEdit.h"
 #include "ui/foundation/vlGeometry.h"
 #include "ui/foundation/vlGraphics.h"
 #include "ui/foundation/vlImageList.h"
@@ -158,6 +159,49 @@ const PublishedLine publishedLines[] = {
 
 // Classes that stored forms hold as parts of the registered ones.
 const PublishedLine partLines[] = {
+    {"TvlGridTableView",
+     "NavigatorButtons:o FilterBox:o=TvlGridFilterBox BackgroundBitmaps:o=TvlGridTableBackgroundBitmaps "
+     "DataController:o=TvlGridDataController DateTimeHandling:o=TvlGridTableDateTimeHandling "
+     "Filtering:o=TvlGridTableFiltering FilterRow:o=TvlGridFilterRowOptions NewItemRow:o=TvlGridNewItemRowOptions "
+     "OptionsBehavior:o=TvlGridTableOptionsBehavior OptionsCustomize:o=TvlGridTableOptionsCustomize "
+     "OptionsData:o=TvlGridTableOptionsData OptionsSelection:o=TvlGridTableOptionsSelection "
+     "OptionsView:o=TvlGridTableOptionsView Preview:o=TvlGridPreview Styles:o=TvlGridTableViewStyles"},
+    {"TvlGridTableBackgroundBitmaps",
+     "Background:o=TBitmap Content:o=TBitmap FilterBox:o=TBitmap Footer:o=TBitmap Header:o=TBitmap Group:o=TBitmap "
+     "GroupByBox:o=TBitmap Indicator:o=TBitmap Preview:o=TBitmap"},
+    {"TvlGridDataController", "Filter:o=TvlDataFilterCriteria Options:x Summary:o=TvlDataSummary Data:bin"},
+    {"TvlGridTableDateTimeHandling",
+     "DateFormat:s Filters:x Grouping:e HourFormat:s IgnoreTimeForFiltering:b MonthFormat:s UseLongDateFormat:b "
+     "UseShortTimeFormat:b YearFormat:s"},
+    {"TvlGridFilterBox", "CustomizeDialog:b MRUItemsListDropDownCount:i Position:e Visible:e"},
+    {"TvlGridTableFiltering",
+     "MRUItemsList:b MRUItemsListCount:i ColumnFilteredItemsList:b ColumnMRUItemsList:b ColumnMRUItemsListCount:i "
+     "ColumnPopup:o=TvlGridItemFilterPopupOptions"},
+    {"TvlGridItemFilterPopupOptions", "ApplyMultiSelectChanges:e DropDownWidth:i MaxDropDownItemCount:i MultiSelect:b"},
+    {"TvlGridNewItemRowOptions", "InfoText:s SeparatorColor:i SeparatorWidth:i Visible:b"},
+    {"TvlGridFilterRowOptions", "InfoText:s SeparatorColor:i SeparatorWidth:i Visible:b ApplyChanges:e"},
+    {"TvlGridPreview", "AutoHeight:b Column:o=TvlGridColumn LeftIndent:i MaxLineCount:i Place:e RightIndent:i Visible:b"},
+    {"TvlGridTableOptionsData", "Appending:b CancelOnExit:b Deleting:b DeletingConfirmation:b Editing:b Inserting:b"},
+    {"TvlGridTableOptionsBehavior",
+     "PostponedSynchronization:b AlwaysShowEditor:b BestFitMaxRecordCount:i CellHints:b CopyCaptionsToClipboard:b "
+     "DragDropText:b DragFocusing:e DragHighlighting:b DragOpening:b DragScrolling:b FocusCellOnCycle:b "
+     "FocusCellOnTab:b FocusFirstCellOnNewRecord:b GoToNextCellOnEnter:b ImmediateEditor:b IncSearch:b "
+     "IncSearchItem:o NavigatorHints:b PullFocusing:b ColumnHeaderHints:b CopyPreviewToClipboard:b "
+     "ExpandMasterRowOnDblClick:b"},
+    {"TvlGridTableOptionsSelection",
+     "CellMultiSelect:b CellSelect:b HideFocusRect:b HideFocusRectOnExit:b HideSelection:b InvertSelect:b "
+     "MultiSelect:b UnselectFocusedRecordOnExit:b"},
+    {"TvlGridTableOptionsCustomize",
+     "ColumnFiltering:b ColumnGrouping:b ColumnHiding:b ColumnMoving:b ColumnSorting:b ColumnsQuickCustomization:b "
+     "ColumnsQuickCustomizationMaxDropDownCount:i ColumnsQuickCustomizationReordering:e ColumnHidingOnGrouping:b "
+     "ColumnHorzSizing:b DataRowSizing:b GroupBySorting:b GroupRowSizing:b"},
+    {"TvlGridTableOptionsView",
+     "CellAutoHeight:b CellEndEllipsis:b CellTextMaxLineCount:i FocusRect:b HeaderAutoHeight:b HeaderEndEllipsis:b "
+     "Navigator:b NavigatorOffset:i NoDataToDisplayInfoText:s ScrollBars:e ShowEditButtons:e "
+     "ShowColumnFilterButtons:e ColumnAutoWidth:b DataRowHeight:i ExpandButtonsForEmptyDetails:b Footer:b "
+     "FooterAutoHeight:b FooterMultiSummaries:b GridLineColor:i GridLines:e GroupByBox:b "
+     "GroupFooterMultiSummaries:b GroupFooters:e GroupRowHeight:i GroupRowStyle:e GroupSummaryLayout:e Header:b "
+     "HeaderHeight:i Indicator:b IndicatorWidth:i RowSeparatorColor:i RowSeparatorWidth:i"},
     {"TvlGridLevelOptions", "DetailFrameColor:i DetailFrameWidth:i DetailTabsPosition:e TabsForEmptyDetails:b"},
     {"TvlGridLevelStyles", "Tab:o=TvlStyle TabsBackground:o=TvlStyle"},
     {"TvlGridColumnStyles", "Content:o=TvlStyle Footer:o=TvlStyle GroupSummary:o=TvlStyle Header:o=TvlStyle"},
@@ -167,6 +211,39 @@ const PublishedLine partLines[] = {
      "Group:o=TvlStyle GroupByBox:o=TvlStyle GroupFooterSortedSummary:o=TvlStyle GroupSortedSummary:o=TvlStyle "
      "GroupSummary:o=TvlStyle Header:o=TvlStyle Indicator:o=TvlStyle NewItemRowInfoText:o=TvlStyle "
      "Preview:o=TvlStyle StyleSheet:o"},
+    {"TvlTextEditProperties",
+     "Alignment:o AssignedValues:o AutoSelect:b BeepOnError:b CharCase:e ClearKey:i EchoMode:e HideSelection:b "
+     "ImeMode:e ImeName:s IncrementalSearch:b LookupItems:o LookupItemsSorted:b MaxLength:i OEMConvert:b "
+     "PasswordChar:c ReadOnly:b UseLeftAlignmentOnEditing:b ValidateOnEnter:b"},
+    {"TvlButtonEditProperties",
+     "Alignment:o AssignedValues:o AutoSelect:b BeepOnError:b Buttons:o CaseInsensitive:b CharCase:e ClearKey:i "
+     "ClickKey:i EchoMode:e HideCursor:b HideSelection:b IgnoreMaskBlank:b ImeMode:e ImeName:s "
+     "IncrementalSearch:b LookupItems:o LookupItemsSorted:b MaskKind:e EditMask:s MaxLength:i OEMConvert:b "
+     "PasswordChar:c ReadOnly:b UseLeftAlignmentOnEditing:b ValidateOnEnter:b ViewStyle:e"},
+    {"TvlCalcEditProperties",
+     "Alignment:o AssignedValues:o AutoSelect:b BeepOnError:b ButtonGlyph:o ClearKey:i DisplayFormat:s ImeMode:e "
+     "ImeName:s ImmediatePost:b Precision:i ReadOnly:b QuickClose:b ScientificFormat:b "
+     "UseLeftAlignmentOnEditing:b UseThousandSeparator:b ValidateOnEnter:b"},
+    {"TvlCurrencyEditProperties",
+     "Alignment:o AssignedValues:o AutoSelect:b ClearKey:i DecimalPlaces:i DisplayFormat:s EchoMode:e "
+     "EditFormat:s HideSelection:b ImeMode:e ImeName:s MaxLength:i MaxValue:f MinValue:f Nullable:b "
+     "NullString:s PasswordChar:c ReadOnly:b UseDisplayFormatWhenEditing:b UseLeftAlignmentOnEditing:b "
+     "UseThousandSeparator:b ValidateOnEnter:b"},
+    {"TvlSpinEditProperties",
+     "Alignment:o AssignedValues:o AutoSelect:b BeepOnError:b CanEdit:b ClearKey:i DisplayFormat:s EchoMode:e "
+     "EditFormat:s ExceptionOnInvalidInput:b HideSelection:b ImeMode:e ImeName:s ImmediatePost:b Increment:f "
+     "LargeIncrement:f MaxValue:f MinValue:f PasswordChar:c ReadOnly:b SpinButtons:o UseCtrlIncrement:b "
+     "UseDisplayFormatWhenEditing:b UseLeftAlignmentOnEditing:b ValidateOnEnter:b ValueType:e"},
+    {"TvlSpinEditButtons", "Position:e ShowFastButtons:b Visible:b"},
+    {"TvlBlobEditProperties",
+     "AlwaysSaveData:b AssignedValues:o BlobEditKind:e BlobPaintStyle:e ClearKey:i ImeMode:e ImeName:s "
+     "ImmediatePopup:b ImmediatePost:b MemoAutoReplace:b MemoCharCase:e MemoMaxLength:i MemoOEMConvert:b "
+     "MemoScrollBars:e MemoWantReturns:b MemoWantTabs:b MemoWordWrap:b PictureAutoSize:b PictureFilter:s "
+     "PictureGraphicClassName:s PictureTransparency:e PopupHeight:i PopupWidth:i ReadOnly:b ShowExPopupItems:b "
+     "ShowPicturePopup:b"},
+    {"TvlImageProperties",
+     "AssignedValues:o Caption:s Center:b ClearKey:i CustomFilter:s GraphicClassName:s GraphicTransparency:e "
+     "ImmediatePost:b PopupMenuLayout:o Proportional:b ReadOnly:b ShowFocusRect:b Stretch:b"},
     {"TvlImageComboBoxProperties",
      "Alignment:o AssignedValues:o ButtonGlyph:o ClearKey:i DefaultDescription:s DefaultImageIndex:i DropDownRows:i "
      "ImageAlign:e Images:o ImeMode:e ImeName:s ImmediateDropDown:b ImmediatePost:b ImmediateUpdateText:b Items:o "
@@ -244,10 +321,33 @@ const PublishedLine partLines[] = {
 std::map<QString, const TClassInfo*> partTables()
 {
     return {
+        {"TvlGridTableView", &TvlGridTableView::StaticClassInfo()},
+        {"TvlGridTableOptionsView", &TvlGridTableOptionsView::StaticClassInfo()},
+        {"TvlGridTableBackgroundBitmaps", &TvlGridTableBackgroundBitmaps::StaticClassInfo()},
+        {"TvlGridDataController", &TvlGridDataController::StaticClassInfo()},
+        {"TvlGridTableDateTimeHandling", &TvlGridTableDateTimeHandling::StaticClassInfo()},
+        {"TvlGridFilterBox", &TvlGridFilterBox::StaticClassInfo()},
+        {"TvlGridTableFiltering", &TvlGridTableFiltering::StaticClassInfo()},
+        {"TvlGridItemFilterPopupOptions", &TvlGridItemFilterPopupOptions::StaticClassInfo()},
+        {"TvlGridNewItemRowOptions", &TvlGridNewItemRowOptions::StaticClassInfo()},
+        {"TvlGridFilterRowOptions", &TvlGridFilterRowOptions::StaticClassInfo()},
+        {"TvlGridPreview", &TvlGridPreview::StaticClassInfo()},
+        {"TvlGridTableOptionsData", &TvlGridTableOptionsData::StaticClassInfo()},
+        {"TvlGridTableOptionsBehavior", &TvlGridTableOptionsBehavior::StaticClassInfo()},
+        {"TvlGridTableOptionsSelection", &TvlGridTableOptionsSelection::StaticClassInfo()},
+        {"TvlGridTableOptionsCustomize", &TvlGridTableOptionsCustomize::StaticClassInfo()},
         {"TvlGridLevelOptions", &TvlGridLevelOptions::StaticClassInfo()},
         {"TvlGridLevelStyles", &TvlGridLevelStyles::StaticClassInfo()},
         {"TvlGridColumnStyles", &TvlGridColumnStyles::StaticClassInfo()},
         {"TvlGridTableViewStyles", &TvlGridTableViewStyles::StaticClassInfo()},
+        {"TvlTextEditProperties", &TvlTextEditProperties::StaticClassInfo()},
+        {"TvlButtonEditProperties", &TvlButtonEditProperties::StaticClassInfo()},
+        {"TvlCalcEditProperties", &TvlCalcEditProperties::StaticClassInfo()},
+        {"TvlCurrencyEditProperties", &TvlCurrencyEditProperties::StaticClassInfo()},
+        {"TvlSpinEditProperties", &TvlSpinEditProperties::StaticClassInfo()},
+        {"TvlSpinEditButtons", &TvlSpinEditButtons::StaticClassInfo()},
+        {"TvlBlobEditProperties", &TvlBlobEditProperties::StaticClassInfo()},
+        {"TvlImageProperties", &TvlImageProperties::StaticClassInfo()},
         {"TvlImageComboBoxProperties", &TvlImageComboBoxProperties::StaticClassInfo()},
         {"TvlImageComboBoxItem", &TvlImageComboBoxItem::StaticClassInfo()},
         {"TvlDateEditProperties", &TvlDateEditProperties::StaticClassInfo()},
@@ -290,6 +390,7 @@ std::string checkName(const TClassInfo* AInfo, const QString& AEntry)
         {"b", [&] { return p->IsBoolean(); }},
         {"e", [&] { return p->Kind == tkEnumeration && !p->IsBoolean(); }},
         {"x", [&] { return p->Kind == tkSet; }},
+        {"c", [&] { return p->Kind == tkChar || p->Kind == tkWChar; }},
         {"s", [&] { return p->Kind == tkUString || p->Kind == tkString || p->Kind == tkWString; }},
         {"v", [&] { return p->Kind == tkVariant; }},
         {"f", [&] { return p->Kind == tkFloat; }},
@@ -387,6 +488,13 @@ TEST_F(Published, EveryStoredPartComesBackFromTheComponentStream)
              filter->SetParent(Form.get());
              return filter;
          }},
+        {"text item", [](TComponent* o) -> TComponent* { return new TvlEditRepositoryTextItem(o); }},
+        {"button item", [](TComponent* o) -> TComponent* { return new TvlEditRepositoryButtonItem(o); }},
+        {"calc item", [](TComponent* o) -> TComponent* { return new TvlEditRepositoryCalcItem(o); }},
+        {"currency item", [](TComponent* o) -> TComponent* { return new TvlEditRepositoryCurrencyItem(o); }},
+        {"spin item", [](TComponent* o) -> TComponent* { return new TvlEditRepositorySpinItem(o); }},
+        {"blob item", [](TComponent* o) -> TComponent* { return new TvlEditRepositoryBlobItem(o); }},
+        {"image item", [](TComponent* o) -> TComponent* { return new TvlEditRepositoryImageItem(o); }},
         {"table view", [](TComponent* o) -> TComponent* { return makeView(o); }},
         {"column", [](TComponent* o) -> TComponent* { return makeView(o)->CreateColumn(); }},
         {"level", [](TComponent* o) -> TComponent* { return TvlGridLevel::Create<TvlGridLevel>(o); }},
@@ -401,6 +509,248 @@ TEST_F(Published, EveryStoredPartComesBackFromTheComponentStream)
             ADD_FAILURE() << d;
         EXPECT_GT(paths.size(), 2u);
     }
+}
+
+// What the job list's form sets on its view options comes back, and the
+// empty-view text is stored only while it differs from the resource text.
+TEST_F(Published, TheJobListsViewOptionsComeBackFromItsStoredForm)
+{
+    TvlGridTableView* view = makeView(Form.get());
+    EXPECT_FALSE(written(view).contains(storedName(QStringLiteral("NoDataToDisplayInfoText"))));
+    TvlGridTableOptionsView* options = view->OptionsView();
+    options->SetCellEndEllipsis(true);
+    options->SetNoDataToDisplayInfoText(QStringLiteral(" "));
+    options->SetColumnAutoWidth(true);
+    options->SetGridLineColor(clSilver);
+    options->SetGroupByBox(false);
+    options->SetHeaderHeight(24);
+    view->OptionsCustomize()->SetColumnHidingOnGrouping(false);
+    view->OptionsCustomize()->SetColumnSorting(false);
+    view->OptionsData()->SetCancelOnExit(false);
+    view->OptionsData()->SetEditing(false);
+    view->OptionsSelection()->SetCellSelect(false);
+    view->OptionsSelection()->SetInvertSelect(false);
+
+    TvlGridTableView* copy = makeView(Form.get());
+    readInto(written(view), copy);
+    EXPECT_FALSE(copy->OptionsCustomize()->ColumnHidingOnGrouping());
+    EXPECT_FALSE(copy->OptionsCustomize()->ColumnSorting());
+    EXPECT_TRUE(copy->OptionsCustomize()->ColumnMoving());
+    EXPECT_FALSE(copy->OptionsData()->CancelOnExit());
+    EXPECT_FALSE(copy->OptionsData()->Editing());
+    EXPECT_FALSE(copy->OptionsSelection()->CellSelect());
+    EXPECT_FALSE(copy->OptionsSelection()->InvertSelect());
+    EXPECT_TRUE(copy->OptionsView()->CellEndEllipsis());
+    EXPECT_EQ(copy->OptionsView()->NoDataToDisplayInfoText(), QStringLiteral(" "));
+    EXPECT_TRUE(copy->OptionsView()->ColumnAutoWidth());
+    EXPECT_EQ(copy->OptionsView()->GridLineColor(), clSilver);
+    EXPECT_FALSE(copy->OptionsView()->GroupByBox());
+    EXPECT_EQ(copy->OptionsView()->HeaderHeight(), 24);
+
+    options->SetNoDataToDisplayInfoText(LoadResString(svlGridNoDataInfoText));
+    EXPECT_FALSE(written(view).contains(storedName(QStringLiteral("NoDataToDisplayInfoText"))));
+}
+
+// A fresh view stores none of its option values: every table's default is
+// the value the view starts with. Only the navigator's ConfirmDelete,
+// which views start with off, is always written.
+TEST_F(Published, AFreshViewsStoredFormHoldsOnlyWhatHasNoDefault)
+{
+    TvlGridTableView* view = makeView(Form.get());
+    std::vector<std::string> stored;
+    const std::function<void(const TObject*, const String&)> walk = [&](const TObject* AObject, const String& APath) {
+        for (const TPropInfo* p : GetPropList(AObject, tkProperties)) {
+            if (p->Kind != tkClass) {
+                if (!p->ReadOnly() && IsStoredProp(AObject, p))
+                    stored.push_back((APath + p->Name).toStdString());
+                continue;
+            }
+            if (p->StoredFn && !p->StoredFn(AObject))
+                continue;
+            const TObject* object = GetObjectProp(AObject, p);
+            if (object != nullptr && dynamic_cast<const TComponent*>(object) == nullptr &&
+                dynamic_cast<const TCollection*>(object) == nullptr)
+                walk(object, APath + p->Name + u'.');
+        }
+    };
+    walk(view, String());
+    EXPECT_EQ(stored, std::vector<std::string>{"NavigatorButtons.ConfirmDelete"});
+    const QByteArray bytes = written(view);
+    // Bitmaps without a picture are not written at all.
+    EXPECT_TRUE(bytes.contains(storedName(QStringLiteral("BackgroundBitmaps")) + '\x05' + QByteArray(4, '\0')));
+}
+
+// A picture given to one of the view's background bitmaps comes back.
+TEST_F(Published, ABackgroundBitmapComesBackFromTheStoredForm)
+{
+    TvlGridTableView* view = makeView(Form.get());
+    view->BackgroundBitmaps()->SetHeader(solid(4, 3, clRed).get());
+    TvlGridTableView* copy = makeView(Form.get());
+    readInto(written(view), copy);
+    TvlGridTableBackgroundBitmaps* bitmaps = copy->BackgroundBitmaps();
+    ASSERT_FALSE(bitmaps->Header()->Empty());
+    EXPECT_EQ(bitmaps->Header()->Width(), 4);
+    EXPECT_EQ(bitmaps->Header()->Canvas()->Pixels(1, 1), clRed);
+    EXPECT_FALSE(bitmaps->IsBitmapStored(3));
+}
+
+namespace older {
+
+// A stored form built by hand, property by property.
+QByteArray text(const char* AName, const char* AValue)
+{
+    return storedName(String::fromLatin1(AName)) + '\x03' + storedName(String::fromLatin1(AValue));
+}
+QByteArray ordinal(const char* AName, int64_t AValue)
+{
+    return storedName(String::fromLatin1(AName)) + '\x01' + QByteArray(reinterpret_cast<const char*>(&AValue), 8);
+}
+QByteArray object(const char* AName, const QByteArray& AProperties)
+{
+    return storedName(String::fromLatin1(AName)) + '\x05' + AProperties + QByteArray(4, '\0');
+}
+QByteArray form(const QByteArray& AProperties)
+{
+    return QByteArray("VLCS\x01", 5) + storedName(QStringLiteral("TvlGridTableView")) + storedName(String()) +
+           AProperties + QByteArray(4, '\0');
+}
+
+}  // namespace older
+
+// Older forms kept the new-item row's settings in the view options, and the
+// filter box's and the column popup's in the filtering options: they are
+// read into those objects and written back under their present names.
+TEST_F(Published, SettingsOlderFormsKeptElsewhereReachTheirObjects)
+{
+    using namespace older;
+    const QByteArray stored =
+        form(object("Filtering", ordinal("CustomizeDialog", 0) + text("Position", "fpTop") +
+                                     text("Visible", "fvAlways") + ordinal("MRUItemsListDropDownCount", 4) +
+                                     ordinal("ColumnPopupMaxDropDownItemCount", 7) + ordinal("DropDownWidth", 90)) +
+             object("OptionsView", ordinal("NewItemRow", 1) + text("NewItemRowInfoText", "Add a job") +
+                                       text("NewItemRowSeparatorColor", "clRed") +
+                                       ordinal("NewItemRowSeparatorWidth", 1) + ordinal("HeaderHeight", 30)));
+    TvlGridTableView* view = makeView(Form.get());
+    readInto(stored, view);
+    TvlGridNewItemRowOptions* row = view->NewItemRow();
+    EXPECT_TRUE(row->Visible());
+    EXPECT_EQ(row->InfoText(), QStringLiteral("Add a job"));
+    EXPECT_EQ(row->SeparatorColor(), clRed);
+    EXPECT_EQ(row->SeparatorWidth(), 2);
+    EXPECT_EQ(view->OptionsView()->HeaderHeight(), 30);
+    TvlGridFilterBox* box = view->FilterBox();
+    EXPECT_FALSE(box->CustomizeDialog());
+    EXPECT_EQ(box->Position(), fpTop);
+    EXPECT_EQ(box->Visible(), fvAlways);
+    EXPECT_EQ(box->MRUItemsListDropDownCount(), 4);
+    EXPECT_EQ(view->Filtering()->ColumnPopup()->MaxDropDownItemCount(), 7);
+    EXPECT_EQ(view->Filtering()->ColumnPopup()->DropDownWidth(), 90);
+
+    const QByteArray bytes = written(view);
+    for (const char* name : {"NewItemRowSeparatorColor", "NewItemRowInfoText", "ColumnPopupMaxDropDownItemCount"})
+        EXPECT_FALSE(bytes.contains(storedName(String::fromLatin1(name)))) << name;
+    TvlGridTableView* again = makeView(Form.get());
+    readInto(bytes, again);
+    EXPECT_TRUE(again->NewItemRow()->Visible());
+    EXPECT_EQ(again->NewItemRow()->SeparatorColor(), clRed);
+    EXPECT_EQ(again->FilterBox()->Visible(), fvAlways);
+    EXPECT_EQ(again->Filtering()->ColumnPopup()->MaxDropDownItemCount(), 7);
+
+    // A colour number is read too; an identifier that names no colour or
+    // filter box place, and a name no form ever held, are refused.
+    readInto(form(object("OptionsView", ordinal("NewItemRowSeparatorColor", 0x123456))), again);
+    EXPECT_EQ(again->NewItemRow()->SeparatorColor(), TColor(0x123456));
+    const struct {
+        QByteArray form;
+        const char* error;
+    } refused[] = {
+        {form(object("OptionsView", text("NewItemRowSeparatorColor", "clNoSuch"))), "Invalid property value"},
+        {form(object("Filtering", text("Position", "fpLeft"))), "Invalid property value"},
+        {form(object("OptionsView", ordinal("NewItemRowHeight", 3))), "Property NewItemRowHeight does not exist"},
+        {form(object("OptionsView", object("NewItemRow", QByteArray()))), "Property NewItemRow does not exist"},
+    };
+    for (const auto& r : refused) {
+        TvlGridTableView* target = makeView(Form.get());
+        try {
+            readInto(r.form, target);
+            ADD_FAILURE() << r.error;
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), String::fromLatin1(r.error));
+        }
+    }
+}
+
+// A stored form and a stored layout of the job list's view, as written
+// before the view stored its filtering, date, filter box, special row,
+// preview, bitmap and data controller settings.
+const char* const formBefore =
+    "VkxDUwEQAAAAVAB2AGwARwByAGkAZABUAGEAYgBsAGUAVgBpAGUAdwAJAAAAVABhAGIAbABlAFYAaQBlAHcAEAAAAE4AYQB2AGkAZwBhAHQAbwBy"
+    "AEIAdQB0AHQAbwBuAHMABQ0AAABDAG8AbgBmAGkAcgBtAEQAZQBsAGUAdABlAAEBAAAAAAAAAAUAAABGAGkAcgBzAHQABQAAAAAJAAAAUAByAGkA"
+    "bwByAFAAYQBnAGUABQAAAAAFAAAAUAByAGkAbwByAAUAAAAABAAAAE4AZQB4AHQABQAAAAAIAAAATgBlAHgAdABQAGEAZwBlAAUAAAAABAAAAEwA"
+    "YQBzAHQABQAAAAAGAAAASQBuAHMAZQByAHQABQAAAAAGAAAAQQBwAHAAZQBuAGQABQAAAAAGAAAARABlAGwAZQB0AGUABQAAAAAEAAAARQBkAGkA"
+    "dAAFAAAAAAQAAABQAG8AcwB0AAUAAAAABgAAAEMAYQBuAGMAZQBsAAUAAAAABwAAAFIAZQBmAHIAZQBzAGgABQAAAAAMAAAAUwBhAHYAZQBCAG8A"
+    "bwBrAG0AYQByAGsABQAAAAAMAAAARwBvAHQAbwBCAG8AbwBrAG0AYQByAGsABQAAAAAGAAAARgBpAGwAdABlAHIABQAAAAAAAAAADwAAAE8AcAB0"
+    "AGkAbwBuAHMAQgBlAGgAYQB2AGkAbwByAAUJAAAASQBuAGMAUwBlAGEAcgBjAGgAAQEAAAAAAAAAAAAAABAAAABPAHAAdABpAG8AbgBzAEMAdQBz"
+    "AHQAbwBtAGkAegBlAAUPAAAAQwBvAGwAdQBtAG4ARgBpAGwAdABlAHIAaQBuAGcAAQAAAAAAAAAADAAAAEMAbwBsAHUAbQBuAE0AbwB2AGkAbgBn"
+    "AAEAAAAAAAAAAAAAAAALAAAATwBwAHQAaQBvAG4AcwBEAGEAdABhAAUIAAAARABlAGwAZQB0AGkAbgBnAAEAAAAAAAAAAAkAAABJAG4AcwBlAHIA"
+    "dABpAG4AZwABAAAAAAAAAAAAAAAAEAAAAE8AcAB0AGkAbwBuAHMAUwBlAGwAZQBjAHQAaQBvAG4ABQoAAABDAGUAbABsAFMAZQBsAGUAYwB0AAEA"
+    "AAAAAAAAAA0AAABIAGkAZABlAFMAZQBsAGUAYwB0AGkAbwBuAAEBAAAAAAAAAAAAAAALAAAATwBwAHQAaQBvAG4AcwBWAGkAZQB3AAUPAAAAQwBl"
+    "AGwAbABFAG4AZABFAGwAbABpAHAAcwBpAHMAAQEAAAAAAAAAFwAAAE4AbwBEAGEAdABhAFQAbwBEAGkAcwBwAGwAYQB5AEkAbgBmAG8AVABlAHgA"
+    "dAADAQAAACAADwAAAEMAbwBsAHUAbQBuAEEAdQB0AG8AVwBpAGQAdABoAAEBAAAAAAAAAA0AAABEAGEAdABhAFIAbwB3AEgAZQBpAGcAaAB0AAEY"
+    "AAAAAAAAAA0AAABHAHIAaQBkAEwAaQBuAGUAQwBvAGwAbwByAAHAwMAAAAAAAAoAAABHAHIAbwB1AHAAQgB5AEIAbwB4AAEAAAAAAAAAAAwAAABI"
+    "AGUAYQBkAGUAcgBIAGUAaQBnAGgAdAABGAAAAAAAAAAAAAAABgAAAFMAdAB5AGwAZQBzAAUAAAAAAAAAAA==";
+const char* const layoutBefore =
+    "VkxHTAEJAAAAVABhAGIAbABlAFYAaQBlAHcAEAAAAFQAdgBsAEcAcgBpAGQAVABhAGIAbABlAFYAaQBlAHcABwAAAAYAAABGAG8AbwB0AGUAcgAI"
+    "CgAAAEcAcgBvAHUAcABCAHkAQgBvAHgACAwAAABHAHIAbwB1AHAARgBvAG8AdABlAHIAcwACAAoAAABOAGUAdwBJAHQAZQBtAFIAbwB3AAgHAAAA"
+    "VgBlAHIAcwBpAG8AbgACAQwAAABGAGkAbAB0AGUAcgBBAGMAdABpAHYAZQAIBgAAAEYAaQBsAHQAZQByABIWAAAASABlAHgAOgBGAEUARgBGAEYA"
+    "RgBGAEYAMAAwADAAMAAwADAAMAAwADAAMAACAAAACgAAAEMAbwBsAHUAbQBuAEYAaQBsAGUADQAAAFQAdgBsAEcAcgBpAGQAQwBvAGwAdQBtAG4A"
+    "CAAAAAoAAABHAHIAbwB1AHAASQBuAGQAZQB4AAL/BQAAAFcAaQBkAHQAaAADlgANAAAAQQBsAGkAZwBuAG0AZQBuAHQASABvAHIAegACAAUAAABJ"
+    "AG4AZABlAHgAAgAHAAAAVgBpAHMAaQBiAGwAZQAJCQAAAFMAbwByAHQATwByAGQAZQByAAIACQAAAFMAbwByAHQASQBuAGQAZQB4AAL/GAAAAFcA"
+    "YQBzAFYAaQBzAGkAYgBsAGUAQgBlAGYAbwByAGUARwByAG8AdQBwAGkAbgBnAAgAAAAACgAAAEMAbwBsAHUAbQBuAFMAaQB6AGUADQAAAFQAdgBs"
+    "AEcAcgBpAGQAQwBvAGwAdQBtAG4ACAAAAAoAAABHAHIAbwB1AHAASQBuAGQAZQB4AAL/BQAAAFcAaQBkAHQAaAACQA0AAABBAGwAaQBnAG4AbQBl"
+    "AG4AdABIAG8AcgB6AAIABQAAAEkAbgBkAGUAeAACAQcAAABWAGkAcwBpAGIAbABlAAgJAAAAUwBvAHIAdABPAHIAZABlAHIAAgIJAAAAUwBvAHIA"
+    "dABJAG4AZABlAHgAAgAYAAAAVwBhAHMAVgBpAHMAaQBiAGwAZQBCAGUAZgBvAHIAZQBHAHIAbwB1AHAAaQBuAGcACAAAAAA=";
+
+TEST_F(Published, AFormAndALayoutStoredBeforeStillRead)
+{
+    TvlGridTableView* view = makeView(Form.get());
+    view->SetName(QStringLiteral("TableView"));
+    for (const char* name : {"ColumnFile", "ColumnSize"})
+        view->CreateColumn()->SetName(String::fromLatin1(name));
+    readInto(QByteArray::fromBase64(formBefore), view);
+    EXPECT_TRUE(view->NavigatorButtons()->ConfirmDelete());
+    EXPECT_TRUE(view->OptionsBehavior()->IncSearch());
+    EXPECT_FALSE(view->OptionsCustomize()->ColumnFiltering());
+    EXPECT_FALSE(view->OptionsCustomize()->ColumnMoving());
+    EXPECT_FALSE(view->OptionsData()->Deleting());
+    EXPECT_FALSE(view->OptionsData()->Inserting());
+    EXPECT_FALSE(view->OptionsSelection()->CellSelect());
+    EXPECT_TRUE(view->OptionsSelection()->HideSelection());
+    TvlGridTableOptionsView* options = view->OptionsView();
+    EXPECT_TRUE(options->CellEndEllipsis());
+    EXPECT_EQ(options->NoDataToDisplayInfoText(), QStringLiteral(" "));
+    EXPECT_TRUE(options->ColumnAutoWidth());
+    EXPECT_EQ(options->DataRowHeight(), 24);
+    EXPECT_EQ(options->GridLineColor(), clSilver);
+    EXPECT_FALSE(options->GroupByBox());
+    EXPECT_EQ(options->HeaderHeight(), 24);
+    // What the form did not hold yet keeps its defaults.
+    EXPECT_TRUE(view->FilterBox()->CustomizeDialog());
+    EXPECT_EQ(view->Filtering()->MRUItemsListCount(), 10);
+    EXPECT_EQ(view->DateTimeHandling()->Grouping(), dtgByDateAndTime);
+    EXPECT_FALSE(view->NewItemRow()->Visible());
+    EXPECT_EQ(view->Preview()->MaxLineCount(), 3);
+    EXPECT_EQ(view->DataController()->Options(),
+              (TvlDataControllerOptions{dcoAssignGroupingValues, dcoAssignMasterDetailKeys, dcoSaveExpanding}));
+
+    TMemoryStream layout;
+    const QByteArray bytes = QByteArray::fromBase64(layoutBefore);
+    layout.WriteBuffer(bytes.constData(), bytes.size());
+    layout.SetPosition(0);
+    view->RestoreFromStream(&layout);
+    EXPECT_EQ(view->Columns(0)->Width(), 150);
+    EXPECT_EQ(view->Columns(1)->SortOrder(), soDescending);
+    EXPECT_FALSE(view->Columns(1)->Visible());
 }
 
 TEST_F(Published, AnImageListKeepsItsSizeAndItsImages)
@@ -480,7 +830,7 @@ TEST_F(Published, ReferencesToOtherComponentsAreStoredByNameAndFoundInTheReading
         sheet->SetName(QStringLiteral("Sheet"));
         (new TvlEditRepositoryMemoItem(AOwner))->SetName(QStringLiteral("MemoItem"));
         TvlGridTableView* view = makeView(AOwner);
-        view->CreateColumn();
+        view->CreateColumn()->SetName(QStringLiteral("FileColumn"));
         return view;
     };
     TvlGridTableView* view = holders(Form.get());
@@ -496,12 +846,14 @@ TEST_F(Published, ReferencesToOtherComponentsAreStoredByNameAndFoundInTheReading
     EXPECT_FALSE(written(view).contains(storedName(QStringLiteral("Indicator"))));
     TvlGridColumn* column = view->Columns(0);
     column->SetRepositoryItem(static_cast<TvlEditRepositoryItem*>(Form->FindComponent(QStringLiteral("MemoItem"))));
+    view->Preview()->SetColumn(column);
 
     TvlGridTableView* readView = holders(&other);
     readInto(written(view), readView);
     EXPECT_EQ(readView->NavigatorButtons()->Images(), other.FindComponent(QStringLiteral("NavigatorGlyphs")));
     EXPECT_EQ(readView->Styles()->Header(), other.FindComponent(QStringLiteral("HeaderStyle")));
     EXPECT_EQ(readView->Styles()->StyleSheet(), other.FindComponent(QStringLiteral("Sheet")));
+    EXPECT_EQ(readView->Preview()->Column(), readView->Columns(0));
     TvlGridColumn* readColumn = readView->Columns(0);
     readInto(written(column), readColumn);
     EXPECT_EQ(readColumn->RepositoryItem(), other.FindComponent(QStringLiteral("MemoItem")));
