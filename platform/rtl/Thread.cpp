@@ -47,16 +47,19 @@ bool inMainThread()
 void post(const std::shared_ptr<TSyncEntry>& entry)
 {
     TSyncQueue& q = syncQueue();
-    std::function<void()> wake;
     {
+        // The main thread is woken with the queue still locked. What the
+        // wake hands over to it (the toolkit's queued call, made here and
+        // freed there) is then ordered by this lock, which the main thread
+        // takes when that call looks at the queue, and not only by the
+        // toolkit's own locking, which the thread checker cannot see.
         const std::lock_guard guard(q.Lock);
         entry->Seq = q.NextSeq++;
         q.Entries.push_back(entry);
-        wake = q.Wake;
+        if (q.Wake)
+            SafeCall(q.Wake);
     }
     q.Posted.notify_all();
-    if (wake)
-        SafeCall(wake);
 }
 
 void completeSynchronous(TSyncQueue& q, TSyncEntry& entry, std::exception_ptr error)

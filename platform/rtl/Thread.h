@@ -141,5 +141,6 @@ std::unique_ptr<T> makeThread(Args&&... args)
 bool CheckSynchronize(int timeoutMs = 0);
 
 // The event loop installs a hook that wakes it when a call is posted; the
-// hook runs in the posting thread. Pass an empty function to remove it.
+// hook runs in the posting thread, with the queue locked, so it only wakes:
+// it neither posts nor serves calls. Pass an empty function to remove it.
 void SetWakeMainThread(std::function<void()> hook);

@@ -1,8 +1,9 @@
 // Authoring.h - the disc authoring tools as judges of program streams.
 #pragma once
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+
+#include "tests/harness/RunTool.h"
 
 namespace vorlane::test {
 
@@ -10,19 +11,14 @@ namespace vorlane::test {
 // as a warning or an error, else what it said.
 inline QString runAuthoringTool(const QString& program, const QStringList& args, const QString& norm = QString())
 {
-    QProcess p;
-    if (!norm.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!norm.isEmpty())
         env.insert(QStringLiteral("VIDEO_FORMAT"), norm);
-        p.setProcessEnvironment(env);
-    }
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(120000))
+    const TToolRun run = RunTool(program, args, QProcess::MergedChannels, env);
+    if (!run.Finished)
         return program + QStringLiteral(" did not run");
-    const QString text = QString::fromUtf8(p.readAll());
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || text.contains(QLatin1String("WARN")) ||
-        text.contains(QLatin1String("ERR")))
+    const QString text = QString::fromUtf8(run.Output);
+    if (run.ExitCode != 0 || text.contains(QLatin1String("WARN")) || text.contains(QLatin1String("ERR")))
         return text.isEmpty() ? program + QStringLiteral(" failed") : text;
     return QString();
 }

@@ -24,6 +24,7 @@
 #include "engine/FFLoad.h"
 #include "platform/rtl/Thread.h"
 #include "tests/harness/Fixtures.h"
+#include "tests/harness/RunTool.h"
 
 namespace {
 
@@ -241,6 +242,30 @@ TEST_F(FFEncodeTest, FiveTasksOnTwoThreadsEndInOrderAndTheFinalHandlerClearsTheL
     EXPECT_FALSE(encoder.Working());
     for (int i = 0; i < 5; ++i)
         EXPECT_GT(countFrames(path(QStringLiteral("t%1.m2v").arg(i))), 70);
+}
+
+// Tests run outside tools (ffmpeg, ffprobe, the authoring tools) beside the
+// engine. A run started after one of them, from the same thread, still
+// starts, ends and reports every task, with nothing racing.
+TEST_F(FFEncodeTest, ARunStartedAfterAnOutsideToolRanEndsEveryTask)
+{
+    const vorlane::test::TToolRun tool = vorlane::test::RunTool(QStringLiteral("ffmpeg"), {QStringLiteral("-version")});
+    ASSERT_TRUE(tool.Finished);
+    ASSERT_EQ(tool.ExitCode, 0);
+    EXPECT_TRUE(tool.Output.startsWith("ffmpeg version"));
+
+    TFFEncoder encoder(nullptr);
+    addTasks(encoder, 3, QStringLiteral("a"));
+    TEventLog log;
+    log.Attach(encoder);
+    encoder.StartTask(2);
+    ASSERT_TRUE(serveUntil([&] { return log.Final(); }));
+    const std::lock_guard guard(log.Lock);
+    ASSERT_EQ(log.Records.size(), 4u);
+    for (const TTerminateInfo& record : log.Records) {
+        EXPECT_TRUE(record.Finished) << record.TaskIndex;
+        EXPECT_FALSE(record.Failed) << record.ErrorMessage.toStdString();
+    }
 }
 
 TEST(DecoderThreadBudget, ATaskAloneKeepsEveryCoreAndTasksAtOnceShareThem)

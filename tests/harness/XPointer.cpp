@@ -4,9 +4,10 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+
+#include "tests/harness/RunTool.h"
 
 namespace xpointer {
 
@@ -42,7 +43,7 @@ bool WaitFor(const std::function<bool()>& Condition, int TimeoutMs)
 bool Xdotool(const QStringList& Arguments)
 {
     QApplication::processEvents();
-    const bool ok = QProcess::execute(program(), Arguments) == 0;
+    const bool ok = vorlane::test::RunTool(program(), Arguments).ExitCode == 0;
     QApplication::processEvents();
     return ok;
 }

@@ -8,13 +8,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include "engine/FFEncode.h"
 #include "tests/app/forms/DialogTestSupport.h"
 #include "tests/engine/Authoring.h"
+#include "tests/harness/RunTool.h"
 
 namespace {
 
@@ -27,16 +27,16 @@ struct TProbed {
 
 TProbed probeVideo(const QString& file)
 {
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                        QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                                        QStringLiteral("stream=width,height,r_frame_rate"), QStringLiteral("-of"),
-                                        QStringLiteral("json"), file});
+    const TToolRun run =
+        RunTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                            QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("stream=width,height,r_frame_rate"), QStringLiteral("-of"),
+                                            QStringLiteral("json"), file});
     TProbed r;
-    if (!p.waitForFinished(60000))
+    if (!run.Finished)
         return r;
     const QJsonArray streams =
-        QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
+        QJsonDocument::fromJson(run.Output).object().value(QStringLiteral("streams")).toArray();
     if (streams.isEmpty())
         return r;
     const QJsonObject s = streams.first().toObject();
@@ -61,17 +61,17 @@ protected:
         ASSERT_TRUE(FFLoader()->LoadLibs(EncoderLibraries)) << FFLoader()->LastError().toStdString();
         ASSERT_TRUE(FDir.isValid());
         source = FDir.filePath(QStringLiteral("tiny.avi"));
-        QProcess ff;
-        ff.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("testsrc=size=176x144:rate=25:duration=1.6"), QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("sine=frequency=440:sample_rate=44100:duration=1.6"), QStringLiteral("-c:v"),
-                  QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-shortest"),
-                  source});
-        ASSERT_TRUE(ff.waitForFinished(60000));
-        ASSERT_EQ(ff.exitCode(), 0);
+        const TToolRun ff = RunTool(
+            QStringLiteral("ffmpeg"),
+            {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc=size=176x144:rate=25:duration=1.6"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+             QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=44100:duration=1.6"),
+             QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp2"),
+             QStringLiteral("-shortest"), source},
+            QProcess::MergedChannels);
+        ASSERT_TRUE(ff.Finished);
+        ASSERT_EQ(ff.ExitCode, 0) << ff.Output.toStdString();
     }
 
     // One job as the dialog leaves it, with the norm it was made for.
