@@ -33,19 +33,19 @@ vorlane_alone(engine FFDecode.cpp FFInputs.cpp)
 vorlane_alone(support KitUtils.cpp)
 vorlane_alone(ui/foundation vlContainerPopup.cpp vlLookAndFeels.cpp)
 vorlane_alone(ui/editors vlEdit.cpp vlMaskEditRegExprModes.cpp)
-vorlane_alone(ui/controls vlFilterControlInput.cpp vlFilterDialog.cpp)
-vorlane_alone(ui/grid vlGridTableViewInfoGroupRows.cpp)
+vorlane_alone(ui/controls vlFilterControlInput.cpp vlFilterDialog.cpp vlMemo.cpp vlProgressBarViewInfo.cpp)
+vorlane_alone(ui/grid vlGridTableViewInfoGroupRows.cpp vlGridTableViewInfoMasterRows.cpp)
 vorlane_alone(skin SknSubClassCheck.cpp)
 vorlane_alone(app OptionValues.cpp filters_u.cpp mainUStatus.cpp)
 vorlane_alone(tests/platform/rtl StringListTest.cpp)
 vorlane_alone(tests/engine FFDecodeTest.cpp FFEncodeTest.cpp FFJoinTest.cpp FFmpegTaskTest.cpp
-  FrameHookTest.cpp)
+  FrameHookTest.cpp FFOptionsTest.cpp FFOwnFiltersTest.cpp)
 vorlane_alone(tests/support SxRTTITest.cpp)
 vorlane_alone(tests/ui/foundation vlGraphicsImagesTest.cpp vlGraphicsTest.cpp
   vlLookAndFeelPaintersTest.cpp)
 vorlane_alone(tests/ui/data vlCustomDataStreamTest.cpp vlCustomDataTest.cpp vlFilterTest.cpp)
 vorlane_alone(tests/ui/editors vlEditTest.cpp vlMaskEditTest.cpp vlRegExprTest.cpp
-  vlStandardMaskTest.cpp)
+  vlStandardMaskTest.cpp vlTextEditTest.cpp)
 vorlane_alone(tests/ui/controls vlCheckBoxTest.cpp vlFilterControlTest.cpp vlFilterDialogTest.cpp)
 vorlane_alone(tests/ui/grid vlGridCustomTableViewEditingTest.cpp vlGridTableViewRowsTest.cpp)
 vorlane_alone(tests/skin SknManageTest.cpp SknSubClassPanelsTest.cpp SknSubClassScrollTest.cpp
