@@ -31,7 +31,7 @@ void TFileProbe::work()
         if (index >= Count())
             return;
         TProbedFile file;
-        file.FileName = FFiles[index];
+        file.FileName = FFiles.at(index);
         file.Loaded = decoder.LoadFile(file.FileName);
         if (file.Loaded) {
             file.Source = SourceStreamInfoOf(decoder);

@@ -45,7 +45,9 @@ public:
 private:
     void work();
 
-    QStringList FFiles;
+    // Read by every worker at once: never written after construction, so
+    // that no access detaches the list's shared data under another thread.
+    const QStringList FFiles;
     std::vector<std::optional<TProbedFile>> FRead;  // FLock
     std::mutex FLock;
     std::condition_variable FReadOne;

@@ -41,9 +41,16 @@ int TCustomFFmpeg::BuildVideoFilterGraph(int sourceIndex, TTargetStream& ost, bo
     if (!graph)
         return AVERROR(ENOMEM);
     // A stream's graph works with as many threads as its encoder was given,
-    // so "-threads 1" keeps the scaler on one thread too.
+    // so "-threads 1" keeps the scaler on one thread too. Without that, a
+    // task among several at once keeps its graph to the task's share of the
+    // cores, as its decoders: a pool of a thread per core in every task's
+    // graph, started and ended with each file, costs more than it gains
+    // while the other tasks keep the cores busy. The pictures are the same
+    // with any number of threads.
     if (const AVDictionaryEntry* threads = ff::av_dict_get(ost.EncoderOptions.get(), "threads", nullptr, 0))
         ff::av_opt_set(graph, "threads", threads->value, 0);
+    else if (FDecoderThreads > 0)
+        ff::av_opt_set_int(graph, "threads", FDecoderThreads, 0);
 
     AVRational sar = ist.Stream->sample_aspect_ratio.num ? ist.Stream->sample_aspect_ratio : ipar->sample_aspect_ratio;
     if (!sar.num || !sar.den)

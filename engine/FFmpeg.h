@@ -520,8 +520,9 @@ public:
     int64_t TotalDuration() const { return FTotalDuration; }
     int64_t ProgressInterval() const { return FProgressInterval; }
     void SetProgressInterval(int64_t microseconds) { FProgressInterval = microseconds; }
-    // Threads each decoder gets when its input's options do not say: 0 lets
-    // the decoder take every core. Set before the task starts.
+    // Threads each decoder, and each video filter graph, gets when the
+    // options do not say: 0 lets them take every core. Set before the task
+    // starts.
     int DecoderThreads() const { return FDecoderThreads; }
     void SetDecoderThreads(int count) { FDecoderThreads = count < 0 ? 0 : count; }
     int ReadTimeout() const { return FReadTimeout.load(); }

@@ -76,7 +76,10 @@ void TRadioGroup::arrangeButtons()
     AdjustClientRect(r);
     const int count = int(FButtons.size());
     const int rows = (count + FColumns - 1) / FColumns;
-    const int columnWidth = std::max(1, (r.Width() - 8) / FColumns);
+    // The buttons stop a pixel short of the frame's right line: a button
+    // fills its whole rectangle, and one laid over the line would cut it
+    // into dashes, a gap at every row.
+    const int columnWidth = std::max(1, (r.Width() - 8 - 2) / FColumns);
     const int rowHeight = std::max(1, r.Height() / rows);
     for (int i = 0; i < count; ++i) {
         const int column = i / rows;

@@ -67,3 +67,11 @@ TClassFactory GetClassFactory(const TClassInfo* AClass)
             return c.Factory;
     return {};
 }
+
+std::vector<const TClassInfo*> GetRegisteredClasses()
+{
+    std::vector<const TClassInfo*> result;
+    for (const TRegisteredClass& c : registry())
+        result.push_back(c.Class);
+    return result;
+}

@@ -3,6 +3,7 @@
 // get an instance back.
 #pragma once
 #include <functional>
+#include <vector>
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exception.h"
@@ -30,3 +31,5 @@ const TClassInfo* GetClass(const String& ClassName);
 const TClassInfo* FindClass(const String& ClassName);
 // The factory of a registered class; empty for an unregistered one.
 TClassFactory GetClassFactory(const TClassInfo* AClass);
+// Every registered class, in the order of registration.
+std::vector<const TClassInfo*> GetRegisteredClasses();

@@ -1,4 +1,5 @@
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StreamBounds.h"
 
 #include <algorithm>
 #include <bit>
@@ -475,4 +476,14 @@ void TFileStream::SetSize(int64_t NewSize)
         throw EOSError(LoadResString(SOSError), {error, osErrorText(error)});
     }
     Seek(NewSize, soBeginning);
+}
+
+bool StreamHoldsCount(TStream* AStream, int64_t ACount, int64_t AUnitSize)
+{
+    if (ACount < 0)
+        return false;
+    const int64_t position = AStream->Seek(0, soCurrent);
+    if (position < 0)
+        return true;
+    return ACount <= std::max<int64_t>(0, AStream->Size() - position) / AUnitSize;
 }

@@ -1,4 +1,5 @@
 #include "platform/rtl/Variant.h"
+#include "platform/rtl/StreamBounds.h"
 
 #include <algorithm>
 #include <charconv>
@@ -1100,20 +1101,9 @@ constexpr int maxNesting = 256;
     throw EWriteError(LoadResString(RtlConsts::SWriteError));
 }
 
-// Bytes between the position and the end; unknown (as much as asked for)
-// on a stream that cannot seek, where reading in pieces still bounds what
-// a false count can allocate.
-int64_t bytesLeft(TStream* stream)
+void checkCount(TStream* stream, int64_t count)
 {
-    const int64_t position = stream->Seek(0, soCurrent);
-    if (position < 0)
-        return std::numeric_limits<int64_t>::max();
-    return std::max<int64_t>(0, stream->Size() - position);
-}
-
-void checkCount(TStream* stream, int64_t count, int64_t unitSize)
-{
-    if (count < 0 || count > bytesLeft(stream) / unitSize)
+    if (!StreamHoldsCount(stream, count))
         streamReadError();
 }
 
@@ -1253,7 +1243,7 @@ Variant readVariant(TStream* stream, int depth)
             streamReadError();
         }
         // every element takes at least its tag byte
-        checkCount(stream, count, 1);
+        checkCount(stream, count);
         if (count > std::numeric_limits<int>::max())
             streamReadError();
         TVariantArray items;
@@ -1290,7 +1280,7 @@ Variant readVariant(TStream* stream, int depth)
     }
     case tagAnsi: {
         const int32_t length = stream->ReadInteger();
-        checkCount(stream, length, 1);
+        checkCount(stream, length);
         return Variant(stream->ReadBytes(length));
     }
     case tagWide:

@@ -243,36 +243,44 @@ TEST_F(FFmpegTaskTest, NoOverwriteRefusesAnExistingOutput)
     EXPECT_EQ(entries().size(), 1);
 }
 
-// The decoder takes the threads its input's options set; without them, the
-// budget its run gave the task, or every core when it has none.
+// The decoder takes the threads its input's options set, and the video
+// filter graph those of its output's; without them, the budget its run gave
+// the task, or every core when it has none.
 TEST_F(FFmpegTaskTest, TheDecoderTakesItsThreadsFromTheInputOptionsOrTheTasksBudget)
 {
     struct Case {
         int Budget;
         const char* InputOptions;
         int Threads;  // 0: more than any budget below, as every core of this machine gives
+        const char* OutputOptions;
+        int GraphThreads;  // 0: the graph's own choice, from every core
     };
-    const Case cases[] = {{2, "", 2}, {1, "", 1}, {2, "-threads 3", 3}, {0, "-threads 1", 1}, {0, "", 0}};
+    const Case cases[] = {{2, "", 2, "", 2},         {1, "", 1, "", 1},
+                          {2, "-threads 3", 3, "", 2}, {0, "-threads 1", 1, "", 0},
+                          {0, "", 0, "", 0},         {2, "", 2, "-threads 1", 1}};
     const bool manyCores = sysconf(_SC_NPROCESSORS_ONLN) > 3;
     QByteArray first;
     for (const Case& c : cases) {
         if (c.Threads == 0 && !manyCores)
             continue;
-        SCOPED_TRACE(std::to_string(c.Budget) + " '" + c.InputOptions + "'");
+        SCOPED_TRACE(std::to_string(c.Budget) + " '" + c.InputOptions + "' '" + c.OutputOptions + "'");
         TTestTask task;
         task.ParseOptions(c.InputOptions);
         ASSERT_GE(task.OpenInput(nullptr, fixture("h264_aac.mp4")), 0) << task.LastErrorText().toStdString();
-        task.ParseOptions("-an -f mpeg1video");
+        task.ParseOptions(AnsiString("-an -f mpeg1video ") + c.OutputOptions);
         const String output = path("threads.m1v");
         ASSERT_GE(task.OpenOutput(output), 0) << task.LastErrorText().toStdString();
         task.SetDecoderThreads(c.Budget);
         task.SetProgressInterval(0);
-        int threads = -1;
+        int threads = -1, graphThreads = -1;
         task.OnProgress = TProgressEvent::FromFunction([&, t = &task](TObject*, int, int, int, float, float, int64_t,
                                                                        int64_t, int64_t) {
             for (const TSourceStream& ist : t->FSourceStreams)
                 if (ist.DecoderContext && ist.DecoderContext->codec_type == AVMEDIA_TYPE_VIDEO)
                     threads = ist.DecoderContext->thread_count;
+            for (int i = 0; i < t->TargetStreamCount(); ++i)
+                if (const AVFilterGraph* graph = t->TargetStream(i).FilterGraph.get())
+                    graphThreads = graph->nb_threads;
         });
         task.Start();
         ASSERT_FALSE(task.Failed()) << task.ErrorMessage().toStdString();
@@ -280,7 +288,12 @@ TEST_F(FFmpegTaskTest, TheDecoderTakesItsThreadsFromTheInputOptionsOrTheTasksBud
             EXPECT_GT(threads, 3);
         else
             EXPECT_EQ(threads, c.Threads);
-        // The output does not depend on how many threads decoded its pictures.
+        if (c.GraphThreads == 0)
+            EXPECT_GT(graphThreads, 3);
+        else
+            EXPECT_EQ(graphThreads, c.GraphThreads);
+        // The output does not depend on how many threads decoded or
+        // filtered its pictures.
         const QByteArray written = readAll(output);
         if (first.isEmpty()) {
             EXPECT_EQ(countFrames(output), 75);

@@ -206,6 +206,9 @@ public:
     String ClassName() const override { return String::fromLatin1("TvlPopupMemo"); }
     TvlCustomBlobEdit* BlobEdit() const { return FEdit; }
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    // A value set without validation (as a text service corrects a word) is
+    // the blob editor's: it goes there, not into the memo.
+    void SetEditValueNoValidate(const Variant& V) override;
     // Shows a text in the memo as the user's typing would, without setting
     // the edit value.
     void SetInnerText(const String& AText) { SetInnerEditDisplayValue(Variant(AText)); }

@@ -40,6 +40,12 @@ void TvlPopupMemo::KeyDown(uint16_t& Key, TShiftState Shift)
         TvlMemo::KeyDown(Key, Shift);
 }
 
+void TvlPopupMemo::SetEditValueNoValidate(const Variant& V)
+{
+    if (FEdit != nullptr)
+        FEdit->SetEditValueNoValidate(V);
+}
+
 // ---- popup image ---------------------------------------------------------------------------
 
 TvlPopupImage::TvlPopupImage(TvlCustomBlobEdit* AEdit) : TvlImage(nullptr), FEdit(AEdit) {}

@@ -545,6 +545,7 @@ const TClassInfo& TvlCheckBoxProperties::StaticClassInfo()
             .Object("Alignment", &C::Alignment, &C::SetAlignment)
             .Stored([](const C& p) { return p.IsAlignmentStored(); })
             .Bool("AllowGrayed", &C::AllowGrayed, &C::SetAllowGrayed)
+            .Object("AssignedValues", &C::AssignedValues, &C::SetAssignedValues)
             // Old descriptions still carry the caption here: it is read and
             // handed on, never written.
             .Str("Caption", &C::Caption, &C::SetCaption)

@@ -8,6 +8,7 @@
 #include "ui/editors/vlEditConsts.h"
 #include "ui/editors/vlEditScopes.h"
 #include "ui/editors/vlFormats.h"
+#include "ui/editors/vlTextEditPublished.h"
 
 namespace {
 
@@ -506,10 +507,12 @@ const TClassInfo& TvlDateEditProperties::StaticClassInfo()
             .Bool("ArrowsForYear", &P::ArrowsForYear, &P::SetArrowsForYear, true)
             .Object("AssignedValues", &P::AssignedValues, &P::SetAssignedValues)
             .Bool("AutoSelect", &P::AutoSelect, &P::SetAutoSelect, true)
+            .Object("ButtonGlyph", &P::ButtonGlyph, &P::SetButtonGlyph)
             .Int("ClearKey", &P::ClearKey, &P::SetClearKey, TShortCut(0))
             .Set("DateButtons", dateButtonInfo, &P::DateButtons, &P::SetDateButtons)
             .Stored([](const P& p) { return p.IsDateButtonsStored(); })
             .Enum("DateOnError", dateOnErrorInfo, &P::DateOnError, &P::SetDateOnError, deNoChange)
+            .Enum("ImeMode", vlTextEditPublished::imeModeInfo, &P::ImeMode, &P::SetImeMode, imDontCare)
             .Str("ImeName", &P::ImeName, &P::SetImeName)
             .Bool("ImmediatePost", &P::ImmediatePost, &P::SetImmediatePost, false)
             .Enum("InputKind", inputKindInfo, &P::InputKind, &P::SetInputKind)

@@ -4,8 +4,10 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <limits>
+#include <span>
 
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/TypInfo.h"
 #include "ui/data/vlDataUtils.h"
 #include "ui/data/vlFilterConsts.h"
 #include "ui/data/vlFilterControlStrs.h"
@@ -326,6 +328,23 @@ void TvlConditionViewInfo::SetValue(int AIndex, const Variant& AValue, const Str
 
 // ---- the control --------------------------------------------------------------------
 
+namespace {
+struct TPartFontDefault {
+    TFont* (TvlCustomFilterControl::*Font)() const;
+    TColor Color;
+    bool Underlined;
+};
+
+std::span<const TPartFontDefault> partFontDefaults()
+{
+    static const TPartFontDefault defaults[] = {{&TvlCustomFilterControl::FontBoolOperator, clRed, true},
+                                                {&TvlCustomFilterControl::FontItem, clGreen, true},
+                                                {&TvlCustomFilterControl::FontCondition, clMaroon, true},
+                                                {&TvlCustomFilterControl::FontValue, clBlue, false}};
+    return defaults;
+}
+}  // namespace
+
 TvlCustomFilterControl::TvlCustomFilterControl(TComponent* AOwner)
     : TvlControl(AOwner), FCriteria(std::make_unique<TvlFilterControlCriteria>(this)),
       FRoot(std::make_unique<TvlGroupViewInfo>(this, nullptr)),
@@ -336,20 +355,13 @@ TvlCustomFilterControl::TvlCustomFilterControl(TComponent* AOwner)
     SetBounds(Left(), Top(), 300, 200);
     SetParentColor(false);
     SetColor(clBtnFace);
-    const struct {
-        TFont* Font;
-        TColor Color;
-        bool Underlined;
-    } partFonts[] = {{FFontBoolOperator.get(), clRed, true},
-                     {FFontItem.get(), clGreen, true},
-                     {FFontCondition.get(), clMaroon, true},
-                     {FFontValue.get(), clBlue, false}};
-    for (const auto& part : partFonts) {
-        part.Font->Assign(Font());
-        part.Font->SetColor(part.Color);
+    for (const TPartFontDefault& part : partFontDefaults()) {
+        TFont* font = (this->*part.Font)();
+        font->Assign(Font());
+        font->SetColor(part.Color);
         if (part.Underlined)
-            part.Font->SetStyle(TFontStyles{fsUnderline});
-        part.Font->OnChange = TNotifyEvent(this, &TvlCustomFilterControl::partFontChanged);
+            font->SetStyle(TFontStyles{fsUnderline});
+        font->OnChange = TNotifyEvent(this, &TvlCustomFilterControl::partFontChanged);
     }
     FViewInfo = std::make_unique<TvlFilterControlViewInfo>(this);
     FPainter = std::make_unique<TvlFilterControlPainter>(this);
@@ -360,6 +372,18 @@ TvlCustomFilterControl::TvlCustomFilterControl(TComponent* AOwner)
     RefreshCaptions();
     SetFocusedPart(FRoot.get(), fcpBoolOperator);
     vlFormatController()->AddListener(this);
+}
+
+bool TvlCustomFilterControl::IsPartFontStored(const TFont* AFont) const
+{
+    for (const TPartFontDefault& part : partFontDefaults()) {
+        if ((this->*part.Font)() != AFont)
+            continue;
+        const TFontStyles style = part.Underlined ? TFontStyles{fsUnderline} : TFontStyles{};
+        return AFont->Name() != Font()->Name() || AFont->Height() != Font()->Height() ||
+               AFont->Charset() != Font()->Charset() || AFont->Style() != style || AFont->Color() != part.Color;
+    }
+    return true;
 }
 
 TvlCustomFilterControl::~TvlCustomFilterControl()
@@ -763,6 +787,39 @@ void TvlCustomFilterControl::SaveToFile(const String& AFileName)
 // ---- the published control ----------------------------------------------------------
 
 TvlFilterControl::TvlFilterControl(TComponent* AOwner) : TvlCustomFilterControl(AOwner) {}
+
+const TClassInfo& TvlFilterControl::StaticClassInfo()
+{
+    using C = TvlFilterControl;
+    const auto partFont = [](TFont* (TvlCustomFilterControl::*AFont)() const) {
+        return std::pair([AFont](const C& c) { return (c.*AFont)(); },
+                         [AFont](C& c, TFont* v) { (c.*AFont)()->Assign(v); });
+    };
+    const auto fontStored = [](TFont* (TvlCustomFilterControl::*AFont)() const) {
+        return [AFont](const C& c) { return c.IsPartFontStored((c.*AFont)()); };
+    };
+    static const TClassInfo info = [&] {
+        TClassInfoBuilder<C> builder("TvlFilterControl", &TControl::StaticClassInfo());
+        // The link first: the rows a stored form builds need its items.
+        builder.Object("LinkComponent", &C::LinkComponent, &C::SetLinkComponent);
+        for (const auto& [name, font] : {std::pair{"FontBoolOperator", &TvlCustomFilterControl::FontBoolOperator},
+                                         std::pair{"FontItem", &TvlCustomFilterControl::FontItem},
+                                         std::pair{"FontCondition", &TvlCustomFilterControl::FontCondition},
+                                         std::pair{"FontValue", &TvlCustomFilterControl::FontValue}}) {
+            const auto [getter, setter] = partFont(font);
+            builder.Object(name, getter, setter).Stored(fontStored(font));
+        }
+        return builder.Bool("HotTrackOnUnfocused", &C::HotTrackOnUnfocused, &C::SetHotTrackOnUnfocused, true)
+            .Object("LookAndFeel", &C::LookAndFeel, [](C& c, TvlLookAndFeel* v) { c.SetLookAndFeel(v); })
+            .Str("NullString", &C::NullString, &C::SetNullString)
+            .Stored(&C::IsNullStringStored)
+            .Bool("ShowLevelLines", &C::ShowLevelLines, &C::SetShowLevelLines, true)
+            .Bool("SortItems", &C::SortItems, &C::SetSortItems, false)
+            .Bool("WantTabs", &C::WantTabs, &C::SetWantTabs, false)
+            .Build();
+    }();
+    return info;
+}
 
 TvlFilterControl::~TvlFilterControl()
 {

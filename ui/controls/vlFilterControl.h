@@ -391,6 +391,11 @@ public:
     TFont* FontItem() const { return FFontItem.get(); }
     TFont* FontCondition() const { return FFontCondition.get(); }
     TFont* FontValue() const { return FFontValue.get(); }
+    // A part font is stored when it differs from the control's font (name,
+    // height, character set) or from its part's default colour and style.
+    bool IsPartFontStored(const TFont* AFont) const;
+    // NullString is stored when it is not the resource text.
+    bool IsNullStringStored() const { return FNullString != FNullStringResource; }
     TvlFilterControlViewInfo* ViewInfo() const { return FViewInfo.get(); }
     // The style values are shown and measured in: FontValue, buttons
     // hidden unless the value is selected.
@@ -521,6 +526,8 @@ public:
     explicit TvlFilterControl(TComponent* AOwner);
     ~TvlFilterControl() override;
     String ClassName() const override { return String::fromLatin1("TvlFilterControl"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
 
     TComponent* LinkComponent() const { return FLinkComponent; }
     // A component that does not offer IvlFilterControl counts as none.

@@ -10,6 +10,7 @@
 #include "ui/foundation/vlClasses.h"
 #include "platform/rtl/Startup.h"
 #include "ui/editors/vlEditConsts.h"
+#include "ui/editors/vlTextEditPublished.h"
 #include "ui/foundation/vxCore.h"
 #include "ui/foundation/vxGDIPlusClasses.h"
 
@@ -601,9 +602,53 @@ std::unique_ptr<TvlCustomEditProperties> TvlImage::CreateProperties()
     return std::make_unique<TvlImageProperties>(this);
 }
 
+const TClassInfo& TvlStoredPicture::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfoBuilder<TvlStoredPicture>("TPicture")
+                                       .Binary("Data", &TvlStoredPicture::Data, &TvlStoredPicture::SetData)
+                                       .Build();
+    return info;
+}
+
+QByteArray TvlStoredPicture::Data() const
+{
+    if (IsPictureEmpty(this))
+        return QByteArray();
+    TMemoryStream stream;
+    SaveToStream(&stream);
+    return QByteArray(static_cast<const char*>(stream.Memory()), qsizetype(stream.Size()));
+}
+
+void TvlStoredPicture::SetData(const QByteArray& Value)
+{
+    if (Value.isEmpty()) {
+        Assign(nullptr);
+        return;
+    }
+    TMemoryStream stream;
+    stream.WriteBuffer(Value.constData(), Value.size());
+    stream.SetPosition(0);
+    LoadFromStream(&stream);
+}
+
+const TClassInfo& TvlImage::StaticClassInfo()
+{
+    using C = TvlImage;
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<C> builder("TvlImage", &TvlCustomEdit::StaticClassInfo());
+        builder.Bool("AutoSize", &C::AutoSize, &C::SetAutoSize, false)
+            .Object(
+                "Picture", [](const C& c) { return static_cast<TvlStoredPicture*>(c.Picture()); },
+                [](C& c, TvlStoredPicture* v) { c.SetPicture(v); })
+            .Object("Properties", &C::Properties, [](C& c, TvlImageProperties* v) { c.SetProperties(v); });
+        return PublishEditStyles(builder).Bool("Transparent", &C::Transparent, &C::SetTransparent, false).Build();
+    }();
+    return info;
+}
+
 void TvlCustomImage::Initialize()
 {
-    FPicture = std::make_unique<TPicture>();
+    FPicture = std::make_unique<TvlStoredPicture>();
     TvlCustomEdit::Initialize();
     SetAutoSize(false);
     SetBounds(Left(), Top(), 140, 100);

@@ -262,6 +262,18 @@ private:
     int FInplaceRecordIndex = -1;
 };
 
+// The image editor's picture as a stored form keeps it: one published
+// value, "Data", the graphic's file bytes (empty without a graphic).
+// Setting it recognises the format as LoadFromStream does; bytes of no
+// known format raise EInvalidGraphic and leave the picture as it was.
+class TvlStoredPicture : public TPicture {
+public:
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+    QByteArray Data() const;
+    void SetData(const QByteArray& Value);
+};
+
 class TvlCustomImage : public TvlCustomEdit, public TvlInplacePictureCell {
 public:
     explicit TvlCustomImage(TComponent* AOwner, bool AIsInplace = false)
@@ -346,6 +358,8 @@ class TvlImage : public TvlCustomImage {
 public:
     using TvlCustomImage::TvlCustomImage;
     String ClassName() const override { return String::fromLatin1("TvlImage"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlImageProperties* Properties() const { return static_cast<TvlImageProperties*>(TvlCustomEdit::Properties()); }
 
 protected:

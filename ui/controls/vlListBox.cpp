@@ -1,6 +1,5 @@
 #include "ui/controls/vlListBox.h"
 
-#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -466,37 +465,8 @@ int TvlListBox::FindItem(const String& AText) const
     return -1;
 }
 
-void TvlInnerListBox::DoAutoComplete(QChar& Key)
+int TvlInnerListBox::FindAutoCompleteItem(const String& AText) const
 {
-    TvlListBox* box = ListBox();
-    if (box == nullptr || !box->IsVirtual()) {
-        TvlCustomInnerListBox::DoAutoComplete(Key);
-        return;
-    }
-    if (!AutoComplete())
-        return;
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    const qint64 now = clock.elapsed();
-    if (now - FVirtualSearchTime >= qint64(AutoCompleteDelay()))
-        FVirtualSearch.clear();
-    FVirtualSearchTime = now;
-    if (Key == QChar(8))
-        FVirtualSearch.chop(1);
-    else
-        FVirtualSearch += Key;
-    const int found = FVirtualSearch.isEmpty() ? 0 : box->FindItem(FVirtualSearch);
-    if (found < 0 || found >= Items()->Count())
-        return;
-    if (MultiSelect()) {
-        ClearSelection();
-        SetSelected(found, true);
-    }
-    SetItemIndex(found);
-    Click();
-    if (Key != QChar(8) && Key != QChar(13) && Key != QChar(27))
-        Key = QChar(0);
+    const TvlListBox* box = ListBox();
+    return box != nullptr ? box->FindItem(AText) : TvlCustomInnerListBox::FindAutoCompleteItem(AText);
 }

@@ -124,7 +124,7 @@ public:
     bool NeedDrawFocusRect() const override;
 
     // A virtual list searches what is typed through the list box's OnDataFind.
-    void DoAutoComplete(QChar& Key) override;
+    int FindAutoCompleteItem(const String& AText) const override;
 
 protected:
     void Click() override;
@@ -132,10 +132,6 @@ protected:
     void Dispatch(TMessage& Message) override;
     bool ExecuteAction(TBasicAction* Action) override;
     bool UpdateAction(TBasicAction* Action) override;
-
-private:
-    String FVirtualSearch;
-    qint64 FVirtualSearchTime = 0;
 };
 
 using TvlInnerListBoxClass = std::function<TvlInnerListBox*(TvlListBox* AListBox)>;

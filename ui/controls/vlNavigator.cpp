@@ -312,7 +312,10 @@ const TClassInfo& TvlNavigatorControlButtons::StaticClassInfo()
     using C = TvlNavigatorControlButtons;
     static const TClassInfo info = [] {
         TClassInfoBuilder<C> b("TvlNavigatorControlButtons");
-        b.Bool("ConfirmDelete", &C::ConfirmDelete, &C::SetConfirmDelete, true);
+        // Always written: the grid's views start with it off, other
+        // holders with it on, and a value equal to one default is lost to
+        // the other.
+        b.Bool("ConfirmDelete", &C::ConfirmDelete, &C::SetConfirmDelete);
         b.Object("Images", &C::Images, &C::SetImages);
         for (int i = 0; i < NavigatorButtonCount; ++i)
             b.Object(

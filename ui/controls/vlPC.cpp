@@ -1603,7 +1603,10 @@ void TvlPCTabControlCore::CalculateTabsArea(TvlPCNavigatorButtons AButtons)
 {
     FVisibleNavigatorButtons = AButtons;
     FTabsArea = TvlPCTabsArea();
-    FPainter->CalculateTabsArea(AButtons, FTabsArea);
+    // Without a painter yet (no window) there is no area: the layout that
+    // follows the painter's arrival lays the tabs out.
+    if (FPainter != nullptr)
+        FPainter->CalculateTabsArea(AButtons, FTabsArea);
     for (TvlPCNavigatorButton b : {nbTopLeft, nbBottomRight, nbGoDialog, nbClose}) {
         TvlPCNavigatorButtonState& s = FNavigatorButtonStates[size_t(b)];
         if (!AButtons.Contains(b) && (s == nbsHot || s == nbsPressed))

@@ -190,6 +190,9 @@ const TClassInfo& TvlCustomTabControl::StaticClassInfo()
             .Bool("HideTabs", &C::HideTabs, &C::SetHideTabs, false)
             .Bool("HotTrack", &C::HotTrack, &C::SetHotTrack, false)
             .Int("ImageBorder", &C::ImageBorder, &C::SetImageBorder, 0)
+            // An image list of the form, written by name.
+            .Object("Images", &C::Images, &C::SetImages)
+            .Object("LookAndFeel", &C::LookAndFeel, [](C& c, TvlLookAndFeel* v) { c.SetLookAndFeel(v); })
             .Int("MaxRotatedTabWidth", &C::MaxRotatedTabWidth, &C::SetMaxRotatedTabWidth, 0)
             .Bool("MultiLine", &C::MultiLine, &C::SetMultiLine, false)
             .Enum("NavigatorPosition", navigatorPositionInfo, &C::NavigatorPosition, &C::SetNavigatorPosition,

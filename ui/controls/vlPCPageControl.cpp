@@ -15,6 +15,7 @@ const TClassInfo& TvlTabSheet::StaticClassInfo()
 {
     using C = TvlTabSheet;
     static const TClassInfo info = TClassInfoBuilder<C>("TvlTabSheet", &TControl::StaticClassInfo())
+                                       .Str("Caption", &C::Caption, &C::SetCaption)
                                        .Bool("Highlighted", &C::Highlighted, &C::SetHighlighted, false)
                                        .Int("ImageIndex", &C::ImageIndex, &C::SetImageIndex, -1)
                                        // The pages' order is that of their creation.

@@ -202,11 +202,16 @@ const TClassInfo& TvlRadioGroupProperties::StaticClassInfo()
     using C = TvlRadioGroupProperties;
     static const TClassInfo info =
         TClassInfoBuilder<C>("TvlRadioGroupProperties", &TvlCustomRadioGroupProperties::StaticClassInfo())
+            .Object("AssignedValues", &C::AssignedValues, &C::SetAssignedValues)
+            .Int("ClearKey", &C::ClearKey, &C::SetClearKey, TShortCut(0))
             .Int("Columns", &C::Columns, &C::SetColumns)
             .Str("DefaultCaption", &C::DefaultCaption, &C::SetDefaultCaption)
             .Stored(&C::IsDefaultCaptionStored)
             .Var("DefaultValue", &C::DefaultValue, &C::SetDefaultValue, Null())
+            .Bool("ImmediatePost", &C::ImmediatePost, &C::SetImmediatePost, false)
             .Collection("Items", &C::Items)
+            .Bool("ReadOnly", &C::ReadOnly, &C::SetReadOnly)
+            .Stored([](const C& p) { return p.IsReadOnlyStored(); })
             .Bool("WordWrap", &C::WordWrap, &C::SetWordWrap)
             .Build();
     return info;

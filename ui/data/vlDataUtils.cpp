@@ -1,4 +1,5 @@
 #include "ui/data/vlDataUtils.h"
+#include "platform/rtl/StreamBounds.h"
 
 #include <cctype>
 #include <cmath>
@@ -22,20 +23,9 @@ namespace {
     throw EWriteError(LoadResString(vlSDataWriteError));
 }
 
-// Bytes between the position and the end; unknown (as much as asked for)
-// on a stream that cannot seek, where reading in pieces still bounds what
-// a false count can allocate.
-int64_t bytesLeft(TStream* stream)
+void checkCount(TStream* stream, int64_t count)
 {
-    const int64_t position = stream->Seek(0, soCurrent);
-    if (position < 0)
-        return std::numeric_limits<int64_t>::max();
-    return std::max<int64_t>(0, stream->Size() - position);
-}
-
-void checkCount(TStream* stream, int64_t count, int64_t unitSize)
-{
-    if (count < 0 || count > bytesLeft(stream) / unitSize)
+    if (!StreamHoldsCount(stream, count))
         readError();
 }
 
@@ -142,7 +132,7 @@ double StreamReadFloat80(TStream* AStream)
 AnsiString StreamReadAnsi(TStream* AStream)
 {
     const int32_t length = AStream->ReadInteger();
-    checkCount(AStream, length, 1);
+    checkCount(AStream, length);
     return AStream->ReadBytes(length);
 }
 

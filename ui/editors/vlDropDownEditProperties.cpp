@@ -347,6 +347,7 @@ const TClassInfo& TvlComboBoxProperties::StaticClassInfo()
     static const TClassInfo info = [] {
         TClassInfoBuilder<P> builder("TvlComboBoxProperties", &TvlCustomComboBoxProperties::StaticClassInfo());
         return PublishMaskEditProperties(builder, true)
+            .Object("ButtonGlyph", &P::ButtonGlyph, &P::SetButtonGlyph)
             .Bool("DropDownAutoWidth", &P::DropDownAutoWidth, &P::SetDropDownAutoWidth, true)
             .Enum("DropDownListStyle", listStyleInfo, &P::DropDownListStyle, &P::SetDropDownListStyle, lsEditList)
             .Int("DropDownRows", &P::DropDownRows, &P::SetDropDownRows, 8)
@@ -529,11 +530,14 @@ const TClassInfo& TvlPopupEditProperties::StaticClassInfo()
     using P = TvlPopupEditProperties;
     static const TClassInfo info =
         TClassInfoBuilder<P>("TvlPopupEditProperties", &TvlCustomPopupEditProperties::StaticClassInfo())
+            .Object("ButtonGlyph", &P::ButtonGlyph, &P::SetButtonGlyph)
             .Bool("ImmediateDropDown", &P::ImmediateDropDown, &P::SetImmediateDropDown, true)
             .Bool("ImmediatePopup", &P::ImmediatePopup, &P::SetImmediatePopup, true)
             .Enum("PopupAlignment", alignmentInfo, &P::PopupAlignment, &P::SetPopupAlignment, taLeftJustify)
             .Bool("PopupAutoSize", &P::PopupAutoSize, &P::SetPopupAutoSize, true)
             .Bool("PopupClientEdge", &P::PopupClientEdge, &P::SetPopupClientEdge, false)
+            // A control of the form, written by name.
+            .Object("PopupControl", &P::PopupControl, &P::SetPopupControl)
             .Int("PopupHeight", &P::PopupHeight, &P::SetPopupHeight, 200)
             .Int("PopupMinHeight", &P::PopupMinHeight, &P::SetPopupMinHeight, 100)
             .Int("PopupMinWidth", &P::PopupMinWidth, &P::SetPopupMinWidth, 100)

@@ -275,6 +275,8 @@ class TvlImageComboBox : public TvlCustomImageComboBox {
 public:
     explicit TvlImageComboBox(TComponent* AOwner, bool AIsInplace = false);
     String ClassName() const override { return String::fromLatin1("TvlImageComboBox"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlImageComboBoxProperties* Properties() const
     {
         return static_cast<TvlImageComboBoxProperties*>(TvlCustomEdit::Properties());

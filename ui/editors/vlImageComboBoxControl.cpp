@@ -5,6 +5,7 @@
 #include "platform/rtl/Startup.h"
 #include "ui/editors/vlImageComboBox.h"
 #include "ui/editors/vlEditScopes.h"
+#include "ui/editors/vlTextEditPublished.h"
 #include "ui/editors/vlTextEditScopes.h"
 #include "ui/foundation/vlGraphics.h"
 
@@ -271,6 +272,21 @@ TvlImageComboBox::TvlImageComboBox(TComponent* AOwner, bool AIsInplace, TDeferIn
 std::unique_ptr<TvlCustomEditProperties> TvlImageComboBox::CreateProperties()
 {
     return std::make_unique<TvlImageComboBoxProperties>(this);
+}
+
+const TClassInfo& TvlImageComboBox::StaticClassInfo()
+{
+    using C = TvlImageComboBox;
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<C> builder("TvlImageComboBox", &TvlCustomEdit::StaticClassInfo());
+        builder.Object("Properties", &C::Properties, [](C& c, TvlImageComboBoxProperties* v) { c.SetProperties(v); })
+            .Var("EditValue", &C::EditValue, [](C& c, const Variant& v) { c.SetEditValue(v); })
+            .Stored([](const C& c) { return c.IsEditValueStored(); });
+        // The text is the description of the value's item: the stored value
+        // brings it back, and reading it as typed text would lose the value.
+        return PublishTextEditControl(builder, false).Build();
+    }();
+    return info;
 }
 
 // ------------------------------------------------------------ properties

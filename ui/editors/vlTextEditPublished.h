@@ -52,11 +52,10 @@ TClassInfoBuilder<P>& PublishTextEditProperties(TClassInfoBuilder<P>& B, bool AV
         .Stored(false);
 }
 
-// Adds what every published text editor control publishes besides its
-// Properties: auto size, the Enter beep, the four state styles and the
-// texts, to the table of C, a text editor control.
+// Adds the four state styles of an editor control (the setters assign) to
+// the table of C.
 template <class C>
-TClassInfoBuilder<C>& PublishTextEditControl(TClassInfoBuilder<C>& B)
+TClassInfoBuilder<C>& PublishEditStyles(TClassInfoBuilder<C>& B)
 {
     auto style = [](TvlContainerStateItem AState) {
         return [AState](const C& c) { return static_cast<TvlEditStyle*>(c.Styles()->GetStyle(AState)); };
@@ -64,12 +63,22 @@ TClassInfoBuilder<C>& PublishTextEditControl(TClassInfoBuilder<C>& B)
     auto setStyle = [](TvlContainerStateItem AState) {
         return [AState](C& c, TvlEditStyle* v) { c.Styles()->SetStyle(AState, v); };
     };
-    return B.Bool("AutoSize", &C::AutoSize, &C::SetAutoSize, true)
-        .Bool("BeepOnEnter", &C::BeepOnEnter, &C::SetBeepOnEnter, true)
-        .Object("Style", style(csNormal), setStyle(csNormal))
+    return B.Object("Style", style(csNormal), setStyle(csNormal))
         .Object("StyleDisabled", style(csDisabled), setStyle(csDisabled))
         .Object("StyleFocused", style(csActive), setStyle(csActive))
-        .Object("StyleHot", style(csHotTrack), setStyle(csHotTrack))
+        .Object("StyleHot", style(csHotTrack), setStyle(csHotTrack));
+}
+
+// Adds what every published text editor control publishes besides its
+// Properties: auto size, the Enter beep, the four state styles and the
+// texts, to the table of C, a text editor control. ATextStored is false
+// where the text only shows a value stored on its own.
+template <class C>
+TClassInfoBuilder<C>& PublishTextEditControl(TClassInfoBuilder<C>& B, bool ATextStored = true)
+{
+    B.Bool("AutoSize", &C::AutoSize, &C::SetAutoSize, true).Bool("BeepOnEnter", &C::BeepOnEnter, &C::SetBeepOnEnter, true);
+    return PublishEditStyles(B)
         .Str("Text", &C::Text, [](C& c, const String& v) { c.SetText(v); })
+        .Stored(ATextStored)
         .Str("TextHint", &C::TextHint, &C::SetTextHint);
 }

@@ -843,6 +843,9 @@ public:
     TvlContainer* GetControlContainer() override { return FContainer; }
 
     virtual void DoAutoComplete(QChar& Key);
+    // The row whose text starts with what was typed, or -1: a list that
+    // holds no strings of its own (a virtual one) answers through its owner.
+    virtual int FindAutoCompleteItem(const String& AText) const;
     virtual void LookAndFeelChanged();
     virtual bool NeedDrawFocusRect() const { return !OnDrawItem; }
     // The height of one row; below 1: the list widget's own. Lists whose

@@ -498,13 +498,8 @@ void TvlCustomInnerListBox::DoAutoComplete(QChar& Key)
         Click();
         return;
     }
-    int found = -1;
-    for (int i = 0; i < Items()->Count(); ++i)
-        if (Items()->Strings(i).startsWith(FSearchText, Qt::CaseInsensitive)) {
-            found = i;
-            break;
-        }
-    if (found < 0)
+    const int found = FindAutoCompleteItem(FSearchText);
+    if (found < 0 || found >= Items()->Count())
         return;
     if (MultiSelect()) {
         ClearSelection();
@@ -514,6 +509,14 @@ void TvlCustomInnerListBox::DoAutoComplete(QChar& Key)
     Click();
     if (Key != QChar(8) && Key != QChar(13) && Key != QChar(27))
         Key = QChar(0);
+}
+
+int TvlCustomInnerListBox::FindAutoCompleteItem(const String& AText) const
+{
+    for (int i = 0; i < Items()->Count(); ++i)
+        if (Items()->Strings(i).startsWith(AText, Qt::CaseInsensitive))
+            return i;
+    return -1;
 }
 
 // ------------------------------------------------------------ drawing

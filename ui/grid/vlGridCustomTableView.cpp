@@ -323,6 +323,7 @@ void TvlCustomGridTableView::RemoveItem(TvlCustomGridTableItem* AItem)
     RefreshVisibleItemsList();
     RefreshFilterableItemsList();
     RefreshCustomizationFormItems();
+    SynchronizeClones(true);
 }
 
 void TvlCustomGridTableView::ChangeItemIndex(TvlCustomGridTableItem* AItem, int AIndex)
@@ -594,6 +595,7 @@ void TvlCustomGridTableView::ProcessDataChanged()
         item->DataChanged();
     Changed(std::make_unique<TvlGridDataChange>(this));
     refreshOpenEditor(this, false);
+    synchronizeAfterNotice();
 }
 
 void TvlCustomGridTableView::ProcessLayoutChanged()
@@ -601,6 +603,16 @@ void TvlCustomGridTableView::ProcessLayoutChanged()
     ViewData()->RefreshRecords();
     SizeChanged();
     refreshOpenEditor(this, false);
+    synchronizeAfterNotice();
+}
+
+void TvlCustomGridTableView::synchronizeAfterNotice()
+{
+    // A clone's sorting or grouping changes through its data: the pattern
+    // and the other clones take it on. A view without clones or pattern
+    // has no one to tell.
+    if (PatternGridView() != nullptr || CloneCount() > 0)
+        SynchronizeClones(true);
 }
 
 void TvlCustomGridTableView::ProcessRecordChanged(int ARecordIndex)
@@ -825,7 +837,13 @@ bool TvlCustomGridTableView::DrawCellSelected(TvlCustomGridRecord* ARecord, TvlC
 {
     if (ACellViewInfo != nullptr && !ACellViewInfo->CanBeSelected())
         return false;
-    if (ARecord == nullptr || !DrawRecordSelected(ARecord))
+    if (ARecord == nullptr)
+        return false;
+    // A cell drawn with its record's layout follows what that layout says
+    // of the record (a layout class may answer for its kind of row).
+    TvlCustomGridRecordViewInfo* recordLayout =
+        AUseRecordViewInfo && ACellViewInfo != nullptr ? ACellViewInfo->RecordViewInfo() : nullptr;
+    if (!(recordLayout != nullptr ? recordLayout->CalculateSelected() : DrawRecordSelected(ARecord)))
         return false;
     if (ACellViewInfo != nullptr && ACellViewInfo->SelectedWithRecord())
         return DrawSelection();
@@ -1118,6 +1136,18 @@ void TvlCustomGridTableView::DoAssignLayout(TvlCustomGridTableView* ASource)
         throw;
     }
     AfterAssignItems();
+}
+
+void TvlCustomGridTableView::SetName(const String& NewName)
+{
+    const String oldName = Name();
+    TvlCustomGridView::SetName(NewName);
+    if (oldName == Name() || oldName.isEmpty())
+        return;
+    RenameSubComponents(
+        this, Owner(), Name(),
+        [](TComponent* AView, int AIndex) -> TComponent* { return static_cast<TvlCustomGridTableView*>(AView)->Items(AIndex); },
+        ItemCount(), oldName);
 }
 
 void TvlCustomGridTableView::DoAssign(const TvlCustomGridView* Source)

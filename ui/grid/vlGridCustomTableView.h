@@ -1356,6 +1356,8 @@ public:
     explicit TvlCustomGridTableView(TComponent* AOwner);
     ~TvlCustomGridTableView() override;
     String ClassName() const override { return String::fromLatin1("TvlCustomGridTableView"); }
+    // The items the form names after the view take its new name.
+    void SetName(const String& NewName) override;
 
     TvlGridDataController* DataController() const;
     TvlCustomGridTableViewData* ViewData() const;
@@ -1538,18 +1540,6 @@ public:
 #undef VL_GRID_VIEW_EVENT
 
 protected:
-    // A new handler is taken, and reported as a property change, only when
-    // its code differs: rebinding the same method to another object is no
-    // change.
-    template <class E>
-    void setEvent(E& AField, const E& AValue)
-    {
-        if (AField.SameCode(AValue) && AField.Assigned() == AValue.Assigned())
-            return;
-        AField = AValue;
-        Changed(vckProperty);
-    }
-
     using TOptionsObjectClass = TvlGridClass<TvlCustomGridOptions, TvlCustomGridView*>;
     void CreateOptions() override;
     void DestroyOptions() override;
@@ -1616,6 +1606,7 @@ private:
     void endAssigningItems();
     // An item leaves: its editor closes before the item is gone.
     void editingItemRemoved(TvlCustomGridTableItem* AItem);
+    void synchronizeAfterNotice();
     std::vector<TvlCustomGridTableItem*> FItems;            // owned by the form
     std::vector<TvlCustomGridTableItem*> FVisibleItems;
     std::vector<TvlCustomGridTableItem*> FFilterableItems;

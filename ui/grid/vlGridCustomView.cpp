@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Startup.h"
 #include "ui/data/vlData.h"
 #include "ui/grid/vlGrid.h"
@@ -448,6 +449,19 @@ void TvlCustomGridView::SetPopupMenu(TComponent* Value)
     Changed(vckProperty);
 }
 
+TDragMode TvlCustomGridView::DragMode() const
+{
+    return FViewInfo != nullptr && FViewInfo->Site() != nullptr ? FViewInfo->Site()->DragMode() : dmManual;
+}
+
+void TvlCustomGridView::SetDragMode(TDragMode Value)
+{
+    if (Value == DragMode() || FViewInfo == nullptr || FViewInfo->Site() == nullptr)
+        return;
+    FViewInfo->Site()->SetDragMode(Value);
+    Changed(vckProperty);
+}
+
 bool TvlCustomGridView::canSynchronize() const { return Synchronization() || ComponentState().Contains(csDesigning); }
 
 // ---- update lock -----------------------------------------------------------------------------
@@ -755,6 +769,7 @@ void TvlCustomGridView::AfterAssign(const TvlCustomGridView* Source) { BeforeAss
 void TvlCustomGridView::DoAssign(const TvlCustomGridView* Source)
 {
     FBackgroundBitmaps->Assign(Source->FBackgroundBitmaps.get());
+    SetDragMode(Source->DragMode());
     FOptionsBehavior->Assign(Source->FOptionsBehavior.get());
     FOptionsData->Assign(Source->FOptionsData.get());
     FOptionsSelection->Assign(Source->FOptionsSelection.get());
@@ -763,6 +778,22 @@ void TvlCustomGridView::DoAssign(const TvlCustomGridView* Source)
     FStyles->Assign(Source->FStyles.get());
     FSynchronization = Source->FSynchronization;
     OnCustomization = Source->OnCustomization;
+    SetOnDblClick(Source->OnDblClick());
+    SetOnDragDrop(Source->OnDragDrop());
+    SetOnDragOver(Source->OnDragOver());
+    SetOnEndDrag(Source->OnEndDrag());
+    SetOnKeyDown(Source->OnKeyDown());
+    SetOnKeyPress(Source->OnKeyPress());
+    SetOnKeyUp(Source->OnKeyUp());
+    SetOnMouseDown(Source->OnMouseDown());
+    SetOnMouseEnter(Source->OnMouseEnter());
+    SetOnMouseLeave(Source->OnMouseLeave());
+    SetOnMouseMove(Source->OnMouseMove());
+    SetOnMouseUp(Source->OnMouseUp());
+    SetOnMouseWheel(Source->OnMouseWheel());
+    SetOnMouseWheelDown(Source->OnMouseWheelDown());
+    SetOnMouseWheelUp(Source->OnMouseWheelUp());
+    SetOnStartDrag(Source->OnStartDrag());
     OnGetStoredProperties = Source->OnGetStoredProperties;
     OnGetStoredPropertyValue = Source->OnGetStoredPropertyValue;
     OnSetStoredPropertyValue = Source->OnSetStoredPropertyValue;
@@ -814,6 +845,13 @@ TvlGridRegisteredViews* GridRegisteredViews() { return registeredViews().get(); 
 void AddvlGridCustomViewUnit(TStartupList& AList)
 {
     AList.Add(
-        String::fromLatin1("vlGridCustomView"), [] { registeredViews() = std::make_unique<TvlGridRegisteredViews>(); },
+        String::fromLatin1("vlGridCustomView"),
+        [] {
+            registeredViews() = std::make_unique<TvlGridRegisteredViews>();
+            // Stored forms name their levels by class; like every streamed
+            // class it stays known to the end.
+            RegisterClass(&TvlGridLevel::StaticClassInfo(),
+                          [](TComponent* AOwner) -> TPersistent* { return new TvlGridLevel(AOwner); });
+        },
         [] { registeredViews().reset(); });
 }

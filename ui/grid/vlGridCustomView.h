@@ -1053,9 +1053,13 @@ public:
     // Frees every item; N empty entries.
     void SetCount(int N);
     void ClearItems() { FItems.clear(); }
+    // Changes whenever the entries are made anew: an index taken before
+    // may name another record now.
+    unsigned Generation() const { return FGeneration; }
 
 private:
     std::vector<std::unique_ptr<TvlCustomGridViewInfoCacheItem>> FItems;
+    unsigned FGeneration = 0;
     bool FIsUnassigningValues = false;
 };
 
@@ -1073,6 +1077,12 @@ public:
 // view's controller. It decides when a size change is taken, when its
 // scroll bars are updated, its tab stop, and where the focus goes when it
 // leaves its parent.
+// The wheel events of a view's window: the general one first; when it
+// leaves the turn unhandled, the one for its direction.
+using TMouseWheelEvent =
+    TDelegate<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
+using TMouseWheelUpDownEvent = TDelegate<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
+
 class TvlGridSite : public TvlControl {
 public:
     explicit TvlGridSite(TvlCustomGridViewInfo* AViewInfo);
@@ -1108,8 +1118,15 @@ public:
     // from outside the site, such as the customization form's list).
     void BeginGridDragAndDrop() { BeginDragAndDrop(); }
 
+    // The view keeps its wheel events here, beside the window's others.
+    TMouseWheelEvent OnMouseWheel;
+    TMouseWheelUpDownEvent OnMouseWheelDown;
+    TMouseWheelUpDownEvent OnMouseWheelUp;
+
 protected:
     std::unique_ptr<TvlDragAndDropObject> CreateDragAndDropObject() override;
+    // A turn the wheel events handle scrolls nothing.
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void Paint() override;
     void BeforeMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     TCursor GetCurrentCursor(int X, int Y) const override;
@@ -1424,6 +1441,34 @@ public:
     // while the view has no site).
     TComponent* PopupMenu() const;
     void SetPopupMenu(TComponent* Value);
+    // Kept by the view's site, as the window events below are: the site
+    // fires them with itself as Sender. A clone takes them from its pattern.
+    TDragMode DragMode() const;
+    void SetDragMode(TDragMode Value);
+#define VL_GRID_SITE_EVENT(Type, Name)                                                     \
+    Type Name() const { return FViewInfo != nullptr && FViewInfo->Site() != nullptr ? FViewInfo->Site()->Name : Type(); } \
+    void Set##Name(const Type& Value)                                                      \
+    {                                                                                      \
+        if (FViewInfo != nullptr && FViewInfo->Site() != nullptr)                          \
+            setEvent(FViewInfo->Site()->Name, Value);                                      \
+    }
+    VL_GRID_SITE_EVENT(TNotifyEvent, OnDblClick)
+    VL_GRID_SITE_EVENT(TDragDropEvent, OnDragDrop)
+    VL_GRID_SITE_EVENT(TDragOverEvent, OnDragOver)
+    VL_GRID_SITE_EVENT(TEndDragEvent, OnEndDrag)
+    VL_GRID_SITE_EVENT(TKeyEvent, OnKeyDown)
+    VL_GRID_SITE_EVENT(TKeyPressEvent, OnKeyPress)
+    VL_GRID_SITE_EVENT(TKeyEvent, OnKeyUp)
+    VL_GRID_SITE_EVENT(TMouseEvent, OnMouseDown)
+    VL_GRID_SITE_EVENT(TNotifyEvent, OnMouseEnter)
+    VL_GRID_SITE_EVENT(TNotifyEvent, OnMouseLeave)
+    VL_GRID_SITE_EVENT(TMouseMoveEvent, OnMouseMove)
+    VL_GRID_SITE_EVENT(TMouseEvent, OnMouseUp)
+    VL_GRID_SITE_EVENT(TMouseWheelEvent, OnMouseWheel)
+    VL_GRID_SITE_EVENT(TMouseWheelUpDownEvent, OnMouseWheelDown)
+    VL_GRID_SITE_EVENT(TMouseWheelUpDownEvent, OnMouseWheelUp)
+    VL_GRID_SITE_EVENT(TStartDragEvent, OnStartDrag)
+#undef VL_GRID_SITE_EVENT
 
     // ---- update lock
     void BeginUpdate();
@@ -1535,6 +1580,21 @@ public:
     TvlGridViewSetStoredPropertyValueEvent OnSetStoredPropertyValue;
 
 protected:
+    // A new handler is taken, and reported as a property change, only when
+    // its code differs: rebinding the same method to another object is no
+    // change.
+    template <class E>
+    void setEvent(E& AField, const E& AValue)
+    {
+        if (AField.SameCode(AValue) && AField.Assigned() == AValue.Assigned())
+            return;
+        AField = AValue;
+        Changed(vckProperty);
+    }
+    // The pattern and its clones take each other's settings (postponed to
+    // the last EndUpdate while locked).
+    void SynchronizeClones(bool APostpone) { synchronizeClones(APostpone); }
+
     virtual TObject* CreateStoredChild(const String& AObjectName, const String& AClassName);
     virtual void DeleteStoredChild(const String& AObjectName, TObject* AObject);
     virtual void InitStoredChild(TObject* AObject, const String& AObjectName);

@@ -4,6 +4,7 @@
 
 #include "ui/grid/vlGrid.h"
 #include "ui/grid/vlGridCustomViewCustomization.h"
+#include "ui/grid/vlGridCustomViewPopups.h"
 #include "ui/grid/vlGridStrs.h"
 
 namespace {
@@ -213,17 +214,8 @@ TvlCustomGridItemsListBox::TvlCustomGridItemsListBox(TComponent* AOwner, TvlCust
     : TvlListBox(AOwner), FGridView(AGridView)
 {
     SetSorted(true);
-    SetListStyle(lbOwnerDrawFixed);
-    // A plain list inside the form's page, drawn as its grid is: no border
-    // of its own, none when focused or hot, and no hot tracking.
-    if (FGridView != nullptr && FGridView->Control() != nullptr)
-        GetStyle()->LookAndFeel()->SetMasterLookAndFeel(FGridView->Control()->LookAndFeel());
-    GetStyle()->SetBorderStyle(cbsNone);
-    GetStyleFocused()->SetBorderStyle(cbsNone);
-    GetStyleHot()->SetBorderStyle(cbsNone);
-    GetStyle()->SetHotTrack(false);
-    GetStyle()->SetTransparentBorder(false);
-    SetParentFont(true);
+    // A plain list inside the form's page, drawn as its grid is.
+    StyleListBoxAsGrid(this, FGridView != nullptr ? FGridView->Control() : nullptr);
 }
 
 TObject* TvlCustomGridItemsListBox::SelectedItem() const
@@ -250,6 +242,33 @@ void TvlCustomGridItemsListBox::RefreshItems()
     SetTopIndex(top);
     if (Count() > 0)
         SetItemIndex(std::min(selected, Count() - 1));
+}
+
+void TvlCustomGridItemsListBox::InitControl()
+{
+    TvlListBox::InitControl();
+    SetItemHeight(CalcItemHeight());
+}
+
+void TvlCustomGridItemsListBox::LookAndFeelChanged(TvlLookAndFeel* Sender, TvlLookAndFeelValues AChangedValues)
+{
+    TvlListBox::LookAndFeelChanged(Sender, AChangedValues);
+    if (!ComponentState().Contains(csDestroying))
+        SetItemHeight(CalcItemHeight());
+}
+
+void TvlCustomGridItemsListBox::GetBorderExtent(TRect& R) { R = TRect{1, 1, 1, 1}; }
+
+void TvlCustomGridItemsListBox::Paint()
+{
+    TvlListBox::Paint();
+    const TRect r = Rect(0, 0, Width(), Height());
+    if (LookAndFeelPainter()->BorderSize() > 1)
+        Canvas()->FrameRect(r, clWindowFrame);
+    else if (TvlLookAndFeelPainterClass skin = LookAndFeel()->SkinPainter())
+        skin->DrawBorder(Canvas(), r);
+    else
+        Canvas()->DrawEdge(r, true, true);
 }
 
 int TvlCustomGridItemsListBox::CalcItemHeight() { return TextHeightForFont(Font(), String::fromLatin1("Qq")) + 4; }

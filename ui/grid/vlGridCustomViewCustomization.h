@@ -86,6 +86,17 @@ public:
     bool DoDrawItem(TvlCanvas* ACanvas, int AIndex, TOwnerDrawState AState, const TRect& ARect) override;
 
 protected:
+    // The rows are measured again when the window is made and whenever the
+    // look changes (the header-like entries follow the painter's borders).
+    void InitControl() override;
+    void LookAndFeelChanged(TvlLookAndFeel* Sender, TvlLookAndFeelValues AChangedValues) override;
+    // A one-pixel frame surrounds the entries: a single line when the
+    // look's borders are thicker than that, else the skin's frame or a
+    // sunken edge.
+    void GetBorderExtent(TRect& R) override;
+    void Paint() override;
+    // The frame follows the bottom edge as the form is sized.
+    bool NeedsRedrawOnResize() const override { return true; }
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;

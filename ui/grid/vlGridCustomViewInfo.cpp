@@ -370,6 +370,7 @@ TvlCustomGridViewInfoCacheItem* TvlCustomGridViewInfoCache::GetItem(int AIndex)
 
 void TvlCustomGridViewInfoCache::SetCount(int N)
 {
+    ++FGeneration;
     FItems.clear();
     FItems.resize(size_t(std::max(0, N)));
 }

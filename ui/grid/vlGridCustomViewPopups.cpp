@@ -31,19 +31,20 @@ TvlGridPopupListBox::~TvlGridPopupListBox() = default;
 
 TvlLookAndFeelPainterClass TvlGridPopupListBox::painter() const { return LookAndFeel()->Painter(); }
 
-void TvlGridPopupListBox::InitStyle()
+void StyleListBoxAsGrid(TvlListBox* AListBox, TvlCustomGrid* AControl)
 {
-    TvlCustomGrid* control = FPopup->GridView()->Control();
-    if (control != nullptr)
-        GetStyle()->LookAndFeel()->SetMasterLookAndFeel(control->LookAndFeel());
-    SetListStyle(lbOwnerDrawFixed);
-    GetStyle()->SetBorderStyle(cbsNone);
-    GetStyleFocused()->SetBorderStyle(cbsNone);
-    GetStyleHot()->SetBorderStyle(cbsNone);
-    GetStyle()->SetHotTrack(false);
-    GetStyle()->SetTransparentBorder(false);
-    SetParentFont(true);
+    if (AControl != nullptr)
+        AListBox->GetStyle()->LookAndFeel()->SetMasterLookAndFeel(AControl->LookAndFeel());
+    AListBox->SetListStyle(lbOwnerDrawFixed);
+    AListBox->GetStyle()->SetBorderStyle(cbsNone);
+    AListBox->GetStyleFocused()->SetBorderStyle(cbsNone);
+    AListBox->GetStyleHot()->SetBorderStyle(cbsNone);
+    AListBox->GetStyle()->SetHotTrack(false);
+    AListBox->GetStyle()->SetTransparentBorder(false);
+    AListBox->SetParentFont(true);
 }
+
+void TvlGridPopupListBox::InitStyle() { StyleListBoxAsGrid(this, FPopup->GridView()->Control()); }
 
 int TvlGridPopupListBox::CheckAreaWidth() const { return checkButtonSize(painter()).cx + 4; }
 

@@ -18,6 +18,11 @@ using TvlGridPopupListBoxItemClickEvent = TDelegate<void(TvlGridPopupListBox* Se
 // A single-column list of texts in a grid popup. A click on a row with a
 // check box toggles it and leaves the popup open; a click on a plain row
 // closes the popup and then reports the row.
+// A list shown inside the grid's own popups and forms is drawn as its grid
+// is: owner-drawn rows, no border of its own (none when focused or hot), no
+// hot tracking, the grid's look and the parent's font.
+void StyleListBoxAsGrid(TvlListBox* AListBox, TvlCustomGrid* AControl);
+
 class TvlGridPopupListBox : public TvlListBox {
 public:
     explicit TvlGridPopupListBox(TvlCustomGridPopup* APopup);

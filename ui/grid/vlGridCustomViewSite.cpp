@@ -390,6 +390,23 @@ TvlMouseWheelScrollingKind TvlGridSite::GetMouseWheelScrollingKind() const
     return controller != nullptr ? controller->GetMouseWheelScrollingKind() : mwskNone;
 }
 
+bool TvlGridSite::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
+{
+    bool handled = false;
+    const TvlObjectGuard guard(this);
+    if (OnMouseWheel)
+        OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+    if (!handled && !guard.Destroyed()) {
+        if (WheelDelta < 0 && OnMouseWheelDown)
+            OnMouseWheelDown(this, Shift, MousePos, handled);
+        else if (WheelDelta > 0 && OnMouseWheelUp)
+            OnMouseWheelUp(this, Shift, MousePos, handled);
+    }
+    if (handled || guard.Destroyed())
+        return true;
+    return TvlControl::DoMouseWheel(Shift, WheelDelta, MousePos);
+}
+
 bool TvlGridSite::CanFocusOnClick() const
 {
     // Asked without a press: the point is where the pointer is now.

@@ -117,6 +117,58 @@ void TvlGridLevelStyles::Assign(const TPersistent* Source)
 
 // ---- the level ------------------------------------------------------------------------------
 
+namespace {
+constexpr const char* detailTabsPositionNames[] = {"dtpNone", "dtpLeft", "dtpTop"};
+constexpr TEnumInfo detailTabsPositionInfo{"TvlGridDetailTabsPosition", detailTabsPositionNames};
+}  // namespace
+
+// The root level's options have no frame by default.
+const TClassInfo& TvlGridLevelOptions::StaticClassInfo()
+{
+    using O = TvlGridLevelOptions;
+    static const TClassInfo info =
+        TClassInfoBuilder<O>("TvlGridLevelOptions")
+            .Int("DetailFrameColor", [](const O& o) { return int(o.DetailFrameColor()); },
+                 [](O& o, int v) { o.SetDetailFrameColor(TColor(v)); }, int(clDefault))
+            .Int("DetailFrameWidth", &O::DetailFrameWidth, &O::SetDetailFrameWidth)
+            .Stored([](const O& o) {
+                return o.DetailFrameWidth() != (dynamic_cast<const TvlGridRootLevelOptions*>(&o) != nullptr ? 0 : 1);
+            })
+            .Enum("DetailTabsPosition", detailTabsPositionInfo, &O::DetailTabsPosition, &O::SetDetailTabsPosition,
+                  dtpNone)
+            .Bool("TabsForEmptyDetails", &O::TabsForEmptyDetails, &O::SetTabsForEmptyDetails, true)
+            .Build();
+    return info;
+}
+
+const TClassInfo& TvlGridLevelStyles::StaticClassInfo()
+{
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<TvlGridLevelStyles> builder("TvlGridLevelStyles");
+        PublishStyleSlot(builder, "Tab", lsTab);
+        PublishStyleSlot(builder, "TabsBackground", lsTabsBackground);
+        return builder.Build();
+    }();
+    return info;
+}
+
+// The view is another component of the form, written by name.
+const TClassInfo& TvlGridLevel::StaticClassInfo()
+{
+    using C = TvlGridLevel;
+    static const TClassInfo info =
+        TClassInfoBuilder<C>("TvlGridLevel", &TComponent::StaticClassInfo())
+            .Str("Caption", &C::Caption, &C::SetCaption)
+            .Object("GridView", &C::GridView, &C::SetGridView)
+            .Int("ImageIndex", &C::ImageIndex, &C::SetImageIndex, -1)
+            .Int("MaxDetailHeight", &C::MaxDetailHeight, &C::SetMaxDetailHeight, 0)
+            .Object("Options", &C::Options, [](C& c, TvlGridLevelOptions* v) { c.SetOptions(v); })
+            .Object("Styles", &C::Styles, [](C& c, TvlGridLevelStyles* v) { c.SetStyles(v); })
+            .Bool("Visible", &C::Visible, &C::SetVisible, true)
+            .Build();
+    return info;
+}
+
 TvlGridLevel::TvlGridLevel(TComponent* AOwner) : TvlComponent(AOwner) {}
 
 TvlGridLevel::~TvlGridLevel()

@@ -20,6 +20,8 @@ class TvlGridLevelOptions : public TPersistent {
 public:
     explicit TvlGridLevelOptions(TvlGridLevel* ALevel) : FLevel(ALevel) {}
     String ClassName() const override { return String::fromLatin1("TvlGridLevelOptions"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlGridLevel* Level() const { return FLevel; }
     TColor DetailFrameColor() const { return FDetailFrameColor; }
     void SetDetailFrameColor(TColor Value);
@@ -61,6 +63,8 @@ public:
     enum { lsTab = 0, lsTabsBackground = 1 };
     explicit TvlGridLevelStyles(TvlGridLevel* ALevel);
     String ClassName() const override { return String::fromLatin1("TvlGridLevelStyles"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlGridLevel* Level() const { return FLevel; }
     TvlCustomStyle* Tab() const { return GetValue(lsTab); }
     void SetTab(TvlCustomStyle* Value) { SetValue(lsTab, Value); }
@@ -88,6 +92,8 @@ public:
     explicit TvlGridLevel(TComponent* AOwner);
     ~TvlGridLevel() override;
     String ClassName() const override { return String::fromLatin1("TvlGridLevel"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     // The constructor, then the option and style objects from the getters.
     template <class T>
     static T* Create(TComponent* AOwner)

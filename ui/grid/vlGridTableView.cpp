@@ -28,7 +28,15 @@ const TClassInfo* TvlGridTableView::ClassInfo() const { return &StaticClassInfo(
 
 const TClassInfo& TvlGridTableView::StaticClassInfo()
 {
-    static const TClassInfo info = TClassInfoBuilder<TvlGridTableView>("TvlGridTableView").Build();
+    using C = TvlGridTableView;
+    // Objects only: a stored layout takes the view's plain values, and
+    // these belong to the form.
+    static const TClassInfo info =
+        TClassInfoBuilder<C>("TvlGridTableView")
+            .Object("NavigatorButtons", &C::NavigatorButtons,
+                    [](C& c, TvlNavigatorControlButtons* v) { c.NavigatorButtons()->Assign(v); })
+            .Object("Styles", &C::Styles, [](C& c, TvlGridTableViewStyles* v) { c.Styles()->Assign(v); })
+            .Build();
     return info;
 }
 
@@ -421,6 +429,8 @@ void AddvlGridTableViewUnit(TStartupList& AList)
                           [](TComponent* AOwner) -> TPersistent* { return new TvlGridColumn(AOwner); });
             RegisterClass(&TvlGridTableViewStyleSheet::StaticClassInfo(),
                           [](TComponent* AOwner) -> TPersistent* { return new TvlGridTableViewStyleSheet(AOwner); });
+            RegisterClass(&TvlStyle::StaticClassInfo(),
+                          [](TComponent* AOwner) -> TPersistent* { return new TvlStyle(AOwner); });
             TvlGridTableOptionsView::SetMinDataRowHeightHook(&TvlGridRowsViewInfo::MinDataRowHeight);
             TvlGridTableOptionsView::SetMinGroupRowHeightHook(&TvlGridRowsViewInfo::MinGroupRowHeight);
         },

@@ -405,6 +405,8 @@ public:
     };
     explicit TvlGridTableViewStyles(TPersistent* AOwner) : TvlCustomGridTableViewStyles(AOwner) {}
     String ClassName() const override { return String::fromLatin1("TvlGridTableViewStyles"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlGridTableView* GridView() const;
 
     TvlCustomStyle* FilterRowInfoText() const { return GetValue(vsFilterRowInfoText); }
@@ -430,13 +432,18 @@ public:
     TvlCustomStyle* Preview() const { return GetValue(vsPreview); }
     void SetPreview(TvlCustomStyle* Value) { SetValue(vsPreview, Value); }
 
-    TvlGridGetCellStyleEvent OnGetFooterStyle;
-    TvlGridGetFooterStyleExEvent OnGetFooterStyleEx;
-    TvlGridGetFooterSummaryStyleEvent OnGetFooterSummaryStyle;
-    TvlGridGetGroupStyleEvent OnGetGroupStyle;
-    TvlGridGetGroupSummaryStyleEvent OnGetGroupSummaryStyle;
-    TvlGridGetHeaderStyleEvent OnGetHeaderStyle;
-    TvlGridGetCellStyleEvent OnGetPreviewStyle;
+    // ---- events (setting one reports a property change of the view)
+#define VL_GRID_TABLE_STYLES_EVENT(Type, Name)              \
+    const Type& Name() const { return F##Name; }           \
+    void Set##Name(const Type& Value);
+    VL_GRID_TABLE_STYLES_EVENT(TvlGridGetCellStyleEvent, OnGetFooterStyle)
+    VL_GRID_TABLE_STYLES_EVENT(TvlGridGetFooterStyleExEvent, OnGetFooterStyleEx)
+    VL_GRID_TABLE_STYLES_EVENT(TvlGridGetFooterSummaryStyleEvent, OnGetFooterSummaryStyle)
+    VL_GRID_TABLE_STYLES_EVENT(TvlGridGetGroupStyleEvent, OnGetGroupStyle)
+    VL_GRID_TABLE_STYLES_EVENT(TvlGridGetGroupSummaryStyleEvent, OnGetGroupSummaryStyle)
+    VL_GRID_TABLE_STYLES_EVENT(TvlGridGetHeaderStyleEvent, OnGetHeaderStyle)
+    VL_GRID_TABLE_STYLES_EVENT(TvlGridGetCellStyleEvent, OnGetPreviewStyle)
+#undef VL_GRID_TABLE_STYLES_EVENT
 
     virtual void GetFooterCellParams(TvlCustomGridRow* ARow, TvlGridColumn* AColumn, int AFooterGroupLevel,
                                      TvlDataSummaryItem* ASummaryItem, TvlViewParams& AParams);
@@ -460,6 +467,13 @@ public:
 private:
     // The sorted-summary slot's defaults come back through the column.
     bool FProcessingGroupSortedSummary = false;
+    TvlGridGetCellStyleEvent FOnGetFooterStyle;
+    TvlGridGetFooterStyleExEvent FOnGetFooterStyleEx;
+    TvlGridGetFooterSummaryStyleEvent FOnGetFooterSummaryStyle;
+    TvlGridGetGroupStyleEvent FOnGetGroupStyle;
+    TvlGridGetGroupSummaryStyleEvent FOnGetGroupSummaryStyle;
+    TvlGridGetHeaderStyleEvent FOnGetHeaderStyle;
+    TvlGridGetCellStyleEvent FOnGetPreviewStyle;
 };
 
 // A style sheet whose style set is a table view's, shared by several views.
@@ -506,6 +520,8 @@ public:
     enum { csFooter = 1, csGroupSummary, csHeader };
     explicit TvlGridColumnStyles(TvlCustomGridTableItem* AItem) : TvlCustomGridTableItemStyles(AItem) {}
     String ClassName() const override { return String::fromLatin1("TvlGridColumnStyles"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlGridColumn* Column() const;
     TvlGridTableView* GridView() const;
     TvlCustomStyle* Footer() const { return GetValue(csFooter); }
@@ -588,12 +604,18 @@ public:
     TvlGridColumnSummary* Summary() const;
     void SetSummary(const TvlGridColumnSummary* Value);
 
-    TvlGridColumnCompareRowValuesEvent OnCompareRowValuesForCellMerging;
-    TvlGridColumnCompareValuesEvent OnCompareValuesForCellMerging;
-    TvlGridColumnCustomDrawHeaderEvent OnCustomDrawFooterCell;
-    TvlGridGroupSummaryCellCustomDrawEvent OnCustomDrawGroupSummaryCell;
-    TvlGridColumnCustomDrawHeaderEvent OnCustomDrawHeader;
-    TNotifyEvent OnHeaderClick;
+    // ---- events (setting one reports a property change, so that the
+    // view's clones take the new handler too)
+#define VL_GRID_COLUMN_EVENT(Type, Name)                    \
+    const Type& Name() const { return F##Name; }           \
+    void Set##Name(const Type& Value);
+    VL_GRID_COLUMN_EVENT(TvlGridColumnCompareRowValuesEvent, OnCompareRowValuesForCellMerging)
+    VL_GRID_COLUMN_EVENT(TvlGridColumnCompareValuesEvent, OnCompareValuesForCellMerging)
+    VL_GRID_COLUMN_EVENT(TvlGridColumnCustomDrawHeaderEvent, OnCustomDrawFooterCell)
+    VL_GRID_COLUMN_EVENT(TvlGridGroupSummaryCellCustomDrawEvent, OnCustomDrawGroupSummaryCell)
+    VL_GRID_COLUMN_EVENT(TvlGridColumnCustomDrawHeaderEvent, OnCustomDrawHeader)
+    VL_GRID_COLUMN_EVENT(TNotifyEvent, OnHeaderClick)
+#undef VL_GRID_COLUMN_EVENT
 
     bool GetVisible() const override;
     bool GetVisibleForCustomization() const override;
@@ -667,6 +689,12 @@ private:
     TAlignment FHeaderGlyphAlignmentHorz = taLeftJustify;
     TvlAlignmentVert FHeaderGlyphAlignmentVert = vaCenter;
     mutable std::unique_ptr<TvlGridColumnSummary> FSummary;  // made on first use
+    TvlGridColumnCompareRowValuesEvent FOnCompareRowValuesForCellMerging;
+    TvlGridColumnCompareValuesEvent FOnCompareValuesForCellMerging;
+    TvlGridColumnCustomDrawHeaderEvent FOnCustomDrawFooterCell;
+    TvlGridGroupSummaryCellCustomDrawEvent FOnCustomDrawGroupSummaryCell;
+    TvlGridColumnCustomDrawHeaderEvent FOnCustomDrawHeader;
+    TNotifyEvent FOnHeaderClick;
 };
 
 

@@ -452,20 +452,39 @@ bool TvlGridColumn::CompareValuesForCellMerging(TvlGridDataRow* ARow1, TvlCustom
                                                 TvlCustomEditProperties* AProperties2, const Variant& AValue2)
 {
     bool result = AProperties1 == AProperties2 && AProperties1 != nullptr && AProperties1->CompareDisplayValues(AValue1, AValue2);
-    if (OnCompareValuesForCellMerging.Assigned())
-        OnCompareValuesForCellMerging(this, AProperties1, AValue1, AProperties2, AValue2, result);
-    if (OnCompareRowValuesForCellMerging.Assigned())
-        OnCompareRowValuesForCellMerging(this, ARow1, AProperties1, AValue1, ARow2, AProperties2, AValue2, result);
+    if (FOnCompareValuesForCellMerging.Assigned())
+        FOnCompareValuesForCellMerging(this, AProperties1, AValue1, AProperties2, AValue2, result);
+    if (FOnCompareRowValuesForCellMerging.Assigned())
+        FOnCompareRowValuesForCellMerging(this, ARow1, AProperties1, AValue1, ARow2, AProperties2, AValue2, result);
     return result;
 }
 
 void TvlGridColumn::DoHeaderClick()
 {
-    if (OnHeaderClick.Assigned())
-        OnHeaderClick(this);
-    if (GridView() != nullptr && GridView()->OnColumnHeaderClick().Assigned())
-        GridView()->OnColumnHeaderClick()(GridView(), this);
+    if (FOnHeaderClick.Assigned())
+        FOnHeaderClick(this);
+    // Through the view's operation, so that a view of a derived class hears
+    // every header click.
+    if (TvlGridTableView* view = GridView())
+        view->DoColumnHeaderClick(this);
 }
+
+// A pattern view's clones take a new handler through the change report.
+#define VL_COLUMN_EVENT_SETTER(Name, Type)              \
+    void TvlGridColumn::Set##Name(const Type& Value)    \
+    {                                                   \
+        F##Name = Value;                                \
+        Changed(vckProperty);                           \
+    }
+
+VL_COLUMN_EVENT_SETTER(OnCompareRowValuesForCellMerging, TvlGridColumnCompareRowValuesEvent)
+VL_COLUMN_EVENT_SETTER(OnCompareValuesForCellMerging, TvlGridColumnCompareValuesEvent)
+VL_COLUMN_EVENT_SETTER(OnCustomDrawFooterCell, TvlGridColumnCustomDrawHeaderEvent)
+VL_COLUMN_EVENT_SETTER(OnCustomDrawGroupSummaryCell, TvlGridGroupSummaryCellCustomDrawEvent)
+VL_COLUMN_EVENT_SETTER(OnCustomDrawHeader, TvlGridColumnCustomDrawHeaderEvent)
+VL_COLUMN_EVENT_SETTER(OnHeaderClick, TNotifyEvent)
+
+#undef VL_COLUMN_EVENT_SETTER
 
 int TvlGridColumn::CalculateBestFitWidth()
 {
@@ -498,14 +517,14 @@ int TvlGridColumn::CalculateBestFitWidth()
 
 void TvlGridColumn::DoCustomDrawHeader(TvlCanvas* ACanvas, TvlGridColumnHeaderViewInfo* AViewInfo, bool& ADone)
 {
-    if (OnCustomDrawHeader.Assigned())
-        OnCustomDrawHeader(GridView(), ACanvas, AViewInfo, ADone);
+    if (FOnCustomDrawHeader.Assigned())
+        FOnCustomDrawHeader(GridView(), ACanvas, AViewInfo, ADone);
 }
 
 void TvlGridColumn::DoCustomDrawFooterCell(TvlCanvas* ACanvas, TvlGridColumnHeaderViewInfo* AViewInfo, bool& ADone)
 {
-    if (OnCustomDrawFooterCell.Assigned())
-        OnCustomDrawFooterCell(GridView(), ACanvas, AViewInfo, ADone);
+    if (FOnCustomDrawFooterCell.Assigned())
+        FOnCustomDrawFooterCell(GridView(), ACanvas, AViewInfo, ADone);
 }
 
 bool TvlGridColumn::GetStoredProperties(TStrings* AProperties)
@@ -546,12 +565,12 @@ void TvlGridColumn::Assign(const TPersistent* Source)
         SetHeaderGlyphAlignmentHorz(source->HeaderGlyphAlignmentHorz());
         SetHeaderGlyphAlignmentVert(source->HeaderGlyphAlignmentVert());
         Summary()->Assign(source->Summary());
-        OnCompareRowValuesForCellMerging = source->OnCompareRowValuesForCellMerging;
-        OnCompareValuesForCellMerging = source->OnCompareValuesForCellMerging;
-        OnCustomDrawFooterCell = source->OnCustomDrawFooterCell;
-        OnCustomDrawGroupSummaryCell = source->OnCustomDrawGroupSummaryCell;
-        OnCustomDrawHeader = source->OnCustomDrawHeader;
-        OnHeaderClick = source->OnHeaderClick;
+        FOnCompareRowValuesForCellMerging = source->FOnCompareRowValuesForCellMerging;
+        FOnCompareValuesForCellMerging = source->FOnCompareValuesForCellMerging;
+        FOnCustomDrawFooterCell = source->FOnCustomDrawFooterCell;
+        FOnCustomDrawGroupSummaryCell = source->FOnCustomDrawGroupSummaryCell;
+        FOnCustomDrawHeader = source->FOnCustomDrawHeader;
+        FOnHeaderClick = source->FOnHeaderClick;
     }
     TvlCustomGridTableItem::Assign(Source);
 }

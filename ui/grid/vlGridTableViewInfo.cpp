@@ -114,7 +114,7 @@ bool TvlGridColumnHeaderViewInfo::DoCustomDraw(TvlCanvas* ACanvas)
 
 bool TvlGridColumnHeaderViewInfo::HasCustomDraw()
 {
-    return FColumn->OnCustomDrawHeader.Assigned() || GridView()->OnCustomDrawColumnHeader().Assigned();
+    return FColumn->OnCustomDrawHeader().Assigned() || GridView()->OnCustomDrawColumnHeader().Assigned();
 }
 
 void TvlGridColumnHeaderViewInfo::DoCalculateParams()
@@ -1027,7 +1027,7 @@ bool TvlGridFooterCellViewInfo::DoCustomDraw(TvlCanvas* ACanvas)
 
 bool TvlGridFooterCellViewInfo::HasCustomDraw()
 {
-    return Column()->OnCustomDrawFooterCell.Assigned() || GridView()->OnCustomDrawFooterCell().Assigned();
+    return Column()->OnCustomDrawFooterCell().Assigned() || GridView()->OnCustomDrawFooterCell().Assigned();
 }
 
 int TvlGridFooterCellViewInfo::GetBestFitWidth()
@@ -1261,7 +1261,7 @@ int TvlGridFooterViewInfo::GetBorderWidth(TvlBorder ASide)
     return LookAndFeelPainter()->FooterBorderWidth();
 }
 
-TvlGridCellPainterClass TvlGridFooterViewInfo::GetPainterClass() { return painter<TvlGridFooterPainter>(); }
+TvlGridCellPainterClass TvlGridFooterViewInfo::GetPainterClass() { return TableViewInfo()->GetFooterPainterClass(); }
 
 void TvlGridFooterViewInfo::GetViewParams(TvlViewParams& AParams)
 {
@@ -2699,6 +2699,8 @@ TvlGridTableViewInfo::TIndicatorClass TvlGridTableViewInfo::GetIndicatorViewInfo
 {
     return &vlGridCreate<TvlGridIndicatorViewInfo, TvlGridIndicatorViewInfo, TvlGridTableViewInfo*>;
 }
+
+TvlGridCellPainterClass TvlGridTableViewInfo::GetFooterPainterClass() const { return painter<TvlGridFooterPainter>(); }
 
 void TvlGridTableViewInfo::CreateViewInfos()
 {

@@ -1234,6 +1234,8 @@ public:
     virtual THeaderClass GetHeaderViewInfoClass() const;
     virtual TFooterClass GetFooterViewInfoClass() const;
     virtual TIndicatorClass GetIndicatorViewInfoClass() const;
+    // What draws the footer (and the group footers, which are footers too).
+    virtual TvlGridCellPainterClass GetFooterPainterClass() const;
 
     virtual void VertScrollRects(int ADelta, TRect& AScrollRect, TRect& AInvalidRect);
     virtual void HorzScrollRects(int ADelta, TRect& AScrollRect, TRect& AInvalidRect);

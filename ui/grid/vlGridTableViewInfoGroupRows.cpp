@@ -251,9 +251,9 @@ bool TvlGridGroupSummaryCellViewInfo::DoCustomDraw(TvlCanvas* ACanvas)
     if (TvlCustomGridViewCellViewInfo::DoCustomDraw(ACanvas))
         return true;
     TvlGridGroupRow* row = FRowViewInfo->GridRecord();
-    if (TvlGridColumn* column = Column(); column != nullptr && column->OnCustomDrawGroupSummaryCell.Assigned()) {
+    if (TvlGridColumn* column = Column(); column != nullptr && column->OnCustomDrawGroupSummaryCell().Assigned()) {
         bool done = false;
-        column->OnCustomDrawGroupSummaryCell(column, ACanvas, row, column, FSummaryItem, this, done);
+        column->OnCustomDrawGroupSummaryCell()(column, ACanvas, row, column, FSummaryItem, this, done);
         if (done)
             return true;
     }
@@ -263,7 +263,7 @@ bool TvlGridGroupSummaryCellViewInfo::DoCustomDraw(TvlCanvas* ACanvas)
 bool TvlGridGroupSummaryCellViewInfo::HasCustomDraw()
 {
     return TvlCustomGridViewCellViewInfo::HasCustomDraw() ||
-           (HasColumn() && Column()->OnCustomDrawGroupSummaryCell.Assigned()) ||
+           (HasColumn() && Column()->OnCustomDrawGroupSummaryCell().Assigned()) ||
            GridView()->OnCustomDrawGroupSummaryCell().Assigned();
 }
 

@@ -75,6 +75,8 @@ TvlCustomGridViewInfoCacheItemClass TvlGridTableViewInfoCache::GetItemClass(int 
 TvlGridDetailsSiteViewInfo::TvlGridDetailsSiteViewInfo(TvlGridMasterDataRowViewInfo* AMasterRowViewInfo)
     : TvlCustomGridDetailsSiteViewInfo(AMasterRowViewInfo->TableView()->Level()), FMasterRowViewInfo(AMasterRowViewInfo)
 {
+    if (const TvlCustomGridViewInfoCache* cache = AMasterRowViewInfo->GridView()->ViewInfoCache())
+        FCacheGeneration = cache->Generation();
 }
 
 void TvlGridDetailsSiteViewInfo::AfterConstruction()
@@ -94,8 +96,10 @@ TvlGridDetailsSiteViewInfo::~TvlGridDetailsSiteViewInfo()
             // that was never made is not made now.
             if (TvlGridMasterDataRow* row = masterRow(); row != nullptr && row->HasActiveDetailGridView())
                 CheckActiveViewSiteVisibility(false);
-            if (TvlGridMasterTableViewInfoCacheItem* item = cacheItem())
-                item->DetailsSiteCachedInfo() = SaveCachedInfo();
+            const TvlCustomGridViewInfoCache* cache = FMasterRowViewInfo->GridView()->ViewInfoCache();
+            if (cache != nullptr && cache->Generation() == FCacheGeneration)
+                if (TvlGridMasterTableViewInfoCacheItem* item = cacheItem())
+                    item->DetailsSiteCachedInfo() = SaveCachedInfo();
         }
     } catch (...) {
         // The state is only a convenience: losing it beats ending the program.

@@ -44,7 +44,9 @@ class TvlGridDetailsSiteViewInfo : public TvlCustomGridDetailsSiteViewInfo {
 public:
     explicit TvlGridDetailsSiteViewInfo(TvlGridMasterDataRowViewInfo* AMasterRowViewInfo);
     // Saves the site's state into the row's cache entry, replacing one that
-    // is still there: a destructor must not fail.
+    // is still there, unless the entries were made anew since the site was
+    // made (the row's index may then name another record): a destructor
+    // must not fail.
     ~TvlGridDetailsSiteViewInfo() override;
     String ClassName() const override { return String::fromLatin1("TvlGridDetailsSiteViewInfo"); }
     TvlGridMasterDataRowViewInfo* MasterRowViewInfo() const { return FMasterRowViewInfo; }
@@ -83,6 +85,7 @@ private:
     TvlGridMasterDataRow* masterRow() const;
     TvlGridMasterDataRowViewInfo* FMasterRowViewInfo;  // not owned: it owns the site
     bool FDestroying = false;
+    unsigned FCacheGeneration = 0;  // the cache's when the site was made
 };
 
 // The expand button's column: one indent wide, beside the data and down

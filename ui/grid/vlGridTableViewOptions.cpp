@@ -538,6 +538,25 @@ void TvlGridTableViewStyles::DefaultViewParams(int Index, TObject* AData, TvlVie
     }
 }
 
+// Clones of the view take a new handler through the change report.
+#define VL_TABLE_STYLES_EVENT_SETTER(Name, Type)           \
+    void TvlGridTableViewStyles::Set##Name(const Type& Value) \
+    {                                                      \
+        F##Name = Value;                                   \
+        if (TvlGridTableView* view = GridView())           \
+            view->Changed(vckProperty);                    \
+    }
+
+VL_TABLE_STYLES_EVENT_SETTER(OnGetFooterStyle, TvlGridGetCellStyleEvent)
+VL_TABLE_STYLES_EVENT_SETTER(OnGetFooterStyleEx, TvlGridGetFooterStyleExEvent)
+VL_TABLE_STYLES_EVENT_SETTER(OnGetFooterSummaryStyle, TvlGridGetFooterSummaryStyleEvent)
+VL_TABLE_STYLES_EVENT_SETTER(OnGetGroupStyle, TvlGridGetGroupStyleEvent)
+VL_TABLE_STYLES_EVENT_SETTER(OnGetGroupSummaryStyle, TvlGridGetGroupSummaryStyleEvent)
+VL_TABLE_STYLES_EVENT_SETTER(OnGetHeaderStyle, TvlGridGetHeaderStyleEvent)
+VL_TABLE_STYLES_EVENT_SETTER(OnGetPreviewStyle, TvlGridGetCellStyleEvent)
+
+#undef VL_TABLE_STYLES_EVENT_SETTER
+
 void TvlGridTableViewStyles::GetFooterCellParams(TvlCustomGridRow* ARow, TvlGridColumn* AColumn, int AFooterGroupLevel,
                                                  TvlDataSummaryItem* ASummaryItem, TvlViewParams& AParams)
 {
@@ -554,12 +573,12 @@ void TvlGridTableViewStyles::GetFooterParams(TvlCustomGridRow* ARow, TvlGridColu
 {
     TvlStyle* style = nullptr;
     TvlGridTableView* view = GridView();
-    if (OnGetFooterStyle.Assigned())
-        OnGetFooterStyle(view, ARow, AColumn, style);
-    if (OnGetFooterStyleEx.Assigned())
-        OnGetFooterStyleEx(view, ARow, AColumn, AFooterGroupLevel, style);
-    if (ASummaryItem != nullptr && OnGetFooterSummaryStyle.Assigned())
-        OnGetFooterSummaryStyle(view, ARow, AColumn, AFooterGroupLevel, ASummaryItem, style);
+    if (FOnGetFooterStyle.Assigned())
+        FOnGetFooterStyle(view, ARow, AColumn, style);
+    if (FOnGetFooterStyleEx.Assigned())
+        FOnGetFooterStyleEx(view, ARow, AColumn, AFooterGroupLevel, style);
+    if (ASummaryItem != nullptr && FOnGetFooterSummaryStyle.Assigned())
+        FOnGetFooterSummaryStyle(view, ARow, AColumn, AFooterGroupLevel, ASummaryItem, style);
     ResolveViewParams(vsFooter, nullptr, style, AParams);
     AParams.Bitmap = view->BackgroundBitmaps()->GetBitmap(3);
 }
@@ -567,16 +586,16 @@ void TvlGridTableViewStyles::GetFooterParams(TvlCustomGridRow* ARow, TvlGridColu
 void TvlGridTableViewStyles::GetGroupParams(TvlCustomGridRecord* ARecord, int ALevel, TvlViewParams& AParams)
 {
     TvlStyle* style = nullptr;
-    if (OnGetGroupStyle.Assigned())
-        OnGetGroupStyle(GridView(), ARecord, ARecord != nullptr ? ARecord->Level() : ALevel, style);
+    if (FOnGetGroupStyle.Assigned())
+        FOnGetGroupStyle(GridView(), ARecord, ARecord != nullptr ? ARecord->Level() : ALevel, style);
     ResolveViewParams(vsGroup, ARecord, style, AParams);
 }
 
 void TvlGridTableViewStyles::GetGroupSummaryParams(TvlGridGroupRow* ARow, TvlDataSummaryItem* ASummaryItem, TvlViewParams& AParams)
 {
     TvlStyle* style = nullptr;
-    if (ARow != nullptr && OnGetGroupSummaryStyle.Assigned())
-        OnGetGroupSummaryStyle(GridView(), ARow, vlGridSummaryColumn(ASummaryItem), ASummaryItem, style);
+    if (ARow != nullptr && FOnGetGroupSummaryStyle.Assigned())
+        FOnGetGroupSummaryStyle(GridView(), ARow, vlGridSummaryColumn(ASummaryItem), ASummaryItem, style);
     ResolveViewParams(vsGroupSummary, ARow, style, AParams);
 }
 
@@ -612,16 +631,16 @@ void TvlGridTableViewStyles::GetGroupSummaryCellContentParams(TvlGridGroupRow* A
 void TvlGridTableViewStyles::GetHeaderParams(TvlGridColumn* AColumn, TvlViewParams& AParams)
 {
     TvlStyle* style = nullptr;
-    if (OnGetHeaderStyle.Assigned())
-        OnGetHeaderStyle(GridView(), AColumn, style);
+    if (FOnGetHeaderStyle.Assigned())
+        FOnGetHeaderStyle(GridView(), AColumn, style);
     ResolveViewParams(vsHeader, nullptr, style, AParams);
 }
 
 void TvlGridTableViewStyles::GetPreviewParams(TvlCustomGridRecord* ARecord, TvlCustomGridTableItem* AItem, TvlViewParams& AParams)
 {
     TvlStyle* style = nullptr;
-    if (OnGetPreviewStyle.Assigned())
-        OnGetPreviewStyle(GridView(), ARecord, AItem, style);
+    if (FOnGetPreviewStyle.Assigned())
+        FOnGetPreviewStyle(GridView(), ARecord, AItem, style);
     ResolveViewParams(vsPreview, ARecord, style, AParams);
 }
 
@@ -652,13 +671,13 @@ void TvlGridTableViewStyles::Assign(const TPersistent* Source)
         SetValue(vsIndicator, source->GetValue(vsIndicator));
         SetValue(vsNewItemRowInfoText, source->GetValue(vsNewItemRowInfoText));
         SetValue(vsPreview, source->GetValue(vsPreview));
-        OnGetFooterStyle = source->OnGetFooterStyle;
-        OnGetFooterStyleEx = source->OnGetFooterStyleEx;
-        OnGetFooterSummaryStyle = source->OnGetFooterSummaryStyle;
-        OnGetGroupStyle = source->OnGetGroupStyle;
-        OnGetGroupSummaryStyle = source->OnGetGroupSummaryStyle;
-        OnGetHeaderStyle = source->OnGetHeaderStyle;
-        OnGetPreviewStyle = source->OnGetPreviewStyle;
+        FOnGetFooterStyle = source->FOnGetFooterStyle;
+        FOnGetFooterStyleEx = source->FOnGetFooterStyleEx;
+        FOnGetFooterSummaryStyle = source->FOnGetFooterSummaryStyle;
+        FOnGetGroupStyle = source->FOnGetGroupStyle;
+        FOnGetGroupSummaryStyle = source->FOnGetGroupSummaryStyle;
+        FOnGetHeaderStyle = source->FOnGetHeaderStyle;
+        FOnGetPreviewStyle = source->FOnGetPreviewStyle;
     }
 }
 

@@ -1,8 +1,9 @@
-// The published properties of a column, its options and data binding, and
-// of the table style sheet: what a stored form holds of them, in stream
-// order, with their defaults and stored rules.
+// The published properties of a column, its options, data binding and
+// style set, of the table style set and its sheet: what a stored form
+// holds of them, in stream order, with their defaults and stored rules.
 #include "platform/rtl/TypInfo.h"
 #include "ui/grid/vlGridTableView.h"
+#include "ui/grid/vlGridTableViewSummary.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ const TClassInfo* TvlGridColumn::ClassInfo() const { return &StaticClassInfo(); 
 
 // The item's properties first, then the column's. The properties class
 // comes before the properties, so that an object of the stored class is
-// there when its values are read. Styles and the repository item name
-// other components and are left to the form that holds them.
+// there when its values are read. The repository item and the styles name
+// other components of the form, and are written by name.
 const TClassInfo& TvlGridColumn::StaticClassInfo()
 {
     using C = TvlGridColumn;
@@ -87,6 +88,7 @@ const TClassInfo& TvlGridColumn::StaticClassInfo()
             .Object("DataBinding", &C::DataBinding)
             .Str("PropertiesClassName", &C::PropertiesClassName, &C::SetPropertiesClassName)
             .Object("Properties", &C::Properties)
+            .Object("RepositoryItem", &C::RepositoryItem, &C::SetRepositoryItem)
             .Bool("Visible", &C::Visible, &C::SetVisible, true)
             .Stored(&C::IsVisibleStored)
             .Int("BestFitMaxWidth", &C::BestFitMaxWidth, &C::SetBestFitMaxWidth, 0)
@@ -101,6 +103,7 @@ const TClassInfo& TvlGridColumn::StaticClassInfo()
             .Stored(&C::IsHeaderAlignmentHorzStored)
             .Enum("HeaderAlignmentVert", alignmentVertInfo, &C::HeaderAlignmentVert, &C::SetHeaderAlignmentVert)
             .Stored(&C::IsHeaderAlignmentVertStored)
+            .Object("HeaderGlyph", &C::HeaderGlyph, [](C& c, TBitmap* v) { c.SetHeaderGlyph(v); })
             .Enum("HeaderGlyphAlignmentHorz", alignmentInfo, &C::HeaderGlyphAlignmentHorz,
                   &C::SetHeaderGlyphAlignmentHorz, taLeftJustify)
             .Enum("HeaderGlyphAlignmentVert", alignmentVertInfo, &C::HeaderGlyphAlignmentVert,
@@ -110,6 +113,11 @@ const TClassInfo& TvlGridColumn::StaticClassInfo()
             .Int("SortIndex", &C::SortIndex, &C::SetSortIndex, -1)
             .Enum("SortOrder", sortOrderInfo, &C::SortOrder, &C::SetSortOrder)
             .Stored(&C::IsSortOrderStored)
+            .Object("Styles", &C::Styles, [](C& c, TvlGridColumnStyles* v) { c.Styles()->Assign(v); })
+            // The column's summaries are the data controller's summary
+            // items, which the view stores with its data controller.
+            .Object("Summary", &C::Summary, [](C& c, TvlGridColumnSummary* v) { c.SetSummary(v); })
+            .Stored(false)
             .Bool("VisibleForCustomization", &C::VisibleForCustomization, &C::SetVisibleForCustomization, true)
             .Stored(&C::IsVisibleForCustomizationStored)
             .Int("Width", &C::Width, &C::SetWidth)
@@ -128,5 +136,54 @@ const TClassInfo& TvlGridTableViewStyleSheet::StaticClassInfo()
     static const TClassInfo info = TClassInfoBuilder<S>("TvlGridTableViewStyleSheet", &TComponent::StaticClassInfo())
                                        .Object("Styles", &S::Styles, &S::SetStyles)
                                        .Build();
+    return info;
+}
+
+// ---- style sets -----------------------------------------------------------------------------------
+
+// The inherited slots first, then the table's own, then the sheet whose
+// styles fill the empty slots.
+const TClassInfo& TvlGridColumnStyles::StaticClassInfo()
+{
+    using S = TvlGridColumnStyles;
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<S> builder("TvlGridColumnStyles");
+        PublishStyleSlot(builder, "Content", S::isContent);
+        PublishStyleSlot(builder, "Footer", S::csFooter);
+        PublishStyleSlot(builder, "GroupSummary", S::csGroupSummary);
+        PublishStyleSlot(builder, "Header", S::csHeader);
+        return builder.Build();
+    }();
+    return info;
+}
+
+const TClassInfo& TvlGridTableViewStyles::StaticClassInfo()
+{
+    using S = TvlGridTableViewStyles;
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<S> builder("TvlGridTableViewStyles");
+        const auto slot = [&builder](const char* AName, int AIndex) { PublishStyleSlot(builder, AName, AIndex); };
+        slot("Background", S::vsBackground);
+        slot("Content", S::vsContent);
+        slot("ContentEven", S::vsContentEven);
+        slot("ContentOdd", S::vsContentOdd);
+        slot("FilterBox", S::vsFilterBox);
+        slot("Inactive", S::vsInactive);
+        slot("IncSearch", S::vsIncSearch);
+        slot("Selection", S::vsSelection);
+        slot("FilterRowInfoText", S::vsFilterRowInfoText);
+        slot("Footer", S::vsFooter);
+        slot("Group", S::vsGroup);
+        slot("GroupByBox", S::vsGroupByBox);
+        slot("GroupFooterSortedSummary", S::vsGroupFooterSortedSummary);
+        slot("GroupSortedSummary", S::vsGroupSortedSummary);
+        slot("GroupSummary", S::vsGroupSummary);
+        slot("Header", S::vsHeader);
+        slot("Indicator", S::vsIndicator);
+        slot("NewItemRowInfoText", S::vsNewItemRowInfoText);
+        slot("Preview", S::vsPreview);
+        builder.Object("StyleSheet", &S::StyleSheet, [](S& s, TvlCustomStyleSheet* v) { s.SetStyleSheet(v); });
+        return builder.Build();
+    }();
     return info;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/rtl/TypInfo.h"
+
 namespace {
 
 // Letters A to Z compare without regard to case; every other character as it is.
@@ -115,6 +117,32 @@ TvlStyle::~TvlStyle()
     notifyDestroying();
     FFont->OnChange = nullptr;
     FBitmap->OnChange = nullptr;
+}
+
+namespace {
+constexpr const char* styleValueNames[] = {"svBitmap", "svColor", "svFont", "svTextColor"};
+constexpr TEnumInfo styleValueInfo{"TvlStyleValue", styleValueNames};
+}  // namespace
+
+// Each value is written only while it is assigned; the set comes first, so
+// that reading the values adds their flags to it.
+const TClassInfo& TvlStyle::StaticClassInfo()
+{
+    using C = TvlStyle;
+    static const TClassInfo info =
+        TClassInfoBuilder<C>("TvlStyle", &TComponent::StaticClassInfo())
+            .Set("AssignedValues", styleValueInfo, &C::AssignedValues, &C::SetAssignedValues, TvlStyleValues{})
+            .Int("Color", [](const C& c) { return int(c.Color()); }, [](C& c, int v) { c.SetColor(TColor(v)); })
+            .Stored([](const C& c) { return c.AssignedValues().Contains(svColor); })
+            .Object("Bitmap", &C::Bitmap, [](C& c, TBitmap* v) { c.SetBitmap(v); })
+            .Stored([](const C& c) { return c.AssignedValues().Contains(svBitmap); })
+            .Object("Font", &C::Font, [](C& c, TFont* v) { c.SetFont(v); })
+            .Stored([](const C& c) { return c.AssignedValues().Contains(svFont); })
+            .Int("TextColor", [](const C& c) { return int(c.TextColor()); },
+                 [](C& c, int v) { c.SetTextColor(TColor(v)); })
+            .Stored([](const C& c) { return c.AssignedValues().Contains(svTextColor); })
+            .Build();
+    return info;
 }
 
 void TvlStyle::SetAssignedValues(TvlStyleValues Value)

@@ -12,6 +12,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Set.h"
+#include "platform/rtl/TypInfo.h"
 #include "ui/foundation/vlClasses.h"
 #include "ui/foundation/vlControls.h"
 #include "ui/foundation/vlGraphics.h"
@@ -78,6 +79,8 @@ public:
     explicit TvlStyle(TComponent* AOwner);
     ~TvlStyle() override;
     String ClassName() const override { return String::fromLatin1("TvlStyle"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     static TvlCustomStyle* StyleClass(TComponent* AOwner) { return new TvlStyle(AOwner); }  // owned by AOwner
 
     TvlStyleValues AssignedValues() const { return FAssignedValues; }
@@ -277,4 +280,17 @@ private:
     int FMaxDefaultIndex = 0;
 };
 
-
+// Adds a style slot of the style set S to its table: a style of the form,
+// written by name and only where the set holds one itself (a slot that
+// shows its sheet's style is the sheet's to store).
+template <class S>
+void PublishStyleSlot(TClassInfoBuilder<S>& B, const char* AName, int AIndex)
+{
+    B.Object(
+         AName, [AIndex](const S& s) { return dynamic_cast<TvlStyle*>(s.GetValue(AIndex)); },
+         [AIndex](S& s, TvlStyle* v) { s.SetValue(AIndex, v); })
+        .Stored([AIndex](const S& s) {
+            int position = 0;
+            return s.FindItem(AIndex, position);
+        });
+}

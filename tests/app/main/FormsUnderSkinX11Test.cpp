@@ -4,6 +4,10 @@
 // dialog's OK, clicked with the real pointer, saves.
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -220,6 +224,42 @@ TEST_P(FormsX11, TheSettingsDialogsOkClickedWithThePointerSaves)
     TfrmSettings again(nullptr, main->KitAppRegistryStorage1);
     again.RestoreSettings();
     EXPECT_EQ(again.OverwriteFiles->Checked(), !before);
+}
+
+// The settings dialog's groups, as the screen shows them: the frame's
+// right line runs unbroken from below the caption to the bottom corner,
+// whatever the group holds (radio buttons laid over the line used to cut
+// it into dashes).
+TEST_P(FormsX11, TheSettingsGroupsFramesRunUnbroken)
+{
+    TfrmSettings* settings = main->frmSettings;
+    shown(settings);
+    const std::pair<TTabSheet*, TWinControl*> groups[] = {{settings->tsProgram, settings->GroupBox1},
+                                                          {settings->tsLogLevel, settings->LogLevel},
+                                                          {settings->tsThreadPriority, settings->ThreadPriority}};
+    for (const auto& [page, group] : groups) {
+        SCOPED_TRACE(group->Name().toStdString() + (skinned() ? " skinned" : " plain"));
+        settings->PageControl1->SetActivePage(page);
+        xpointer::WaitFor([] { return false; }, 300);  // painted
+        const TPoint at = group->ClientToScreen(TPoint{0, 0});
+        const int w = group->Width(), h = group->Height();
+        const QImage shot =
+            QGuiApplication::primaryScreen()->grabWindow(0, at.X, at.Y, w, h).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shot.width(), w);
+        // The frame's line is the darkest of the last three columns at
+        // mid-height; the group's face lies further in.
+        int line = -1;
+        for (int x = w - 3; x < w; ++x)
+            if (line < 0 || qGray(shot.pixel(x, h / 2)) < qGray(shot.pixel(line, h / 2)))
+                line = x;
+        const QRgb frame = shot.pixel(line, h / 2);
+        ASSERT_NE(frame, shot.pixel(w - 8, h / 2)) << "no frame line at the right";
+        int gaps = 0;
+        for (int y = 16; y < h - 6; ++y)
+            if (shot.pixel(line, y) != frame)
+                ++gaps;
+        EXPECT_EQ(gaps, 0) << "column " << line << " of " << w;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SkinnedAndPlain, FormsX11, ::testing::Values(true, false),

@@ -396,6 +396,17 @@ TEST_F(BlobControl, TypedCharacterReplacesTheMemoWithAutoReplace)
     EXPECT_EQ(VarToStr(edit->EditValue()), S("q"));
 }
 
+TEST_F(BlobControl, AValueSetInThePopupMemoWithoutValidationIsTheBlobEditors)
+{
+    TvlBlobEdit* edit = make(bekMemo, Variant(S("long text")));
+    open(edit);
+    auto* memo = static_cast<TvlPopupMemo*>(edit->PopupControl());
+    memo->SetEditValueNoValidate(Variant(S("corrected")));
+    EXPECT_EQ(VarToStr(edit->EditValue()), S("corrected"));
+    EXPECT_EQ(memo->Text(), S("long text"));
+    edit->SetDroppedDown(false);
+}
+
 TEST_F(BlobControl, TheMemoKeepsToItsLetterCaseAndLengthLimit)
 {
     TvlBlobEdit* edit = make(bekMemo, Variant(S("ab")));

@@ -6,22 +6,27 @@
 #include <functional>
 
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PngImage.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/TypInfo.h"
+#include "tests/harness/StoredProperties.h"
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlCalc.h"
 #include "ui/controls/vlCheckBox.h"
 #include "ui/controls/vlCurrencyEdit.h"
 #include "ui/controls/vlDateEdit.h"
 #include "ui/controls/vlEditRepositoryItems.h"
+#include "ui/controls/vlImage.h"
 #include "ui/controls/vlRadioGroup.h"
 #include "ui/controls/vlSpinEdit.h"
 #include "ui/controls/vlTimeEdit.h"
 #include "ui/editors/vlImageComboBox.h"
 
 namespace {
+
+using namespace StoredProperties;
 
 struct StoredVariants : TEditControlFixture {
     StoredVariants()
@@ -35,92 +40,13 @@ struct StoredVariants : TEditControlFixture {
         AddvlCalcUnit(More);
         AddvlDateEditUnit(More);
         AddvlEditRepositoryItemsUnit(More);
+        AddvlImageUnit(More);
         More.Initialize();
     }
     ~StoredVariants() override { More.Finalize(); }
 
-    static QByteArray written(const TComponent* AComponent)
-    {
-        TMemoryStream s;
-        WriteComponent(&s, AComponent);
-        return QByteArray(static_cast<const char*>(s.Memory()), qsizetype(s.Size()));
-    }
-    static void readInto(const QByteArray& ABytes, TComponent* AComponent)
-    {
-        TMemoryStream s;
-        s.WriteBuffer(ABytes.constData(), ABytes.size());
-        s.SetPosition(0);
-        ReadComponent(&s, AComponent);
-    }
-    // A property's name as the stream writes it, with its count, so that
-    // "Value" does not match inside "MaxValue".
-    static QByteArray storedName(const String& AName)
-    {
-        const int32_t count = int32_t(AName.size());
-        return QByteArray(reinterpret_cast<const char*>(&count), 4) +
-               QByteArray(reinterpret_cast<const char*>(AName.utf16()), AName.size() * 2);
-    }
-
     TStartupList More;
 };
-
-// A value of the property's kind that differs from the current one.
-TPropValue otherValue(const TPropInfo* AProp, const TPropValue& ACurrent)
-{
-    switch (AProp->Kind) {
-    case tkInteger:
-    case tkInt64: return std::get<int64_t>(ACurrent) + 3;
-    case tkChar:
-    case tkWChar: return int64_t(std::get<int64_t>(ACurrent) == 'x' ? 'y' : 'x');
-    case tkEnumeration: {
-        const TEnumInfo* e = AProp->EnumInfo;
-        return int64_t(e->MinValue + (std::get<int64_t>(ACurrent) - e->MinValue + 1) % e->Count());
-    }
-    case tkSet: return std::get<int64_t>(ACurrent) ^ 1;
-    case tkFloat: return std::get<double>(ACurrent) + 1.5;
-    case tkVariant: return Variant(QStringLiteral("v"));
-    default: return std::get<String>(ACurrent) + u'x';
-    }
-}
-
-// Sets every writable property of AObject and of the objects and collection
-// items it holds to another value, listing the paths that took one.
-void changeEveryProperty(TObject* AObject, const String& APrefix, std::vector<String>& APaths, int ADepth = 0)
-{
-    for (const TPropInfo* p : GetPropList(AObject, tkProperties)) {
-        const String path = APrefix + p->Name;
-        if (p->Kind == tkClass) {
-            TObject* object = GetObjectProp(AObject, p);
-            if (object == nullptr || dynamic_cast<TComponent*>(object) != nullptr || ADepth > 4)
-                continue;  // nothing there, or a reference to another component
-            if (auto* collection = dynamic_cast<TCollection*>(object)) {
-                if (collection->Count() == 0)
-                    collection->Add();
-                for (int i = 0; i < collection->Count(); ++i)
-                    changeEveryProperty(collection->Items(i), path + QStringLiteral("[%1].").arg(i), APaths,
-                                        ADepth + 1);
-            } else {
-                changeEveryProperty(object, path + u'.', APaths, ADepth + 1);
-            }
-            continue;
-        }
-        if (p->ReadOnly() || p->Kind == tkBinary || p->Name == QStringLiteral("Name"))
-            continue;
-        try {
-            p->Setter(AObject, otherValue(p, p->Getter(AObject)));
-        } catch (const Exception&) {
-            continue;  // a value this property refuses in this state
-        }
-        APaths.push_back(path);
-    }
-}
-
-bool sameValue(const TPropInfo* AProp, const TPropValue& A, const TPropValue& B)
-{
-    if (AProp->Kind == tkVariant)  // the stream keeps integers in their smallest kind
-        return VarCompare(std::get<Variant>(A), std::get<Variant>(B)) == 0;
-    return A == B;
-}
 
 template <class T>
 std::function<TComponent*(TComponent*)> maker(std::function<void(T*)> ASetup = {})
@@ -207,16 +133,8 @@ TEST_F(StoredVariants, EveryRepositoryItemKeepsEveryStoredPropertyThroughTheStre
         changeEveryProperty(source, String(), paths);
         EXPECT_FALSE(paths.empty());
         readInto(written(source), copy);
-        for (const String& path : paths) {
-            const TPropRef from = FindPropRef(source, path);
-            const TPropRef to = FindPropRef(copy, path);
-            ASSERT_TRUE(from && to) << path.toStdString();
-            if (from.Info->StoredFn && !from.Info->StoredFn(from.Instance))
-                continue;  // not part of a stored form
-            EXPECT_TRUE(sameValue(from.Info, from.Info->Getter(from.Instance), to.Info->Getter(to.Instance)))
-                << path.toStdString() << ": " << GetPropValue(from.Instance, from.Info).toStdString() << " / "
-                << GetPropValue(to.Instance, to.Info).toStdString();
-        }
+        for (const std::string& d : differences(source, copy, paths))
+            ADD_FAILURE() << d;
     }
 }
 
@@ -255,6 +173,70 @@ TEST_F(StoredVariants, CheckBoxGlyphIsStoredOnlyWhenThereIsOne)
     ASSERT_NE(copy->Properties()->GlyphIfAny(), nullptr);
     EXPECT_EQ(copy->Properties()->GlyphIfAny()->Width(), 3);
     EXPECT_EQ(copy->Properties()->GlyphIfAny()->Pixels(2, 1), clRed);
+}
+
+TEST_F(StoredVariants, AnImageEditorKeepsItsPictureInItsOwnFormat)
+{
+    auto* plain = TvlCustomEdit::Create<TvlImage>(Form.get());
+    EXPECT_FALSE(written(plain).contains(storedName(QStringLiteral("Data")))) << "an empty picture writes nothing";
+
+    const auto roundTrip = [&](const TGraphic& AGraphic) {
+        auto* source = TvlCustomEdit::Create<TvlImage>(Form.get());
+        source->Picture()->SetGraphic(&AGraphic);
+        source->SetTransparent(true);
+        auto* copy = TvlCustomEdit::Create<TvlImage>(Form.get());
+        readInto(written(source), copy);
+        const TGraphic* read = copy->Picture()->Graphic();
+        EXPECT_TRUE(copy->Transparent());
+        if (read == nullptr) {
+            ADD_FAILURE() << "no picture read";
+            return;
+        }
+        EXPECT_EQ(read->ClassName(), AGraphic.ClassName());
+        EXPECT_EQ(read->ToImage().convertToFormat(QImage::Format_RGB32),
+                  AGraphic.ToImage().convertToFormat(QImage::Format_RGB32));
+    };
+    TBitmap bitmap;
+    bitmap.SetSize(5, 3);
+    bitmap.SetPixels(4, 2, clRed);
+    roundTrip(bitmap);
+    TPngImage png;
+    png.Assign(&bitmap);
+    roundTrip(png);
+
+    // Bytes of no picture format are refused and leave the picture as it was.
+    TvlStoredPicture picture;
+    picture.SetGraphic(&bitmap);
+    EXPECT_THROW(picture.SetData(QByteArray("not a picture")), EInvalidGraphic);
+    ASSERT_NE(picture.Graphic(), nullptr);
+    EXPECT_EQ(picture.Width(), 5);
+    picture.SetData(QByteArray());
+    EXPECT_EQ(picture.Graphic(), nullptr);
+}
+
+TEST_F(StoredVariants, AnImageComboBoxKeepsItsValueAndNotTheDescriptionShownForIt)
+{
+    const auto make = [&] {
+        auto* combo = TvlCustomEdit::Create<TvlImageComboBox>(Form.get());
+        for (int i = 0; i < 3; ++i) {
+            TvlImageComboBoxItem* item = combo->Properties()->Items()->Add();
+            item->SetDescription(QStringLiteral("item %1").arg(i));
+            item->SetValue(Variant(i * 10));
+        }
+        return combo;
+    };
+    TvlImageComboBox* source = make();
+    EXPECT_FALSE(written(source).contains(storedName(QStringLiteral("EditValue")))) << "Null is not written";
+    source->SetEditValue(Variant(20));
+    source->Properties()->SetShowDescriptions(false);
+    const QByteArray bytes = written(source);
+    EXPECT_FALSE(bytes.contains(storedName(QStringLiteral("Text"))));
+
+    TvlImageComboBox* copy = make();
+    readInto(bytes, copy);
+    EXPECT_EQ(VarCompare(copy->EditValue(), Variant(20)), 0) << VarToStr(copy->EditValue()).toStdString();
+    EXPECT_FALSE(copy->Properties()->ShowDescriptions());
+    EXPECT_EQ(copy->Properties()->Items()->Count(), 3);
 }
 
 }  // namespace

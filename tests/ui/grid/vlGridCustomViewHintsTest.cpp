@@ -108,6 +108,33 @@ TEST_F(CellHints, LeavingTheCellOrTheGridHidesTheHint)
     EXPECT_FALSE(hintShown());
 }
 
+// A file name merged over two rows is one cell: the pointer over the row
+// it covers is over that cell, which shows the name it cuts in its hint.
+TEST_F(CellHints, ThePointerOverACoveredRowIsOverTheMergedCell)
+{
+    TvlGridColumn* file = f.columns[JobListFixture::colFile];
+    file->Options()->SetCellMerging(true);
+    // Long enough to be cut also in the lines the merged cell's height wraps it to.
+    const String longer = longName + longName + longName;
+    for (int r = 0; r < 2; ++r)
+        f.view->DataController()->SetValue(r, JobListFixture::colFile, Variant(longer));
+    f.grid->LayoutChanged();
+    TvlGridDataCellViewInfo* head = row(0)->ExistingCellAt(file->VisibleIndex());
+    TvlGridDataCellViewInfo* covered = row(1)->ExistingCellAt(file->VisibleIndex());
+    ASSERT_TRUE(head->IsMergeHead);
+    ASSERT_TRUE(covered->IsCovered);
+    ASSERT_EQ(covered->MergeHead, head);
+
+    // Just below the rows' boundary: the covered row, over the merged text.
+    const TPoint p{(covered->Bounds.Left + covered->Bounds.Right) / 2, covered->Bounds.Top + 2};
+    ASSERT_EQ(info()->GetHitTestXY(p.X, p.Y)->CellViewInfo(), covered);
+    Mouse->SetCursorPos(site()->ClientToScreen(p));
+    site()->Perform(WM_MOUSEMOVE, 0, MakeLParam(p.X, p.Y));
+    ASSERT_TRUE(hintShown());
+    EXPECT_EQ(controller()->HintCellViewInfo(), head);
+    EXPECT_EQ(controller()->HintWindow()->Caption(), longer);
+}
+
 // Column headers: a caption the header cuts shows whole in a hint, as the
 // view's option says; the quick-customization item tells what a press does.
 struct HeaderHints : CellHints {

@@ -854,6 +854,17 @@ TEST_F(GridSite, ASizeChangeDuringAScrollBarUpdateIsRetriedOnce)
     site()->SetBounds(0, 0, 160, 90);
     EXPECT_FALSE(site()->SizeChangeTimer()->Enabled());
     EXPECT_EQ(calcs(), 1);
+
+    // The stopped timer serves the next change during an update: it is
+    // retried once again.
+    view->SController()->ResizeTo = TRect{0, 0, 170, 90};
+    site()->UpdateScrollBars();
+    EXPECT_EQ(site()->BoundsRect(), (TRect{0, 0, 170, 90}));
+    EXPECT_TRUE(site()->SizeChangeTimer()->Enabled());
+    info->Busy = false;
+    Clock.Advance(1);
+    EXPECT_EQ(calcs(), 2);
+    EXPECT_FALSE(site()->SizeChangeTimer()->Enabled());
 }
 
 TEST_F(GridSite, PaintWaitsForTheLockAndTheBackgroundComesLast)

@@ -105,4 +105,22 @@ TEST_F(NavigatorForwarding, TheViewsNavigatorButtonsActOnTheView)
     EXPECT_EQ(rows(), 5);
 }
 
+// With its columns fitting, the table hides its horizontal bar, except
+// beside the navigator, which stands in the bar's row.
+TEST_F(NavigatorForwarding, TheHorizontalBarStaysBesideTheNavigator)
+{
+    ASSERT_TRUE(f.view->OptionsView()->ColumnAutoWidth());
+    EXPECT_FALSE(site()->IsHScrollBarVisible());
+    f.view->OptionsView()->SetNavigator(true);
+    f.grid->LayoutChanged();
+    EXPECT_TRUE(site()->IsHScrollBarVisible());
+    const TRect strip = info()->NavigatorSiteViewInfo()->Bounds;
+    const TRect bar = site()->HScrollBar()->BoundsRect();
+    EXPECT_EQ(bar.Top, strip.Top);
+    EXPECT_GE(bar.Left, strip.Right) << "the bar lies right of the navigator";
+    f.view->OptionsView()->SetNavigator(false);
+    f.grid->LayoutChanged();
+    EXPECT_FALSE(site()->IsHScrollBarVisible());
+}
+
 }  // namespace

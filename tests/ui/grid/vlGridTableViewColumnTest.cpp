@@ -154,6 +154,49 @@ TEST(GridColumn, OptionsAndStylesReportTheirChangesThroughTheColumn)
     EXPECT_EQ(copy->Options()->SortByDisplayText(), isbtOff);
 }
 
+// A handler set on a column, on its style set or on the view's style set is
+// reported once as a property change of the view, which hands it on to the
+// view's clones.
+TEST(GridColumn, SettingAnEventOfAColumnOrOfTheStylesReportsAPropertyChange)
+{
+    ColumnFixture f;
+    TvlGridColumn* column = f.addColumn("Name");
+    TvlGridColumnStyles* own = column->Styles();
+    TvlGridTableViewStyles* table = f.view->Styles();
+    const auto any = [](auto&&...) {};
+    const std::vector<std::pair<const char*, std::function<void()>>> setters = {
+        {"column OnCompareRowValuesForCellMerging",
+         [&] { column->SetOnCompareRowValuesForCellMerging(TvlGridColumnCompareRowValuesEvent::FromFunction(any)); }},
+        {"column OnCompareValuesForCellMerging",
+         [&] { column->SetOnCompareValuesForCellMerging(TvlGridColumnCompareValuesEvent::FromFunction(any)); }},
+        {"column OnCustomDrawFooterCell",
+         [&] { column->SetOnCustomDrawFooterCell(TvlGridColumnCustomDrawHeaderEvent::FromFunction(any)); }},
+        {"column OnCustomDrawGroupSummaryCell",
+         [&] { column->SetOnCustomDrawGroupSummaryCell(TvlGridGroupSummaryCellCustomDrawEvent::FromFunction(any)); }},
+        {"column OnCustomDrawHeader",
+         [&] { column->SetOnCustomDrawHeader(TvlGridColumnCustomDrawHeaderEvent::FromFunction(any)); }},
+        {"column OnHeaderClick", [&] { column->SetOnHeaderClick(TNotifyEvent::FromFunction(any)); }},
+        {"column styles OnGetFooterStyleEx",
+         [&] { own->SetOnGetFooterStyleEx(TvlGridGetFooterStyleExEvent::FromFunction(any)); }},
+        {"view styles OnGetFooterStyle", [&] { table->SetOnGetFooterStyle(TvlGridGetCellStyleEvent::FromFunction(any)); }},
+        {"view styles OnGetFooterStyleEx",
+         [&] { table->SetOnGetFooterStyleEx(TvlGridGetFooterStyleExEvent::FromFunction(any)); }},
+        {"view styles OnGetFooterSummaryStyle",
+         [&] { table->SetOnGetFooterSummaryStyle(TvlGridGetFooterSummaryStyleEvent::FromFunction(any)); }},
+        {"view styles OnGetGroupStyle", [&] { table->SetOnGetGroupStyle(TvlGridGetGroupStyleEvent::FromFunction(any)); }},
+        {"view styles OnGetGroupSummaryStyle",
+         [&] { table->SetOnGetGroupSummaryStyle(TvlGridGetGroupSummaryStyleEvent::FromFunction(any)); }},
+        {"view styles OnGetHeaderStyle", [&] { table->SetOnGetHeaderStyle(TvlGridGetHeaderStyleEvent::FromFunction(any)); }},
+        {"view styles OnGetPreviewStyle", [&] { table->SetOnGetPreviewStyle(TvlGridGetCellStyleEvent::FromFunction(any)); }},
+    };
+    for (const auto& [name, set] : setters) {
+        SCOPED_TRACE(name);
+        f.view->kinds.clear();
+        set();
+        EXPECT_EQ(f.view->kinds, (Kinds{vckProperty}));
+    }
+}
+
 }  // namespace
 
 // A stored form makes its columns and style sheets through the classes the

@@ -164,6 +164,27 @@ TEST_F(TableController, LeftPosIsClampedToTheColumnsBeyondTheClient)
     EXPECT_EQ(controller()->LeftPos(), 0);
 }
 
+// A column's cell in the focused row counts as clipped only while the view
+// cuts part of it: scrolled out at the left, or at the client's right edge.
+TEST_F(TableController, TheFocusedCellIsClippedOnlyWhereTheClientCutsIt)
+{
+    addJobs(3);
+    fixedWidths();
+    TvlGridColumn* file = f.columns[JobListFixture::colFile];
+    TvlGridColumn* status = f.columns[JobListFixture::colStatus];
+    controller()->SetFocusedRecordIndex(1);
+    controller()->SetFocusedItem(file);
+    controller()->SetLeftPos(0);
+    EXPECT_FALSE(file->IsFocusedCellClipped());
+    controller()->SetLeftPos(10);
+    EXPECT_TRUE(file->IsFocusedCellClipped());
+    controller()->SetFocusedItem(status);
+    controller()->SetLeftPos(0);
+    EXPECT_TRUE(status->IsFocusedCellClipped());
+    controller()->SetLeftPos(info()->ColumnsWidth() - info()->ClientWidth());
+    EXPECT_FALSE(status->IsFocusedCellClipped());
+}
+
 TEST_F(TableController, ScrollBarsAndScrollCodes)
 {
     fixedWidths();

@@ -186,6 +186,55 @@ TEST_F(Customization, HidingTheSiteOrClosingTheFormEndsCustomization)
     EXPECT_EQ(customizationEvents, 4);
 }
 
+// The entries sit inside a one-pixel frame: a single dark line under a
+// look with thick borders, a sunken edge under a flat one.
+TEST_F(Customization, TheListFramesItsEntriesByTheGridsLook)
+{
+    controller()->SetCustomization(true);
+    ASSERT_NE(list(), nullptr);
+    const TRect inner = list()->InnerList()->BoundsRect();
+    EXPECT_EQ(inner, Rect(1, 1, list()->Width() - 1, list()->Height() - 1));
+    struct Case {
+        TvlLookAndFeelKind kind;
+        TColor topLeft, bottomRight;
+    };
+    for (const Case& c : {Case{lfStandard, clWindowFrame, clWindowFrame}, Case{lfUltraFlat, clBtnShadow, clBtnHighlight}}) {
+        SCOPED_TRACE(int(c.kind));
+        f.grid->LookAndFeel()->SetKind(c.kind);
+        f.grid->LookAndFeel()->SetNativeStyle(false);
+        QImage image(list()->Width(), list()->Height(), QImage::Format_RGB32);
+        list()->PaintTo(image);
+        EXPECT_EQ(image.pixel(0, list()->Height() / 2), TableJobList::rgb(ColorToRGB(c.topLeft)));
+        EXPECT_EQ(image.pixel(list()->Width() / 2, 0), TableJobList::rgb(ColorToRGB(c.topLeft)));
+        EXPECT_EQ(image.pixel(list()->Width() - 1, list()->Height() / 2), TableJobList::rgb(ColorToRGB(c.bottomRight)));
+    }
+}
+
+// A look whose headers have wider borders than the standard one.
+struct WideHeaderLook : TvlStandardLookAndFeelPainter {
+    int HeaderBorderWidth() const override { return 4; }
+};
+
+// The list's entries are drawn as headers: when the grid's look changes
+// while the form is open, they are measured again.
+TEST_F(Customization, TheListMeasuresItsEntriesAgainWhenTheGridsLookChanges)
+{
+    controller()->SetCustomization(true);
+    ASSERT_NE(list(), nullptr);
+    const int before = list()->ItemHeight();
+    static const WideHeaderLook wide;
+    TvlExtendedStylePainters* registry = GetSkinPainterRegistry();
+    ASSERT_NE(registry, nullptr);
+    auto* entry = new TvlExtendedStylePainter(QStringLiteral("WideHeaderLook"), &wide);  // freed below
+    registry->Add(entry);
+    f.grid->LookAndFeel()->SetSkinName(QStringLiteral("WideHeaderLook"));
+    EXPECT_EQ(list()->ItemHeight(), before + 2 * (4 - 1));
+    f.grid->LookAndFeel()->SetSkinName(String());
+    EXPECT_EQ(list()->ItemHeight(), before);
+    registry->Remove(entry);
+    delete entry;
+}
+
 TEST_F(Customization, WithoutColumnMovingTheColumnsTabIsHidden)
 {
     f.view->OptionsCustomize()->SetColumnMoving(false);

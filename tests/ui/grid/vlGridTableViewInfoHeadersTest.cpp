@@ -1,8 +1,11 @@
-// Column headers under the mouse: which presses press a header, and the
-// filter button shown only while its header is hot, as the mouse passes
-// from the header onto the button and leaves the header.
+// Column headers under the mouse: which presses press a header and who
+// hears of it, and the filter button shown only while its header is hot, as
+// the mouse passes from the header onto the button and leaves the header.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "DerivedViewGrid.h"
 #include "TableInputFixture.h"
 
 using namespace gridtest;
@@ -109,6 +112,50 @@ TEST_F(Headers, AFilterButtonShownUnderTheMouseStaysWhileTheMouseIsOnItAndGoesWh
         EXPECT_FALSE(button->GetVisible());
         EXPECT_EQ(h->TextArea.Right, wide) << "the caption widens again";
         EXPECT_FALSE(IsCallerMouseTracked(h));
+    }
+}
+
+// A view of a derived class, which hears header clicks through its own
+// operation rather than through the event.
+class HeaderClickView : public TvlGridTableView {
+public:
+    using TvlGridTableView::TvlGridTableView;
+    void DoColumnHeaderClick(TvlGridColumn* AColumn) override
+    {
+        heard.push_back("view operation: " + AColumn->Caption().toStdString());
+        TvlGridTableView::DoColumnHeaderClick(AColumn);
+    }
+    std::vector<std::string> heard;
+};
+
+using HeaderClicks = TControlUnitFixture;
+
+// A press on a header, as the window system delivers it to the view's
+// window: the column's handler, then the view's operation, which fires the
+// view's event.
+TEST_F(HeaderClicks, AHeaderClickReachesTheColumnThenTheViewsOperationAndEvent)
+{
+    DerivedViewGrid<HeaderClickView> g(Form.get(), {"Name", "Size"});
+    HeaderClickView* view = g.view;
+    view->Columns(1)->SetOnHeaderClick(TNotifyEvent::FromFunction([&](TObject* ASender) {
+        view->heard.push_back("column: " + static_cast<TvlGridColumn*>(ASender)->Caption().toStdString());
+    }));
+    view->SetOnColumnHeaderClick(TvlGridColumnEvent::FromFunction([&](TvlGridTableView* ASender, TvlGridColumn* AColumn) {
+        EXPECT_EQ(ASender, view);
+        view->heard.push_back("view event: " + AColumn->Caption().toStdString());
+    }));
+    TvlGridTableViewInfo* info = g.info();
+    info->Site()->SetFocus();
+    ASSERT_TRUE(info->Site()->Focused());
+    for (int column : {1, 0}) {
+        SCOPED_TRACE(column);
+        view->heard.clear();
+        const TRect h = info->HeaderLayout()->Items(column)->Bounds;
+        SendLeftClick(info->Site()->Widget(), QPointF(h.Left + 10, (h.Top + h.Bottom) / 2.0));
+        if (column == 1)
+            EXPECT_EQ(view->heard, (std::vector<std::string>{"column: Size", "view operation: Size", "view event: Size"}));
+        else
+            EXPECT_EQ(view->heard, (std::vector<std::string>{"view operation: Name", "view event: Name"}));
     }
 }
 

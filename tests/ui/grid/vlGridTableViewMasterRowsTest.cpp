@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
+#include "DerivedViewGrid.h"
 #include "JobListFixture.h"
 #include "tests/ui/foundation/ControlFixtures.h"
 #include "ui/grid/vlGridTableViewController.h"
@@ -95,6 +98,17 @@ struct MasterDetailTable : TControlUnitFixture {
     }
     // Measures every row again and lays the view out.
     void relayout() { grid->SizeChanged(); }
+    // The master's window painted into a picture that starts in a colour
+    // the grid never paints.
+    static constexpr QRgb unpainted = qRgb(0x12, 0x34, 0x56);
+    QImage paint() const
+    {
+        TvlGridSite* window = info()->Site();
+        QImage image(window->Width(), window->Height(), QImage::Format_RGB32);
+        image.fill(unpainted);
+        window->PaintTo(image);
+        return image;
+    }
 
     GridTableUnits units;
     TComponent form{nullptr};
@@ -517,6 +531,9 @@ TEST_F(MasterDetailTable, RowsThatMoveUpDoNotTakeOverTheSavedDetailStateOfTheirI
     ASSERT_NE(moved, nullptr);
     EXPECT_FALSE(moved->IsDetailsSiteCachedInfoAssigned() && moved->DetailsSiteCachedInfo()->FirstVisibleTab == 1);
     EXPECT_NE(moved->DetailsSiteHeight, 123);
+    // The expanded row's old details site went after the entries were made
+    // anew: it saved its state into no entry, so none at its old index.
+    EXPECT_FALSE(moved->IsDetailsSiteCachedInfoAssigned());
 }
 
 // The same with the tab painters, so that a row's level tabs take room.
@@ -749,6 +766,184 @@ TEST_F(MasterDetailTable, RealKeysFollowTheFocusIntoAndOutOfADetail)
     EXPECT_EQ(masterController->FocusedRecordIndex(), 3);
 }
 
+// The window events and drag mode an application sets on a detail level's
+// view reach every detail made from it: a user's keys, clicks and wheel on
+// the detail's window fire them, with the detail's window as Sender, both
+// for handlers set before the detail was made and for those set after.
+TEST_F(MasterDetailTable, ADetailsWindowFiresTheEventsSetOnItsPattern)
+{
+    TvlGridTableView* pattern = patterns[0];
+    pattern->OptionsData()->SetEditing(false);
+    std::vector<std::string> log;
+    std::vector<TObject*> senders;
+    const auto note = [&](TObject* ASender, const std::string& AWhat) {
+        senders.push_back(ASender);
+        log.push_back(AWhat);
+    };
+    pattern->SetOnKeyDown(TKeyEvent::FromFunction(
+        [&](TObject* S, uint16_t& Key, TShiftState) { note(S, "keydown " + std::to_string(Key)); }));
+    pattern->SetOnKeyPress(TKeyPressEvent::FromFunction(
+        [&](TObject* S, QChar& Key) { note(S, "keypress " + QString(Key).toStdString()); }));
+    pattern->SetOnKeyUp(TKeyEvent::FromFunction(
+        [&](TObject* S, uint16_t& Key, TShiftState) { note(S, "keyup " + std::to_string(Key)); }));
+    pattern->SetOnMouseDown(TMouseEvent::FromFunction(
+        [&](TObject* S, TMouseButton, TShiftState Shift, int, int) {
+            note(S, Shift.Contains(ssDouble) ? "mousedown double" : "mousedown");
+        }));
+    pattern->SetOnMouseUp(TMouseEvent::FromFunction([&](TObject* S, TMouseButton, TShiftState, int X, int Y) {
+        note(S, "mouseup " + std::to_string(X) + "," + std::to_string(Y));
+    }));
+    pattern->SetOnDblClick(TNotifyEvent::FromFunction([&](TObject* S) { note(S, "dblclick"); }));
+    pattern->SetDragMode(dmAutomatic);
+
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    // Set after the detail exists: the pattern hands it on.
+    pattern->SetOnMouseWheel(TMouseWheelEvent::FromFunction(
+        [&](TObject* S, TShiftState, int Delta, TPoint, bool& Handled) {
+            note(S, "wheel " + std::to_string(Delta));
+            Handled = true;
+        }));
+    pattern->SetDragMode(dmManual);
+    EXPECT_EQ(view->DragMode(), dmManual);
+    pattern->SetOnMouseEnter(TNotifyEvent::FromFunction([&](TObject* S) { note(S, "enter"); }));
+    pattern->SetOnStartDrag(TStartDragEvent::FromFunction([&](TObject* S, TDragObject*&) { note(S, "startdrag"); }));
+    for (const auto& [name, assigned] : std::vector<std::pair<const char*, bool>>{
+             {"OnKeyDown", bool(view->OnKeyDown())}, {"OnKeyPress", bool(view->OnKeyPress())},
+             {"OnKeyUp", bool(view->OnKeyUp())}, {"OnMouseDown", bool(view->OnMouseDown())},
+             {"OnMouseUp", bool(view->OnMouseUp())}, {"OnDblClick", bool(view->OnDblClick())},
+             {"OnMouseWheel", bool(view->OnMouseWheel())}, {"OnMouseEnter", bool(view->OnMouseEnter())},
+             {"OnStartDrag", bool(view->OnStartDrag())}})
+        EXPECT_TRUE(assigned) << name << " reached the detail";
+    EXPECT_FALSE(view->OnMouseLeave()) << "nothing set, nothing copied";
+
+    TvlGridSite* site = view->ViewInfo()->Site();
+    QWidget* w = site->Widget();
+    site->SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w);
+    QKeyEvent keyDown(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(w, &keyDown);
+    QKeyEvent keyUp(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(QApplication::focusWidget(), &keyUp);
+
+    auto* info = static_cast<TvlGridTableViewInfo*>(view->ViewInfo());
+    const TRect cell = info->RowsLayout()->GetItem(1)->Bounds;
+    const QPointF at(cell.Left + 20, (cell.Top + cell.Bottom) / 2);
+    const auto mouse = [&](QEvent::Type AType, Qt::MouseButtons AButtons) {
+        QMouseEvent e(AType, at, w->mapToGlobal(at), Qt::LeftButton, AButtons, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+    mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+    const int topBefore = static_cast<TvlCustomGridTableController*>(view->Controller())->TopRecordIndex();
+    QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    QApplication::processEvents();
+
+    const std::string up = "mouseup " + std::to_string(int(at.x())) + "," + std::to_string(int(at.y()));
+    const std::vector<std::string> expected{"keydown 65", "keypress a",       "keyup 65", "mousedown",
+                                            up,           "dblclick",         "mousedown double",
+                                            up,           "wheel -120"};
+    EXPECT_EQ(log, expected);
+    for (TObject* sender : senders)
+        EXPECT_EQ(sender, site);
+    EXPECT_EQ(static_cast<TvlCustomGridTableController*>(view->Controller())->TopRecordIndex(), topBefore)
+        << "a turn the handler took scrolls nothing";
+    // The pattern's own window stays quiet.
+    EXPECT_NE(pattern->ViewInfo()->Site(), site);
+}
+
+// With automatic dragging, pressing on a detail and moving past the drag
+// threshold drags the detail's window, as the pattern's drag mode says.
+TEST_F(MasterDetailTable, ADetailDragsItselfWhenItsPatternSaysSo)
+{
+    TvlGridTableView* pattern = patterns[0];
+    pattern->SetDragMode(dmAutomatic);
+    int started = 0, ended = 0;
+    TObject* sender = nullptr;
+    pattern->SetOnStartDrag(TStartDragEvent::FromFunction([&](TObject* S, TDragObject*&) {
+        ++started;
+        sender = S;
+    }));
+    pattern->SetOnEndDrag(TEndDragEvent::FromFunction([&](TObject*, TObject*, int, int) { ++ended; }));
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    ASSERT_EQ(view->DragMode(), dmAutomatic);
+    TvlGridSite* site = view->ViewInfo()->Site();
+    QWidget* w = site->Widget();
+    auto* info = static_cast<TvlGridTableViewInfo*>(view->ViewInfo());
+    const TRect cell = info->RowsLayout()->GetItem(0)->Bounds;
+    const QPointF at(cell.Left + 20, (cell.Top + cell.Bottom) / 2);
+    const auto event = [&](QEvent::Type AType, QPointF AAt, Qt::MouseButtons AButtons) {
+        return new QMouseEvent(AType, AAt, w->mapToGlobal(AAt), AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                               AButtons, Qt::NoModifier);
+    };
+    // The moves wait in the queue, as the user's would, for the loop the
+    // press runs while it watches for a drag; the release ends the drag.
+    QCoreApplication::postEvent(w, event(QEvent::MouseMove, at + QPointF(30, 20), Qt::LeftButton));
+    QCoreApplication::postEvent(w, event(QEvent::MouseMove, at + QPointF(40, 30), Qt::LeftButton));
+    std::unique_ptr<QMouseEvent> press(event(QEvent::MouseButtonPress, at, Qt::LeftButton));
+    QApplication::sendEvent(w, press.get());
+    QApplication::processEvents();
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(sender, site);
+    EXPECT_TRUE(site->Dragging());
+    EXPECT_EQ(ended, 0);
+    std::unique_ptr<QMouseEvent> release(event(QEvent::MouseButtonRelease, at + QPointF(45, 35), Qt::NoButton));
+    QApplication::sendEvent(w, release.get());
+    QApplication::processEvents();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(site->Dragging());
+}
+
+// A column taken from a detail level's view leaves the details made from
+// it as well.
+TEST_F(MasterDetailTable, AColumnRemovedFromThePatternLeavesItsDetails)
+{
+    TvlGridColumn* extra = patterns[0]->CreateColumn();
+    extra->SetCaption(QStringLiteral("Extra"));
+    TvlGridTableView* view = fill(1, 0, 1);
+    row(1)->Expand(false);
+    relayout();
+    ASSERT_EQ(view->ItemCount(), 2);
+    delete extra;  // the form owned it
+    EXPECT_EQ(patterns[0]->ItemCount(), 1);
+    EXPECT_EQ(view->ItemCount(), 1);
+}
+
+// Sorting one detail by its column sorts the level's other details and its
+// pattern the same way: the change reaches them through the detail's data.
+TEST_F(MasterDetailTable, SortingOneDetailSortsTheLevelsOtherDetails)
+{
+    TvlGridTableView* first = fill(1, 0, 2);
+    TvlGridTableView* second = fill(3, 0, 2);
+    row(1)->Expand(false);
+    row(3)->Expand(false);
+    relayout();
+    first->Items(0)->SetSortOrder(soDescending);
+    EXPECT_EQ(patterns[0]->Items(0)->SortOrder(), soDescending);
+    EXPECT_EQ(second->Items(0)->SortOrder(), soDescending);
+    TvlGridDataController* data = second->DataController();
+    EXPECT_EQ(data->GetRowValue(data->GetRowInfo(0), 0).AsString(), QStringLiteral("detail 1"));
+}
+
+// Renaming a view renames the columns the form named after it, and only those.
+TEST_F(MasterDetailTable, RenamingAViewRenamesTheColumnsNamedAfterIt)
+{
+    master->SetName(QStringLiteral("tvJobs"));
+    master->Items(0)->SetName(QStringLiteral("tvJobsName"));
+    TvlGridColumn* other = master->CreateColumn();
+    other->SetName(QStringLiteral("colOther"));
+    master->SetName(QStringLiteral("tvQueue"));
+    EXPECT_EQ(master->Items(0)->Name(), QStringLiteral("tvQueueName"));
+    EXPECT_EQ(other->Name(), QStringLiteral("colOther"));
+}
+
 // Bringing a detail's record into view brings its master row into view.
 TEST_F(MasterDetailTable, ADetailRecordMadeVisibleScrollsItsMasterRowIntoView)
 {
@@ -882,6 +1077,85 @@ TEST_F(MasterDetailTable, ScrollingAMasterKeepsTheDetailsWindowOnItsRow)
     }
 }
 
+// Handlers set on a detail level's pattern view while its details are
+// shown reach those details: a click on a shown detail's header runs the
+// column handler set on the pattern, and the detail's header takes the style
+// the pattern's style event gives.
+TEST_F(MasterDetailTable, HandlersSetOnThePatternReachTheShownDetails)
+{
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    auto* detailInfo = static_cast<TvlGridTableViewInfo*>(view->ViewInfo());
+    TvlGridSite* site = detailInfo->Site();
+
+    std::vector<TObject*> clicked;
+    patterns[0]->Columns(0)->SetOnHeaderClick(
+        TNotifyEvent::FromFunction([&](TObject* ASender) { clicked.push_back(ASender); }));
+    QApplication::processEvents();
+    const TRect h = detailInfo->HeaderLayout()->Items(0)->Bounds;
+    SendLeftClick(site->Widget(), QPointF(h.Left + 10, (h.Top + h.Bottom) / 2.0));
+    EXPECT_EQ(clicked, std::vector<TObject*>{view->Columns(0)});
+
+    auto* repository = new TvlStyleRepository(&form);  // the form frees it
+    auto* red = static_cast<TvlStyle*>(repository->CreateStyle());
+    red->SetColor(clRed);
+    patterns[0]->Styles()->SetOnGetHeaderStyle(
+        TvlGridGetHeaderStyleEvent::FromFunction([&](TvlGridTableView*, TvlGridColumn*, TvlStyle*& AStyle) { AStyle = red; }));
+    QApplication::processEvents();
+    const TRect header = detailInfo->HeaderLayout()->Items(0)->Bounds;
+    QImage image(site->Width(), site->Height(), QImage::Format_RGB32);
+    site->PaintTo(image);
+    EXPECT_EQ(image.pixel(header.Right - 10, (header.Top + header.Bottom) / 2), qRgb(255, 0, 0))
+        << "the detail's header takes the style";
+}
+
+// Forgetting the master's measured rows forgets those of the detail shown
+// in an expanded row too (which reports back to that row without looping).
+TEST_F(MasterDetailTable, ForgettingTheMastersRowsForgetsTheShownDetailsRows)
+{
+    TvlGridTableView* view = fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    const auto detailHeightKnown = [&] {
+        auto* item = dynamic_cast<TvlCustomGridTableViewInfoCacheItem*>(view->ViewInfoCache()->GetItemIfExists(0));
+        return item != nullptr && item->IsHeightAssigned();
+    };
+    ASSERT_TRUE(detailHeightKnown());
+    master->ViewInfoCache()->UnassignValues(false);
+    EXPECT_FALSE(detailHeightKnown());
+    relayout();
+    EXPECT_TRUE(detailHeightKnown());
+    // A collapsed row's detail keeps what it measured.
+    row(1)->Collapse(false);
+    relayout();
+    ASSERT_TRUE(detailHeightKnown());
+    master->ViewInfoCache()->UnassignValues(false);
+    EXPECT_TRUE(detailHeightKnown());
+}
+
+// The expand column of an expanded row draws its line towards the details
+// only beside them; beside the data cells that strip is the column's own
+// background, not left unpainted.
+TEST_F(MasterDetailTable, TheExpandColumnsLineRunsOnlyBesideTheDetails)
+{
+    fill(1, 0, 2);
+    row(1)->Expand(false);
+    relayout();
+    TvlGridExpandButtonCellViewInfo* cell = layout(1)->ExpandButtonCell();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->GetBorders().Contains(bRight));
+    TRect strip, line;
+    cell->GetRightBorderDataPartBounds(strip);
+    cell->GetBorderBounds(bRight, line);
+    ASSERT_FALSE(strip.IsEmpty());
+    const QImage image = paint();
+    const QRgb background = image.pixel(cell->Bounds.Left + 1, cell->Bounds.Top + 1);
+    EXPECT_NE(background, unpainted);
+    EXPECT_EQ(image.pixel(strip.Left, (strip.Top + strip.Bottom) / 2), background);
+    EXPECT_NE(image.pixel(line.Left, (line.Top + line.Bottom) / 2), background);
+}
+
 TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)
 {
     fill(1, 0, 2);
@@ -890,10 +1164,7 @@ TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)
     TvlGridDetailsSiteViewInfo* site = layout(1)->DetailsSite();
     ASSERT_NE(site, nullptr);
     const TRect bounds = site->Bounds();
-    TvlGridSite* window = info()->Site();
-    QImage image(window->Width(), window->Height(), QImage::Format_RGB32);
-    image.fill(QColor(0x12, 0x34, 0x56));  // a colour the grid never paints
-    window->PaintTo(image);
+    const QImage image = paint();
     const TColor frame = ColorToRGB(site->GetFrameColor());
     const QRgb expected = qRgb(frame & 0xFF, (frame >> 8) & 0xFF, (frame >> 16) & 0xFF);
     EXPECT_EQ(image.pixel(bounds.Left, bounds.Top + 3), expected);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DerivedViewGrid.h"
 #include "TableJobListFixture.h"
 #include "platform/graphics/ImgList.h"
 #include "ui/foundation/vlLookAndFeelPainters.h"
@@ -118,8 +119,8 @@ TEST_F(TableJobList, AColumnsOwnHeaderAndFooterDrawingComeBeforeTheViews)
                 done = ADone != nullptr && *ADone;
             });
     };
-    fps->OnCustomDrawHeader = handler("column header", clRed, &columnDone);
-    fps->OnCustomDrawFooterCell = handler("column footer", clLime, &columnDone);
+    fps->SetOnCustomDrawHeader(handler("column header", clRed, &columnDone));
+    fps->SetOnCustomDrawFooterCell(handler("column footer", clLime, &columnDone));
     f.view->SetOnCustomDrawColumnHeader(handler("view header", clBlue, nullptr));
     f.view->SetOnCustomDrawFooterCell(handler("view footer", clBlue, nullptr));
     f.grid->LayoutChanged();
@@ -182,6 +183,57 @@ TEST_F(TableJobList, TheFootersTopEdgeIsOneSeparatorLineThenTheLooksFrame)
             EXPECT_NE(image.pixel(band.Right - 1, (band.Top + band.Bottom) / 2), background);
         }
     }
+}
+
+// A footer painter of a derived layout: its separator in a colour the grid
+// never uses.
+class MarkingFooterPainter : public TvlGridFooterPainter {
+public:
+    using TvlGridFooterPainter::TvlGridFooterPainter;
+    void DrawSeparator() override
+    {
+        TRect r;
+        ViewInfo()->SeparatorRect(r);
+        Canvas()->FillRectByColor(r, clFuchsia);
+    }
+};
+
+class MarkingFooterViewInfo : public TvlGridTableViewInfo {
+public:
+    using TvlGridTableViewInfo::TvlGridTableViewInfo;
+    TvlGridCellPainterClass GetFooterPainterClass() const override
+    {
+        return &vlGridCreate<MarkingFooterPainter, TvlCustomGridCellPainter, TvlCanvas*, TvlCustomGridCellViewInfo*>;
+    }
+};
+
+class MarkingFooterView : public TvlGridTableView {
+public:
+    using TvlGridTableView::TvlGridTableView;
+
+protected:
+    TViewInfoClass GetViewInfoClass() const override
+    {
+        return &vlGridCreate<MarkingFooterViewInfo, TvlCustomGridViewInfo, TvlCustomGridView*>;
+    }
+};
+
+using DerivedLayouts = TControlUnitFixture;
+
+// A layout of a derived class chooses what draws its footer.
+TEST_F(DerivedLayouts, TheFooterIsDrawnByThePainterItsLayoutNames)
+{
+    DerivedViewGrid<MarkingFooterView> g(Form.get(), {"Name", "Size"});
+    g.view->OptionsView()->SetFooter(true);
+    g.grid->LayoutChanged();
+    TvlGridFooterViewInfo* footer = g.info()->FooterLayout();
+    ASSERT_TRUE(footer->GetVisible());
+    TRect separator;
+    footer->SeparatorRect(separator);
+    ASSERT_FALSE(separator.IsEmpty());
+    QImage image(g.site()->Width(), g.site()->Height(), QImage::Format_RGB32);
+    g.site()->PaintTo(image);
+    EXPECT_EQ(image.pixel((separator.Left + separator.Right) / 2, separator.Top), qRgb(255, 0, 255));
 }
 
 }  // namespace
