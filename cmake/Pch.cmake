@@ -18,6 +18,15 @@ function(vorlane_pch target)
   endif()
   if(VORLANE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # gcc holds this warning back for classes of the file being compiled and
+    # gives it for classes of included files. A batch includes its sources,
+    # so every source's own classes over file-local types (test fixtures,
+    # private helpers) would be reported although each is still one file's.
+    # Sources compiled on their own keep it (vorlane_alone below), and so
+    # does -DVORLANE_UNITY=OFF for headers.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
@@ -28,7 +37,16 @@ function(vorlane_alone folder)
   list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/${folder}/)
   set_source_files_properties(${ARGN} DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_property(SOURCE ${ARGN} DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
+      APPEND PROPERTY COMPILE_OPTIONS -Wsubobject-linkage)
+  endif()
 endfunction()
+# gcc's string-overflow check misreads the decimal packing's resize once the
+# precompiled header has gone first, so that source reads its headers itself.
+vorlane_alone(platform/rtl FMTBcd.cpp)
+set_source_files_properties(platform/rtl/FMTBcd.cpp DIRECTORY ${PROJECT_SOURCE_DIR}/platform/rtl
+  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 vorlane_alone(engine FFDecode.cpp FFInputs.cpp)
 vorlane_alone(support KitUtils.cpp)
 vorlane_alone(ui/foundation vlContainerPopup.cpp vlLookAndFeels.cpp)
@@ -37,6 +55,7 @@ vorlane_alone(ui/controls vlFilterControlInput.cpp vlFilterDialog.cpp vlMemo.cpp
 vorlane_alone(ui/grid vlGridTableViewInfoGroupRows.cpp vlGridTableViewInfoMasterRows.cpp)
 vorlane_alone(skin SknSubClassCheck.cpp)
 vorlane_alone(app OptionValues.cpp filters_u.cpp mainUStatus.cpp)
+vorlane_alone(tests/app/main mainUTest.cpp)
 vorlane_alone(tests/platform/rtl StringListTest.cpp)
 vorlane_alone(tests/engine FFDecodeTest.cpp FFEncodeTest.cpp FFJoinTest.cpp FFmpegTaskTest.cpp
   FrameHookTest.cpp FFOptionsTest.cpp FFOwnFiltersTest.cpp)
