@@ -34,6 +34,9 @@ endfunction()
 # helpers under names that another source of its target also uses, or
 # reaches into a class in a way only its own file may.
 function(vorlane_alone folder)
+  if(folder MATCHES "^tests/" AND NOT BUILD_TESTING)
+    return()
+  endif()
   list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/${folder}/)
   set_source_files_properties(${ARGN} DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
