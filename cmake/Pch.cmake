@@ -1,0 +1,146 @@
+# Precompiled headers. Most of a source's compile time here goes into reading
+# the same standard, Qt, GoogleTest and platform headers again and again; each
+# target below reads them once into a precompiled header instead. Each list
+# names the fewest headers that bring in what most of the target's sources
+# read anyway, directly or through their own headers. The lists only save
+# time: every source still includes what it uses, and -DVORLANE_PCH=OFF
+# builds without them to show it.
+option(VORLANE_PCH "Precompile the headers most sources of a target share" ON)
+
+option(VORLANE_UNITY "Compile each target's sources in batches" ON)
+
+function(vorlane_pch target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  if(VORLANE_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+  if(VORLANE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # gcc holds this warning back for classes of the file being compiled and
+    # gives it for classes of included files. A batch includes its sources,
+    # so every source's own classes over file-local types (test fixtures,
+    # private helpers) would be reported although each is still one file's.
+    # Sources compiled on their own keep it (vorlane_alone below), and so
+    # does -DVORLANE_UNITY=OFF for headers.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
+# Sources compiled on their own even in batches: each keeps file-local
+# helpers under names that another source of its target also uses, or
+# reaches into a class in a way only its own file may.
+function(vorlane_alone folder)
+  if(folder MATCHES "^tests/" AND NOT BUILD_TESTING)
+    return()
+  endif()
+  list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/${folder}/)
+  set_source_files_properties(${ARGN} DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_property(SOURCE ${ARGN} DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
+      APPEND PROPERTY COMPILE_OPTIONS -Wsubobject-linkage)
+  endif()
+endfunction()
+# gcc's string-overflow check misreads the decimal packing's resize once the
+# precompiled header has gone first, so that source reads its headers itself.
+vorlane_alone(platform/rtl FMTBcd.cpp)
+set_source_files_properties(platform/rtl/FMTBcd.cpp DIRECTORY ${PROJECT_SOURCE_DIR}/platform/rtl
+  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+vorlane_alone(engine FFDecode.cpp FFInputs.cpp)
+vorlane_alone(support KitUtils.cpp)
+vorlane_alone(ui/foundation vlContainerPopup.cpp vlLookAndFeels.cpp)
+vorlane_alone(ui/editors vlEdit.cpp vlMaskEditRegExprModes.cpp)
+vorlane_alone(ui/controls vlFilterControlInput.cpp vlFilterDialog.cpp vlMemo.cpp vlProgressBarViewInfo.cpp)
+vorlane_alone(ui/grid vlGridTableViewInfoGroupRows.cpp vlGridTableViewInfoMasterRows.cpp)
+vorlane_alone(skin SknSubClassCheck.cpp)
+vorlane_alone(app OptionValues.cpp filters_u.cpp mainUStatus.cpp)
+vorlane_alone(tests/app/main mainUTest.cpp)
+vorlane_alone(tests/platform/rtl StringListTest.cpp)
+vorlane_alone(tests/engine FFDecodeTest.cpp FFEncodeTest.cpp FFJoinTest.cpp FFmpegTaskTest.cpp
+  FrameHookTest.cpp FFOptionsTest.cpp FFOwnFiltersTest.cpp)
+vorlane_alone(tests/support SxRTTITest.cpp)
+vorlane_alone(tests/ui/foundation vlGraphicsImagesTest.cpp vlGraphicsTest.cpp
+  vlLookAndFeelPaintersTest.cpp)
+vorlane_alone(tests/ui/data vlCustomDataStreamTest.cpp vlCustomDataTest.cpp vlFilterTest.cpp)
+vorlane_alone(tests/ui/editors vlEditTest.cpp vlMaskEditTest.cpp vlRegExprTest.cpp
+  vlStandardMaskTest.cpp vlTextEditTest.cpp)
+vorlane_alone(tests/ui/controls vlCheckBoxTest.cpp vlFilterControlTest.cpp vlFilterDialogTest.cpp)
+vorlane_alone(tests/ui/grid vlGridCustomTableViewEditingTest.cpp vlGridTableViewRowsTest.cpp)
+vorlane_alone(tests/skin SknManageTest.cpp SknSubClassPanelsTest.cpp SknSubClassScrollTest.cpp
+  SknSubClassTabTest.cpp SknSubClassTest.cpp SknSubClassTrackTest.cpp)
+
+vorlane_pch(vorlane_app
+  [["app/OptionString.h"]] [["platform/controls/Forms.h"]] [["platform/controls/StdCtrls.h"]]
+  [["platform/graphics/Bitmap.h"]] [["platform/rtl/TypInfo.h"]] [["platform/rtl/Variant.h"]])
+vorlane_pch(vorlane_app_form_tests
+  <cassert> <condition_variable> <gtest/gtest.h> [["engine/FFLoad.h"]] [["engine/FFLog.h"]]
+  [["platform/controls/ComCtrls.h"]] [["platform/controls/Forms.h"]]
+  [["platform/controls/RadioGroup.h"]] [["platform/rtl/DateTime.h"]])
+vorlane_pch(vorlane_app_main_tests
+  <cassert> <condition_variable> <mutex> <gtest/gtest.h> <QDir> <QFile> <QProcess> <QTemporaryDir>
+  <QThread> [["platform/rtl/ResString.h"]] [["platform/rtl/Set.h"]] [["platform/rtl/Startup.h"]])
+vorlane_pch(vorlane_app_tests
+  <condition_variable> <mutex> <gtest/gtest.h> <QStringList> [["app/profiles_v2.h"]])
+vorlane_pch(vorlane_controls
+  [["platform/controls/Controls.h"]])
+vorlane_pch(vorlane_controls_tests
+  <gtest/gtest.h> <QObject> [["platform/controls/Forms.h"]] [["platform/controls/StdCtrls.h"]])
+vorlane_pch(vorlane_engine
+  [["engine/AVUtilStubs.h"]] [["engine/FFmpeg.h"]])
+vorlane_pch(vorlane_engine_tests
+  <ctime> <gtest/gtest.h> <QTemporaryDir> [["engine/AVFormatStubs.h"]] [["engine/FFDecode.h"]]
+  [["engine/FFLoad.h"]] [["platform/rtl/Thread.h"]])
+vorlane_pch(vorlane_graphics
+  [["platform/graphics/Bitmap.h"]])
+vorlane_pch(vorlane_graphics_tests
+  <gtest/gtest.h> [["platform/graphics/DeviceContext.h"]] [["platform/rtl/Exception.h"]])
+vorlane_pch(vorlane_rtl
+  [["platform/rtl/Component.h"]] [["platform/rtl/Exception.h"]])
+vorlane_pch(vorlane_rtl_tests
+  <gtest/gtest.h> [["platform/rtl/Exception.h"]] [["platform/rtl/Set.h"]])
+vorlane_pch(vorlane_skin
+  [["platform/controls/Forms.h"]] [["skin/SknData.h"]] [["skin/SknForm.h"]] [["skin/SknManage.h"]]
+  [["skin/SknSubClass.h"]])
+vorlane_pch(vorlane_skin_tests
+  <gtest/gtest.h> [["platform/controls/Forms.h"]] [["platform/rtl/StringList.h"]]
+  [["skin/SknData.h"]] [["skin/SknManage.h"]] [["tools/skinpack/SkinPack.h"]])
+vorlane_pch(vorlane_support
+  <QStringList> [["platform/graphics/Graphics.h"]])
+vorlane_pch(vorlane_support_kit_tests
+  <gtest/gtest.h> [["platform/controls/Forms.h"]] [["platform/controls/StdCtrls.h"]])
+vorlane_pch(vorlane_support_storage_tests
+  <mutex> <gtest/gtest.h> <QTemporaryDir> [["support/KitAppRegistryStorage.h"]]
+  [["support/SxRegistry.h"]])
+vorlane_pch(vorlane_support_tests
+  <mutex> <gtest/gtest.h> [["platform/rtl/Exception.h"]])
+vorlane_pch(vorlane_ui_controls
+  [["ui/controls/vlTextEditFlagValues.h"]] [["ui/editors/vlMaskEdit.h"]])
+vorlane_pch(vorlane_ui_controls_tests
+  <gtest/gtest.h> <QObject> <QKeyEvent> <QMouseEvent> [["ui/editors/vlFilterControlUtils.h"]]
+  [["ui/editors/vlTextEdit.h"]])
+vorlane_pch(vorlane_ui_data
+  [["ui/data/vlDataConsts.h"]] [["ui/data/vlDataStorage.h"]] [["ui/data/vlDataUtils.h"]]
+  [["ui/data/vlFilter.h"]] [["ui/foundation/vxCore.h"]])
+vorlane_pch(vorlane_ui_data_tests
+  <gtest/gtest.h> [["ui/data/vlDataStorage.h"]] [["ui/data/vlDataUtils.h"]]
+  [["ui/data/vlFilter.h"]] [["ui/foundation/vxCore.h"]])
+vorlane_pch(vorlane_ui_editors
+  [["ui/editors/vlEdit.h"]])
+vorlane_pch(vorlane_ui_editors_tests
+  <gtest/gtest.h> [["ui/editors/vlRegExpr.h"]] [["ui/editors/vlStandardMask.h"]]
+  [["ui/editors/vlTextEdit.h"]])
+vorlane_pch(vorlane_ui_foundation
+  [["platform/controls/Controls.h"]] [["platform/rtl/Collection.h"]] [["platform/rtl/Startup.h"]]
+  [["ui/foundation/vlGraphics.h"]])
+vorlane_pch(vorlane_ui_foundation_tests
+  <gtest/gtest.h> [["platform/controls/Forms.h"]] [["platform/rtl/Startup.h"]]
+  [["ui/foundation/vlLookAndFeels.h"]])
+vorlane_pch(vorlane_ui_grid
+  [["ui/grid/vlGrid.h"]] [["ui/grid/vlGridCustomTableView.h"]])
+vorlane_pch(vorlane_ui_grid_tests
+  <gtest/gtest.h> [["ui/controls/vlProgressBar.h"]] [["ui/editors/vlImageComboBox.h"]]
+  [["ui/grid/vlGrid.h"]] [["ui/grid/vlGridTableViewInfo.h"]])
