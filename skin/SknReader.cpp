@@ -26,9 +26,11 @@ int extraBlockSize(int32_t formatCode)
     }
 }
 
+// Callers have checked that the four bytes lie inside the data.
 int32_t readInt32(const QByteArray& data, int64_t offset)
 {
-    return qFromLittleEndian<int32_t>(data.constData() + offset);
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData()) + offset;
+    return int32_t(quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16 | quint32(bytes[3]) << 24);
 }
 
 // One name per line (CR LF, CR or LF); a break at the very end adds no

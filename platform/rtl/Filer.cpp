@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/rtl/Collection.h"
@@ -171,21 +170,10 @@ TComponent* findReferenced(TComponent* ARoot, const String& AName)
     return nullptr;
 }
 
-// A plain value as the variant a reader of older names takes; nothing for
-// objects, collections, bytes and references.
-std::optional<Variant> plainValue(const Node& ANode)
-{
-    switch (ANode.Tag) {
-    case tagOrdinal: return Variant(static_cast<long long>(std::get<int64_t>(ANode.Value)));
-    case tagFloat: return Variant(std::get<double>(ANode.Value));
-    case tagText: return Variant(std::get<String>(ANode.Value));
-    case tagVariant: return std::get<Variant>(ANode.Value);
-    default: return std::nullopt;
-    }
-}
-
 // A name the instance's table does not hold goes to the first reader of
-// older names up its class chain; whether one took it.
+// older names up its class chain, with its plain value (number, text,
+// variant; never an object, collection, bytes or reference); whether one
+// took it.
 bool readOlder(TObject* AInstance, const TClassInfo* AInfo, const Node& ANode)
 {
     const TClassInfo* owner = AInfo;
@@ -193,11 +181,16 @@ bool readOlder(TObject* AInstance, const TClassInfo* AInfo, const Node& ANode)
         owner = owner->Parent;
     if (owner == nullptr)
         return false;
-    const std::optional<Variant> value = plainValue(ANode);
-    if (!value)
-        return false;
+    Variant value;
+    switch (ANode.Tag) {
+    case tagOrdinal: value = Variant(static_cast<long long>(std::get<int64_t>(ANode.Value))); break;
+    case tagFloat: value = Variant(std::get<double>(ANode.Value)); break;
+    case tagText: value = Variant(std::get<String>(ANode.Value)); break;
+    case tagVariant: value = std::get<Variant>(ANode.Value); break;
+    default: return false;
+    }
     try {
-        return owner->OlderReader(AInstance, ANode.Name, *value);
+        return owner->OlderReader(AInstance, ANode.Name, value);
     } catch (const EReadError&) {
         throw;
     } catch (const Exception&) {
