@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     step("number IN (1, 2, ..., 50)", dc, [&] {
         TVariantArray values;
         for (int i = 1; i <= 50; ++i)
-            values.push_back(Variant(i));
+            values.emplace_back(i);
         filter->BeginUpdate();
         filter->Clear();
         filter->AddItem(nullptr, number, foInList, VarArrayOf(values), String());
