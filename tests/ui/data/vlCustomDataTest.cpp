@@ -659,7 +659,7 @@ TEST(vlCustomData, EditingStateMachine)
         Controller c(2);
         std::vector<Variant> values;
         for (int i = 0; i < 10; ++i)
-            values.push_back(Variant(i));
+            values.emplace_back(i);
         c.fill(values);
         c.dc->SetFocusedRowIndex(3);
         std::string log;
