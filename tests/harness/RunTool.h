@@ -17,7 +17,7 @@ struct TToolRun {
 
 // Runs program with arguments and waits for its end. Tests call this from
 // the thread that then runs the code under test; see RunTool.cpp for why
-// the tool is not started from that thread itself.
+// the tool is not started through QProcess.
 TToolRun RunTool(const QString& program, const QStringList& arguments,
                  QProcess::ProcessChannelMode channels = QProcess::SeparateChannels,
                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
