@@ -69,6 +69,35 @@ bool normPlaysRate(const String& tv, const String& fps)
     return false;
 }
 
+void addFlipAndTurn(TBuiltOutputOptions& out, const String& FlipText, const String& rotate)
+{
+    const String flip = FlipText.toLower();
+    if (flip == QLatin1String("vertical flip")) {
+        out.AddVideoFilter(QStringLiteral("vflip"));
+    } else if (flip == QLatin1String("horizontal flip")) {
+        out.AddVideoFilter(QStringLiteral("hflip"));
+    } else if (flip == QLatin1String("xy flip")) {
+        out.AddVideoFilter(QStringLiteral("vflip"));
+        out.AddVideoFilter(QStringLiteral("hflip"));
+    }
+    if (rotate == QLatin1String("right"))
+        out.AddVideoFilter(QStringLiteral("rotate=90"));
+    else if (rotate == QLatin1String("left"))
+        out.AddVideoFilter(QStringLiteral("rotate=-90"));
+}
+
+void addPictureFilters(TBuiltOutputOptions& out, const TOptionValues& v)
+{
+    if (v.BrightnessOn && v.ContrastOn)
+        out.AddVideoFilter(Format(QStringLiteral("nativeeq=%d:%d"), {v.Brightness, v.Contrast}));
+    else if (v.BrightnessOn)
+        out.AddVideoFilter(Format(QStringLiteral("nativeeq=%d:%d"), {v.Brightness, 0}));
+    else if (v.ContrastOn)
+        out.AddVideoFilter(Format(QStringLiteral("nativeeq=%d:%d"), {0, v.Contrast}));
+    if (v.SaturationOn)
+        out.AddVideoFilter(Format(QStringLiteral("nativehue=%d:%d"), {0, v.Saturation}));
+}
+
 }  // namespace
 
 void TBuiltOutputOptions::AddOutputOption(const String& Option)
@@ -219,21 +248,38 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
     out.SourceAspect = v.EditMode ? ratio(v.SourceWidth, v.SourceHeight) : ratio(Source.Width, Source.Height);
     out.TargetAspect = ratio(out.TargetWidth, out.TargetHeight);
 
+    // A quarter turn makes the picture's width its height: the display
+    // aspect is set after the turn, where it describes the picture as it
+    // leaves the chain (set before it, it would flag the turned picture
+    // with the unturned one's shape).
+    const String rotate = v.RotateText.toLower();
+    const bool quarterTurn = rotate == QLatin1String("right") || rotate == QLatin1String("left");
+    const bool disc =
+        format == QLatin1String("vcd") || format == QLatin1String("svcd") || format == QLatin1String("dvd");
     String aspect;
     if (v.grpAspectRatio.Visible && videoAllowed) {
         String a = Trim(TextBefore(QStringLiteral("-"), v.grpAspectRatio.SelectedText())).toLower();
         a = cutAtBlank(replaceAll(a, QStringLiteral("/"), QStringLiteral(":")));
+        // The turned picture's aspect, as exact as the unturned one's.
+        String turned;
         if (a == QLatin1String("auto") || a.isEmpty()) {
             out.TargetAspect = ratio(out.TargetWidth, out.TargetHeight);
             if (out.TargetAspect > 0.0) {
                 aspect = String::number(out.TargetAspect, 'f', 3);
-                out.AddVideoFilter(QStringLiteral("setdar=") + aspect);
+                turned = QStringLiteral("%1:%2").arg(out.TargetHeight).arg(out.TargetWidth);
             }
         } else {
             out.TargetAspect = AspectRatioValue(a);
             aspect = a;
-            out.AddVideoFilter(QStringLiteral("setdar=") + a);
+            const qsizetype colon = a.indexOf(u':');
+            turned = colon < 0 ? (out.TargetAspect > 0.0 ? String::number(1.0 / out.TargetAspect, 'f', 3) : String())
+                               : a.mid(colon + 1) + u':' + a.left(colon);
         }
+        // A disc keeps its frame's aspect: the turned picture is fitted into it.
+        if (quarterTurn && !disc)
+            aspect = turned;
+        if (!quarterTurn && !aspect.isEmpty())
+            out.AddVideoFilter(QStringLiteral("setdar=") + aspect);
     }
 
     // A disc's video bit rate stays within what its target allows, or the
@@ -345,7 +391,35 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
     if (vcodec == QLatin1String("libx264") && Environment.ProcessorCount > 1)
         out.AddOutputOption(QStringLiteral("-threads ") + String::number(Environment.ProcessorCount));
 
-    if (videoCodecOn && videoAllowed) {
+    if (videoCodecOn && videoAllowed && quarterTurn && disc && sourceHasVideo) {
+        // A disc's frame size and aspect are fixed by its standard: the
+        // turned picture is scaled to fit inside the frame with its own
+        // shape and bordered in black, the way a letterbox is.
+        if (v.CropOn)
+            out.AddVideoFilter(v.CropFilter);
+        addFlipAndTurn(out, v.FlipText, rotate);
+        const int frameWidth = out.TargetWidth;
+        const int frameHeight = out.TargetHeight;
+        const double discAspect = out.TargetAspect;
+        if (frameWidth > 0 && frameHeight > 0 && discAspect > 0.0) {
+            const double turned = out.SourceAspect > 0.0 ? 1.0 / out.SourceAspect : discAspect;
+            const double share = turned / discAspect;  // of the frame's width the picture takes
+            // Even sizes and offsets: the chroma planes have half the samples.
+            const auto even = [](double x) { return std::max(2, int(std::nearbyint(x / 2.0)) * 2); };
+            const int width = share <= 1.0 ? std::min(frameWidth, even(frameWidth * share)) : frameWidth;
+            const int height = share <= 1.0 ? frameHeight : std::min(frameHeight, even(frameHeight / share));
+            const int left = (frameWidth - width) / 4 * 2;
+            const int top = (frameHeight - height) / 4 * 2;
+            out.AddVideoFilter(QStringLiteral("scale=%1:%2").arg(width).arg(height));
+            if (width < frameWidth || height < frameHeight)
+                out.AddVideoFilter(
+                    Format(QStringLiteral("pad=%d:%d:%d:%d:black"), {frameWidth, frameHeight, left, top}));
+        }
+        if (!aspect.isEmpty())
+            out.AddVideoFilter(QStringLiteral("setdar=") + aspect);
+        addPictureFilters(out, v);
+        out.AddOutputOption(QStringLiteral("-vf \"") + out.VideoFilters + u'"');
+    } else if (videoCodecOn && videoAllowed) {
         bool padded = false;
         int top = 0, bottom = 0, left = 0, right = 0;
         String padText;
@@ -388,29 +462,10 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
         if (padded && sourceHasVideo)
             out.AddVideoFilter(padText);
 
-        const String flip = v.FlipText.toLower();
-        if (flip == QLatin1String("vertical flip")) {
-            out.AddVideoFilter(QStringLiteral("vflip"));
-        } else if (flip == QLatin1String("horizontal flip")) {
-            out.AddVideoFilter(QStringLiteral("hflip"));
-        } else if (flip == QLatin1String("xy flip")) {
-            out.AddVideoFilter(QStringLiteral("vflip"));
-            out.AddVideoFilter(QStringLiteral("hflip"));
-        }
-        const String rotate = v.RotateText.toLower();
-        if (rotate == QLatin1String("right"))
-            out.AddVideoFilter(QStringLiteral("rotate=90"));
-        else if (rotate == QLatin1String("left"))
-            out.AddVideoFilter(QStringLiteral("rotate=-90"));
-
-        if (v.BrightnessOn && v.ContrastOn)
-            out.AddVideoFilter(Format(QStringLiteral("nativeeq=%d:%d"), {v.Brightness, v.Contrast}));
-        else if (v.BrightnessOn)
-            out.AddVideoFilter(Format(QStringLiteral("nativeeq=%d:%d"), {v.Brightness, 0}));
-        else if (v.ContrastOn)
-            out.AddVideoFilter(Format(QStringLiteral("nativeeq=%d:%d"), {0, v.Contrast}));
-        if (v.SaturationOn)
-            out.AddVideoFilter(Format(QStringLiteral("nativehue=%d:%d"), {0, v.Saturation}));
+        addFlipAndTurn(out, v.FlipText, rotate);
+        if (quarterTurn && !aspect.isEmpty())
+            out.AddVideoFilter(QStringLiteral("setdar=") + aspect);
+        addPictureFilters(out, v);
 
         if (!out.VideoFilters.isEmpty())
             out.AddOutputOption(QStringLiteral("-vf \"") + out.VideoFilters + u'"');

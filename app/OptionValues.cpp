@@ -303,6 +303,11 @@ void LoadProfile(TOptionValues& Values, const TXMLRootType& ProfileRoot, const S
         v.cmbAudioChannels.Text = channelsText(v.cmbAudioChannels.Text);
         if (audio.Disable_stream().Count() > 0)
             v.DisableAudio = audio.Disable_stream().Value(0);
+        // A disc profile starts at its standard's size for the TV type it
+        // preselects, the size a change of TV type gives too: a size list
+        // whose first entry belongs to no disc standard (704x480 for an
+        // SVCD) must not make the first choice one no player takes.
+        ApplyTvType(v);
     }
 
     if (isAudioDesc(Desc)) {

@@ -1,9 +1,12 @@
 #include "app/aboutU.h"
 
+#include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QUrl>
 
 #include "app/Artwork.h"
 #include "app/ProgramAddresses.h"
+#include "app/mainU.h"
 #include "platform/os/Shell.h"
 #include "support/SxFileUtils.h"
 
@@ -64,6 +67,11 @@ TfrmAbout::TfrmAbout(TComponent* AOwner) : TForm(AOwner)
     // Two lines that fit the box as they stand.
     Memo1->Lines()->Add(QStringLiteral("Protected by copyright law and international treaties."));
     Memo1->Lines()->Add(QStringLiteral("Copying it without permission is not allowed."));
+    lblLinkFailed = make<TLabel>(this, this, "lblLinkFailed", 272, 64, 158, 96);
+    lblLinkFailed->SetWordWrap(true);
+    lblLinkFailed->SetTransparent(true);
+    lblLinkFailed->Font()->SetColor(clMaroon);
+    lblLinkFailed->SetVisible(false);
     btnOk = make<TBxBitBtn>(this, this, "btnOk", 352, 168, 75, 25);
     btnOk->SetCaption(QStringLiteral("OK"));
     btnOk->SetNumGlyphs(2);
@@ -111,10 +119,28 @@ void TfrmAbout::FormKeyDown(TObject*, uint16_t& Key, TShiftState)
 }
 
 void TfrmAbout::btnOkClick(TObject*) { Close(); }
-void TfrmAbout::Label5Click(TObject*) { ShellOpen(HomePageAddress()); }
+void TfrmAbout::Label5Click(TObject*) { openLink(HomePageAddress()); }
 
 void TfrmAbout::Label8Click(TObject*)
 {
     if (!ContactAddress().isEmpty())
-        ShellOpen(QStringLiteral("mailto:") + ContactAddress());
+        openLink(QStringLiteral("mailto:") + ContactAddress());
+}
+
+void TfrmAbout::openLink(const String& Target)
+{
+    lblLinkFailed->SetVisible(false);
+    const auto done = [this, Target](TShellOpenResult Result, int ExitStatus) {
+        if (Result == sorOpened)
+            return;
+        lblLinkFailed->SetCaption(CannotOpenText(Target, Result, ExitStatus));
+        lblLinkFailed->SetVisible(true);
+    };
+    const QUrl url(Target);
+    if (!(url.isValid() && url.scheme().size() > 1) && !QFileInfo::exists(Target)) {
+        done(sorNothingThere, 0);
+        return;
+    }
+    // The answer comes while the box is open; a box closed before drops it.
+    ShellOpenAsync(Target, Widget(), done);
 }

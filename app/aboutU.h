@@ -30,6 +30,8 @@ public:
     TLabel* Label7;
     TLabel* Label8;
     TMemo* Memo1;
+    // Says why a link could not be opened; hidden until one could not.
+    TLabel* lblLinkFailed;
     TBxBitBtn* btnOk;
     TKvVersionInfo* KvVersionInfo1;
 
@@ -42,5 +44,7 @@ public:
     void Label8Click(TObject* Sender);
 
 private:
+    // Opens a link; when it cannot be opened, lblLinkFailed says why.
+    void openLink(const String& Target);
     TfrmAbout** FReference = nullptr;
 };

@@ -8,6 +8,28 @@
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Set once the program has ended its own way.
+bool endedInOrder = false;
+
+// The toolkit ends the process with exit() when its window system goes away
+// (the X server stopped or the connection broke). The windows, the units and
+// the encoder are alive then, and the statics' destructors would run under
+// them: the process leaves at once instead, its output flushed.
+void leaveWhenEndedFromOutside()
+{
+    if (endedInOrder)
+        return;
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     TApplication application(nullptr);
@@ -23,8 +45,11 @@ int main(int argc, char** argv)
     LoadProgramIcon(application.Icon());
     TfrmMain* frmMain = nullptr;
     application.CreateForm(frmMain);
+    // Run after every destructor of a static made so far.
+    std::atexit(leaveWhenEndedFromOutside);
     application.Run();
     // The window and its tasks go before the units they use.
     delete frmMain;
+    endedInOrder = true;
     return 0;
 }

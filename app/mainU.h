@@ -9,10 +9,12 @@
 #include "app/FileProbe.h"
 #include "app/OptionString.h"
 #include "app/OutFileData.h"
+#include "app/PartialOutputs.h"
 #include "app/SplStr.h"
 #include "engine/FFDecode.h"
 #include "engine/FFEncode.h"
 #include "engine/FFLog.h"
+#include "platform/os/Shell.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
@@ -55,6 +57,8 @@ VORLANE_RESOURCESTRING(SSettingsUnreadable, "The settings file %s could not be r
 VORLANE_RESOURCESTRING(SCannotOpen, "Cannot open %s: %s.");
 VORLANE_RESOURCESTRING(SNothingThere, "it does not exist");
 VORLANE_RESOURCESTRING(SNoOpener, "this desktop has no program that opens it");
+VORLANE_RESOURCESTRING(SOpenerFailed, "the desktop's opener failed (exit status %d)");
+VORLANE_RESOURCESTRING(SPartialsRemoved, "Unfinished outputs of an earlier run were removed from %s: %s");
 }  // namespace MainConsts
 
 // Messages the main window posts to itself.
@@ -77,6 +81,9 @@ struct TProgressCopy {
     double BitRate = 0;
     int64_t TotalDuration = 0;
 };
+
+// "Cannot open X: why." for an opening that did not succeed.
+String CannotOpenText(const String& Target, TShellOpenResult Result, int ExitStatus);
 
 // The open dialog's filter: every video, audio and picture pattern, then
 // each list apart, then an entry per extension, then all files.
@@ -270,8 +277,10 @@ public:
     void chkPreviewClick(TObject* Sender);
     void bPreviewClick(TObject* Sender);
     // Opens a file, folder or address with the desktop's program for it (or
-    // shows a file in its folder); when that cannot be done the log says what
-    // and why, and so does a message box unless errors stay out of dialogs.
+    // shows a file in its folder); when that cannot be done (now, or when
+    // the desktop's opener ends) the failure is reported (ReportFailure),
+    // and a message box says it too unless errors stay out of dialogs.
+    // False when it is known at once not to open.
     bool OpenOnDesktop(const String& Target, bool ShowInFolder = false);
     void OpenOutputFile(const String& FileName);
     void SelectInExplorer(const String& Folder, const String& FileName);
@@ -282,6 +291,9 @@ public:
     // The line is in mmoLog's lines at once; the panel shows the lines of
     // one event-loop turn together.
     void AddLog(const String& Line);
+    // A failure the user's own action met: logged, and the log panel is
+    // opened (when hidden) with that line in view, where the user looks.
+    void ReportFailure(const String& Line);
     void FFLogger1Log(TObject* Sender, uint32_t AThreadID, TLogLevel ALogLevel, const String& ALogMsg);
     void ShowLog1Click(TObject* Sender);
     void KitCaptionPanel1ButtonClick(TObject* Sender, TKitCapBtnStyle Button);
@@ -305,6 +317,7 @@ private:
     void createSkin();
     void WMStartup(TMessage& Message);
     void WMShowLogLines(TMessage& Message);
+    void revealLogLine();
     // Tells, in the log panel, of every settings file set aside as damaged.
     void reportSetAsideSettings();
     // The output folder: the stored one when it exists, else the documents
@@ -342,6 +355,8 @@ private:
     void showReport(int Task);
     // Forgets the bookkeeping of the last run.
     void clearRun();
+    // Claims the run's output folders, removing what killed runs left there.
+    void claimOutputFolders();
     // Makes the next tasks of the run being started; starts it after the last.
     void prepareTasks();
     bool jobOutputExists(int Row) const;
@@ -373,6 +388,9 @@ private:
     bool FFilesWndProcInstalled = false;
     bool FStarted = false;  // the deferred start-up has run
     bool FLogLinesHeld = false;  // mmoLog's lines are in an update until WM_SHOW_LOG_LINES
+    int FRevealLine = -1;        // a failure's line to bring into view once shown
+    // The desktop openers' reports come back while this lives.
+    std::unique_ptr<QObject> FOpenerContext = std::make_unique<QObject>();
 
     // Run bookkeeping: task i converts job FTaskRows[i]; each task's own
     // duration and its progress, so the total never mixes tasks up.
@@ -387,6 +405,8 @@ private:
     std::vector<bool> FTaskPending;           // a report not yet shown
     std::vector<bool> FTaskDone;              // its terminate record arrived
     QSet<String> FShownFolders;               // output folders shown this run
+    // The run's output folders, claimed from its start to its end.
+    std::vector<std::unique_ptr<TOutputFolderClaim>> FFolderClaims;
     int FTotalSeconds = 0;
     bool FConverting = false;
     bool FStopped = false;

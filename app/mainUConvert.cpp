@@ -56,7 +56,7 @@ void TfrmMain::bStartClick(TObject*)
         return;
     const String folder = edtOutPath->Text().trimmed();
     if (!folder.isEmpty() && !QDir().mkpath(folder)) {
-        AddLog(Format(LoadResString(MainConsts::SCannotMakeOutputFolder), {folder}));
+        ReportFailure(Format(LoadResString(MainConsts::SCannotMakeOutputFolder), {folder}));
         return;
     }
     ProgressBar1->SetRange(0, 0);
@@ -82,12 +82,36 @@ void TfrmMain::StartConversion()
         for (int i = 0; i < job->InputFiles->Count(); ++i)
             inputs << job->InputFiles->Strings(i);
     }
+    claimOutputFolders();
     FPreparation = std::make_unique<TRunPreparation>(TRunPreparation{TOutputNamer(inputs, OverwriteFiles), 0, {}, {}});
     FConverting = true;
     FStopped = false;
     FAllRemoved = false;
     FShownFolders.clear();
     prepareTasks();
+}
+
+void TfrmMain::claimOutputFolders()
+{
+    // A run killed before its end leaves its outputs' hidden partial files
+    // behind; the next run into the folder removes them, unless another
+    // instance is running into it.
+    FFolderClaims.clear();
+    const String chosen = edtOutPath->Text().trimmed();
+    QStringList folders;
+    for (const auto& job : FJobs) {
+        const String folder =
+            QDir(chosen.isEmpty() ? QFileInfo(job->InputOptions.FileName).absolutePath() : chosen).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    for (const String& folder : std::as_const(folders)) {
+        QStringList removed;
+        if (auto claim = TOutputFolderClaim::Claim(folder, &removed))
+            FFolderClaims.push_back(std::move(claim));
+        if (!removed.isEmpty())
+            AddLog(Format(LoadResString(MainConsts::SPartialsRemoved), {folder, removed.join(QStringLiteral(", "))}));
+    }
 }
 
 void TfrmMain::WMPrepareTasks(TMessage&)
@@ -121,7 +145,7 @@ void TfrmMain::prepareTasks()
         job->OutputFileName = output;
         const int task = FFEncoder->AddTask(input, &job->InputOptions);
         if (task < 0) {
-            AddLog(Format(LoadResString(MainConsts::STaskError), {FFEncoder->LastError(), VarToStr(GridValue(row, 0))}));
+            ReportFailure(Format(LoadResString(MainConsts::STaskError), {FFEncoder->LastError(), VarToStr(GridValue(row, 0))}));
             p.Namer.Release(output);
             p.Refused.push_back(job);
             continue;
@@ -130,10 +154,10 @@ void TfrmMain::prepareTasks()
             job->OutputOptions.Join = true;
             for (int i = 1; i < job->InputFiles->Count(); ++i)
                 if (FFEncoder->AddInput(task, job->InputFiles->Strings(i), &job->InputOptions) < 0)
-                    AddLog(FFEncoder->LastError());
+                    ReportFailure(FFEncoder->LastError());
         }
         if (FFEncoder->SetOutput(task, output, &job->OutputOptions) < 0) {
-            AddLog(Format(LoadResString(MainConsts::STaskError), {FFEncoder->LastError(), VarToStr(GridValue(row, 0))}));
+            ReportFailure(Format(LoadResString(MainConsts::STaskError), {FFEncoder->LastError(), VarToStr(GridValue(row, 0))}));
             FFEncoder->RemoveTask(task);
             p.Namer.Release(output);
             p.Refused.push_back(job);
@@ -278,7 +302,7 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
     if (task >= 0) {
         const int row = RowOfTask(task);
         if (ATerminateInfo.Failed) {
-            AddLog(Format(LoadResString(MainConsts::STaskError),
+            ReportFailure(Format(LoadResString(MainConsts::STaskError),
                           {ATerminateInfo.ErrorMessage, row >= 0 ? VarToStr(GridValue(row, 0)) : String()}));
             if (row >= 0)
                 FFailedRows.push_back(row);
@@ -324,6 +348,7 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
     bPause->SetVisible(true);
     bResume->SetVisible(false);
     FConverting = false;
+    FFolderClaims.clear();
     if (FAllRemoved && FFEncoder->TaskCount() == 0)
         mnuClearClick(this);
 }
@@ -400,24 +425,53 @@ void TfrmMain::bPreviewClick(TObject*)
     FFEncoder->SetPreview(true);
 }
 
+String CannotOpenText(const String& Target, TShellOpenResult Result, int ExitStatus)
+{
+    String why;
+    switch (Result) {
+    case sorOpened: return String();
+    case sorNothingThere: why = LoadResString(MainConsts::SNothingThere); break;
+    case sorNoOpener: why = LoadResString(MainConsts::SNoOpener); break;
+    case sorOpenerFailed: why = Format(LoadResString(MainConsts::SOpenerFailed), {ExitStatus}); break;
+    }
+    return Format(LoadResString(MainConsts::SCannotOpen), {Target, why});
+}
+
 bool TfrmMain::OpenOnDesktop(const String& Target, bool ShowInFolder)
 {
+    const auto report = [this, Target](TShellOpenResult Result, int ExitStatus) {
+        const String text = CannotOpenText(Target, Result, ExitStatus);
+        ReportFailure(text);
+        if (!ErrorMessagesHidden())
+            Application->DialogService()->MessageBox(text, Application->Title(), MB_OK | MB_ICONWARNING);
+    };
     // An address names its scheme ("https:", "mailto:"); anything else is a
     // file or folder here.
     const QUrl url(Target);
     const bool address = url.isValid() && url.scheme().size() > 1;
-    String why;
-    if (!address && !QFileInfo::exists(Target))
-        why = LoadResString(MainConsts::SNothingThere);
-    else if (!(ShowInFolder ? ShellShowInFolder(Target) : ShellOpen(Target)))
-        why = LoadResString(MainConsts::SNoOpener);
-    if (why.isEmpty())
-        return true;
-    const String text = Format(LoadResString(MainConsts::SCannotOpen), {Target, why});
-    AddLog(text);
-    if (!ErrorMessagesHidden())
-        Application->DialogService()->MessageBox(text, Application->Title(), MB_OK | MB_ICONWARNING);
-    return false;
+    if (!address && !QFileInfo::exists(Target)) {
+        report(sorNothingThere, 0);
+        return false;
+    }
+    // The outcome is known at once (no opener program) or when the opener
+    // ends; the report comes then, while this window lives.
+    struct TOutcome {
+        bool Returned = false;
+        bool FailedAtOnce = false;
+    };
+    const auto outcome = std::make_shared<TOutcome>();
+    const TShellOpenDone done = [report, outcome](TShellOpenResult Result, int ExitStatus) {
+        if (Result == sorOpened)
+            return;
+        outcome->FailedAtOnce = !outcome->Returned;
+        report(Result, ExitStatus);
+    };
+    if (ShowInFolder)
+        ShellShowInFolderAsync(Target, FOpenerContext.get(), done);
+    else
+        ShellOpenAsync(Target, FOpenerContext.get(), done);
+    outcome->Returned = true;
+    return !outcome->FailedAtOnce;
 }
 
 void TfrmMain::OpenOutputFile(const String& FileName)

@@ -103,7 +103,7 @@ void TfrmMain::FilesWndProc(TMessage& Message)
     // still being read.
     FinishAdding();
     if (!FFEncoder->LoadAVLibs(libraryFolder())) {
-        AddLog(FFEncoder->LastError());
+        ReportFailure(FFEncoder->LastError());
         DragFinish(drop);
         return;
     }
@@ -148,14 +148,14 @@ bool TfrmMain::LoadLibraries()
     // needs registering after the load.
     if (FFEncoder->LoadAVLibs(libraryFolder()))
         return true;
-    AddLog(FFEncoder->LastError());
+    ReportFailure(FFEncoder->LastError());
     return false;
 }
 
 void TfrmMain::logLoadError(const String& Error)
 {
     AddLog(String());
-    AddLog(LoadResString(MainConsts::SFileLoadError) + Error);
+    ReportFailure(LoadResString(MainConsts::SFileLoadError) + Error);
     AddLog(String());
 }
 
@@ -451,6 +451,13 @@ void TfrmMain::bRemoveClick(TObject*)
         for (int row : rows)
             if (row >= 0 && row < JobCount())
                 RemoveJob(row);
+        // The list's selection names rows by position: left as it was, it
+        // would now name the files that moved up into the removed rows'
+        // places, rows the user never chose, and the next removal would
+        // take them. Nothing stays chosen but what the user chooses next.
+        TvlCustomDataController* dc = lvFilesTableView1->DataController();
+        dc->ClearSelection();
+        dc->ClearSelectionAnchor();
     }
     const bool any = JobCount() > 0;
     bRemove->SetEnabled(any);

@@ -21,6 +21,29 @@ void TfrmMain::WMShowLogLines(TMessage&)
         return;
     FLogLinesHeld = false;
     mmoLog->Lines()->EndUpdate();
+    revealLogLine();
+}
+
+void TfrmMain::ReportFailure(const String& Line)
+{
+    AddLog(Line);
+    FRevealLine = mmoLog->Lines()->Count() - 1;
+    // With the defaults the log is hidden: it opens, so that the failure
+    // is seen where the user looks, not only kept where nobody does.
+    if (!KitCaptionPanel1->Visible()) {
+        ShowLog1->SetChecked(true);
+        ShowLogPanel();
+    }
+    if (!FLogLinesHeld)
+        revealLogLine();
+}
+
+void TfrmMain::revealLogLine()
+{
+    if (FRevealLine < 0)
+        return;
+    mmoLog->ShowLine(FRevealLine);
+    FRevealLine = -1;
 }
 
 void TfrmMain::FFLogger1Log(TObject*, uint32_t AThreadID, TLogLevel ALogLevel, const String& ALogMsg)
@@ -56,10 +79,13 @@ void TfrmMain::AppException(TObject*, const Exception& E)
     String text = E.Message();
     if (!text.isEmpty() && text.back() > u'.')
         text += u'.';
-    // The log always keeps the error; the setting only spares the dialog.
-    AddLog(text);
-    if (ErrorMessagesHidden())
+    // The log always keeps the error; the setting only spares the dialog,
+    // and then the log shows it.
+    if (ErrorMessagesHidden()) {
+        ReportFailure(text);
         return;
+    }
+    AddLog(text);
     const UINT icon = dynamic_cast<const FFmpegException*>(&E) != nullptr ? MB_ICONWARNING : MB_ICONERROR;
     Application->DialogService()->MessageBox(text, Application->Title(), MB_OK | icon);
 }

@@ -101,8 +101,9 @@ std::string buildPiece(void* avcl, bool lineStart, const char* format, va_list a
                                         itemNameOf(parentClass, parent), parent),
                             sizeof buffer);
             }
+            // A blank parts the prefix from the message, as between the two prefixes.
             advance(used,
-                    cSnprintf()(buffer + used, sizeof buffer - used, "[%s @ %p]", itemNameOf(cls, avcl), avcl),
+                    cSnprintf()(buffer + used, sizeof buffer - used, "[%s @ %p] ", itemNameOf(cls, avcl), avcl),
                     sizeof buffer);
         }
     }

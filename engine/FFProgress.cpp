@@ -70,7 +70,7 @@ void TCustomFFmpeg::ReportProgress(int64_t currentTime, int64_t timerStart, bool
                 bytes = 0;
         }
     }
-    int frameNumber = -1, fps = -1;
+    int frameNumber = -1, fps = -1, reportedFps = -1;
     float quality = -1;
     int64_t time = INT64_MAX, current = 0;
     bool videoSeen = false;
@@ -92,6 +92,10 @@ void TCustomFFmpeg::ReportProgress(int64_t currentTime, int64_t timerStart, bool
             // the conversion ran at.
             const double t = double(currentTime - timerStart - FPausedTime) / 1000000.0;
             fps = t > 1 ? int(std::trunc(frameNumber / t + 0.5)) : 0;
+            // The status line keeps the tool's rule (no rate within the
+            // first second); the last report of a task that took less than
+            // a second still tells its rate rather than none.
+            reportedFps = isLast && t > 0 && fps == 0 ? int(std::trunc(frameNumber / t + 0.5)) : fps;
             line += LoadResStringFmt(SStatusFrame, {frameNumber, fps, double(q)});
             if (isLast)
                 line += QLatin1Char('L');
@@ -137,7 +141,7 @@ void TCustomFFmpeg::ReportProgress(int64_t currentTime, int64_t timerStart, bool
         }
     }
     if (OnProgress.Assigned())
-        OnProgress(this, isLast ? -1 : fileIndex, frameNumber, fps, quality, float(bitRate), bytes, current,
+        OnProgress(this, isLast ? -1 : fileIndex, frameNumber, reportedFps, quality, float(bitRate), bytes, current,
                    FTotalDuration);
     else if (FSettings.PrintStats)
         logText(llInfo, line);

@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QProxyStyle>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -299,6 +300,21 @@ void TMemo::syncWidgetLines()
     FShownRewrites = FLines->Rewrites;
 }
 
+void TMemo::ShowLine(int Index)
+{
+    if (!HandleAllocated() || Index < 0)
+        return;
+    auto* w = static_cast<QPlainTextEdit*>(Widget());
+    WithSignalsBlocked([&] { syncWidgetLines(); });
+    QTextCursor caret(w->document());
+    if (Index >= w->document()->blockCount() - 1)
+        caret.movePosition(QTextCursor::End);
+    else
+        caret.setPosition(w->document()->findBlockByNumber(Index).position());
+    w->setTextCursor(caret);
+    w->ensureCursorVisible();
+}
+
 void TMemo::UpdateWidget()
 {
     TWinControl::UpdateWidget();
@@ -308,6 +324,12 @@ void TMemo::UpdateWidget()
     WithSignalsBlocked([&] {
         syncWidgetLines();
         w->setReadOnly(FReadOnly);
+        // A read-only memo keeps its caret and the keys that move it, as the
+        // system's does: the user reading back moves it away from the end,
+        // and Ctrl+End brings it back there, where the memo follows what is
+        // added again.
+        if (FReadOnly)
+            w->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         // Only the user's own edits can be undone; a read-only memo keeps no history.
         w->setUndoRedoEnabled(!FReadOnly);
     });

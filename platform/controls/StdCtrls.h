@@ -83,6 +83,9 @@ public:
     TStrings* Lines() const;
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; UpdateWidget(); }
+    // Puts the caret on the line (at the text's end for the last line, so
+    // that the memo goes on following what is added) and scrolls it into view.
+    void ShowLine(int Index);
     TNotifyEvent OnChange;
 
 protected:

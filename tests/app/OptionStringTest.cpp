@@ -293,13 +293,71 @@ TEST_F(OptionStringTest, FilterChainOrder)
     v.Contrast = 30;
     v.SaturationOn = true;
     v.Saturation = 50;
+    // A quarter turn sets the display aspect after it: the turned picture's.
     EXPECT_EQ(Build(v, source).VideoFilters,
-              QStringLiteral("setdar=1.333,scale=640:480,vflip,hflip,rotate=90,nativeeq=-20:30,nativehue=0:50"));
+              QStringLiteral("scale=640:480,vflip,hflip,rotate=90,setdar=480:640,nativeeq=-20:30,nativehue=0:50"));
     v.FlipText = QStringLiteral("Vertical Flip");
     v.RotateText = QStringLiteral("Left");
     v.BrightnessOn = false;
     v.SaturationOn = false;
-    EXPECT_EQ(Build(v, source).VideoFilters, QStringLiteral("setdar=1.333,scale=640:480,vflip,rotate=-90,nativeeq=0:30"));
+    const TBuiltOutputOptions out = Build(v, source);
+    EXPECT_EQ(out.VideoFilters, QStringLiteral("scale=640:480,vflip,rotate=-90,setdar=480:640,nativeeq=0:30"));
+    EXPECT_TRUE(out.Options.contains(" -aspect 480:640 ")) << out.Options.toStdString();
+    v.RotateText.clear();
+    EXPECT_EQ(Build(v, source).VideoFilters, QStringLiteral("setdar=1.333,scale=640:480,vflip,nativeeq=0:30"));
+}
+
+// A turned picture keeps its true shape. Outside a disc the output is the
+// turned frame flagged with the turned aspect (a chosen aspect turns with
+// it); a disc keeps its frame and aspect, the picture fitted inside with
+// black borders at its own shape.
+TEST_F(OptionStringTest, ATurnedPictureKeepsItsShape)
+{
+    const TSourceStreamInfo wide = SourceOf(1280, 720);
+    TOptionValues v = Values("MPEG-II Movie (*.mpg)", wide);
+    v.RotateText = QStringLiteral("Right");
+    TBuiltOutputOptions out = Build(v, wide);
+    EXPECT_EQ(out.VideoFilters, QStringLiteral("scale=1280:720,rotate=90,setdar=720:1280"));
+    EXPECT_TRUE(out.Options.contains(" -aspect 720:1280 ")) << out.Options.toStdString();
+    v.grpAspectRatio.ItemIndex = int(v.grpAspectRatio.Items.indexOf(QStringLiteral("16:9")));
+    EXPECT_EQ(Build(v, wide).VideoFilters, QStringLiteral("scale=1280:720,rotate=90,setdar=9:16"));
+
+    struct Case {
+        const char* Desc;
+        int Norm;          // 0 PAL, 1 NTSC
+        const char* Aspect;
+        const char* Chain;
+    };
+    // 16:9 turned is 9:16; in a 4:3 frame it takes 27/64 of the width, in
+    // a 16:9 frame 81/256.
+    const Case cases[] = {
+        {"VCD Video (*.mpg)", 1, "4:3", "rotate=90,scale=148:240,pad=352:240:102:0:black,setdar=4:3"},
+        {"SVCD Video (*.mpg)", 0, "4:3", "rotate=90,scale=202:576,pad=480:576:138:0:black,setdar=4:3"},
+        {"DVD Video PAL Movie (*.mpg)", 0, "16:9", "rotate=90,scale=228:576,pad=720:576:246:0:black,setdar=16:9"},
+        {"DVD Video NTSC Movie (*.mpg)", 1, "4:3", "rotate=90,scale=304:480,pad=720:480:208:0:black,setdar=4:3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Desc);
+        TOptionValues d = Values(c.Desc, wide);
+        d.grpNorm.ItemIndex = c.Norm;
+        ApplyTvType(d);
+        d.grpAspectRatio.ItemIndex = int(d.grpAspectRatio.Items.indexOf(QString::fromLatin1(c.Aspect)));
+        ASSERT_GE(d.grpAspectRatio.ItemIndex, 0);
+        d.RotateText = QStringLiteral("Right");
+        out = Build(d, wide);
+        EXPECT_EQ(out.VideoFilters, QString::fromLatin1(c.Chain));
+        EXPECT_TRUE(out.Options.contains(QStringLiteral(" -aspect %1 ").arg(QString::fromLatin1(c.Aspect)).toUtf8()))
+            << out.Options.toStdString();
+        d.RotateText = QStringLiteral("Left");
+        EXPECT_EQ(Build(d, wide).VideoFilters, QString::fromLatin1(c.Chain).replace(QStringLiteral("rotate=90"),
+                                                                                   QStringLiteral("rotate=-90")));
+    }
+    // A tall source turned is wide: bordered above and below instead.
+    const TSourceStreamInfo tall = SourceOf(720, 1280);
+    TOptionValues d = Values("DVD Video PAL Movie (*.mpg)", tall);
+    d.grpAspectRatio.ItemIndex = int(d.grpAspectRatio.Items.indexOf(QStringLiteral("4:3")));
+    d.RotateText = QStringLiteral("Left");
+    EXPECT_EQ(Build(d, tall).VideoFilters, QStringLiteral("rotate=-90,scale=720:432,pad=720:576:0:72:black,setdar=4:3"));
 }
 
 TEST_F(OptionStringTest, UserPaddingAndCropWhenKeepAspectDidNotPad)

@@ -88,6 +88,47 @@ TEST_F(OptionValuesTest, VcdSelected)
     EXPECT_EQ(v.grpAspectRatio.SelectedText(), QStringLiteral("4:3"));
 }
 
+// A disc profile is at its standard's size for its TV type however it is
+// reached: opened with it, chosen from the list, after a quality, and after
+// the TV type is changed and changed back.
+TEST_F(OptionValuesTest, EveryDiscProfileStaysAtItsStandardsSizeForItsTvType)
+{
+    struct Disc {
+        const char* Desc;
+        const char* Pal;
+        const char* Ntsc;
+    };
+    const Disc discs[] = {{"VCD Video (*.mpg)", "352x288", "352x240"},
+                          {"SVCD Video (*.mpg)", "480x576", "480x480"},
+                          {"DVD Video NTSC Movie (*.mpg)", "720x576", "720x480"},
+                          {"DVD Video PAL Movie (*.mpg)", "720x576", "720x480"}};
+    for (const Disc& d : discs) {
+        SCOPED_TRACE(d.Desc);
+        const auto standard = [&](const TOptionValues& v) {
+            return QString::fromLatin1(v.grpNorm.ItemIndex == 0 ? d.Pal : d.Ntsc);
+        };
+        TOptionValues opened = Opened();
+        SelectProfile(opened, Root(), QStringLiteral("mpeg_v"), QString::fromLatin1(d.Desc), 640, 480);
+        ASSERT_TRUE(opened.grpNorm.ItemIndex == 0 || opened.grpNorm.ItemIndex == 1);
+        EXPECT_EQ(opened.cmbFrameSize.Text, standard(opened));
+
+        TOptionValues picked = Opened();
+        PickFormat(picked, QString::fromLatin1(d.Desc));
+        EXPECT_EQ(picked.cmbFrameSize.Text, standard(picked));
+        for (const String& quality : std::as_const(picked.cmbQuality.Items)) {
+            picked.cmbQuality.Text = quality;
+            ApplyQualityPreset(picked, Root());
+            EXPECT_EQ(picked.cmbFrameSize.Text, standard(picked)) << quality.toStdString();
+        }
+        const int own = picked.grpNorm.ItemIndex;
+        for (int norm : {1 - own, own}) {
+            picked.grpNorm.ItemIndex = norm;
+            ApplyTvType(picked);
+            EXPECT_EQ(picked.cmbFrameSize.Text, standard(picked)) << norm;
+        }
+    }
+}
+
 TEST_F(OptionValuesTest, M1vLoadedFromTheListHasNoAudioValues)
 {
     TOptionValues v = Opened();

@@ -109,7 +109,7 @@ inline const std::vector<TProfileLineCase>& ProfileLineCases()
                             " -ac 2 -ar 44100 -b:a 224k -vf \"setdar=4:3,scale=352:240\""});
             list.push_back({"SVCD Video (*.mpg)", w, h, ppCombo, ".mpg",
                             " -target ntsc-svcd -f svcd -c:v mpeg2video -aspect 4:3 -r 29.97 -b:v 2000k -c:a mp2"
-                            " -ac 2 -ar 44100 -b:a 224k -vf \"setdar=4:3,scale=704:480\""});
+                            " -ac 2 -ar 44100 -b:a 224k -vf \"setdar=4:3,scale=480:480\""});
             // With the preset: its "Auto" rate is the norm's, which the target sets;
             // the SVCD preset's 2600 kbit/s is cut to the target's maximum.
             list.push_back({"VCD Video (*.mpg)", w, h, ppPreset, ".mpg",
@@ -117,7 +117,7 @@ inline const std::vector<TProfileLineCase>& ProfileLineCases()
                             " -ac 2 -ar 44100 -b:a 224k -vf \"setdar=4:3,scale=352:240\""});
             list.push_back({"SVCD Video (*.mpg)", w, h, ppPreset, ".mpg",
                             " -target ntsc-svcd -f svcd -c:v mpeg2video -aspect 4:3 -b:v 2516k -c:a mp2"
-                            " -ac 2 -ar 44100 -b:a 224k -vf \"setdar=4:3,scale=704:480\""});
+                            " -ac 2 -ar 44100 -b:a 224k -vf \"setdar=4:3,scale=480:480\""});
         }
         return list;
     }();

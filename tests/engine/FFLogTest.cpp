@@ -281,7 +281,7 @@ TEST_F(FFLogTest, ALineInThreePiecesCarriesTheFirstPiecesPrefix)
     ff::av_log(&context, AV_LOG_INFO, "second ");
     ff::av_log(&context, AV_LOG_INFO, "third\n");
     EXPECT_EQ(messages(),
-              std::vector<String>{QString::fromStdString("[TestChild @ " + pointerText(&context) + "]first second third")});
+              std::vector<String>{QString::fromStdString("[TestChild @ " + pointerText(&context) + "] first second third")});
 }
 
 TEST_F(FFLogTest, AParentContextIsNamedFirst)
@@ -291,7 +291,7 @@ TEST_F(FFLogTest, AParentContextIsNamedFirst)
     ff::av_log(&child, AV_LOG_ERROR, "failed: %d\n", -2);
     EXPECT_EQ(messages(), std::vector<String>{QString::fromStdString("[TestParent @ " + pointerText(&parent)
                                                                      + "] [TestChild @ " + pointerText(&child)
-                                                                     + "]failed: -2")});
+                                                                     + "] failed: -2")});
 }
 
 TEST_F(FFLogTest, ANullTextAddsNothing)
@@ -349,7 +349,7 @@ TEST_F(FFLogTest, OpeningAMissingFileLogsAPrefixedLine)
     // The prefix names the context by its item name, which is "NULL" for a
     // container context whose format is not known yet.
     const QRegularExpression expected(
-        QStringLiteral("^\\[NULL @ 0x[0-9a-f]+\\]Opening '/nonexistent/\u00DCber.mp4' for reading$"));
+        QStringLiteral("^\\[NULL @ 0x[0-9a-f]+\\] Opening '/nonexistent/\u00DCber.mp4' for reading$"));
     const std::vector<String> lines = messages();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const String& line) { return expected.match(line).hasMatch(); }))
         << (lines.empty() ? std::string("no lines") : lines.front().toStdString() + " ... " + lines.back().toStdString());

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "app/filters_u.h"
 #include "engine/FFEncode.h"
 #include "tests/app/forms/DialogTestSupport.h"
 #include "tests/engine/Authoring.h"
@@ -23,6 +24,7 @@ using namespace vorlane::test;
 struct TProbed {
     int Width = 0, Height = 0;
     QString Rate;
+    QString DisplayAspect;
 };
 
 TProbed probeVideo(const QString& file)
@@ -30,7 +32,7 @@ TProbed probeVideo(const QString& file)
     const TToolRun run =
         RunTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
                                             QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("stream=width,height,r_frame_rate"), QStringLiteral("-of"),
+                                            QStringLiteral("stream=width,height,r_frame_rate,display_aspect_ratio"), QStringLiteral("-of"),
                                             QStringLiteral("json"), file});
     TProbed r;
     if (!run.Finished)
@@ -43,6 +45,7 @@ TProbed probeVideo(const QString& file)
     r.Width = s.value(QStringLiteral("width")).toInt();
     r.Height = s.value(QStringLiteral("height")).toInt();
     r.Rate = s.value(QStringLiteral("r_frame_rate")).toString();
+    r.DisplayAspect = s.value(QStringLiteral("display_aspect_ratio")).toString();
     return r;
 }
 
@@ -79,18 +82,40 @@ protected:
         String Label;
         bool Pal = false;
         bool Svcd = false, Dvd = false;
+        String Aspect;  // the disc's display aspect chosen
         TInputOptions Input;
         TOutputOptions Output;
     };
 
     // The profile chosen, then the TV type (when the profile lets the user
     // choose it), then the quality; OK.
-    TJob makeJob(const QString& profile, int norm, const QString& quality)
+    TJob makeJob(const QString& profile, int norm, const QString& quality, const QString& turn = QString(),
+                 const QString& aspect = QString())
     {
         EXPECT_TRUE(decoder->LoadFile(source)) << decoder->LastError().toStdString();
         TfrmOption dialog(nullptr, decoder.get());
         dialog.Show();
         ChooseItem(dialog.cmbFormats, profile);
+        if (!aspect.isEmpty()) {
+            const int index = dialog.grpAspectRatio->Items()->IndexOf(aspect);
+            EXPECT_GE(index, 0) << aspect.toStdString();
+            clickButton(dialog.grpAspectRatio->Buttons(index));
+        }
+        if (!turn.isEmpty()) {
+            // Chosen in the filters dialog, opened with its button.
+            TTimer timer(nullptr);
+            timer.SetInterval(10);
+            timer.OnTimer = TNotifyEvent::FromFunction([&](TObject*) {
+                for (int i = 0; i < Screen->FormCount(); ++i)
+                    if (auto* filters = dynamic_cast<TfrmFilters*>(Screen->Forms(i)); filters != nullptr && filters->Modal()) {
+                        timer.SetEnabled(false);
+                        ChooseItem(filters->cboRotate, turn);
+                        filters->btnOk->Click();
+                    }
+            });
+            timer.SetEnabled(true);
+            dialog.btnFilters->Click();
+        }
         // Chosen: from the other norm to this one (the profile's own
         // default stays as the profile has it until the user chooses).
         if (dialog.grpNorm->Enabled()) {
@@ -102,7 +127,9 @@ protected:
         job.Pal = dialog.grpNorm->ItemIndex() == 0;
         job.Dvd = profile.startsWith(QLatin1String("DVD"));
         job.Svcd = profile.startsWith(QLatin1String("SVCD"));
-        job.Label = profile + u' ' + dialog.grpNorm->Items()->Strings(dialog.grpNorm->ItemIndex()) + u' ' + quality;
+        job.Label = profile + u' ' + dialog.grpNorm->Items()->Strings(dialog.grpNorm->ItemIndex()) + u' ' + quality + u' ' +
+                    turn + u' ' + aspect;
+        job.Aspect = dialog.grpAspectRatio->Items()->Strings(dialog.grpAspectRatio->ItemIndex());
         dialog.btnOk->Click();
         job.Input.FileName = dialog.InputOptions().FileName;
         job.Input.Options = dialog.InputOptions().Options;
@@ -113,9 +140,68 @@ protected:
         return job;
     }
 
+    // Converts every job with the encoder as the main window does; the
+    // failures, each with its job's label.
+    std::vector<String> convert(std::vector<TJob>& jobs)
+    {
+        TFFEncoder encoder(nullptr);
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const int task = encoder.AddTask(jobs[i].Input.FileName, &jobs[i].Input);
+            EXPECT_EQ(task, int(i)) << encoder.LastError().toStdString();
+            if (encoder.SetOutput(task, FDir.filePath(QStringLiteral("%1.mpg").arg(i)), &jobs[i].Output) < 0)
+                return {jobs[i].Label + QStringLiteral(": ") + encoder.LastError()};
+        }
+        std::vector<String> failed;
+        encoder.OnTerminate = TCustomEncoder::TTerminateEvent::FromFunction([&](TObject*, const TTerminateInfo& info) {
+            if (info.TaskIndex >= 0 && info.Failed)
+                failed.push_back(jobs[size_t(info.TaskIndex)].Label + QStringLiteral(": ") + info.ErrorMessage);
+        });
+        encoder.StartTask(2);
+        QElapsedTimer clock;
+        clock.start();
+        while (!encoder.AllDone() && clock.elapsed() < 240000) {
+            Application->ProcessMessages();
+            QThread::msleep(5);
+        }
+        if (!encoder.AllDone())
+            failed.push_back(QStringLiteral("the run did not end"));
+        Application->ProcessMessages();
+        return failed;
+    }
+
+    // What the authoring tool says of the job's output; empty when it takes it.
+    QString authored(const TJob& job, size_t i)
+    {
+        const QString output = FDir.filePath(QStringLiteral("%1.mpg").arg(i));
+        return job.Dvd ? dvdAuthor(output, FDir.filePath(QStringLiteral("%1-dvd").arg(i)),
+                                   job.Pal ? QStringLiteral("PAL") : QStringLiteral("NTSC"))
+                       : vcdImager(output, job.Svcd ? QStringLiteral("svcd") : QStringLiteral("vcd2"),
+                                   FDir.filePath(QStringLiteral("%1-image").arg(i)));
+    }
+
     QTemporaryDir FDir;
     QString source;
 };
+
+// The share of a frame's width that its picture takes: the columns whose
+// middle row is lighter than the black borders (the source is white).
+double pictureWidthShare(const QString& file)
+{
+    const TToolRun run = RunTool(QStringLiteral("ffmpeg"),
+                                 {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                  QStringLiteral("-ss"), QStringLiteral("0.5"), QStringLiteral("-i"), file,
+                                  QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                                  QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("gray"),
+                                  QStringLiteral("-")});
+    const TProbed p = probeVideo(file);
+    if (!run.Finished || p.Width <= 0 || run.Output.size() < qsizetype(p.Width) * p.Height)
+        return 0.0;
+    const auto* row = reinterpret_cast<const unsigned char*>(run.Output.constData()) + (p.Height / 2) * p.Width;
+    int light = 0;
+    for (int x = 0; x < p.Width; ++x)
+        light += row[x] > 128 ? 1 : 0;
+    return double(light) / p.Width;
+}
 
 // Every disc profile in both TV types at every quality.
 TEST_F(DiscNorms, EveryProfileTvTypeAndQualityMakesADiscTheToolsTake)
@@ -141,28 +227,8 @@ TEST_F(DiscNorms, EveryProfileTvTypeAndQualityMakesADiscTheToolsTake)
                 jobs.push_back(makeJob(QString::fromLatin1(profile), norm, quality));
     }
 
-    TFFEncoder encoder(nullptr);
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        const int task = encoder.AddTask(jobs[i].Input.FileName, &jobs[i].Input);
-        ASSERT_EQ(task, int(i)) << encoder.LastError().toStdString();
-        ASSERT_GE(encoder.SetOutput(task, FDir.filePath(QStringLiteral("%1.mpg").arg(i)), &jobs[i].Output), 0)
-            << jobs[i].Label.toStdString() << ": " << encoder.LastError().toStdString();
-    }
-    std::vector<String> failed;
-    encoder.OnTerminate = TCustomEncoder::TTerminateEvent::FromFunction([&](TObject*, const TTerminateInfo& info) {
-        if (info.TaskIndex >= 0 && info.Failed)
-            failed.push_back(jobs[size_t(info.TaskIndex)].Label + QStringLiteral(": ") + info.ErrorMessage);
-    });
-    encoder.StartTask(2);
-    QElapsedTimer clock;
-    clock.start();
-    while (!encoder.AllDone() && clock.elapsed() < 240000) {
-        Application->ProcessMessages();
-        QThread::msleep(5);
-    }
-    ASSERT_TRUE(encoder.AllDone());
-    Application->ProcessMessages();
-    EXPECT_TRUE(failed.empty()) << failed.front().toStdString();
+    const std::vector<String> failed = convert(jobs);
+    ASSERT_TRUE(failed.empty()) << failed.front().toStdString();
 
     for (size_t i = 0; i < jobs.size(); ++i) {
         const TJob& job = jobs[i];
@@ -181,11 +247,70 @@ TEST_F(DiscNorms, EveryProfileTvTypeAndQualityMakesADiscTheToolsTake)
             EXPECT_EQ(p.Height, lines / 2);
         }
         EXPECT_EQ(p.Rate, job.Pal ? QStringLiteral("25/1") : QStringLiteral("30000/1001"));
-        const QString said =
-            job.Dvd ? dvdAuthor(output, FDir.filePath(QStringLiteral("%1-dvd").arg(i)),
-                                job.Pal ? QStringLiteral("PAL") : QStringLiteral("NTSC"))
-                    : vcdImager(output, job.Svcd ? QStringLiteral("svcd") : QStringLiteral("vcd2"),
-                                FDir.filePath(QStringLiteral("%1-image").arg(i)));
+        const QString said = authored(job, i);
+        EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+    }
+}
+
+// A 16:9 picture turned right or left is 9:16: every disc profile keeps its
+// standard's frame and display aspect, the authoring tools take it, and the
+// picture sits inside at its true shape between black borders.
+TEST_F(DiscNorms, ATurnedPictureFitsInsideEveryDiscsFrame)
+{
+    const TToolRun ff = RunTool(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("color=c=white:size=320x180:rate=25:duration=1.6"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=44100:duration=1.6"),
+         QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("2"),
+         QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-shortest"), source},
+        QProcess::MergedChannels);
+    ASSERT_TRUE(ff.Finished);
+    ASSERT_EQ(ff.ExitCode, 0) << ff.Output.toStdString();
+    struct Case {
+        const char* Profile;
+        int Norm;
+        const char* Aspect;  // empty: the profile's own
+    };
+    const Case cases[] = {{"VCD Video (*.mpg)", 1, ""},
+                          {"SVCD Video (*.mpg)", 0, ""},
+                          {"DVD Video NTSC Movie (*.mpg)", 1, "4:3"},
+                          {"DVD Video PAL Movie (*.mpg)", 0, "16:9"}};
+    std::vector<TJob> jobs;
+    for (const Case& c : cases)
+        for (const char* turn : {"Right", "Left"}) {
+            QString quality;
+            {
+                EXPECT_TRUE(decoder->LoadFile(source));
+                TfrmOption dialog(nullptr, decoder.get());
+                dialog.Show();
+                ChooseItem(dialog.cmbFormats, QString::fromLatin1(c.Profile));
+                quality = dialog.cmbQuality->Text();
+                decoder->CloseFile();
+            }
+            jobs.push_back(makeJob(QString::fromLatin1(c.Profile), c.Norm, quality, QString::fromLatin1(turn),
+                                   QString::fromLatin1(c.Aspect)));
+        }
+    const std::vector<String> failed = convert(jobs);
+    ASSERT_TRUE(failed.empty()) << failed.front().toStdString();
+
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const TJob& job = jobs[i];
+        SCOPED_TRACE(job.Label.toStdString());
+        const QString output = FDir.filePath(QStringLiteral("%1.mpg").arg(i));
+        const TProbed p = probeVideo(output);
+        const int lines = job.Pal ? 576 : 480;
+        EXPECT_EQ(p.Width, job.Dvd ? 720 : job.Svcd ? 480 : 352);
+        EXPECT_EQ(p.Height, job.Dvd || job.Svcd ? lines : lines / 2);
+        EXPECT_EQ(p.DisplayAspect, job.Aspect);
+        // Shown at the disc's aspect, the picture is 9:16 again: its share
+        // of the width is (9/16) / the disc's aspect.
+        const QStringList ratio = job.Aspect.split(u':');
+        ASSERT_EQ(ratio.size(), 2);
+        const double discAspect = ratio[0].toDouble() / ratio[1].toDouble();
+        EXPECT_NEAR(pictureWidthShare(output), (9.0 / 16.0) / discAspect, 0.03);
+        const QString said = authored(job, i);
         EXPECT_TRUE(said.isEmpty()) << said.toStdString();
     }
 }

@@ -203,7 +203,7 @@ TEST_F(OptionsDialogTest, FiltersChosenInTheFiltersDialogEndTheChain)
     EXPECT_EQ(v.RotateText, QStringLiteral("Right"));
     dialog->btnOk->Click();
     EXPECT_EQ(dialog->OutputOptions().VideoFilters,
-              QStringLiteral("setdar=1.333,scale=640:480,vflip,rotate=90,nativeeq=30:0,nativehue=0:-20"));
+              QStringLiteral("scale=640:480,vflip,rotate=90,setdar=480:640,nativeeq=30:0,nativehue=0:-20"));
 
     // Opened again, the filters dialog shows what was chosen; Cancel keeps it.
     timer.OnTimer = TNotifyEvent::FromFunction([&](TObject*) {

@@ -14,7 +14,11 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -201,9 +205,10 @@ TEST_F(JobListWindow, AStoppedRunLeavesEachRowAtWhatItReached)
     EXPECT_EQ(main->ProgressBar1->Position(), 0);
 }
 
-// A run too short for a whole second leaves the total bar's range empty;
-// after Clear All the bar shows empty, not the toolkit's busy animation.
-TEST_F(JobListWindow, ClearAllAfterAShortRunLeavesTheTotalBarEmpty)
+// A run too short for a whole second still shows the job's rate; it leaves
+// the total bar's range empty, and after Clear All the bar shows empty, not
+// the toolkit's busy animation.
+TEST_F(JobListWindow, AShortRunShowsItsRateAndClearAllLeavesTheTotalBarEmpty)
 {
     const QString shortClip = FHome.path() + QStringLiteral("/short.avi");
     QProcess ff;
@@ -218,6 +223,7 @@ TEST_F(JobListWindow, ClearAllAfterAShortRunLeavesTheTotalBarEmpty)
     ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
     settle();
     EXPECT_EQ(cell(0, 9), QStringLiteral("2"));
+    EXPECT_GT(cell(0, 6).toInt(), 0) << cell(0, 6).toStdString();
     click(main->bRemoveAll);
     const auto* bar = static_cast<QProgressBar*>(main->ProgressBar1->Widget());
     EXPECT_EQ(main->ProgressBar1->Position(), 0);
@@ -318,6 +324,46 @@ TEST_F(JobListWindow, TheOutputFolderIsShownOncePerRun)
     EXPECT_EQ(opened.Urls.first().toLocalFile(), QFileInfo(main->Jobs(0)->OutputFileName).absolutePath());
 }
 
+// The hidden partial files a killed run left in the output folder go at the
+// next run into it, unless another instance is running into that folder;
+// nothing else there is touched.
+TEST_F(JobListWindow, PartialFilesOfAKilledRunGoAtTheNextRunIntoTheFolder)
+{
+    const QDir out(main->edtOutPath->Text());
+    ASSERT_TRUE(out.exists()) << main->edtOutPath->Text().toStdString();
+    const QStringList stale{QStringLiteral(".clip0.part-1a2b3c.mpg"), QStringLiteral(".old film.part-ffffffff.m2v")};
+    const QStringList kept{QStringLiteral("clip.part-12.mpg"), QStringLiteral(".other.part-xyz.mpg"),
+                           QStringLiteral(".notes.txt"), QStringLiteral(".clip.part-12.mpg.keep")};
+    for (const QString& name : stale + kept) {
+        QFile f(out.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("partial");
+    }
+    const auto present = [&](const QString& name) { return QFileInfo::exists(out.filePath(name)); };
+    const auto convertOne = [&] {
+        addVideos(clips(1), pressOk);
+        click(main->bStart);
+        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+        settle();
+        EXPECT_EQ(cell(0, 9), QStringLiteral("2"));
+        click(main->bRemoveAll);
+    };
+    {
+        // Another instance running into the folder holds it.
+        const auto other = TOutputFolderClaim::Claim(out.absolutePath());
+        ASSERT_NE(other, nullptr);
+        convertOne();
+        for (const QString& name : stale)
+            EXPECT_TRUE(present(name)) << name.toStdString();
+    }
+    convertOne();
+    for (const QString& name : stale)
+        EXPECT_FALSE(present(name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(present(name)) << name.toStdString();
+    EXPECT_EQ(log().filter(QStringLiteral("Unfinished outputs of an earlier run were removed")).size(), 1);
+}
+
 // ---- under X ------------------------------------------------------------------------------
 
 class JobListX11 : public JobListWindow {
@@ -376,6 +422,19 @@ protected:
         const bool sent = xpointer::Xdotool({QStringLiteral("key"), name});
         settle();
         return sent;
+    }
+    // The memo's text widget, and whether the line is where it shows it.
+    QPlainTextEdit* logView() const { return static_cast<QPlainTextEdit*>(main->mmoLog->Widget()); }
+    bool lineInView(int line) const
+    {
+        QPlainTextEdit* view = logView();
+        const QTextBlock block = view->document()->findBlockByNumber(line);
+        if (!block.isValid())
+            return false;
+        QTextCursor at(block);
+        view->viewport()->update();
+        const QRect r = view->cursorRect(at);
+        return view->viewport()->rect().contains(r.center());
     }
     // The options dialog's OK pressed with the pointer.
     static void clickOk(TfrmOption& dialog)
@@ -490,6 +549,137 @@ TEST_F(JobListX11, RowsChosenWithCtrlAndShiftAreRemovedTogether)
     ASSERT_TRUE(clickAt(buttonPoint(main->bRemove)));
     EXPECT_EQ(dc->GetRecordCount(), 0);
     EXPECT_EQ(main->JobCount(), 0);
+}
+
+// After Remove Video nothing stays chosen that the user did not choose: the
+// files that moved up into the removed rows' places are neither selected
+// nor drawn so, and a second Remove Video takes nothing.
+TEST_F(JobListX11, AfterARemovalOnlyRowsTheUserChoseAreChosen)
+{
+    addVideos(clips(7), clickOk);
+    ASSERT_TRUE(clickAt(rowPoint(1)));
+    ASSERT_TRUE(clickAt(rowPoint(3), QStringLiteral("ctrl")));
+    ASSERT_TRUE(clickAt(rowPoint(5), QStringLiteral("ctrl")));
+    ASSERT_EQ(dc->GetSelectedCount(), 3);
+    ASSERT_TRUE(clickAt(buttonPoint(main->bRemove)));
+    const QStringList left{QStringLiteral("clip0.avi"), QStringLiteral("clip2.avi"), QStringLiteral("clip4.avi"),
+                           QStringLiteral("clip6.avi")};
+    ASSERT_EQ(rowsInputs(), left);
+    EXPECT_EQ(dc->GetSelectedCount(), 0);
+    const QImage image = shot();
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_FALSE(dc->IsRowSelected(r)) << r;
+        EXPECT_FALSE(drawnSelected(image, r)) << r;
+    }
+    ASSERT_TRUE(clickAt(buttonPoint(main->bRemove)));
+    EXPECT_EQ(rowsInputs(), left);
+    EXPECT_EQ(dialogs.Boxes, QStringList{LoadResString(MainConsts::SSelectTheVideo)});
+
+    // What the user chooses next is what goes.
+    ASSERT_TRUE(clickAt(rowPoint(2)));
+    ASSERT_TRUE(clickAt(buttonPoint(main->bRemove)));
+    EXPECT_EQ(rowsInputs(), (QStringList{QStringLiteral("clip0.avi"), QStringLiteral("clip2.avi"), QStringLiteral("clip6.avi")}));
+}
+
+// With the defaults (log hidden, no error boxes) what failed is shown where
+// the user looks: a damaged file added with Add Video, and a job whose input
+// went before Convert, open the log at the line that says why.
+TEST_F(JobListX11, FailuresOfTheUsersActionsOpenTheLogAtTheirLine)
+{
+    ASSERT_FALSE(main->KitCaptionPanel1->Visible());
+    const QString damaged = FHome.path() + QStringLiteral("/damaged.avi");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    dialogs.OpenFiles = {damaged};
+    ASSERT_TRUE(clickAt(buttonPoint(main->bAdd)));
+    EXPECT_EQ(dc->GetRecordCount(), 0);
+    ASSERT_TRUE(xpointer::WaitFor([this] { return main->KitCaptionPanel1->Visible(); }));
+    settle();
+    const QStringList lines = log();
+    const int loadError = int(lines.indexOf(QRegularExpression(QStringLiteral("^\\*\\*\\*File load error: .+"))));
+    ASSERT_GE(loadError, 0) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lineInView(loadError));
+    EXPECT_TRUE(main->ShowLog1->Checked());
+
+    // The user closes the log again; a job whose input is gone fails at Convert.
+    main->KitCaptionPanel1ButtonClick(main->KitCaptionPanel1, capClose);
+    ASSERT_FALSE(main->KitCaptionPanel1->Visible());
+    const QStringList files = clips(2);
+    addVideos(files, clickOk);
+    ASSERT_TRUE(QFile::remove(files[0]));
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    EXPECT_EQ(rowsInputs(), QStringList{QStringLiteral("clip1.avi")});
+    EXPECT_TRUE(main->KitCaptionPanel1->Visible());
+    const int failed = int(log().indexOf(QRegularExpression(QStringLiteral("^ERROR: .+clip0\\.avi\\)$"))));
+    ASSERT_GE(failed, 0) << log().join(u'\n').toStdString();
+    EXPECT_TRUE(lineInView(failed));
+    EXPECT_TRUE(dialogs.Boxes.isEmpty());
+}
+
+// Once the user has clicked in the log to read back, it stays where the user
+// is; with its caret put at the end (Ctrl+End) it follows new lines again.
+TEST_F(JobListX11, TheLogFollowsAgainWhenItsCaretIsAtTheEnd)
+{
+    main->ShowLog1Click(main->ShowLog1);
+    ASSERT_TRUE(main->KitCaptionPanel1->Visible());
+    for (int i = 0; i < 200; ++i)
+        main->AddLog(QStringLiteral("line %1").arg(i));
+    settle();
+    QScrollBar* bar = logView()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(lineInView(199));
+
+    // A click in the middle of the text: new lines do not move the view.
+    const QPoint middle = logView()->viewport()->mapToGlobal(logView()->viewport()->rect().center());
+    ASSERT_TRUE(clickAt(middle));
+    const int top = logView()->firstVisibleBlock().blockNumber();
+    for (int i = 200; i < 260; ++i)
+        main->AddLog(QStringLiteral("line %1").arg(i));
+    settle();
+    EXPECT_EQ(logView()->firstVisibleBlock().blockNumber(), top);
+    EXPECT_FALSE(lineInView(259));
+
+    // Ctrl+End: the caret at the end, and the log follows again.
+    ASSERT_TRUE(key(QStringLiteral("ctrl+End")));
+    for (int i = 260; i < 320; ++i)
+        main->AddLog(QStringLiteral("line %1").arg(i));
+    settle();
+    EXPECT_TRUE(lineInView(319));
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// Clear All after a stopped run empties the total bar on the screen too.
+TEST_F(JobListX11, ClearAllAfterStopEmptiesTheTotalBar)
+{
+    addVideos(clips(4), clickOk);
+    main->ThreadCount = 1;
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+    // Stopped once the first job has gone part of the way.
+    ASSERT_TRUE(pumpUntil([this] { return main->ProgressBar1->Position() >= 1 || !main->Converting(); }));
+    ASSERT_TRUE(main->Converting());
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    ASSERT_GT(main->ProgressBar1->Position(), 0);
+    ASSERT_TRUE(main->bRemoveAll->Enabled());
+    ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
+    settle();
+    EXPECT_EQ(dc->GetRecordCount(), 0);
+    EXPECT_EQ(main->ProgressBar1->Position(), 0);
+    // What the screen shows: the bar's left end looks as its right end does.
+    QWidget* bar = main->ProgressBar1->Widget();
+    const QPoint origin = bar->mapToGlobal(QPoint(0, 0));
+    const QImage image =
+        QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), bar->width(), bar->height()).toImage();
+    ASSERT_FALSE(image.isNull());
+    const int y = image.height() / 2;
+    EXPECT_EQ(image.pixel(image.width() / 5, y), image.pixel(image.width() * 4 / 5, y));
 }
 
 // Convert, then Stop, with the pointer: the rows keep what they reached.

@@ -69,4 +69,41 @@ TEST(Program, TerminationSignalStoresTheSettingsAsAClosingDoes)
     }
 }
 
+// The X server going away under the running program ends it without a
+// crash (the toolkit exits; nothing is destroyed under live windows).
+TEST(Program, TheXServerGoingAwayEndsItWithoutACrash)
+{
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp")});
+    if (!server.waitForStarted(10000))
+        GTEST_SKIP() << "no Xvfb";
+    QByteArray display;
+    while (!display.contains('\n') && server.waitForReadyRead(30000))
+        display += server.readAllStandardOutput();
+    ASSERT_TRUE(display.contains('\n')) << "the X server gave no display";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(display.trimmed()));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VORLANE_PROGRAM_FILE), QStringList());
+    ASSERT_TRUE(program.waitForStarted(30000));
+    for (int i = 0; i < 600 && !catches(program.processId(), SIGTERM); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(catches(program.processId(), SIGTERM)) << "the program never reached its event loop";
+    QThread::msleep(500);  // its windows shown and painted
+    server.kill();
+    server.waitForFinished(10000);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+}
+
 }  // namespace
