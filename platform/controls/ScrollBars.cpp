@@ -26,6 +26,8 @@ public:
     {
         setMouseTracking(true);
         setAttribute(Qt::WA_Hover, false);
+        // Every paint covers the whole bar: what lies beneath is not painted first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         // The control does not see the bar's mouse as its own.
         setProperty("vorlaneOwnInput", true);
         FRepeat.setSingleShot(false);
@@ -219,7 +221,16 @@ int TControlScrollBar::HitTest(TPoint P) const
     return SB_PAGEDOWN;
 }
 
-void TControlScrollBar::Invalidate() { BarWidget()->update(); }
+void TControlScrollBar::Invalidate()
+{
+    // Asked while the control itself paints (a skin repaints the bars with
+    // their control): the bars inside it are painted in that same pass. A
+    // new request would start another pass, painting the control again and
+    // asking again, for as long as the bar is shown.
+    if (FControl->HandleAllocated() && FControl->Widget()->testAttribute(Qt::WA_WState_InPaintEvent))
+        return;
+    BarWidget()->update();
+}
 
 void TControlScrollBar::notify(uint16_t Code, int Pos)
 {

@@ -27,6 +27,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "app/OptionsU.h"
@@ -300,6 +301,62 @@ TEST_F(JobListWindow, WhatCannotBeOpenedIsReported)
     }
 }
 
+// The desktop's opener failing is read from its exit status: Help's failure
+// opens the log at its line, and About's link says it in the box.
+TEST_F(JobListWindow, AnOpenerThatFailsIsHeardFromAndTold)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EnvGuard env;
+    env.Set("PATH", bin.path() + u':' + qEnvironmentVariable("PATH"));
+    // The guide is there to open (the build puts it beside the program, not
+    // beside this test).
+    const String guide = UserGuideFile();
+    const bool made = !QFileInfo::exists(guide);
+    if (made) {
+        QFile page(guide);
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html></html>");
+    }
+    const QString expected =
+        Format(LoadResString(MainConsts::SCannotOpen), {guide, LoadResString(MainConsts::SNoOpener)});
+    ASSERT_FALSE(main->KitCaptionPanel1->Visible());
+    main->Help1->Click();
+    EXPECT_TRUE(pumpUntil([&] { return log().contains(expected); }));
+    EXPECT_TRUE(main->KitCaptionPanel1->Visible());
+    EXPECT_TRUE(dialogs.Boxes.isEmpty());
+
+    std::optional<QString> told;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TfrmAbout* about = main->AboutBox;
+        if (about == nullptr || !about->Modal())
+            return;
+        if (!about->lblLinkFailed->Visible()) {
+            if (!told)
+                told = QString();  // clicked once
+            else
+                return;
+            click(about->Label5);
+            return;
+        }
+        told = about->lblLinkFailed->Caption();
+        about->btnOk->Click();
+    });
+    poll.start(20);
+    main->About1->Click();
+    poll.stop();
+    if (made)
+        QFile::remove(guide);
+    ASSERT_TRUE(told.has_value());
+    EXPECT_EQ(*told, expected);
+}
+
 // "Open Output folder after conversion" shows a run's one folder once.
 TEST_F(JobListWindow, TheOutputFolderIsShownOncePerRun)
 {
@@ -334,11 +391,6 @@ TEST_F(JobListWindow, PartialFilesOfAKilledRunGoAtTheNextRunIntoTheFolder)
     const QStringList stale{QStringLiteral(".clip0.part-1a2b3c.mpg"), QStringLiteral(".old film.part-ffffffff.m2v")};
     const QStringList kept{QStringLiteral("clip.part-12.mpg"), QStringLiteral(".other.part-xyz.mpg"),
                            QStringLiteral(".notes.txt"), QStringLiteral(".clip.part-12.mpg.keep")};
-    for (const QString& name : stale + kept) {
-        QFile f(out.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("partial");
-    }
     const auto present = [&](const QString& name) { return QFileInfo::exists(out.filePath(name)); };
     const auto convertOne = [&] {
         addVideos(clips(1), pressOk);
@@ -349,9 +401,15 @@ TEST_F(JobListWindow, PartialFilesOfAKilledRunGoAtTheNextRunIntoTheFolder)
         click(main->bRemoveAll);
     };
     {
-        // Another instance running into the folder holds it.
+        // Another instance running into the folder holds it (and its own
+        // claim found nothing to remove yet).
         const auto other = TOutputFolderClaim::Claim(out.absolutePath());
         ASSERT_NE(other, nullptr);
+        for (const QString& name : stale + kept) {
+            QFile f(out.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("partial");
+        }
         convertOne();
         for (const QString& name : stale)
             EXPECT_TRUE(present(name)) << name.toStdString();
@@ -638,11 +696,11 @@ TEST_F(JobListX11, TheLogFollowsAgainWhenItsCaretIsAtTheEnd)
     // A click in the middle of the text: new lines do not move the view.
     const QPoint middle = logView()->viewport()->mapToGlobal(logView()->viewport()->rect().center());
     ASSERT_TRUE(clickAt(middle));
-    const int top = logView()->firstVisibleBlock().blockNumber();
+    const int top = bar->value();
     for (int i = 200; i < 260; ++i)
         main->AddLog(QStringLiteral("line %1").arg(i));
     settle();
-    EXPECT_EQ(logView()->firstVisibleBlock().blockNumber(), top);
+    EXPECT_EQ(bar->value(), top);
     EXPECT_FALSE(lineInView(259));
 
     // Ctrl+End: the caret at the end, and the log follows again.
@@ -652,6 +710,34 @@ TEST_F(JobListX11, TheLogFollowsAgainWhenItsCaretIsAtTheEnd)
     settle();
     EXPECT_TRUE(lineInView(319));
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// The idle window with the log shown (its scroll bar up) paints nothing:
+// the skinned log and its bar do not keep asking each other to repaint.
+TEST_F(JobListX11, TheIdleWindowWithTheLogShownPaintsNothing)
+{
+    main->ShowLog1Click(main->ShowLog1);
+    for (int i = 0; i < 200; ++i)
+        main->AddLog(QStringLiteral("line %1").arg(i));
+    settle();
+    ASSERT_GT(logView()->verticalScrollBar()->maximum(), 0);
+    ASSERT_TRUE(xpointer::WaitFor([this] { return logView()->verticalScrollBar()->isVisible(); }));
+    struct TPaints : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            Count += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } paints;
+    // Whatever the showing started has ended by the time a quiet turn comes.
+    for (int i = 0; i < 5; ++i)
+        settle();
+    logView()->installEventFilter(&paints);
+    logView()->verticalScrollBar()->installEventFilter(&paints);
+    for (int i = 0; i < 10; ++i)
+        settle();
+    EXPECT_EQ(paints.Count, 0);
 }
 
 // Clear All after a stopped run empties the total bar on the screen too.
