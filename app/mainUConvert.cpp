@@ -376,7 +376,15 @@ void TfrmMain::WMTaskFinished(TMessage&)
         // One that did not keeps the percentage it reached (0 when it never
         // started), is neither converting nor converted, and shows no speed.
         if (FTerminateFinished) {
-            SetGridValue(row, 7, Variant(100));
+            // An input that ends before the length its header gives (a
+            // truncated file) converts to its end: the row keeps the time
+            // converted and its share of the whole, not a full bar.
+            const TProgressCopy& last = t < FTaskReports.size() ? FTaskReports[t] : TProgressCopy{};
+            const int64_t reached =
+                last.TotalDuration > 0 ? std::clamp<int64_t>(last.CurrentDuration * 100 / last.TotalDuration, 0, 100) : 100;
+            SetGridValue(row, 7, Variant(reached >= 98 ? 100 : int(reached)));
+            if (last.TotalDuration > 0)
+                SetGridValue(row, 4, Variant(FormatSeconds(last.CurrentDuration / 1000000)));
             SetGridValue(row, 9, Variant(2));
             Jobs(row)->State = 2;
         } else {
