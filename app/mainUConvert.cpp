@@ -382,7 +382,9 @@ void TfrmMain::WMTaskFinished(TMessage&)
             const TProgressCopy& last = t < FTaskReports.size() ? FTaskReports[t] : TProgressCopy{};
             const int64_t reached =
                 last.TotalDuration > 0 ? std::clamp<int64_t>(last.CurrentDuration * 100 / last.TotalDuration, 0, 100) : 100;
-            SetGridValue(row, 7, Variant(reached >= 98 ? 100 : int(reached)));
+            // A last frame's length short of the header's length is no shortfall.
+            const bool shortOfWhole = last.TotalDuration > 0 && last.TotalDuration - last.CurrentDuration > 1000000 && reached < 98;
+            SetGridValue(row, 7, Variant(shortOfWhole ? int(reached) : 100));
             if (last.TotalDuration > 0)
                 SetGridValue(row, 4, Variant(FormatSeconds(last.CurrentDuration / 1000000)));
             SetGridValue(row, 9, Variant(2));

@@ -101,7 +101,7 @@ bool TCustomFFmpeg::refuseWithoutFiles()
             throw Exception(LoadResString(SNoInputFile));
         }
     } catch (const Exception& e) {
-        logText(llQuiet, e.Message());
+        logFailure(e.Message());
         FFailed = true;
         FErrorText = e.Message();
         DeliverTerminate();
@@ -199,7 +199,7 @@ void TCustomFFmpeg::Run()
         try {
             step();
         } catch (const Exception& e) {
-            logText(llQuiet, e.Message());
+            logFailure(e.Message());
             FFailed = true;
             FErrorText = e.Message();
         } catch (const std::exception& e) {

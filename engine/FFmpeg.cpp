@@ -79,6 +79,12 @@ void TCustomFFmpeg::logText(TLogLevel level, const String& text)
     GetLogger()->Log(this, level, text);
 }
 
+void TCustomFFmpeg::logFailure(const String& text)
+{
+    if (text != FLastErrorText)
+        logText(llQuiet, text);
+}
+
 void TCustomFFmpeg::appendOptionError(const String& text)
 {
     if (FOptionError.isEmpty())

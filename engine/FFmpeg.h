@@ -693,6 +693,9 @@ private:
     void appendOptionError(const String& text);
     int failOption(const String& text, TLogLevel level, int code);
     void logText(TLogLevel level, const String& text);
+    // The error that ended the task, logged once: a fatal error raised here
+    // was logged as it was raised.
+    void logFailure(const String& text);
 
     TFFmpegSettings FSettings;
     TFileOptions FOptions;

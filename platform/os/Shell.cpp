@@ -87,7 +87,7 @@ void ShellOpenAsync(const String& FileOrUrl, QObject* Context, TShellOpenDone Do
     // it starts must not find its output a pipe nobody reads any more.
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(opener);
-    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString()});
+    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(process, &QProcess::finished, process, [process, finish](int Status, QProcess::ExitStatus Exit) {

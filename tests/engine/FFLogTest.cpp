@@ -300,7 +300,7 @@ TEST_F(FFLogTest, ANullTextAddsNothing)
     ff::av_log(&context, AV_LOG_INFO, "%s", static_cast<const char*>(nullptr));
     ff::av_log(nullptr, AV_LOG_INFO, "%s\n", "rest");
     EXPECT_EQ(messages(),
-              std::vector<String>{QString::fromStdString("[TestChild @ " + pointerText(&context) + "]rest")});
+              std::vector<String>{QString::fromStdString("[TestChild @ " + pointerText(&context) + "] rest")});
 }
 
 TEST_F(FFLogTest, LongMessagesArriveWhole)
@@ -310,7 +310,7 @@ TEST_F(FFLogTest, LongMessagesArriveWhole)
     ff::av_log(&context, AV_LOG_INFO, "%s|%d\n", payload.c_str(), 7);
     const std::vector<String> lines = messages();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], QString::fromStdString("[TestChild @ " + pointerText(&context) + "]" + payload + "|7"));
+    EXPECT_EQ(lines[0], QString::fromStdString("[TestChild @ " + pointerText(&context) + "] " + payload + "|7"));
 }
 
 TEST_F(FFLogTest, LibraryTextIsReadAsUtf8)

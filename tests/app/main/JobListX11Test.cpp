@@ -381,6 +381,29 @@ TEST_F(JobListWindow, TheOutputFolderIsShownOncePerRun)
     EXPECT_EQ(opened.Urls.first().toLocalFile(), QFileInfo(main->Jobs(0)->OutputFileName).absolutePath());
 }
 
+// A job that fails in its run says why once in the engine's words and once
+// in the list's ("ERROR: ..."), not a third time.
+TEST_F(JobListWindow, AFailedJobsErrorIsLoggedOnceByEachSide)
+{
+    TSettingsValues v = main->frmSettings->Applied();
+    v.OverwriteFiles = true;
+    main->frmSettings->SetControlValues(v);
+    main->frmSettings->bOkClick(nullptr);
+    main->ApplySettings();
+    addVideos(clips(1), pressOk);
+    // The output's name is taken by a folder: the output cannot become it.
+    ASSERT_TRUE(QDir().mkpath(QDir(main->edtOutPath->Text()).filePath(QStringLiteral("clip0.mpg"))));
+    click(main->bStart);
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    const QStringList lines = log();
+    const int at = int(lines.indexOf(QRegularExpression(QStringLiteral("^ERROR: .+"))));
+    ASSERT_GE(at, 0) << lines.join(u'\n').toStdString();
+    const QString why = lines[at].mid(7, lines[at].indexOf(QStringLiteral("  (VIDEO")) - 7);
+    ASSERT_FALSE(why.isEmpty());
+    EXPECT_EQ(lines.filter(why).size(), 2) << lines.join(u'\n').toStdString();
+}
+
 // A truncated input converts to where it ends: its row shows the time
 // converted and the share of the whole it is, not a full bar.
 TEST_F(JobListWindow, ATruncatedInputsRowShowsTheTimeConverted)
