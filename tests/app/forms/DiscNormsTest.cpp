@@ -263,6 +263,9 @@ TEST_F(DiscNorms, ATurnedPictureFitsInsideEveryDiscsFrame)
          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("color=c=white:size=320x180:rate=25:duration=1.6"), QStringLiteral("-f"), QStringLiteral("lavfi"),
          QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=44100:duration=1.6"),
+         // Grain keeps the picture light but costly to code: a disc track
+         // needs more than a plain white picture's few sectors.
+         QStringLiteral("-vf"), QStringLiteral("noise=alls=40:allf=t+u"),
          QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("2"),
          QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-shortest"), source},
         QProcess::MergedChannels);
@@ -303,12 +306,16 @@ TEST_F(DiscNorms, ATurnedPictureFitsInsideEveryDiscsFrame)
         const int lines = job.Pal ? 576 : 480;
         EXPECT_EQ(p.Width, job.Dvd ? 720 : job.Svcd ? 480 : 352);
         EXPECT_EQ(p.Height, job.Dvd || job.Svcd ? lines : lines / 2);
-        EXPECT_EQ(p.DisplayAspect, job.Aspect);
+        // A video CD's aspect is a pixel shape from a table: 4:3 near enough.
+        const auto value = [](const QString& text) {
+            const QStringList r = text.split(u':');
+            return r.size() == 2 && r[1].toDouble() > 0 ? r[0].toDouble() / r[1].toDouble() : 0.0;
+        };
+        const double discAspect = value(job.Aspect);
+        ASSERT_GT(discAspect, 0.0);
+        EXPECT_NEAR(value(p.DisplayAspect), discAspect, 0.01) << p.DisplayAspect.toStdString();
         // Shown at the disc's aspect, the picture is 9:16 again: its share
         // of the width is (9/16) / the disc's aspect.
-        const QStringList ratio = job.Aspect.split(u':');
-        ASSERT_EQ(ratio.size(), 2);
-        const double discAspect = ratio[0].toDouble() / ratio[1].toDouble();
         EXPECT_NEAR(pictureWidthShare(output), (9.0 / 16.0) / discAspect, 0.03);
         const QString said = authored(job, i);
         EXPECT_TRUE(said.isEmpty()) << said.toStdString();

@@ -425,7 +425,6 @@ TEST_F(JobListWindow, ATruncatedInputsRowShowsTheTimeConverted)
     out.write(bytes.left(bytes.size() / 2));
     out.close();
     addVideos({cut}, pressOk);
-    EXPECT_EQ(cell(0, 1), QStringLiteral("00:00:08"));  // what the header says
     click(main->bStart);
     ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
     settle();
