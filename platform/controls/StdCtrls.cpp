@@ -328,8 +328,11 @@ void TMemo::UpdateWidget()
         // system's does: the user reading back moves it away from the end,
         // and Ctrl+End brings it back there, where the memo follows what is
         // added again.
+        // The caret itself stays undrawn, as before: a notice or a log shows
+        // no blinking mark.
         if (FReadOnly)
             w->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        w->setCursorWidth(FReadOnly ? 0 : 1);
         // Only the user's own edits can be undone; a read-only memo keeps no history.
         w->setUndoRedoEnabled(!FReadOnly);
     });
