@@ -408,23 +408,26 @@ TEST_F(JobListWindow, AFailedJobsErrorIsLoggedOnceByEachSide)
 // converted and the share of the whole it is, not a full bar.
 TEST_F(JobListWindow, ATruncatedInputsRowShowsTheTimeConverted)
 {
-    const QString whole = FHome.path() + QStringLiteral("/whole.avi");
+    // Its header (at the front) gives the whole length; half its data is there.
+    const QString whole = FHome.path() + QStringLiteral("/whole.mp4");
     QProcess ff;
     ff.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
                                         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                         QStringLiteral("testsrc=size=160x120:rate=25:duration=8"),
-                                        QStringLiteral("-c:v"), QStringLiteral("mpeg4"), whole});
+                                        QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-movflags"),
+                                        QStringLiteral("+faststart"), whole});
     ASSERT_TRUE(ff.waitForFinished(60000));
     ASSERT_EQ(ff.exitCode(), 0);
     QFile in(whole);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray bytes = in.readAll();
-    const QString cut = FHome.path() + QStringLiteral("/cut.avi");
+    const QString cut = FHome.path() + QStringLiteral("/cut.mp4");
     QFile out(cut);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes.left(bytes.size() / 2));
     out.close();
     addVideos({cut}, pressOk);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("00:00:08"));
     click(main->bStart);
     ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
     settle();
