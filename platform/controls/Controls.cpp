@@ -1137,6 +1137,24 @@ void TWinControl::Dispatch(TMessage& Message)
         }
         break;
     }
+    case WM_SYSCOLORCHANGE: {
+        // The system tells top-level windows only; each window passes the
+        // news on to its own windows, so every control below a form hears it.
+        std::vector<TWinControl*> children;
+        for (int i = 0; i < ControlCount(); ++i)
+            if (auto* child = dynamic_cast<TWinControl*>(Controls(i)))
+                children.push_back(child);
+        for (TWinControl* child : children) {
+            // An earlier child's handler may have freed or moved this one.
+            bool stillHere = false;
+            for (int i = 0; i < ControlCount() && !stillHere; ++i)
+                stillHere = Controls(i) == child;
+            if (stillHere)
+                child->Perform(WM_SYSCOLORCHANGE, Message.WParam, Message.LParam);
+        }
+        TControl::Dispatch(Message);
+        break;
+    }
     case WM_GETFONT:
         // The window's font: the control's own (valid while the control lives).
         Message.Result = reinterpret_cast<LRESULT>(Font());
