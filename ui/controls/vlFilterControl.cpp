@@ -1019,18 +1019,23 @@ void TvlFilterControlViewInfo::calcValue(TvlConditionViewInfo* ACondition, TvlVa
     style->SetColor(ASelected ? clWindow : FControl->Painter()->GetContentColor());
 
     // Measured as they are: no change reported, no defaults of a column.
+    // The lock is one flag, not a count: the properties may be a column's,
+    // locked by their own holder while they are measured here, and are
+    // left as locked as they were.
     IvlEditDefaultValuesProvider* provider = properties->DefaultValuesProvider();
+    const bool wasLocked = properties->UpdateLocked();
     properties->LockUpdate(true);
     properties->SetDefaultValuesProvider(nullptr);
     struct Restore {
         TvlCustomEditProperties* Properties;
         IvlEditDefaultValuesProvider* Provider;
+        bool WasLocked;
         ~Restore()
         {
             Properties->SetDefaultValuesProvider(Provider);
-            Properties->LockUpdate(false);
+            Properties->LockUpdate(WasLocked);
         }
-    } restore{properties, provider};
+    } restore{properties, provider, wasLocked};
 
     AValue->EditViewInfo = properties->CreateViewInfo();
     TvlCustomEditViewInfo* viewInfo = AValue->EditViewInfo.get();

@@ -530,6 +530,28 @@ TEST_F(TFilterControlLayoutTest, OnlyTheFocusedRowsValueIsDrawnSelected)
 // shows its image beside its text, and its drop-down button (kept by its
 // helper) only while selected; a value the helper shows by its display text
 // gets that text.
+// A column's properties locked by their holder stay locked after the
+// control measured a value with them, and unlocked ones stay unlocked.
+TEST_F(TFilterControlLayoutTest, MeasuringAValueLeavesItsPropertiesAsLockedAsTheyWere)
+{
+    auto properties = std::make_unique<TvlTextEditProperties>(nullptr);
+    TvlTextEditProperties* shared = properties.get();
+    Link.Properties[1] = std::move(properties);
+    Control->Clear();
+    TvlConditionViewInfo* age = Control->AddCondition(Control->Root());
+    age->SetItemIndex(1);
+    age->SetOperator(1);
+    age->SetValue(0, Variant(9), String::fromLatin1("9"));
+    for (const bool locked : {true, false}) {
+        shared->LockUpdate(locked);
+        Control->LayoutChanged();
+        ASSERT_NE(age->Values()->Items(0)->EditViewInfo, nullptr);
+        EXPECT_EQ(shared->IsChangedLocked(), locked);
+    }
+    Control->Clear();
+    Link.Properties[1].reset();
+}
+
 TEST_F(TFilterControlLayoutTest, ValuesArePaintedThroughTheirEditors)
 {
     TStartupList units;
