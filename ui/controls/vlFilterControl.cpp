@@ -92,7 +92,17 @@ std::unique_ptr<TvlFilterCriteriaItem> TvlFilterControlCriteria::CreateItem(TvlF
                                                                             TvlFilterOperatorKind AOperatorKind,
                                                                             TObject* AItemLink)
 {
-    return std::make_unique<TvlFilterControlCriteriaItem>(AParent, ADisplayValue, AValue, AOperatorKind, AItemLink);
+    auto item = std::make_unique<TvlFilterControlCriteriaItem>(AParent, ADisplayValue, AValue, AOperatorKind, AItemLink);
+    item->RebuildOperator();  // constructed: the control's operator class applies now
+    return item;
+}
+
+TvlFilterOperatorClass TvlFilterControlCriteriaItem::GetFilterOperatorClass() const
+{
+    TvlFilterOperatorClass result = TvlFilterCriteriaItem::GetFilterOperatorClass();
+    if (auto* criteria = dynamic_cast<TvlFilterControlCriteria*>(Criteria()))
+        criteria->Control()->AdjustFilterOperatorClass(const_cast<TvlFilterControlCriteriaItem*>(this), result);
+    return result;
 }
 
 void TvlFilterControlCriteria::ItemLinkNotFound(int32_t, const String&) { FItemMissing = true; }
@@ -372,6 +382,44 @@ TvlCustomFilterControl::TvlCustomFilterControl(TComponent* AOwner)
     RefreshCaptions();
     SetFocusedPart(FRoot.get(), fcpBoolOperator);
     vlFormatController()->AddListener(this);
+}
+
+void TvlCustomFilterControl::AfterConstruction()
+{
+    using Base = TvlCustomFilterControl;
+    if (GetFilterCriteriaClass() != Base::GetFilterCriteriaClassOfBase())
+        FCriteria = GetFilterCriteriaClass()(this);
+    if (GetViewInfoClass() != Base::GetViewInfoClassOfBase())
+        FViewInfo = GetViewInfoClass()(this);
+    DestroyInternalControls();
+    CreateInternalControls();
+    LayoutChanged();
+}
+
+TvlCustomFilterControl::TCriteriaClass TvlCustomFilterControl::GetFilterCriteriaClassOfBase()
+{
+    return [](TvlCustomFilterControl* AControl) { return std::make_unique<TvlFilterControlCriteria>(AControl); };
+}
+
+TvlCustomFilterControl::TViewInfoClass TvlCustomFilterControl::GetViewInfoClassOfBase()
+{
+    return [](TvlCustomFilterControl* AControl) { return std::make_unique<TvlFilterControlViewInfo>(AControl); };
+}
+
+TvlCustomFilterControl::TCriteriaClass TvlCustomFilterControl::GetFilterCriteriaClass() const
+{
+    return GetFilterCriteriaClassOfBase();
+}
+
+TvlCustomFilterControl::TViewInfoClass TvlCustomFilterControl::GetViewInfoClass() const
+{
+    return GetViewInfoClassOfBase();
+}
+
+void TvlCustomFilterControl::AdjustFilterOperatorClass(TvlFilterControlCriteriaItem* AItem, TvlFilterOperatorClass& AClass)
+{
+    (void)AItem;
+    (void)AClass;
 }
 
 bool TvlCustomFilterControl::IsPartFontStored(const TFont* AFont) const
