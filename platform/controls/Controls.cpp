@@ -1130,7 +1130,8 @@ void TWinControl::Dispatch(TMessage& Message)
         Message.Result = 1;
         break;
     }
-    case WM_PAINT: {
+    case WM_PAINT: case WM_PRINTCLIENT: {
+        // Printing the client is painting it into the given DC.
         if (auto dc = reinterpret_cast<HDC>(Message.WParam)) {
             PaintWindow(dc);
             PaintControls(dc);
@@ -1439,6 +1440,14 @@ void TWinControl::WithSignalsBlocked(const std::function<void()>& Fn)
 void TWinControl::PaintTo(QImage& Buffer)
 {
     paintBuffer(Buffer, nullptr);
+}
+
+void TWinControl::PrintClient(HDC DC)
+{
+    if (DC == nullptr)
+        return;
+    TMessage print{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT, 0};
+    WindowProc(print);
 }
 
 void TWinControl::paintBuffer(QImage& Buffer, TToolkitEvent* ToolkitPaint, const QRegion* Clip, bool Erase)
