@@ -1,6 +1,8 @@
 // Tests of the data controller: records and values, change descriptions in
 // their order, the row index (sorting, grouping, focus, selection), the
 // editing state machine and group access, against a fake owner.
+#include <cstddef>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -816,23 +818,44 @@ TEST(vlCustomData, RecordGroupingAndSortingEvents)
     EXPECT_EQ(std::count(log.begin(), log.end(), "grouping"), 0);
 }
 
+// A controller whose memory outlives it, filled with a pattern when it is
+// freed: anything that still reads it afterwards follows a wild pointer
+// and crashes, in every build.
+struct TPoisonedController : TvlDataController {
+    using TvlDataController::TvlDataController;
+    static void* operator new(std::size_t ASize)
+    {
+        EXPECT_LE(ASize, sizeof(arena));
+        return arena;
+    }
+    static void operator delete(void* AMemory, std::size_t ASize) { std::memset(AMemory, 0xA5, ASize); }
+    alignas(std::max_align_t) static inline unsigned char arena[sizeof(TvlDataController) + 256];
+};
+
 // A handler that frees the controller while it posts: Post must not touch
-// it afterwards (the address sanitizer build watches this).
+// it afterwards.
 TEST(vlCustomData, PostSurvivesItsControllerFreedByAnEventHandler)
 {
-    Controller c(1);
-    c.fill({Variant(1), Variant(2)});
-    c.dc->SetFocusedRowIndex(1);
-    c.dc->SetEditValue(0, Variant(5), 0);
+    FakeOwner owner;
+    std::unique_ptr<TvlDataController> dc(new TPoisonedController(&owner));
+    owner.items.push_back(std::make_unique<TObject>());
+    dc->AddItem(owner.items.back().get())->SetValueTypeClass(TvlVariantValueType::Instance());
+    dc->UpdateItemIndexes();
+    dc->BeginUpdate();
+    for (const int v : {1, 2})
+        dc->SetValue(dc->AppendRecord(), 0, Variant(v));
+    dc->EndUpdate();
+    dc->SetFocusedRowIndex(1);
+    dc->SetEditValue(0, Variant(5), 0);
     int posted = 0;
-    c.dc->OnAfterPost = TvlDataControllerNotifyEvent::FromFunction([&](TvlCustomDataController*) {
+    dc->OnAfterPost = TvlDataControllerNotifyEvent::FromFunction([&](TvlCustomDataController*) {
         ++posted;
-        c.dc.reset();  // the last thing the handler touches
+        dc.reset();  // the last thing the handler touches
     });
-    TvlCustomDataController* dc = c.dc.get();
-    dc->Post();
+    TvlCustomDataController* raw = dc.get();
+    raw->Post();
     EXPECT_EQ(posted, 1);
-    EXPECT_EQ(c.dc, nullptr);
+    EXPECT_EQ(dc, nullptr);
 }
 
 TEST(vlCustomData, AnEditedRowKeepsItsPlaceUntilPosted)
