@@ -1,6 +1,9 @@
 // The skin data component's published side: properties, the form
 // property "SkinStream", the skin file, and handing over to the manager.
+#include <algorithm>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QtEndian>
 
@@ -167,18 +170,41 @@ void TSkinData::SetSkinFile(const String& Value)
             FSkinBytes.clear();
         return;
     }
-    QFile file(Value);
-    if (Value.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (Value.isEmpty())
+        return;
+    const QFileInfo info(Value);
+    if (!info.exists())
         return;  // a missing file is ignored
-    if (file.size() > TSkinReader::MaxFileSize) {
-        // Refused as the reader refuses a damaged skin: the objects of the
-        // last good skin stay, the component is not loaded.
+    // Refused as the reader refuses a damaged skin: the objects of the last
+    // good skin stay, the component is not loaded.
+    const auto refuse = [this](const String& message) {
         FSkinBytes.clear();
-        FLastError = LoadResString(SknReaderConsts::SFileTooLarge);
-    } else {
-        FSkinBytes = file.readAll();
-        LoadSkin(FSkinBytes);
+        FLastError = message;
+        SkinChanged();
+    };
+    // A device or a pipe has no size to check: opening a pipe without a
+    // writer blocks, and a device may never end.
+    if (!info.isFile())
+        return refuse(LoadResString(SknReaderConsts::SNotAFile));
+    QFile file(Value);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    if (file.size() > TSkinReader::MaxFileSize)
+        return refuse(LoadResString(SknReaderConsts::SFileTooLarge));
+    // The file may grow after its size was read: never take more than one
+    // byte past the largest skin.
+    QByteArray bytes;
+    char chunk[64 * 1024];
+    while (bytes.size() <= TSkinReader::MaxFileSize) {
+        const qint64 got = file.read(chunk, std::min<qint64>(sizeof chunk, TSkinReader::MaxFileSize + 1 - bytes.size()));
+        if (got <= 0)
+            break;
+        bytes.append(chunk, got);
     }
+    if (bytes.size() > TSkinReader::MaxFileSize)
+        return refuse(LoadResString(SknReaderConsts::SFileTooLarge));
+    FSkinBytes = std::move(bytes);
+    LoadSkin(FSkinBytes);
     SkinChanged();
 }
 

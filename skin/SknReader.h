@@ -21,6 +21,7 @@ VORLANE_RESOURCESTRING(SBadHeader, "The skin file is damaged: the container is c
 VORLANE_RESOURCESTRING(STooManyEntries, "The skin file is damaged: it names more than 1001 entries");
 VORLANE_RESOURCESTRING(SBadEntrySizes, "The skin file is damaged: the entry sizes do not fit its data");
 VORLANE_RESOURCESTRING(SFileTooLarge, "The skin file is too large to be a skin");
+VORLANE_RESOURCESTRING(SNotAFile, "The skin file is not a file: a device or a pipe cannot hold a skin");
 }  // namespace SknReaderConsts
 
 class TSkinReader {

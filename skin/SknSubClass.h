@@ -522,6 +522,10 @@ public:
     explicit TSkinEdit(TComponent* AOwner);
     String ClassName() const override { return String::fromLatin1("TSkinEdit"); }
     void PaintControl(HDC DC, const TRect& R) override;
+    // A print of the client (WM_PRINTCLIENT) gets the border on its DC; the
+    // engine's "paint into this DC" request (the frame message with 16802)
+    // has the edit paint itself there and is answered 16802.
+    void AfterMessage(TMessage& Message) override;
     // Skins an up-down or spin child of the edit as an embedded pair.
     void FindSpinButton();
     // The border rings on DC over R (nothing for a borderless edit).

@@ -84,6 +84,40 @@ void TSkinEdit::PaintControl(HDC DC, const TRect& R)
     DrawFlatBorder(this, DC, R, 2);
 }
 
+void TSkinEdit::AfterMessage(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_PRINTCLIENT: {
+        TRect r;
+        if (Handle == nullptr || !GetWindowRect(Handle, r))
+            return;
+        auto* dc = reinterpret_cast<HDC>(Message.WParam);
+        if (dc == nullptr) {  // no DC given: the window's own paint draws the border
+            Repaint();
+            return;
+        }
+        try {
+            PaintBorder(dc, TRect{0, 0, r.Width(), r.Height()});
+        } catch (...) {
+            // A border that cannot be drawn leaves the print as it is.
+        }
+        return;
+    }
+    case SKIN_FORM_4B:
+        if (Message.LParam == 16802) {
+            if (Message.WParam != 0 && OldWindowProc) {
+                TMessage paint{WM_PAINT, Message.WParam, 0, 0};
+                OldWindowProc(paint);
+            }
+            Message.Result = 16802;
+            return;
+        }
+        break;
+    default: break;
+    }
+    TSkinControl::AfterMessage(Message);
+}
+
 void TSkinEdit::PaintBorder(HDC DC, const TRect& R)
 {
     if (!hasBorder(Control))

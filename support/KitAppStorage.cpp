@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include <QLocale>
+
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/LocaleFormats.h"
 #include "platform/rtl/Stream.h"
 #include "support/SxMime.h"
 
@@ -340,8 +343,43 @@ void TKitCustomAppStorage::Loaded()
         Reload();
 }
 
+TFormatSettings TKitCustomAppStorage::FormatSettings() const
+{
+    return IsUpdating() ? FCachedFormatSettings : buildFormatSettings();
+}
+
+TFormatSettings TKitCustomAppStorage::buildFormatSettings() const
+{
+    TFormatSettings settings = LocaleFormatSettings(QLocale::system());
+    const TKitTranslateString* engine = ActiveTranslateStringEngine();
+    if (engine == nullptr)
+        return settings;
+    // The engine's formats name no separator of their own by default
+    // ("dd_mm_yyyy"), and one taken from a format's first character is a
+    // letter of the format ("h" of "hh.nn"): the character between the
+    // numbers is then the separator a written date is read back with.
+    const auto separatorOf = [](QChar Given, const String& Format, QChar Fallback) {
+        if (Given != TKitTranslateString::NoSeparator && !Given.isLetterOrNumber() && !Given.isSpace())
+            return Given;
+        const QChar used = LocalePatternSeparator(Format);
+        return used.isNull() || used == u'/' || used == u':' ? Fallback : used;
+    };
+    if (!engine->DateFormat().isEmpty()) {
+        settings.ShortDateFormat = engine->DateFormat();
+        settings.LongDateFormat = engine->DateFormat();
+    }
+    if (!engine->TimeFormat().isEmpty()) {
+        settings.ShortTimeFormat = engine->TimeFormat();
+        settings.LongTimeFormat = engine->TimeFormat();
+    }
+    settings.DateSeparator = separatorOf(engine->DateSeparator(), engine->DateFormat(), settings.DateSeparator);
+    settings.TimeSeparator = separatorOf(engine->TimeSeparator(), engine->TimeFormat(), settings.TimeSeparator);
+    return settings;
+}
+
 void TKitCustomAppStorage::BeginUpdate()
 {
+    FCachedFormatSettings = buildFormatSettings();
     ++FUpdateCount;
     for (int i = 0; i < FSubStorages->Count(); ++i)
         if (TKitCustomAppStorage* sub = FSubStorages->Items(i)->AppStorage())
@@ -619,8 +657,22 @@ void TKitCustomAppStorage::WriteFloatValue(const String& Path, long double Value
         DoWriteFloat(Path, Value);
 }
 
-String TKitCustomAppStorage::DateTimeToString(TDateTime Value) { return DateTimeToStr(Value); }
-TDateTime TKitCustomAppStorage::StringToDateTime(const String& Value) { return StrToDateTime(Value); }
+String TKitCustomAppStorage::DateTimeToString(TDateTime Value)
+{
+    if (StorageOptions()->UseTranslateStringEngineDateTimeFormats())
+        return DateTimeToStr(Value, FormatSettings());
+    return DateTimeToStr(Value);
+}
+
+TDateTime TKitCustomAppStorage::StringToDateTime(const String& Value)
+{
+    // A date written with the engine's formats, else one written before the
+    // option was set (the current locale's).
+    TDateTime result = 0;
+    if (StorageOptions()->UseTranslateStringEngineDateTimeFormats() && TryStrToDateTime(Value, result, FormatSettings()))
+        return result;
+    return StrToDateTime(Value);
+}
 
 TDateTime TKitCustomAppStorage::ReadDateTimeValue(const String& Path, TDateTime Default)
 {

@@ -92,6 +92,9 @@ using TKitAppStorageOptions = TKitCustomAppStorageOptions;
 using TKitAppStoragePropTranslateEvent =
     TDelegate<void(TObject* Sender, TPersistent* Instance, String& Name, bool Reading)>;
 using TKitAppStorageCryptEvent = TDelegate<void(TObject* Sender, String& Value)>;
+// Published for programs that assign one; no operation of the storages
+// raises it (their failures are exceptions).
+using TKitAppStorageErrorEvent = TDelegate<void(TObject* Sender, const String& Message)>;
 
 // What an ordinal value is, for enumeration reads and writes: its kind and,
 // for enumerations and Booleans, its names.
@@ -175,6 +178,11 @@ public:
     void SetTranslateStringEngine(TKitTranslateString* Value);
     // The external engine when set, else the storage's own.
     TKitTranslateString* ActiveTranslateStringEngine() const;
+    // The date and time formats dates are written with when the option
+    // UseTranslateStringEngineDateTimeFormats is on: the system locale's,
+    // with the macro engine's date and time formats and separators over
+    // them. While updating, the copy made by BeginUpdate.
+    TFormatSettings FormatSettings() const;
     bool ReadOnly() const;
     void SetReadOnly(bool Value) { FReadOnly = Value; }
     bool FlushOnDestroy() const { return FFlushOnDestroy; }
@@ -254,6 +262,7 @@ public:
     TKitAppStoragePropTranslateEvent OnTranslatePropertyName;
     TKitAppStorageCryptEvent OnEncryptPropertyValue;
     TKitAppStorageCryptEvent OnDecryptPropertyValue;
+    TKitAppStorageErrorEvent OnError;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -310,6 +319,7 @@ protected:
     String decrypt(const String& Value);
 
 private:
+    TFormatSettings buildFormatSettings() const;
     // Runs Op on the storage that holds Path, with the path inside it.
     template <class F>
     auto onTarget(const String& Path, F&& Op);
@@ -326,4 +336,5 @@ private:
     bool FFlushOnDestroy = true;
     int FUpdateCount = 0;
     int FCryptLevel = 0;
+    TFormatSettings FCachedFormatSettings;
 };

@@ -1130,11 +1130,30 @@ void TWinControl::Dispatch(TMessage& Message)
         Message.Result = 1;
         break;
     }
-    case WM_PAINT: {
+    case WM_PAINT: case WM_PRINTCLIENT: {
+        // Printing the client is painting it into the given DC.
         if (auto dc = reinterpret_cast<HDC>(Message.WParam)) {
             PaintWindow(dc);
             PaintControls(dc);
         }
+        break;
+    }
+    case WM_SYSCOLORCHANGE: {
+        // The system tells top-level windows only; each window passes the
+        // news on to its own windows, so every control below a form hears it.
+        std::vector<TWinControl*> children;
+        for (int i = 0; i < ControlCount(); ++i)
+            if (auto* child = dynamic_cast<TWinControl*>(Controls(i)))
+                children.push_back(child);
+        for (TWinControl* child : children) {
+            // An earlier child's handler may have freed or moved this one.
+            bool stillHere = false;
+            for (int i = 0; i < ControlCount() && !stillHere; ++i)
+                stillHere = Controls(i) == child;
+            if (stillHere)
+                child->Perform(WM_SYSCOLORCHANGE, Message.WParam, Message.LParam);
+        }
+        TControl::Dispatch(Message);
         break;
     }
     case WM_GETFONT:
@@ -1421,6 +1440,14 @@ void TWinControl::WithSignalsBlocked(const std::function<void()>& Fn)
 void TWinControl::PaintTo(QImage& Buffer)
 {
     paintBuffer(Buffer, nullptr);
+}
+
+void TWinControl::PrintClient(HDC DC)
+{
+    if (DC == nullptr)
+        return;
+    TMessage print{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT, 0};
+    WindowProc(print);
 }
 
 void TWinControl::paintBuffer(QImage& Buffer, TToolkitEvent* ToolkitPaint, const QRegion* Clip, bool Erase)

@@ -466,6 +466,10 @@ public:
     // does (background, then the control and its graphic children; windowed
     // children not). A standard widget's own look is not drawn.
     void PaintTo(QImage& Buffer);
+    // Paints the client area into DC, as a window asked to print itself
+    // there: WM_PRINTCLIENT with the DC (PRF_CLIENT), which the window's
+    // procedure and everything hooked into it answer on that DC.
+    void PrintClient(HDC DC);
     // Paints the graphic children on DC (client coordinates), as the
     // control's paint does after the control itself.
     void PaintControls(HDC DC);

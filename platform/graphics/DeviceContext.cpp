@@ -1214,23 +1214,55 @@ bool GetTextExtentExPoint(HDC DC, const String& Text, int MaxExtent, int* Fit, s
     if (Dx != nullptr)
         Dx->assign(size_t(Text.size()), 0);
     // The row is shaped once; each partial extent is where the caret
-    // stands after that character.
+    // stands after that character. Finding the caret walks the glyphs from
+    // the start of its line, so the row is laid out in lines of a few
+    // hundred characters (shaped together all the same) and each line's
+    // carets are counted from where the line before it ended: the cost
+    // grows with the length, not with its square.
+    constexpr int charactersPerLine = 256;
+    const int length = int(Text.size());
     QTextLayout layout(Text, st(DC).Font);
     QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
+    // Lines end after their count of characters wherever that falls, and a
+    // line's blanks at its end count in its width.
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout.setTextOption(option);
     layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setNumColumns(int(Text.size()));
+    for (int from = 0; from < length;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setNumColumns(std::min(charactersPerLine, length - from));
+        if (line.textLength() <= 0)
+            break;
+        from = line.textStart() + line.textLength();
+    }
     layout.endLayout();
     int fit = 0;
     int blanks = 0;
     int extra = 0;
-    for (int i = 1; i <= Text.size(); ++i) {
+    int lineIndex = 0;
+    qreal lineOrigin = 0;  // the row's x where the current line starts
+    for (int i = 1; i <= length; ++i) {
         if (Text[i - 1] == u' ')
             extra += breakExtra(DC, blanks++);
-        const int w = (line.isValid() ? qRound(line.cursorToX(i)) : fm.horizontalAdvance(Text.left(i))) + extra;
+        // The line holding character i - 1.
+        while (lineIndex < layout.lineCount()) {
+            const QTextLine l = layout.lineAt(lineIndex);
+            if (i <= l.textStart() + l.textLength())
+                break;
+            lineOrigin += l.cursorToX(l.textStart() + l.textLength()) - l.cursorToX(l.textStart());
+            ++lineIndex;
+        }
+        int w;
+        if (lineIndex < layout.lineCount()) {
+            const QTextLine l = layout.lineAt(lineIndex);
+            w = qRound(lineOrigin + l.cursorToX(i) - l.cursorToX(l.textStart()));
+        } else {
+            w = fm.horizontalAdvance(Text.left(i));
+        }
+        w += extra;
         if (Dx != nullptr)
             (*Dx)[size_t(i - 1)] = w;
         if (w <= MaxExtent && fit == i - 1)

@@ -65,6 +65,9 @@ void TImageList::Assign(const TPersistent* Source)
         FMasked = other->FMasked;
         FBkColor = other->FBkColor;
         FDrawingStyle = other->FDrawingStyle;
+        FBlendColor = other->FBlendColor;
+        FImageType = other->FImageType;
+        FShareImages = other->FShareImages;
         FImages = other->FImages;
         Change();
         return;
@@ -115,6 +118,30 @@ void TImageList::SetDrawingStyle(TDrawingStyle Value)
     if (Value == FDrawingStyle)
         return;
     FDrawingStyle = Value;
+    Change();
+}
+
+void TImageList::SetBlendColor(TColor Value)
+{
+    if (Value == FBlendColor)
+        return;
+    FBlendColor = Value;
+    Change();
+}
+
+void TImageList::SetImageType(TImageType Value)
+{
+    if (Value == FImageType)
+        return;
+    FImageType = Value;
+    Change();
+}
+
+void TImageList::SetShareImages(bool Value)
+{
+    if (Value == FShareImages)
+        return;
+    FShareImages = Value;
     Change();
 }
 
@@ -262,7 +289,7 @@ QImage TImageList::ImageAt(int Index) const
 
 void TImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) const
 {
-    Draw(Canvas, X, Y, Index, FDrawingStyle, itImage, Enabled);
+    Draw(Canvas, X, Y, Index, FDrawingStyle, FImageType, Enabled);
 }
 
 void TImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, TDrawingStyle ADrawingStyle, TImageType AImageType,
@@ -325,6 +352,16 @@ void TImageList::drawCell(TCanvas* Canvas, int X, int Y, int Index, TDrawingStyl
     const TColor bkRgb = ColorToRGB(FBkColor);
     const QRgb bk = withBk ? qRgb(GetRValue(bkRgb), GetGValue(bkRgb), GetBValue(bkRgb)) : 0u;
     const TColor shadow = ColorToRGB(clBtnShadow), highlight = ColorToRGB(clBtnHighlight);
+    // dsFocus blends a quarter, dsSelected a half of the blend colour in.
+    const int blend = ADrawingStyle == dsFocus ? 64 : ADrawingStyle == dsSelected ? 128 : 0;
+    const TColor blendRgb = ColorToRGB(FBlendColor == clDefault ? clHighlight : FBlendColor);
+    const auto blended = [&](QRgb p) -> QRgb {
+        if (FBlendColor == clNone)  // the destination shows through instead
+            return qRgba(qRed(p), qGreen(p), qBlue(p), 255 - blend);
+        const auto mix = [&](int a, int b) { return (a * (256 - blend) + b * blend) >> 8; };
+        return qRgb(mix(qRed(p), GetRValue(blendRgb)), mix(qGreen(p), GetGValue(blendRgb)),
+                    mix(qBlue(p), GetBValue(blendRgb)));
+    };
     for (int y = 0; y < cell.height(); ++y) {
         for (int x = 0; x < cell.width(); ++x) {
             const QRgb p = cell.pixel(x, y);
@@ -338,7 +375,7 @@ void TImageList::drawCell(TCanvas* Canvas, int X, int Y, int Index, TDrawingStyl
                 out = qGray(p) < 192 ? qRgb(GetRValue(shadow), GetGValue(shadow), GetBValue(shadow))
                                      : bk;
             else
-                out = p | 0xFF000000;
+                out = blend != 0 ? blended(p | 0xFF000000) : p | 0xFF000000;
             image.setPixel(x, y, out);
         }
     }

@@ -54,6 +54,18 @@ public:
     void SetBkColor(TColor Value);
     TDrawingStyle DrawingStyle() const { return FDrawingStyle; }
     void SetDrawingStyle(TDrawingStyle Value);
+    // What dsFocus (a quarter) and dsSelected (a half) blend the image
+    // with: clNone lets the destination show through, clDefault is the
+    // highlight colour.
+    TColor BlendColor() const { return FBlendColor; }
+    void SetBlendColor(TColor Value);
+    // What Draw without a type draws: the images or their masks.
+    TImageType ImageType() const { return FImageType; }
+    void SetImageType(TImageType Value);
+    // The list always owns copies of its images, so no handle is shared
+    // with another list; the flag is kept for form data and Assign.
+    bool ShareImages() const { return FShareImages; }
+    void SetShareImages(bool Value);
 
     // Image is split into Width-wide images from the left (a narrower
     // rest is dropped; a bitmap narrower than Width or not Height high is
@@ -118,6 +130,9 @@ private:
     bool FMasked = true;
     TColor FBkColor = clNone;
     TDrawingStyle FDrawingStyle = dsNormal;
+    TColor FBlendColor = clNone;
+    TImageType FImageType = itImage;
+    bool FShareImages = false;
     std::vector<QImage> FImages;
     std::vector<TChangeLink*> FChangeLinks;  // not owned
 };

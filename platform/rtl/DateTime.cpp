@@ -211,7 +211,7 @@ namespace {
 
 class TDateTimeFormatter {
 public:
-    explicit TDateTimeFormatter(TDateTime value)
+    TDateTimeFormatter(TDateTime value, const TFormatSettings& settings) : FSettings(settings)
     {
         DecodeDateFully(value, FYear, FMonth, FDay, FDOW);
         DecodeTime(value, FHour, FMin, FSec, FMSec);
@@ -224,6 +224,7 @@ public:
     }
 
 private:
+    const TFormatSettings& FSettings;
     int FYear = 0, FMonth = 0, FDay = 0, FDOW = 0;
     int FHour = 0, FMin = 0, FSec = 0, FMSec = 0;
     String FResult;
@@ -256,7 +257,7 @@ private:
         if (FLevel >= 2)
             return;
         ++FLevel;
-        const TFormatSettings& fs = FormatSettings;
+        const TFormatSettings& fs = FSettings;
         QChar lastToken = QLatin1Char(' ');
         const qsizetype n = format.size();
         qsizetype i = 0;
@@ -402,7 +403,12 @@ private:
 
 String FormatDateTime(const String& Format, TDateTime DateTime)
 {
-    return TDateTimeFormatter(DateTime).Run(Format);
+    return FormatDateTime(Format, DateTime, FormatSettings);
+}
+
+String FormatDateTime(const String& Format, TDateTime DateTime, const TFormatSettings& Settings)
+{
+    return TDateTimeFormatter(DateTime, Settings).Run(Format);
 }
 
 String DateToStr(TDateTime Date)
@@ -420,13 +426,18 @@ String DateTimeToStr(TDateTime DateTime)
     return FormatDateTime(QStringLiteral("c"), DateTime);
 }
 
+String DateTimeToStr(TDateTime DateTime, const TFormatSettings& Settings)
+{
+    return FormatDateTime(QStringLiteral("c"), DateTime, Settings);
+}
+
 // ---- text to dates --------------------------------------------------------
 
 namespace {
 
 class TDateScanner {
 public:
-    explicit TDateScanner(const String& text) : FText(text) {}
+    TDateScanner(const String& text, const TFormatSettings& settings) : FText(text), FSettings(settings) {}
 
     qsizetype Pos = 0;
 
@@ -438,7 +449,7 @@ public:
 
     bool ScanDate(TDateTime& date)
     {
-        const TFormatSettings& fs = FormatSettings;
+        const TFormatSettings& fs = FSettings;
         int n1 = 0, n2 = 0, n3 = 0, l1 = 0, l3 = 0, unused = 0;
         if (!Number(n1, l1) || !Char(fs.DateSeparator) || !Number(n2, unused))
             return false;
@@ -473,7 +484,7 @@ public:
 
     bool ScanTime(TDateTime& time)
     {
-        const TFormatSettings& fs = FormatSettings;
+        const TFormatSettings& fs = FSettings;
         int ampm = AmPm();
         int hour = 0, min = 0, sec = 0, msec = 0, length = 0;
         if (!Number(hour, length))
@@ -503,6 +514,7 @@ public:
 
 private:
     const String& FText;
+    const TFormatSettings& FSettings;
 
     void Blanks()
     {
@@ -547,7 +559,7 @@ private:
     // -1 for AM, 1 for PM, 0 for neither.
     int AmPm()
     {
-        const TFormatSettings& fs = FormatSettings;
+        const TFormatSettings& fs = FSettings;
         if (Word(fs.TimeAMString) || Word(QStringLiteral("AM")))
             return -1;
         if (Word(fs.TimePMString) || Word(QStringLiteral("PM")))
@@ -555,9 +567,9 @@ private:
         return 0;
     }
 
-    static char DateOrder()
+    char DateOrder() const
     {
-        for (const QChar c : FormatSettings.ShortDateFormat) {
+        for (const QChar c : FSettings.ShortDateFormat) {
             const char u = static_cast<char>(c.toUpper().toLatin1());
             if (u == 'D' || u == 'M' || u == 'Y')
                 return u;
@@ -570,7 +582,7 @@ private:
 
 bool TryStrToDate(const String& S, TDateTime& Value)
 {
-    TDateScanner scanner(S);
+    TDateScanner scanner(S, FormatSettings);
     TDateTime date = 0;
     if (!scanner.ScanDate(date) || !scanner.AtEnd())
         return false;
@@ -580,7 +592,7 @@ bool TryStrToDate(const String& S, TDateTime& Value)
 
 bool TryStrToTime(const String& S, TDateTime& Value)
 {
-    TDateScanner scanner(S);
+    TDateScanner scanner(S, FormatSettings);
     TDateTime time = 0;
     if (!scanner.ScanTime(time) || !scanner.AtEnd())
         return false;
@@ -590,7 +602,12 @@ bool TryStrToTime(const String& S, TDateTime& Value)
 
 bool TryStrToDateTime(const String& S, TDateTime& Value)
 {
-    TDateScanner scanner(S);
+    return TryStrToDateTime(S, Value, FormatSettings);
+}
+
+bool TryStrToDateTime(const String& S, TDateTime& Value, const TFormatSettings& Settings)
+{
+    TDateScanner scanner(S, Settings);
     TDateTime date = 0;
     TDateTime time = 0;
     if (scanner.ScanDate(date)) {
@@ -600,7 +617,11 @@ bool TryStrToDateTime(const String& S, TDateTime& Value)
         }
         return false;
     }
-    return TryStrToTime(S, Value);
+    TDateScanner timeOnly(S, Settings);
+    if (!timeOnly.ScanTime(time) || !timeOnly.AtEnd())
+        return false;
+    Value = time;
+    return true;
 }
 
 TDateTime StrToDate(const String& S)

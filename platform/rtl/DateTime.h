@@ -51,10 +51,13 @@ void SetClockSource(TClockSource ASource);
 // h hh n nn s ss z zzz t tt am/pm a/p ampm / : and quoted literals; "m"
 // right after an hour code means minutes. An empty format means "c".
 String FormatDateTime(const String& Format, TDateTime DateTime);
+// The same with the given settings in place of the process's.
+String FormatDateTime(const String& Format, TDateTime DateTime, const TFormatSettings& Settings);
 String DateToStr(TDateTime Date);
 String TimeToStr(TDateTime Time);
 // The date, and a blank and the long time when the time is not midnight.
 String DateTimeToStr(TDateTime DateTime);
+String DateTimeToStr(TDateTime DateTime, const TFormatSettings& Settings);
 
 // Numbers in the short date format's order, separated by the date
 // separator (a missing year is this year; a two-digit year falls in the
@@ -65,6 +68,7 @@ TDateTime StrToDateTime(const String& S);
 bool TryStrToDate(const String& S, TDateTime& Value);
 bool TryStrToTime(const String& S, TDateTime& Value);
 bool TryStrToDateTime(const String& S, TDateTime& Value);
+bool TryStrToDateTime(const String& S, TDateTime& Value, const TFormatSettings& Settings);
 
 int64_t DateTimeToUnix(TDateTime Value);
 TDateTime UnixToDateTime(int64_t Value);

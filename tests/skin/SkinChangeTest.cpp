@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fuzz/FuzzSkin.h"
 #include "platform/controls/Forms.h"
@@ -361,6 +362,41 @@ TEST_F(SkinChange, AnOversizedSkinFileIsRefusedByItsSize)
     EXPECT_EQ(data->LastError(), "The skin file is too large to be a skin");
     EXPECT_TRUE(data->SkinBytes().isEmpty());
     EXPECT_EQ(data->Top->Bitmap->Height(), 2 * 21);  // the last good skin's objects stay
+}
+
+// A device or a pipe has no size to refuse it by: it is refused as what it
+// is, at once, and the last good skin stays. Before, a pipe without a writer
+// blocked the caller and /dev/zero was read until memory ran out.
+TEST_F(SkinChange, ADeviceOrAPipeIsRefusedWithoutReadingIt)
+{
+    const QString fifo = QDir::temp().filePath(QStringLiteral("vorlane-pipe-%1.skn").arg(QCoreApplication::applicationPid()));
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TSkinData* data = loadSkinData(sfMainform, makeSkin(21, 8, 3));
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        data->SetSkinFile(path);
+        EXPECT_FALSE(data->SkinLoaded()) << path.toStdString();
+        EXPECT_EQ(data->LastError(), "The skin file is not a file: a device or a pipe cannot hold a skin");
+        EXPECT_TRUE(data->SkinBytes().isEmpty());
+        EXPECT_EQ(data->Top->Bitmap->Height(), 2 * 21);
+    }
+    QFile::remove(fifo);
+
+    // A regular file next to them still loads, through a link too.
+    const QString real = QDir::temp().filePath(QStringLiteral("vorlane-real-%1.skn").arg(QCoreApplication::applicationPid()));
+    const QString link = real + QStringLiteral(".lnk");
+    {
+        QFile out(real);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(makeSkin(30, 6, 5));
+    }
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(real, link));
+    data->SetSkinFile(link);
+    QFile::remove(link);
+    QFile::remove(real);
+    EXPECT_TRUE(data->SkinLoaded());
+    EXPECT_EQ(data->Top->Bitmap->Height(), 2 * 30);
 }
 
 // Damaged descriptions in sound containers: each skin accepted draws a

@@ -63,6 +63,37 @@ TEST_F(EditSkinners, FlatBorderAndNoneForABorderlessEdit)
     EXPECT_EQ(grab(bare), plainBare);
 }
 
+// Printed into a DC of its own, a skinned edit gets its border there; the
+// engine's "paint into this DC" request is answered 16802. A borderless
+// edit prints without rings.
+TEST_F(EditSkinners, APrintOfTheClientCarriesTheSkinnedBorder)
+{
+    auto* edit = control<TEdit>(10, 10, 120, 21);
+    auto* bare = control<TEdit>(10, 40, 120, 21);
+    bare->SetHasBorder(false);
+    show();
+    skin<TSkinEdit>(edit);
+    skin<TSkinEdit>(bare);
+    const auto printed = [](TWinControl* Control) {
+        QImage image(Control->Width(), Control->Height(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        TDeviceContext dc(&image);
+        Control->PrintClient(&dc);
+        return image;
+    };
+    const QImage shot = printed(edit);
+    EXPECT_EQ(colourAt(shot, 0, 10), shadow);
+    EXPECT_EQ(colourAt(shot, 60, 0), shadow);
+    EXPECT_EQ(colourAt(shot, 1, 10), ColorToRGB(clWhite));
+    const QImage plain = printed(bare);
+    EXPECT_EQ(colourAt(plain, 0, 10), TColor(0));
+
+    QImage image(edit->Width(), edit->Height(), QImage::Format_RGB32);
+    TDeviceContext dc(&image);
+    EXPECT_EQ(edit->Perform(SKIN_FORM_4B, reinterpret_cast<WPARAM>(&dc), 16802), 16802);
+    EXPECT_EQ(edit->Perform(SKIN_FORM_4B, 0, 16802), 16802);
+}
+
 TEST_F(EditSkinners, ComboWholeBoxFramesHotAndMirrored)
 {
     auto* edit = control<TEdit>(10, 100, 60, 21);

@@ -3,7 +3,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/TypInfo.h"
+#include "support/KitTranslateString.h"
 #include "support/SxRegistry.h"
 #include "tests/harness/Mutation.h"
 
@@ -194,6 +196,46 @@ TEST_F(KitAppStorage, RootsWithMacros)
     EXPECT_EQ(S.ReadInteger(QStringLiteral("No\\Such"), 9), 9);
     S.WriteInteger(QStringLiteral("New\\Key\\V"), 3);
     EXPECT_TRUE(RegKeyPresent(HKEY_CURRENT_USER, QStringLiteral("Software\\New\\Key")));
+}
+
+// With the option on, dates are written in the macro engine's formats and
+// read back from them; a date written before the option was set (in the
+// locale's form) still reads. The engine's own formats ("dd_mm_yyyy")
+// round-trip too, their "_" read as the separator they write.
+TEST_F(KitAppStorage, DatesFollowTheMacroEnginesFormatsWhenAsked)
+{
+    const TDateTime when = EncodeDate(2024, 3, 5) + EncodeTime(7, 8, 0, 0);
+    S.WriteDateTime(QStringLiteral("Dates\\Before"), when);
+    const String localeText = raw(QStringLiteral("Dates"), QStringLiteral("Before"));
+    EXPECT_EQ(localeText, DateTimeToStr(when));
+
+    S.StorageOptions()->SetUseTranslateStringEngineDateTimeFormats(true);
+    S.WriteDateTime(QStringLiteral("Dates\\Engine"), when);
+    EXPECT_EQ(raw(QStringLiteral("Dates"), QStringLiteral("Engine")), QStringLiteral("05_03_2024 07_08_00"));
+    EXPECT_EQ(S.ReadDateTime(QStringLiteral("Dates\\Engine"), 0), when);
+    EXPECT_EQ(S.ReadDateTime(QStringLiteral("Dates\\Before"), 0), when);
+
+    TKitTranslateString engine(nullptr);
+    engine.SetDateFormat(QStringLiteral("yyyy/mm/dd"));
+    engine.SetDateSeparator(u'-');
+    engine.SetTimeFormat(QStringLiteral("hh.nn"));
+    S.SetTranslateStringEngine(&engine);
+    S.WriteDateTime(QStringLiteral("Dates\\Own"), when);
+    EXPECT_EQ(raw(QStringLiteral("Dates"), QStringLiteral("Own")), QStringLiteral("2024-03-05 07.08"));
+    EXPECT_EQ(S.ReadDateTime(QStringLiteral("Dates\\Own"), 0), when);
+    EXPECT_EQ(S.FormatSettings().ShortDateFormat, QStringLiteral("yyyy/mm/dd"));
+
+    // While updating, the formats are the ones BeginUpdate found.
+    S.BeginUpdate();
+    engine.SetDateFormat(QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(S.FormatSettings().ShortDateFormat, QStringLiteral("yyyy/mm/dd"));
+    S.EndUpdate();
+    EXPECT_EQ(S.FormatSettings().ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
+
+    S.StorageOptions()->SetUseTranslateStringEngineDateTimeFormats(false);
+    S.WriteDateTime(QStringLiteral("Dates\\Off"), when);
+    EXPECT_EQ(raw(QStringLiteral("Dates"), QStringLiteral("Off")), localeText);
+    S.SetTranslateStringEngine(nullptr);
 }
 
 // Parts of a storage's tree handed to other storages.

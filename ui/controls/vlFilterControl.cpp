@@ -92,7 +92,17 @@ std::unique_ptr<TvlFilterCriteriaItem> TvlFilterControlCriteria::CreateItem(TvlF
                                                                             TvlFilterOperatorKind AOperatorKind,
                                                                             TObject* AItemLink)
 {
-    return std::make_unique<TvlFilterControlCriteriaItem>(AParent, ADisplayValue, AValue, AOperatorKind, AItemLink);
+    auto item = std::make_unique<TvlFilterControlCriteriaItem>(AParent, ADisplayValue, AValue, AOperatorKind, AItemLink);
+    item->RebuildOperator();  // constructed: the control's operator class applies now
+    return item;
+}
+
+TvlFilterOperatorClass TvlFilterControlCriteriaItem::GetFilterOperatorClass() const
+{
+    TvlFilterOperatorClass result = TvlFilterCriteriaItem::GetFilterOperatorClass();
+    if (auto* criteria = dynamic_cast<TvlFilterControlCriteria*>(Criteria()))
+        criteria->Control()->AdjustFilterOperatorClass(const_cast<TvlFilterControlCriteriaItem*>(this), result);
+    return result;
 }
 
 void TvlFilterControlCriteria::ItemLinkNotFound(int32_t, const String&) { FItemMissing = true; }
@@ -372,6 +382,44 @@ TvlCustomFilterControl::TvlCustomFilterControl(TComponent* AOwner)
     RefreshCaptions();
     SetFocusedPart(FRoot.get(), fcpBoolOperator);
     vlFormatController()->AddListener(this);
+}
+
+void TvlCustomFilterControl::AfterConstruction()
+{
+    using Base = TvlCustomFilterControl;
+    if (GetFilterCriteriaClass() != Base::GetFilterCriteriaClassOfBase())
+        FCriteria = GetFilterCriteriaClass()(this);
+    if (GetViewInfoClass() != Base::GetViewInfoClassOfBase())
+        FViewInfo = GetViewInfoClass()(this);
+    DestroyInternalControls();
+    CreateInternalControls();
+    LayoutChanged();
+}
+
+TvlCustomFilterControl::TCriteriaClass TvlCustomFilterControl::GetFilterCriteriaClassOfBase()
+{
+    return [](TvlCustomFilterControl* AControl) { return std::make_unique<TvlFilterControlCriteria>(AControl); };
+}
+
+TvlCustomFilterControl::TViewInfoClass TvlCustomFilterControl::GetViewInfoClassOfBase()
+{
+    return [](TvlCustomFilterControl* AControl) { return std::make_unique<TvlFilterControlViewInfo>(AControl); };
+}
+
+TvlCustomFilterControl::TCriteriaClass TvlCustomFilterControl::GetFilterCriteriaClass() const
+{
+    return GetFilterCriteriaClassOfBase();
+}
+
+TvlCustomFilterControl::TViewInfoClass TvlCustomFilterControl::GetViewInfoClass() const
+{
+    return GetViewInfoClassOfBase();
+}
+
+void TvlCustomFilterControl::AdjustFilterOperatorClass(TvlFilterControlCriteriaItem* AItem, TvlFilterOperatorClass& AClass)
+{
+    (void)AItem;
+    (void)AClass;
 }
 
 bool TvlCustomFilterControl::IsPartFontStored(const TFont* AFont) const
@@ -1019,18 +1067,23 @@ void TvlFilterControlViewInfo::calcValue(TvlConditionViewInfo* ACondition, TvlVa
     style->SetColor(ASelected ? clWindow : FControl->Painter()->GetContentColor());
 
     // Measured as they are: no change reported, no defaults of a column.
+    // The lock is one flag, not a count: the properties may be a column's,
+    // locked by their own holder while they are measured here, and are
+    // left as locked as they were.
     IvlEditDefaultValuesProvider* provider = properties->DefaultValuesProvider();
+    const bool wasLocked = properties->UpdateLocked();
     properties->LockUpdate(true);
     properties->SetDefaultValuesProvider(nullptr);
     struct Restore {
         TvlCustomEditProperties* Properties;
         IvlEditDefaultValuesProvider* Provider;
+        bool WasLocked;
         ~Restore()
         {
             Properties->SetDefaultValuesProvider(Provider);
-            Properties->LockUpdate(false);
+            Properties->LockUpdate(WasLocked);
         }
-    } restore{properties, provider};
+    } restore{properties, provider, wasLocked};
 
     AValue->EditViewInfo = properties->CreateViewInfo();
     TvlCustomEditViewInfo* viewInfo = AValue->EditViewInfo.get();

@@ -68,6 +68,8 @@ public:
     Variant GetDataValue(int /*ARecordIndex*/) override { return Null(); }
     String GetFieldCaption() override;
     String GetFieldName() override;
+    // The base's class, passed through the control's AdjustFilterOperatorClass.
+    TvlFilterOperatorClass GetFilterOperatorClass() const override;
 
 private:
     int itemIndex();
@@ -297,7 +299,17 @@ enum TvlFilterControlPopup { fcpkNone, fcpkRowMenu, fcpkItemList, fcpkBoolOperat
 
 class TvlCustomFilterControl : public TvlControl, public IvlFormatChangeListener {
 public:
+    // Class references: each makes an object of the class a descendant
+    // substitutes through the control's class getters.
+    using TCriteriaClass = std::unique_ptr<TvlFilterControlCriteria> (*)(TvlCustomFilterControl*);
+    using TViewInfoClass = std::unique_ptr<TvlFilterControlViewInfo> (*)(TvlCustomFilterControl*);
+
+    // The criteria, the view info and the internal controls are made of
+    // the base classes here, since a constructor cannot reach a
+    // descendant's overrides; AfterConstruction makes them again through
+    // them. Whoever makes a control calls it once, before any use.
     explicit TvlCustomFilterControl(TComponent* AOwner);
+    void AfterConstruction();
     ~TvlCustomFilterControl() override;
     String ClassName() const override { return String::fromLatin1("TvlCustomFilterControl"); }
 
@@ -417,8 +429,18 @@ public:
 protected:
     // The combo box, the value style, the row menu, the in-place edit list;
     // run by the constructor and the destructor.
-    void CreateInternalControls();
-    void DestroyInternalControls();
+    virtual void CreateInternalControls();
+    virtual void DestroyInternalControls();
+    virtual TCriteriaClass GetFilterCriteriaClass() const;
+    virtual TViewInfoClass GetViewInfoClass() const;
+    static TCriteriaClass GetFilterCriteriaClassOfBase();
+    static TViewInfoClass GetViewInfoClassOfBase();
+
+public:
+    // Asked for each condition's operator class; leaves it as it is here.
+    virtual void AdjustFilterOperatorClass(TvlFilterControlCriteriaItem* AItem, TvlFilterOperatorClass& AClass);
+
+protected:
     // The list combo box takes the painter's content colour.
     virtual void UpdateComboBoxColor();
     void Paint() override;

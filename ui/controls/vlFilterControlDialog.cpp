@@ -204,7 +204,9 @@ bool ShowFilterControlDialog(TComponent* ALinkComponent, const TvlLookAndFeel* A
 {
     auto dialog = std::make_unique<TfmFilterControlDialog>(nullptr);
     dialog->SetPosition(poDesigned);
-    dialog->SetFilterControl(std::make_unique<TvlFilterControl>(nullptr));
+    auto filterControl = std::make_unique<TvlFilterControl>(nullptr);
+    filterControl->AfterConstruction();
+    dialog->SetFilterControl(std::move(filterControl));
     TvlFilterControl* control = dialog->FilterControl();
     if (ALookAndFeel != nullptr) {
         for (TvlButton* button : {dialog->btOpen, dialog->btSave, dialog->btOk, dialog->btCancel, dialog->btApply})

@@ -606,6 +606,11 @@ bool TvlCustomDataProvider::IsRecordIdSupported() const
 
 bool TvlCustomDataProvider::CanDelete() const { return FDataController->DataControllerInfo()->GetRecordListCount() > 0; }
 
+std::unique_ptr<TvlValueDefReader> TvlCustomDataProvider::CreateValueDefReader() const
+{
+    return std::make_unique<TvlValueDefReader>();
+}
+
 int TvlCustomDataProvider::AppendRecord()
 {
     TvlUserDataSource* s = source();
@@ -2270,18 +2275,23 @@ bool TvlDataControllerSearch::Locate(int AItemIndex, const String& AText)
     if (AText.isEmpty() || info->GetRecordListCount() == 0)
         return false;
     SetItemIndex(AItemIndex);
-    if (FDataController->IsGridMode())
-        return false;
-    const int focused = FDataController->GetFocusedRecordIndex();
-    int start = focused >= 0 ? info->GetRecordListIndex(focused) : 0;
-    if (start < 0)
-        start = 0;
-    int p = DoSearch(start, -1, true, AText);
-    if (p < 0 && start > 0)
-        p = DoSearch(0, start - 1, true, AText);
-    if (p < 0)
-        return false;
-    DoFocusRecord(p);
+    if (FDataController->IsGridMode()) {
+        // Only a window of the records is loaded: the descendant that
+        // knows the rest finds and focuses the match.
+        if (!FDataController->LocateInGridMode(AText, true, false))
+            return false;
+    } else {
+        const int focused = FDataController->GetFocusedRecordIndex();
+        int start = focused >= 0 ? info->GetRecordListIndex(focused) : 0;
+        if (start < 0)
+            start = 0;
+        int p = DoSearch(start, -1, true, AText);
+        if (p < 0 && start > 0)
+            p = DoSearch(0, start - 1, true, AText);
+        if (p < 0)
+            return false;
+        DoFocusRecord(p);
+    }
     FDataController->IncrementalSearching = true;
     FDataController->IncrementalSearchText = AText;
     FDataController->Changed(TvlDataControllerChanges{dccSearch});
@@ -2297,7 +2307,7 @@ bool TvlDataControllerSearch::LocateNext(bool AForward)
         info->GetRecordListCount() == 0)
         return false;
     if (FDataController->IsGridMode())
-        return false;
+        return FDataController->LocateInGridMode(GetSearchText(), AForward, true);
     const int focused = FDataController->GetFocusedRecordIndex();
     if (focused < 0)
         return false;
@@ -2900,11 +2910,23 @@ TvlCustomDataControllerInfo::TvlCustomDataControllerInfo(TvlCustomDataController
 {
     FGroupingFieldList->OnChanged = [this] { groupingListChanged(); };
     FSortingFieldList->OnChanged = [this] { Changes.Include(dicSorting); };
+    hookSelection();
+}
+
+void TvlCustomDataControllerInfo::hookSelection()
+{
     FSelection->OnChanged = [this] {
         Changes.Include(dicSelection);
         if (FDataController->Summary()->IsSelectedRecordsOnly())
             Changes.Include(dicSummary);
     };
+}
+
+void TvlCustomDataControllerInfo::SetSelection(std::unique_ptr<TvlDataSelection> ASelection)
+{
+    FSelection->OnChanged = nullptr;
+    FSelection = std::move(ASelection);
+    hookSelection();
 }
 
 TvlCustomDataControllerInfo::~TvlCustomDataControllerInfo()
@@ -3868,6 +3890,65 @@ TvlCustomDataController::TvlCustomDataController(IvlDataControllerOwner* AOwner)
     FDataStorage->SetWithRecordIds(UseRecordID() && CanUseStorage());
 }
 
+void TvlCustomDataController::AfterConstruction()
+{
+    // Only what a descendant names differently is made again; nothing has
+    // used these objects yet.
+    if (GetFilterCriteriaClass() != &vlDataCreate<TvlDataFilterCriteria, TvlDataFilterCriteria, TvlCustomDataController*>)
+        FFilter = GetFilterCriteriaClass()(this);
+    if (GetSearchClass() != &vlDataCreate<TvlDataControllerSearch, TvlDataControllerSearch, TvlCustomDataController*>)
+        FSearch = GetSearchClass()(this);
+    if (GetSummaryClass() != &vlDataCreate<TvlDataSummary, TvlDataSummary, TvlCustomDataController*>)
+        FSummary = GetSummaryClass()(this);
+    if (GetDataProviderClass() != &vlDataCreate<TvlCustomDataProvider, TvlCustomDataProvider, TvlCustomDataController*>)
+        FProvider = GetDataProviderClass()(this);
+    if (GetDataSelectionClass() != &vlDataCreate<TvlDataSelection, TvlDataSelection, TvlCustomDataController*>)
+        FDataControllerInfo->SetSelection(GetDataSelectionClass()(this));
+}
+
+TvlDataProviderClass TvlCustomDataController::GetDataProviderClass() const
+{
+    return &vlDataCreate<TvlCustomDataProvider, TvlCustomDataProvider, TvlCustomDataController*>;
+}
+
+TvlDataFieldClass TvlCustomDataController::GetFieldClass() const
+{
+    return &vlDataCreate<TvlCustomDataField, TvlCustomDataField, TvlCustomDataFieldList*>;
+}
+
+TvlDataFilterCriteriaClass TvlCustomDataController::GetFilterCriteriaClass() const
+{
+    return &vlDataCreate<TvlDataFilterCriteria, TvlDataFilterCriteria, TvlCustomDataController*>;
+}
+
+TvlDataControllerSearchClass TvlCustomDataController::GetSearchClass() const
+{
+    return &vlDataCreate<TvlDataControllerSearch, TvlDataControllerSearch, TvlCustomDataController*>;
+}
+
+TvlDataSummaryClass TvlCustomDataController::GetSummaryClass() const
+{
+    return &vlDataCreate<TvlDataSummary, TvlDataSummary, TvlCustomDataController*>;
+}
+
+TvlDataRelationClass TvlCustomDataController::GetRelationClass() const
+{
+    return &vlDataCreate<TvlCustomDataRelation, TvlCustomDataRelation, TvlCustomDataRelationList*, TObject*>;
+}
+
+TvlDataSelectionClass TvlCustomDataController::GetDataSelectionClass() const
+{
+    return &vlDataCreate<TvlDataSelection, TvlDataSelection, TvlCustomDataController*>;
+}
+
+bool TvlCustomDataController::LocateInGridMode(const String& AText, bool AForward, bool ANext)
+{
+    (void)AText;
+    (void)AForward;
+    (void)ANext;
+    return false;
+}
+
 TvlCustomDataController::~TvlCustomDataController()
 {
     FDestroying = true;
@@ -4029,6 +4110,8 @@ int TvlCustomDataController::GetRecordCount() const { return FDataStorage->Recor
 
 int TvlCustomDataController::AppendRecord()
 {
+    if (IsSmartLoad())
+        return AppendInSmartLoad();
     if (IsProviderMode())
         return FProvider->AppendRecord();
     const int r = FDataStorage->AddRecord();
@@ -4040,6 +4123,8 @@ int TvlCustomDataController::InsertRecord(int ARecordIndex)
 {
     if (ARecordIndex < 0 || ARecordIndex > GetRecordCount())
         raiseError(vlSDataRecordIndexError);
+    if (IsSmartLoad())
+        return AppendInSmartLoad();
     if (IsProviderMode())
         return FProvider->InsertRecord(ARecordIndex);
     FDataStorage->InsertRecordAt(ARecordIndex);
@@ -4048,9 +4133,52 @@ int TvlCustomDataController::InsertRecord(int ARecordIndex)
     return ARecordIndex;
 }
 
+int TvlCustomDataController::AppendInSmartLoad()
+{
+    const bool was = FInSmartLoad;
+    FInSmartLoad = true;
+    Finally restore{[this, was] { FInSmartLoad = was; }};
+    if (IsProviderMode())
+        return AppendRecordFromReader(nullptr);
+    const std::unique_ptr<TvlValueDefReader> reader = FProvider->CreateValueDefReader();
+    const int r = AppendRecordFromReader(reader.get());
+    NotifyDataChanged(dckRecordAdded, -1, -1);
+    return r;
+}
+
+int TvlCustomDataController::AppendRecordFromReader(TvlValueDefReader* AReader)
+{
+    // The data source makes the handle of a record it appends; no reader
+    // carries one.
+    if (IsProviderMode())
+        return FProvider->AppendRecord();
+    const int r = FDataStorage->AddRecord();
+    if (AReader != nullptr)
+        FDataStorage->FillRecord(r, AReader);
+    RecordAdded(r);
+    return r;
+}
+
+void TvlCustomDataController::DoDeleteRecord(int ARecordIndex)
+{
+    if (IsProviderMode())
+        FProvider->DeleteRecord(ARecordIndex);
+    // In smart load the storage is not reloaded after a change of the data
+    // source: the record goes here.
+    // The rows must not keep a record that is gone.
+    if (ARecordIndex >= 0 && ARecordIndex < GetRecordCount()) {
+        FDataStorage->RemoveRecord(ARecordIndex);
+        NotifyDataChanged(dckRecordDeleted, -1, -1);
+    }
+}
+
 void TvlCustomDataController::DeleteRecord(int ARecordIndex)
 {
     CheckRecordIndex(ARecordIndex);
+    if (IsSmartLoad() && FInSmartLoad) {
+        DoDeleteRecord(ARecordIndex);
+        return;
+    }
     if (ARecordIndex == FProvider->EditingRecordIndex()) {
         // Deleting the edited record ends the edit without posting.
         FProvider->FEditingRecordIndex = FProvider->FEditingRecordIndex1 = FProvider->FEditingRecordIndex2 =
@@ -4271,7 +4399,7 @@ void TvlCustomDataController::RecordAdded(int ARecordIndex) { FProvider->RecordA
 
 TvlCustomDataField* TvlCustomDataController::AddField()
 {
-    auto field = std::make_unique<TvlCustomDataField>(FFields.get());
+    auto field = GetFieldClass()(FFields.get());
     TvlCustomDataField* result = field.get();
     FFields->Add(std::move(field));
     return result;
@@ -4279,7 +4407,7 @@ TvlCustomDataField* TvlCustomDataController::AddField()
 
 TvlCustomDataField* TvlCustomDataController::AddInternalField()
 {
-    auto field = std::make_unique<TvlCustomDataField>(FFields.get());
+    auto field = GetFieldClass()(FFields.get());
     field->FIsInternal = true;
     TvlCustomDataField* result = field.get();
     FFields->Add(std::move(field));
@@ -4779,11 +4907,9 @@ void TvlCustomDataController::loadFromProvider()
     if (IsProviderMode()) {
         FProvider->LoadRecordHandles();
     } else {
-        TvlValueDefReader reader;
+        const std::unique_ptr<TvlValueDefReader> reader = FProvider->CreateValueDefReader();
         while (!FProvider->IsEOF()) {
-            const int r = FDataStorage->AddRecord();
-            FDataStorage->FillRecord(r, &reader);
-            RecordAdded(r);
+            AppendRecordFromReader(reader.get());
             FProvider->Next();
         }
     }
@@ -5142,7 +5268,7 @@ void TvlCustomDataController::FilterChanged()
 
 TvlDataFilterCriteria* TvlCustomDataController::CreateFilter()
 {
-    return FFilters->Add(std::make_unique<TvlDataFilterCriteria>(this));
+    return FFilters->Add(GetFilterCriteriaClass()(this));
 }
 
 bool TvlCustomDataController::IsFilterValueListSortByDisplayText(int AItemIndex) const

@@ -507,6 +507,9 @@ public:
     void Unfreeze() { --FLockCount; }
     virtual int AppendRecord();
     virtual void DeleteRecord(int ARecordIndex);
+    // The reader records are read from when loaded from the provider or
+    // appended in smart load (GetValueDefReaderClass).
+    virtual std::unique_ptr<TvlValueDefReader> CreateValueDefReader() const;
     virtual bool GetDetailHasChildren(int ARecordIndex, int ARelationIndex);
     virtual String GetDisplayText(int ARecordIndex, TvlCustomDataField* AField);
     virtual String GetExternalDisplayText(int ARecordIndex, TvlCustomDataField* AField) { (void)ARecordIndex; (void)AField; return {}; }
@@ -1241,6 +1244,8 @@ public:
     TvlCustomDataController* DataController() const { return FDataController; }
     TvlDataGroups* DataGroups() const { return FDataGroups.get(); }
     TvlDataSelection* Selection() const { return FSelection.get(); }
+    // The controller's selection of its own class (before any use).
+    void SetSelection(std::unique_ptr<TvlDataSelection> ASelection);
     TvlSortingFieldList* SortingFieldList() const { return FSortingFieldList.get(); }
     TvlGroupingFieldList* GroupingFieldList() const { return FGroupingFieldList.get(); }
     TvlSortingFieldList* TotalSortingFieldList() const { return FTotalSortingFieldList.get(); }
@@ -1315,6 +1320,7 @@ private:
     void finishUpdate(bool ASortingOrExpansionChanged);
     void collapseCorrectFocus();
     void groupingListChanged();
+    void hookSelection();
     // Orders the groups by their sorted summaries when a level has one;
     // true when it ran.
     bool sortGroupsBySummary();
@@ -1478,9 +1484,31 @@ using TvlDataControllerCompareEvent =
 using TvlDataRecordChangedEvent = TDelegate<void(TvlCustomDataController* ADataController, int ARecordIndex, int AItemIndex)>;
 using TvlDataChangedListener = TDelegate<void(TvlCustomDataController* ADataController)>;
 
+// Class references of the controller: each makes an object of the class a
+// descendant substitutes through the controller's class getters.
+using TvlDataProviderClass = std::unique_ptr<TvlCustomDataProvider> (*)(TvlCustomDataController*);
+using TvlDataFieldClass = std::unique_ptr<TvlCustomDataField> (*)(TvlCustomDataFieldList*);
+using TvlDataFilterCriteriaClass = std::unique_ptr<TvlDataFilterCriteria> (*)(TvlCustomDataController*);
+using TvlDataControllerSearchClass = std::unique_ptr<TvlDataControllerSearch> (*)(TvlCustomDataController*);
+using TvlDataSummaryClass = std::unique_ptr<TvlDataSummary> (*)(TvlCustomDataController*);
+using TvlDataRelationClass = std::unique_ptr<TvlCustomDataRelation> (*)(TvlCustomDataRelationList*, TObject*);
+using TvlDataSelectionClass = std::unique_ptr<TvlDataSelection> (*)(TvlCustomDataController*);
+
+template <class T, class Base, class... Args>
+std::unique_ptr<Base> vlDataCreate(Args... AArgs)
+{
+    return std::make_unique<T>(AArgs...);
+}
+
 class TvlCustomDataController : public TPersistent {
 public:
+    // The provider, filter, search, summary and selection are made here of
+    // the base classes, since a constructor cannot reach a descendant's
+    // class getters; AfterConstruction makes them again of the classes
+    // the getters name. Whoever makes a controller calls it once, before
+    // any use (MakeDataController does both).
     explicit TvlCustomDataController(IvlDataControllerOwner* AOwner);
+    void AfterConstruction();
     ~TvlCustomDataController() override;
     String ClassName() const override { return String::fromLatin1("TvlCustomDataController"); }
     void Assign(const TPersistent* Source) override;
@@ -1825,6 +1853,26 @@ public:
     virtual TCollectionItemClass GetSummaryGroupItemLinkClass() const;
     // The engine that orders group rows by a group summary; none here.
     virtual TvlSortingBySummaryEngineClass GetSortingBySummaryEngineClass() const { return nullptr; }
+    // The classes of the objects the controller makes.
+    virtual TvlDataProviderClass GetDataProviderClass() const;
+    virtual TvlDataFieldClass GetFieldClass() const;
+    virtual TvlDataFilterCriteriaClass GetFilterCriteriaClass() const;
+    virtual TvlDataControllerSearchClass GetSearchClass() const;
+    virtual TvlDataSummaryClass GetSummaryClass() const;
+    virtual TvlDataRelationClass GetRelationClass() const;
+    virtual TvlDataSelectionClass GetDataSelectionClass() const;
+    // Smart load (IsSmartLoad): records are added and removed one by one
+    // without the storage being reloaded from the provider.
+    virtual int AppendInSmartLoad();
+    virtual int AppendRecordFromReader(TvlValueDefReader* AReader);
+    virtual void DoDeleteRecord(int ARecordIndex);
+    bool InSmartLoad() const { return FInSmartLoad; }
+    // Incremental search in grid mode, where only a window of the records
+    // is loaded: the descendant that knows the rest answers (none here).
+    virtual bool LocateInGridMode(const String& AText, bool AForward, bool ANext);
+    // Two answers a descendant may give for its own use; False here.
+    virtual bool QueryHookA() const { return false; }
+    virtual bool QueryHookB() const { return false; }
     TObject* GetDetailLinkObject(int ARecordIndex, int ARelationIndex);
     bool HasDetailLinkObject(int ARecordIndex, int ARelationIndex);
     TvlCustomDataController* GetDetailDataControllerOf(int ARecordIndex, int ARelationIndex);
@@ -1974,3 +2022,12 @@ private:
 // The default display format of a summary: value kind (1 currency, 2
 // plain, other: two decimals), summary kind 0 .. 5, footer or group.
 String GetDefaultSummaryDisplayFormat(int AValueKind, int ASummaryKind, bool AFooter);
+
+// A controller of class T, made and then given the classes its getters name.
+template <class T, class... Args>
+std::unique_ptr<T> MakeDataController(Args&&... AArgs)
+{
+    auto controller = std::make_unique<T>(std::forward<Args>(AArgs)...);
+    controller->AfterConstruction();
+    return controller;
+}

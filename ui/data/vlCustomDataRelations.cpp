@@ -403,7 +403,7 @@ TvlCustomDataRelationList* TvlCustomDataController::GetRelations()
 std::unique_ptr<TvlCustomDataRelation> TvlCustomDataController::CreateRelation(TvlCustomDataRelationList* ARelationList,
                                                                                TObject* AItem)
 {
-    return std::make_unique<TvlCustomDataRelation>(ARelationList, AItem);
+    return GetRelationClass()(ARelationList, AItem);
 }
 
 std::unique_ptr<TObject> TvlCustomDataController::CreateDetailLinkObject(TvlCustomDataRelation* ARelation,

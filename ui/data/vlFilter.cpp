@@ -676,7 +676,7 @@ String TvlFilterCriteriaItem::GetFieldName() { return {}; }
 void TvlFilterCriteriaItem::RebuildOperator()
 {
     const bool hadOperator = FOperator != nullptr;
-    FOperator = CreateFilterOperator(FOperatorKind, ValueIsBlank(FValue), this);
+    FOperator = GetFilterOperatorClass()(FOperatorKind, ValueIsBlank(FValue), this);
     if (hadOperator)
         NotifyChanged();
 }

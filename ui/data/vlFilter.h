@@ -338,6 +338,8 @@ using TvlFilterInFutureOperator = TvlFilterDateKindOperator<foInFuture>;
 // blank value with an equals, not-equals, like or not-like kind.
 std::unique_ptr<TvlFilterOperator> CreateFilterOperator(TvlFilterOperatorKind AKind, bool AValueIsBlank,
                                                         TvlFilterCriteriaItem* ACriteriaItem);
+// The class of a condition's operator: a function that makes it.
+using TvlFilterOperatorClass = std::unique_ptr<TvlFilterOperator> (*)(TvlFilterOperatorKind, bool, TvlFilterCriteriaItem*);
 
 // ---- criteria -----------------------------------------------------------------------
 
@@ -381,6 +383,9 @@ public:
     virtual void SetItemLink(TObject* AValue) { FItemLink = AValue; }
     virtual void RebuildOperator();
     virtual bool ValueIsBlank(const Variant& AValue) const;
+    // What makes the operator (CreateFilterOperator here). A descendant's
+    // answer counts from the first RebuildOperator after its construction.
+    virtual TvlFilterOperatorClass GetFilterOperatorClass() const { return &CreateFilterOperator; }
 
     void SetOperatorKind(TvlFilterOperatorKind AValue);
     void ChangeValue(const Variant& AValue);

@@ -375,6 +375,7 @@ public:
     bool ChangedPending() const { return FChangedOccurred; }
     // Holds changes back; unlocking reports nothing held back.
     void LockUpdate(bool ALock) { FChangedLocked = ALock; }
+    bool UpdateLocked() const { return FChangedLocked; }  // what LockUpdate last set
     bool IsChanging() const { return FIsChangingCount > 0; }
 
     // Published and run-time properties.

@@ -698,6 +698,7 @@ void TvlControl::SetMouseCaptureObject(TObject* Value)
 void TvlControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     FMouseDownPos = Point(X, Y);
+    FMouseDownRefused = false;
     const TvlObjectGuard link(this);
     if (CanFocusOnClickAt(X, Y) && !Shift.Contains(ssDouble)) {
         const TRect bounds = BoundsRect();
@@ -715,6 +716,7 @@ void TvlControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
             return;
         if (!IsFocused() && !AllowMouseDownWithoutFocus()) {
             SetMouseCapture(this, false);
+            FMouseDownRefused = true;
             return;
         }
         // Taking the focus may have moved the control (scrolled into view):

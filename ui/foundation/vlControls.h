@@ -406,6 +406,7 @@ private:
     std::unique_ptr<TvlDragImageList> FDragImages;
     TObject* FMouseCaptureObject = nullptr;
     bool FMouseButtonPressed = false;
+    bool FMouseDownRefused = false;  // the last press gave up the capture: no focus
     bool FScrollingContent = false;
     TvlControlKeys FKeys;
     std::vector<IvlFontChangeListener*> FFontListeners;

@@ -323,8 +323,12 @@ void TvlControl::InitDragImages(TvlDragImageList* AImages)
 
 void TvlControl::AfterMouseDown(TMouseButton Button, int X, int Y)
 {
-    // A press of a control that captures the mouse keeps it until the release.
-    const bool captured = ControlStyle().Contains(csCaptureMouse);
+    // Only a press the control still holds may start a drag. A windowed
+    // control holds its press through the toolkit's grab, which is what
+    // csCaptureMouse asks for; a press refused because the control could
+    // not take the focus gave that capture up in MouseDown.
+    const bool captured = ControlStyle().Contains(csCaptureMouse) && !FMouseDownRefused
+                       && (GetCaptureControl() == nullptr || HasMouseCapture(this));
     if (Button == mbLeft && DragMode() == dmAutomatic && captured
         && (!IsDesigning() || AllowAutoDragAndDropAtDesignTime(X, Y, TShiftState{})) && CanDrag(X, Y)
         && CheckDragDetect(this) == ddrDrag)

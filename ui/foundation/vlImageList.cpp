@@ -148,15 +148,27 @@ TvlImageList::TvlImageList(TComponent* AOwner)
 
 TvlImageList::~TvlImageList() = default;
 
+namespace {
+constexpr const char* drawingStyleNames[] = {"dsFocus", "dsSelected", "dsNormal", "dsTransparent"};
+constexpr TEnumInfo drawingStyleInfo{"TDrawingStyle", drawingStyleNames};
+constexpr const char* imageTypeNames[] = {"itImage", "itMask"};
+constexpr TEnumInfo imageTypeInfo{"TImageType", imageTypeNames};
+}  // namespace
+
 const TClassInfo& TvlImageList::StaticClassInfo()
 {
     static const TClassInfo info =
         TClassInfoBuilder<TvlImageList>("TvlImageList", &TComponent::StaticClassInfo())
             // The list's own properties come first: its size must be in
             // place before the images, which a size change would clear.
+            .Int("BlendColor", &TvlImageList::BlendColor, &TvlImageList::SetBlendColor, TColor(clNone))
             .Int("BkColor", &TvlImageList::BkColor, &TvlImageList::SetBkColor, TColor(clNone))
+            .Enum("DrawingStyle", drawingStyleInfo, &TvlImageList::DrawingStyle, &TvlImageList::SetDrawingStyle,
+                  dsNormal)
             .Int("Height", &TvlImageList::Height, &TvlImageList::SetHeight, 16)
+            .Enum("ImageType", imageTypeInfo, &TvlImageList::ImageType, &TvlImageList::SetImageType, itImage)
             .Bool("Masked", &TvlImageList::Masked, &TvlImageList::SetMasked, true)
+            .Bool("ShareImages", &TvlImageList::ShareImages, &TvlImageList::SetShareImages, false)
             .Int("Width", &TvlImageList::Width, &TvlImageList::SetWidth, 16)
             .Bool("CompressData", &TvlImageList::CompressData, &TvlImageList::SetCompressData, false)
             .Int("FormatVersion", &TvlImageList::FormatVersion, &TvlImageList::SetFormatVersion)

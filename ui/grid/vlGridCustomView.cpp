@@ -283,6 +283,7 @@ void TvlCustomGridView::CreateHandlers()
 {
     FController = GetControllerClass()(this);
     FDataController = GetDataControllerClass()(this);
+    FDataController->AfterConstruction();
     ConnectDataController();
     FPainter = GetPainterClass()(this);
     FViewData = GetViewDataClass()(this);
@@ -487,6 +488,7 @@ void TvlCustomGridView::EndUpdate()
     // controller, whose count would go below its balance and hold every
     // later notification back.
     const bool wasLocked = FLockCount > 0;
+    bool released = false;
     try {
         if (wasLocked && FDataController != nullptr)
             FDataController->EndUpdate();
@@ -494,10 +496,15 @@ void TvlCustomGridView::EndUpdate()
             if (FLockCount == 1 && FSynchronizationNeeded)
                 synchronizeClones(false);
             --FLockCount;
+            released = true;
             if (FLockCount == 0)
                 UpdateUnlocked();
         }
     } catch (...) {
+        // A failure of the data controller's own release (a change handler
+        // that refuses) must not leave the view locked for good.
+        if (wasLocked && !released)
+            --FLockCount;
         if (wasLocked && Control() != nullptr)
             Control()->EndUpdate();
         throw;

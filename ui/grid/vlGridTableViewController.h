@@ -3,21 +3,40 @@
 // records; arrow keys move between cells and rows; it knows the column whose
 // edge is being dragged and answers the sizing objects for the header.
 #pragma once
+#include <exception>
+
 #include "ui/grid/vlGridTableViewHitTests.h"
 
 class TvlGridTableViewInfo;
 
 // A view update lock released also when an exception passes: the table
 // controller changes several columns' selection or grouping inside one.
+// A failure of the release itself reaches the caller like any other, unless
+// another exception is already on its way out: that one is kept.
 class TvlGridViewUpdateLock {
 public:
-    explicit TvlGridViewUpdateLock(TvlCustomGridView* AView) : FView(AView) { FView->BeginUpdate(); }
-    ~TvlGridViewUpdateLock() { FView->EndUpdate(); }
+    explicit TvlGridViewUpdateLock(TvlCustomGridView* AView)
+        : FView(AView), FUncaught(std::uncaught_exceptions())
+    {
+        FView->BeginUpdate();
+    }
+    ~TvlGridViewUpdateLock() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == FUncaught) {
+            FView->EndUpdate();
+            return;
+        }
+        try {
+            FView->EndUpdate();
+        } catch (...) {  // the exception already passing is the one to report
+        }
+    }
     TvlGridViewUpdateLock(const TvlGridViewUpdateLock&) = delete;
     TvlGridViewUpdateLock& operator=(const TvlGridViewUpdateLock&) = delete;
 
 private:
     TvlCustomGridView* FView;
+    int FUncaught;
 };
 
 // The table view's editing controller: in the filter row the editor edits

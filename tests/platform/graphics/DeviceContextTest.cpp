@@ -1,5 +1,6 @@
 #include <QFontMetrics>
 #include <QImage>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include "platform/graphics/DeviceContext.h"
@@ -648,6 +649,36 @@ TEST(DeviceContextText, PartialExtentsTabsAndJustification)
     SetTextJustification(&s.DC, 0, 0);
     GetTextExtentPoint32(&s.DC, QStringLiteral("a b c"), wide);
     EXPECT_EQ(wide.cx, plain.cx);
+}
+
+// A row longer than the pieces the extents are measured in: every partial
+// extent is where the caret stands after that character in the whole
+// shaped row, also where blanks or a kerned pair meet a piece's end.
+TEST(DeviceContextText, LongRowsHaveTheirPartialExtentsWhereTheCaretStands)
+{
+    Surface s(60, 60);
+    String text;
+    for (int i = 0; text.size() < 1200; ++i)
+        text += i % 3 == 0 ? QStringLiteral("AVATAR   ") : QStringLiteral("word%1 ").arg(i);
+    for (const int cut : {255, 256, 257, 511, 512})
+        text[cut] = u' ';
+    QTextLayout whole(text, s.DC.Font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    whole.setTextOption(option);
+    whole.beginLayout();
+    QTextLine line = whole.createLine();
+    line.setNumColumns(int(text.size()));
+    whole.endLayout();
+    std::vector<int> dx;
+    TSize size;
+    int fit = -1;
+    ASSERT_TRUE(GetTextExtentExPoint(&s.DC, text, 1 << 30, &fit, &dx, size));
+    ASSERT_EQ(dx.size(), size_t(text.size()));
+    EXPECT_EQ(fit, int(text.size()));
+    for (int i = 1; i <= int(text.size()); ++i)
+        ASSERT_NEAR(dx[size_t(i - 1)], line.cursorToX(i), 1) << "after character " << i;
+    EXPECT_NEAR(dx.back(), size.cx, 1);
 }
 
 TEST(DeviceContextText, EscapementTurnsTheTextCounterClockwise)

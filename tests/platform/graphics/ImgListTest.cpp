@@ -133,6 +133,49 @@ TEST(ImgListTest, DisabledDrawingGreysTheImage)
     EXPECT_EQ(target->Pixels(3, 3), clLime);
 }
 
+// The list's own style and type are what Draw without them uses: focus and
+// selection blend a quarter and a half of BlendColor in (or let the
+// destination through without one), and itMask draws the masks.
+TEST(ImgListTest, DrawingStyleBlendColourAndImageTypeShapeTheDrawing)
+{
+    TImageList list(nullptr);
+    list.SetWidth(4);
+    list.SetHeight(4);
+    const auto image = strip(1, clBlue);  // (0, 0, 255) at (1, 1)
+    list.AddMasked(image.get(), clFuchsia);
+    const struct {
+        TDrawingStyle style;
+        TColor blend;
+        TImageType type;
+        TColor dot, around;
+    } cases[] = {
+        {dsNormal, clRed, itImage, clBlue, clLime},
+        {dsFocus, clRed, itImage, TColor(RGB(64, 0, 191)), clLime},
+        {dsSelected, clRed, itImage, TColor(RGB(128, 0, 127)), clLime},
+        {dsSelected, clNone, itImage, TColor(RGB(0, 127, 128)), clLime},  // the lime destination shows
+        {dsNormal, clNone, itMask, clBlack, clWhite},
+    };
+    for (const auto& c : cases) {
+        list.SetDrawingStyle(c.style);
+        list.SetBlendColor(c.blend);
+        list.SetImageType(c.type);
+        auto target = greenCanvas();
+        list.Draw(target->Canvas(), 0, 0, 0);
+        const TColor dot = target->Pixels(1, 1);
+        EXPECT_NEAR(GetRValue(dot), GetRValue(c.dot), 2) << int(c.style) << " " << int(c.type);
+        EXPECT_NEAR(GetGValue(dot), GetGValue(c.dot), 2) << int(c.style) << " " << int(c.type);
+        EXPECT_NEAR(GetBValue(dot), GetBValue(c.dot), 2) << int(c.style) << " " << int(c.type);
+        EXPECT_EQ(target->Pixels(2, 2), c.around) << int(c.style) << " " << int(c.type);
+    }
+    TImageList copy(nullptr);
+    list.SetShareImages(true);
+    copy.Assign(&list);
+    EXPECT_EQ(copy.DrawingStyle(), dsNormal);
+    EXPECT_EQ(copy.BlendColor(), clNone);
+    EXPECT_EQ(copy.ImageType(), itMask);
+    EXPECT_TRUE(copy.ShareImages());
+}
+
 }  // namespace
 
 namespace {

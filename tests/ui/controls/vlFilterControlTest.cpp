@@ -31,6 +31,7 @@ struct TFilterControlTest : TEditControlFixture {
     std::unique_ptr<TvlFilterControl> MakeControl(TFakeLink& ALink)
     {
         auto control = std::make_unique<TvlFilterControl>(nullptr);
+        control->AfterConstruction();
         control->SetParent(Form.get());
         control->SetLinkComponent(&ALink);
         return control;
@@ -530,6 +531,28 @@ TEST_F(TFilterControlLayoutTest, OnlyTheFocusedRowsValueIsDrawnSelected)
 // shows its image beside its text, and its drop-down button (kept by its
 // helper) only while selected; a value the helper shows by its display text
 // gets that text.
+// A column's properties locked by their holder stay locked after the
+// control measured a value with them, and unlocked ones stay unlocked.
+TEST_F(TFilterControlLayoutTest, MeasuringAValueLeavesItsPropertiesAsLockedAsTheyWere)
+{
+    auto properties = std::make_unique<TvlTextEditProperties>(nullptr);
+    TvlTextEditProperties* shared = properties.get();
+    Link.Properties[1] = std::move(properties);
+    Control->Clear();
+    TvlConditionViewInfo* age = Control->AddCondition(Control->Root());
+    age->SetItemIndex(1);
+    age->SetOperator(1);
+    age->SetValue(0, Variant(9), String::fromLatin1("9"));
+    for (const bool locked : {true, false}) {
+        shared->LockUpdate(locked);
+        Control->LayoutChanged();
+        ASSERT_NE(age->Values()->Items(0)->EditViewInfo, nullptr);
+        EXPECT_EQ(shared->IsChangedLocked(), locked);
+    }
+    Control->Clear();
+    Link.Properties[1].reset();
+}
+
 TEST_F(TFilterControlLayoutTest, ValuesArePaintedThroughTheirEditors)
 {
     TStartupList units;
@@ -1069,4 +1092,78 @@ TEST_F(TFilterControlTest, PartFontsFollowTheControlsFontAndKeepTheirColours)
     const int height = control->ViewInfo()->RowHeight();
     control->FontItem()->SetHeight(-40);
     EXPECT_GT(control->ViewInfo()->RowHeight(), height);
+}
+
+namespace {
+
+// A descendant with its own criteria and view info classes, its own
+// internal controls and an operator class of its own for every condition.
+struct TMarkedCriteria : TvlFilterControlCriteria {
+    using TvlFilterControlCriteria::TvlFilterControlCriteria;
+};
+struct TMarkedViewInfo : TvlFilterControlViewInfo {
+    using TvlFilterControlViewInfo::TvlFilterControlViewInfo;
+};
+int operatorsMade = 0;
+std::unique_ptr<TvlFilterOperator> countingOperator(TvlFilterOperatorKind AKind, bool ABlank, TvlFilterCriteriaItem* AItem)
+{
+    ++operatorsMade;
+    return CreateFilterOperator(AKind, ABlank, AItem);
+}
+struct TMarkedFilterControl : TvlFilterControl {
+    using TvlFilterControl::TvlFilterControl;
+    int Created = 0, Destroyed = 0;
+    std::vector<TvlFilterControlCriteriaItem*> Adjusted;
+    TCriteriaClass GetFilterCriteriaClass() const override
+    {
+        return [](TvlCustomFilterControl* AControl) -> std::unique_ptr<TvlFilterControlCriteria> {
+            return std::make_unique<TMarkedCriteria>(AControl);
+        };
+    }
+    TViewInfoClass GetViewInfoClass() const override
+    {
+        return [](TvlCustomFilterControl* AControl) -> std::unique_ptr<TvlFilterControlViewInfo> {
+            return std::make_unique<TMarkedViewInfo>(AControl);
+        };
+    }
+    void CreateInternalControls() override
+    {
+        ++Created;
+        TvlFilterControl::CreateInternalControls();
+    }
+    void DestroyInternalControls() override
+    {
+        ++Destroyed;
+        TvlFilterControl::DestroyInternalControls();
+    }
+    void AdjustFilterOperatorClass(TvlFilterControlCriteriaItem* AItem, TvlFilterOperatorClass& AClass) override
+    {
+        Adjusted.push_back(AItem);
+        AClass = &countingOperator;
+    }
+};
+
+}  // namespace
+
+TEST_F(TFilterControlTest, ADescendantsClassesAndInternalControlsAreUsed)
+{
+    TFakeLink link;
+    auto control = std::make_unique<TMarkedFilterControl>(nullptr);
+    control->AfterConstruction();
+    control->SetParent(Form.get());
+    control->SetLinkComponent(&link);
+    EXPECT_NE(dynamic_cast<TMarkedCriteria*>(control->Criteria()), nullptr);
+    EXPECT_NE(dynamic_cast<TMarkedViewInfo*>(control->ViewInfo()), nullptr);
+    EXPECT_EQ(control->Created, 1);
+    EXPECT_EQ(control->Destroyed, 1);
+
+    operatorsMade = 0;
+    BuildTree(*control);
+    control->ApplyRows();
+    EXPECT_EQ(control->Adjusted.size() >= 3, true) << control->Adjusted.size();
+    EXPECT_GE(operatorsMade, 3);
+    // The conditions still filter as their kinds say.
+    EXPECT_FALSE(control->GetFilterText().isEmpty());
+    TvlFilterControl plain(nullptr);
+    EXPECT_EQ(dynamic_cast<TMarkedCriteria*>(plain.Criteria()), nullptr);
 }

@@ -1,6 +1,8 @@
 // Tests of the data controller: records and values, change descriptions in
 // their order, the row index (sorting, grouping, focus, selection), the
 // editing state machine and group access, against a fake owner.
+#include <cstddef>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -816,23 +818,44 @@ TEST(vlCustomData, RecordGroupingAndSortingEvents)
     EXPECT_EQ(std::count(log.begin(), log.end(), "grouping"), 0);
 }
 
+// A controller whose memory outlives it, filled with a pattern when it is
+// freed: anything that still reads it afterwards follows a wild pointer
+// and crashes, in every build.
+struct TPoisonedController : TvlDataController {
+    using TvlDataController::TvlDataController;
+    static void* operator new(std::size_t ASize)
+    {
+        EXPECT_LE(ASize, sizeof(arena));
+        return arena;
+    }
+    static void operator delete(void* AMemory, std::size_t ASize) { std::memset(AMemory, 0xA5, ASize); }
+    alignas(std::max_align_t) static inline unsigned char arena[sizeof(TvlDataController) + 256];
+};
+
 // A handler that frees the controller while it posts: Post must not touch
-// it afterwards (the address sanitizer build watches this).
+// it afterwards.
 TEST(vlCustomData, PostSurvivesItsControllerFreedByAnEventHandler)
 {
-    Controller c(1);
-    c.fill({Variant(1), Variant(2)});
-    c.dc->SetFocusedRowIndex(1);
-    c.dc->SetEditValue(0, Variant(5), 0);
+    FakeOwner owner;
+    std::unique_ptr<TvlDataController> dc(new TPoisonedController(&owner));
+    owner.items.push_back(std::make_unique<TObject>());
+    dc->AddItem(owner.items.back().get())->SetValueTypeClass(TvlVariantValueType::Instance());
+    dc->UpdateItemIndexes();
+    dc->BeginUpdate();
+    for (const int v : {1, 2})
+        dc->SetValue(dc->AppendRecord(), 0, Variant(v));
+    dc->EndUpdate();
+    dc->SetFocusedRowIndex(1);
+    dc->SetEditValue(0, Variant(5), 0);
     int posted = 0;
-    c.dc->OnAfterPost = TvlDataControllerNotifyEvent::FromFunction([&](TvlCustomDataController*) {
+    dc->OnAfterPost = TvlDataControllerNotifyEvent::FromFunction([&](TvlCustomDataController*) {
         ++posted;
-        c.dc.reset();  // the last thing the handler touches
+        dc.reset();  // the last thing the handler touches
     });
-    TvlCustomDataController* dc = c.dc.get();
-    dc->Post();
+    TvlCustomDataController* raw = dc.get();
+    raw->Post();
     EXPECT_EQ(posted, 1);
-    EXPECT_EQ(c.dc, nullptr);
+    EXPECT_EQ(dc, nullptr);
 }
 
 TEST(vlCustomData, AnEditedRowKeepsItsPlaceUntilPosted)
@@ -1629,3 +1652,139 @@ TEST_F(vlCustomDataSummary, PropertyTablesStreamTheSummary)
     EXPECT_EQ(read->SummaryGroups()->GetItem(0)->SummaryItems()->GetItem(0)->Kind(), skAverage);
     EXPECT_EQ(read->Options(), TvlSummaryOptions{soNullIgnore});
 }
+
+namespace {
+
+// A descendant that substitutes every class the controller makes, loads
+// smartly (records appended from its provider's reader, one at a time) and
+// searches a grid-mode window itself.
+struct TMarkedProvider : TvlCustomDataProvider {
+    using TvlCustomDataProvider::TvlCustomDataProvider;
+    bool GridMode = false;
+    bool IsGridMode() const override { return GridMode; }
+    std::unique_ptr<TvlValueDefReader> CreateValueDefReader() const override
+    {
+        struct Sevens : TvlValueDefReader {
+            Variant ValueFor(TvlValueDef*) override { return Variant(7); }
+        };
+        return std::make_unique<Sevens>();
+    }
+};
+struct TMarkedField : TvlCustomDataField {
+    using TvlCustomDataField::TvlCustomDataField;
+};
+struct TMarkedFilter : TvlDataFilterCriteria {
+    using TvlDataFilterCriteria::TvlDataFilterCriteria;
+};
+struct TMarkedSearch : TvlDataControllerSearch {
+    using TvlDataControllerSearch::TvlDataControllerSearch;
+};
+struct TMarkedSummary : TvlDataSummary {
+    using TvlDataSummary::TvlDataSummary;
+};
+struct TMarkedRelation : TvlCustomDataRelation {
+    using TvlCustomDataRelation::TvlCustomDataRelation;
+};
+struct TMarkedSelection : TvlDataSelection {
+    using TvlDataSelection::TvlDataSelection;
+};
+
+struct TSmartDataController : TvlDataController {
+    using TvlDataController::TvlDataController;
+    TvlDataProviderClass GetDataProviderClass() const override
+    {
+        return &vlDataCreate<TMarkedProvider, TvlCustomDataProvider, TvlCustomDataController*>;
+    }
+    TvlDataFieldClass GetFieldClass() const override
+    {
+        return &vlDataCreate<TMarkedField, TvlCustomDataField, TvlCustomDataFieldList*>;
+    }
+    TvlDataFilterCriteriaClass GetFilterCriteriaClass() const override
+    {
+        return &vlDataCreate<TMarkedFilter, TvlDataFilterCriteria, TvlCustomDataController*>;
+    }
+    TvlDataControllerSearchClass GetSearchClass() const override
+    {
+        return &vlDataCreate<TMarkedSearch, TvlDataControllerSearch, TvlCustomDataController*>;
+    }
+    TvlDataSummaryClass GetSummaryClass() const override
+    {
+        return &vlDataCreate<TMarkedSummary, TvlDataSummary, TvlCustomDataController*>;
+    }
+    TvlDataRelationClass GetRelationClass() const override
+    {
+        return &vlDataCreate<TMarkedRelation, TvlCustomDataRelation, TvlCustomDataRelationList*, TObject*>;
+    }
+    TvlDataSelectionClass GetDataSelectionClass() const override
+    {
+        return &vlDataCreate<TMarkedSelection, TvlDataSelection, TvlCustomDataController*>;
+    }
+    bool IsSmartLoad() const override { return Smart; }
+    void DoDeleteRecord(int ARecordIndex) override
+    {
+        Deleted.push_back(ARecordIndex);
+        TvlDataController::DoDeleteRecord(ARecordIndex);
+    }
+    bool LocateInGridMode(const String& AText, bool AForward, bool ANext) override
+    {
+        Located.push_back(AText.toStdString() + (AForward ? " forward" : " backward") + (ANext ? " next" : ""));
+        return true;
+    }
+    bool QueryHookA() const override { return true; }
+    bool Smart = true;
+    std::vector<int> Deleted;
+    std::vector<std::string> Located;
+};
+
+TEST(DataControllerClasses, ADescendantsClassesSmartLoadAndGridModeSearchAreUsed)
+{
+    FakeOwner owner;
+    std::unique_ptr<TSmartDataController> dc = MakeDataController<TSmartDataController>(&owner);
+    owner.items.push_back(std::make_unique<TObject>());
+    TvlCustomDataField* field = dc->AddItem(owner.items.back().get());
+    field->SetValueTypeClass(TvlVariantValueType::Instance());
+    dc->UpdateItemIndexes();
+
+    EXPECT_NE(dynamic_cast<TMarkedProvider*>(dc->Provider()), nullptr);
+    EXPECT_NE(dynamic_cast<TMarkedField*>(field), nullptr);
+    EXPECT_NE(dynamic_cast<TMarkedFilter*>(dc->Filter()), nullptr);
+    EXPECT_NE(dynamic_cast<TMarkedFilter*>(dc->CreateFilter()), nullptr);
+    EXPECT_NE(dynamic_cast<TMarkedSearch*>(dc->Search()), nullptr);
+    EXPECT_NE(dynamic_cast<TMarkedSummary*>(dc->Summary()), nullptr);
+    EXPECT_NE(dynamic_cast<TMarkedSelection*>(dc->DataControllerInfo()->Selection()), nullptr);
+    EXPECT_NE(dynamic_cast<TMarkedRelation*>(dc->GetRelations()->Add(nullptr)), nullptr);
+    const TvlCustomDataController& base = *dc;
+    EXPECT_TRUE(base.QueryHookA());
+    EXPECT_FALSE(base.QueryHookB());
+
+    // Smart load: each appended record is read from the provider's reader
+    // and shows at once.
+    EXPECT_EQ(dc->AppendRecord(), 0);
+    EXPECT_EQ(dc->InsertRecord(0), 1);
+    EXPECT_EQ(dc->GetRecordCount(), 2);
+    EXPECT_EQ(dc->GetRowCount(), 2);
+    EXPECT_EQ(dc->GetValue(1, 0), Variant(7));
+    EXPECT_FALSE(dc->InSmartLoad());
+    // A new record given up in smart load goes through DoDeleteRecord and
+    // leaves the rows.
+    dc->ChangeFocusedRecordIndex(0);
+    dc->Append();
+    ASSERT_EQ(dc->GetRecordCount(), 3);
+    dc->Cancel();
+    EXPECT_EQ(dc->Deleted, std::vector<int>{2});
+    EXPECT_EQ(dc->GetRecordCount(), 2);
+    EXPECT_EQ(dc->GetRowCount(), 2);
+
+    // In grid mode the descendant searches its window itself.
+    static_cast<TMarkedProvider*>(dc->Provider())->GridMode = true;
+    EXPECT_TRUE(dc->Search()->Locate(0, QStringLiteral("7")));
+    EXPECT_TRUE(dc->Search()->GetSearching());
+    EXPECT_TRUE(dc->Search()->LocateNext(false));
+    EXPECT_EQ(dc->Located, (std::vector<std::string>{"7 forward", "7 backward next"}));
+
+    // Made without AfterConstruction, a controller keeps the base classes.
+    TSmartDataController plain(&owner);
+    EXPECT_EQ(dynamic_cast<TMarkedProvider*>(plain.Provider()), nullptr);
+}
+
+}  // namespace

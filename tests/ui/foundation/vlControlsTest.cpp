@@ -13,7 +13,6 @@
 #include "ControlFixtures.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
-#include "platform/controls/StdCtrls.h"
 #include "ui/foundation/vlLookAndFeels.h"
 #include "platform/rtl/Startup.h"
 #include "ui/foundation/vlControls.h"
@@ -110,6 +109,7 @@ public:
     std::function<void(TScripted*)> Script;
     bool Pixel = false;
     bool DragStarts = false;
+    bool NeedsFocus = false;
     int InitCalls = 0;
     std::vector<std::pair<TScrollBarKind, TScrollCode>> Scrolls;
     std::vector<bool> Ended;
@@ -134,8 +134,9 @@ protected:
     bool IsPixelScrollBar(TScrollBarKind) const override { return Pixel; }
     void Scroll(TScrollBarKind Kind, TScrollCode Code, int&) override { Scrolls.emplace_back(Kind, Code); }
     bool StartDragAndDrop(const TPoint&) override { return DragStarts; }
-    // The offscreen windows never become active, so nothing takes the focus.
-    bool AllowMouseDownWithoutFocus() const override { return true; }
+    // The offscreen windows never become active, so nothing takes the
+    // focus: a press goes on without it unless the test says otherwise.
+    bool AllowMouseDownWithoutFocus() const override { return !NeedsFocus; }
     void EndDragAndDrop(bool Accepted) override
     {
         Ended.push_back(Accepted);
@@ -826,6 +827,25 @@ TEST_F(Dragging, EscapeCancelsAndAutomaticDragStartsOnlyBeyondTheDetectArea)
     EXPECT_TRUE(C->Dragging());
     CancelDrag();
     EXPECT_FALSE(C->Dragging());
+}
+
+// A press the control could not take the focus for is refused: no drag
+// starts from it, however far the pointer goes.
+TEST_F(Dragging, ARefusedPressStartsNoDrag)
+{
+    C->SetDragMode(dmAutomatic);
+    C->NeedsFocus = true;  // and the offscreen window never gives it
+    Loop.Steps = {[&] { Loop.Send(C, WM_MOUSEMOVE, at(30, 0), MK_LBUTTON); },
+                  [&] { Loop.Send(C, WM_LBUTTONUP, at(30, 0)); }};
+    C->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(50, 50));
+    EXPECT_FALSE(C->Focused());
+    EXPECT_FALSE(C->Dragging());
+    // A press that may go on without the focus drags as before.
+    C->NeedsFocus = false;
+    Loop.Steps = {[&] { Loop.Send(C, WM_MOUSEMOVE, at(30, 0), MK_LBUTTON); }};
+    C->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(50, 50));
+    EXPECT_TRUE(C->Dragging());
+    CancelDrag();
 }
 
 TEST_F(Control, KeysAskedOfTheDialogManagerAndSystemMetrics)

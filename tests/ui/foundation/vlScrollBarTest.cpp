@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlFixtures.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Startup.h"
 #include "ui/foundation/vlControls.h"
@@ -233,20 +234,26 @@ TEST_F(ScrollBar, APressOnTheThumbAloneKeepsThePosition)
     EXPECT_EQ(Changes, 0);
 }
 
+// The system tells the forms; the news reaches a bar two levels down.
 TEST_F(ScrollBar, ASystemColourChangeRefillsThePageChecker)
 {
     TStartupList painters;
     AddvlLookAndFeelPaintersUnit(painters);
     painters.Initialize();
+    auto* panel = new TPanel(Form.get());
+    panel->SetParent(Form.get());
+    panel->SetBounds(0, 0, 200, 200);
+    Bar->SetParent(panel);
+    Form->Show();
     const int elements[] = {COLOR_BTNFACE};
     const TColor old[] = {GetSysColor(COLOR_BTNFACE)};
     const TColor red[] = {TColor(0x0000FF)};
     SetSysColors(elements, red);
-    Bar->Perform(WM_SYSCOLORCHANGE);
+    App->ProcessMessages();
     // The even cells of the checker are the button face.
     EXPECT_EQ(ColorToRGB(GetScrollBarCheckerBitmap(false)->Canvas()->Pixels(0, 0)), TColor(0x0000FF));
     SetSysColors(elements, old);
-    Bar->Perform(WM_SYSCOLORCHANGE);
+    App->ProcessMessages();
     EXPECT_EQ(ColorToRGB(GetScrollBarCheckerBitmap(false)->Canvas()->Pixels(0, 0)), ColorToRGB(old[0]));
     painters.Finalize();
 }

@@ -360,6 +360,40 @@ TEST_F(Editing, AnInvalidValueKeepsTheEditorTheFocusAndTheRecord)
     EXPECT_EQ(value(0, file()), QStringLiteral("locked.avi"));
 }
 
+// The update guard's release may fail (a change handler refuses what was
+// written inside it): that failure reaches the caller as an exception, and
+// an exception already passing through the guard is the one that comes out.
+// Both leave the view unlocked.
+TEST_F(Editing, AFailingReleaseOfTheUpdateGuardReachesTheCaller)
+{
+    data()->OnDataChanged = TNotifyEvent::FromFunction([this](TObject*) {
+        if (value(0, file()) == QStringLiteral("locked.avi"))
+            throw Exception(QStringLiteral("Locked"));
+    });
+    String caught;
+    try {
+        const TvlGridViewUpdateLock lock(f.view);
+        data()->SetValue(0, file()->Index(), QStringLiteral("locked.avi"));
+    } catch (const Exception& e) {
+        caught = e.Message();
+    }
+    EXPECT_EQ(caught, QStringLiteral("Locked"));
+    EXPECT_FALSE(f.view->IsUpdateLocked());
+
+    caught.clear();
+    try {
+        const TvlGridViewUpdateLock lock(f.view);
+        data()->SetValue(0, file()->Index(), QStringLiteral("clip0.avi"));
+        data()->SetValue(0, file()->Index(), QStringLiteral("locked.avi"));
+        throw Exception(QStringLiteral("First"));
+    } catch (const Exception& e) {
+        caught = e.Message();
+    }
+    EXPECT_EQ(caught, QStringLiteral("First"));
+    EXPECT_FALSE(f.view->IsUpdateLocked());
+    data()->OnDataChanged = TNotifyEvent();
+}
+
 TEST_F(Editing, InsertAppendAndAnUntouchedNewRecordThatGoesAway)
 {
     f.view->OptionsData()->SetInserting(true);

@@ -314,7 +314,8 @@ const PublishedLine partLines[] = {
     {"TvlFilterControl",
      "LinkComponent:o FontBoolOperator:o=TFont FontItem:o=TFont FontCondition:o=TFont FontValue:o=TFont "
      "NullString:s ShowLevelLines:b SortItems:b WantTabs:b HotTrackOnUnfocused:b"},
-    {"TvlImageList", "BkColor:i Height:i Masked:b Width:i"},
+    {"TvlImageList",
+     "BlendColor:i BkColor:i CompressData:b DrawingStyle:e Height:i ImageType:e ShareImages:b Width:i Masked:b"},
 };
 
 // The tables of the classes above that no registry names, by class name.
@@ -759,6 +760,10 @@ TEST_F(Published, AnImageListKeepsItsSizeAndItsImages)
     source->SetWidth(12);
     source->SetHeight(10);
     source->SetBkColor(clYellow);
+    source->SetBlendColor(clLime);
+    source->SetDrawingStyle(dsTransparent);
+    source->SetImageType(itMask);
+    source->SetShareImages(true);
     source->Add(solid(12, 10, clRed).get(), nullptr);
     source->Add(solid(12, 10, clBlue).get(), nullptr);
     auto* copy = new TvlImageList(Form.get());
@@ -766,6 +771,10 @@ TEST_F(Published, AnImageListKeepsItsSizeAndItsImages)
     EXPECT_EQ(copy->Width(), 12);
     EXPECT_EQ(copy->Height(), 10);
     EXPECT_EQ(copy->BkColor(), clYellow);
+    EXPECT_EQ(copy->BlendColor(), clLime);
+    EXPECT_EQ(copy->DrawingStyle(), dsTransparent);
+    EXPECT_EQ(copy->ImageType(), itMask);
+    EXPECT_TRUE(copy->ShareImages());
     ASSERT_EQ(copy->Count(), 2);
     EXPECT_EQ(copy->ImageAt(1), source->ImageAt(1));
 }
