@@ -398,22 +398,22 @@ void TvlCustomRadioGroupButton::KeyDown(uint16_t& Key, TShiftState Shift)
 
 void TvlCustomRadioGroupButton::KeyPress(QChar& Key)
 {
-    // The group sees the keys struck on its buttons as its own, once each.
-    FGroup->KeyPress(Key);
-    if (Key == QChar(0))
-        return;
     if ((Key == QChar(8) || Key == QLatin1Char(' ')) && !FGroup->CanModify()) {
         Key = QChar(0);
         return;
     }
     TvlRadioButton::KeyPress(Key);
+    // The group sees the keys struck on its buttons as its own, once each,
+    // after the button has had them.
+    if (Key != QChar(0))
+        FGroup->KeyPress(Key);
 }
 
 void TvlCustomRadioGroupButton::KeyUp(uint16_t& Key, TShiftState Shift)
 {
-    FGroup->KeyUp(Key, Shift);
+    TvlRadioButton::KeyUp(Key, Shift);
     if (Key != 0)
-        TvlRadioButton::KeyUp(Key, Shift);
+        FGroup->KeyUp(Key, Shift);
 }
 
 void TvlCustomRadioGroupButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
