@@ -1627,11 +1627,17 @@ bool TWinControl::ToolkitEvent(QWidget* W, QEvent* E, const std::function<bool(Q
                 for (QChar ch : text)
                     send(WM_CHAR, ch.unicode(), keyData(k->modifiers()), WM_CHAR);
             (void)baseDone;
+            // A key message is the focused window's own, as a mouse message
+            // is: the toolkit's default handling ignores keys it does not
+            // use, which would hand the event on to the parent window and
+            // deliver the key there a second time.
+            E->accept();
             return true;
         }
         case QEvent::KeyRelease: {
             auto* k = static_cast<QKeyEvent*>(E);
             send(WM_KEYUP, QtKeyToVirtualKey(k->key()), keyData(k->modifiers()), WM_KEYUP);
+            E->accept();
             return true;
         }
         case QEvent::FocusIn:

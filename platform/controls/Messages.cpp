@@ -5,6 +5,7 @@
 #include <QObject>
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -119,6 +120,19 @@ TMessageReceiver* FindReceiver(HWND Wnd)
 }
 
 bool IsWindow(HWND Wnd) { return FindReceiver(Wnd) != nullptr; }
+
+UINT RegisterWindowMessage(const String& Name)
+{
+    static std::mutex lock;
+    static std::map<String, UINT> numbers;
+    const std::lock_guard guard(lock);
+    const auto found = numbers.find(Name);
+    if (found != numbers.end())
+        return found->second;
+    const UINT number = UINT(0xC000 + numbers.size());
+    numbers.emplace(Name, number);
+    return number;
+}
 
 bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {

@@ -63,7 +63,7 @@ enum : LPARAM { PRF_CHECKVISIBLE = 0x01, PRF_NONCLIENT = 0x02, PRF_CLIENT = 0x04
 enum : UINT {
     WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003, WM_SIZE = 0x0005,
     WM_ACTIVATE = 0x0006, WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008, WM_ENABLE = 0x000A,
-    WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_PAINT = 0x000F, WM_CLOSE = 0x0010, WM_QUIT = 0x0012,
+    WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_GETTEXTLENGTH = 0x000E, WM_PAINT = 0x000F, WM_CLOSE = 0x0010, WM_QUIT = 0x0012,
     WM_ERASEBKGND = 0x0014, WM_SHOWWINDOW = 0x0018, WM_SETCURSOR = 0x0020, WM_GETMINMAXINFO = 0x0024,
     WM_GETFONT = 0x0031, WM_GETICON = 0x007F, WM_SETICON = 0x0080,
     WM_NCCREATE = 0x0081, WM_NCDESTROY = 0x0082, WM_NCCALCSIZE = 0x0083, WM_NCHITTEST = 0x0084,
@@ -212,6 +212,10 @@ private:
 // The receiver that owns Wnd now, or nullptr. Main thread only.
 TMessageReceiver* FindReceiver(HWND Wnd);
 bool IsWindow(HWND Wnd);
+
+// The process's number for a message known by its name: the same name
+// gives the same number, each new name the next from 0xC000 on. Any thread.
+UINT RegisterWindowMessage(const String& Name);
 
 // Queues a message for Wnd; it is handled by the event loop after the event
 // being handled now. Any thread may post. False when Wnd names no window.

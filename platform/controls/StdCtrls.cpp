@@ -2,6 +2,7 @@
 #include "platform/controls/ScrollBars.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -140,7 +141,8 @@ void TEdit::UpdateWidget()
         if (w->text() != Text())
             w->setText(Text());
         w->setReadOnly(FReadOnly);
-        w->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+        // 0 is no limit: the widget's default would cut longer text set into it.
+        w->setMaxLength(FMaxLength > 0 ? FMaxLength : std::numeric_limits<int>::max());
         w->setFrame(FHasBorder);
     });
 }

@@ -319,6 +319,8 @@ class TvlBlobEdit : public TvlCustomBlobEdit {
 public:
     explicit TvlBlobEdit(TComponent* AOwner, bool AIsInplace = false);
     String ClassName() const override { return String::fromLatin1("TvlBlobEdit"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlBlobEditProperties* Properties() const
     {
         return static_cast<TvlBlobEditProperties*>(TvlCustomEdit::Properties());

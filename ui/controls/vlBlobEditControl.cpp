@@ -10,6 +10,7 @@
 #include "ui/controls/vlBlobEdit.h"
 #include "ui/editors/vlEditConsts.h"
 #include "ui/editors/vlEditScopes.h"
+#include "ui/editors/vlTextEditPublished.h"
 #include "ui/editors/vlTextEditScopes.h"
 
 namespace {
@@ -530,4 +531,17 @@ TvlBlobEdit::TvlBlobEdit(TComponent* AOwner, bool AIsInplace, TDeferInitialize)
 std::unique_ptr<TvlCustomEditProperties> TvlBlobEdit::CreateProperties()
 {
     return std::make_unique<TvlBlobEditProperties>(this);
+}
+
+const TClassInfo& TvlBlobEdit::StaticClassInfo()
+{
+    using C = TvlBlobEdit;
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<C> builder("TvlBlobEdit", &TvlCustomEdit::StaticClassInfo());
+        builder.Object("Properties", &C::Properties, [](C& c, TvlBlobEditProperties* v) { c.SetProperties(v); });
+        // The text only names the kind of the data ("(MEMO)"): reading it
+        // back as typed text would replace the data.
+        return PublishTextEditControl(builder, false).Build();
+    }();
+    return info;
 }

@@ -297,7 +297,18 @@ String TvlCustomDateEditProperties::GetEditingDateText(TDateTime ADate) const
 {
     String text;
     DateTimeToTextEx(InputKind() == ikMask, FKind == ckDateTime, false, text, ADate);
-    return TrimRight(text);
+    text = TrimRight(text);
+    // Typed text is read back into the value: a year outside the two-digit
+    // window must keep all its digits, or 1850 would come back as 1950.
+    if (InputKind() == ikStandard && ADate != vlNullDate) {
+        TDateTime back = vlNullDate;
+        if (!TryTextToDateTime(text, !vlFormatController()->UseRuntimeLibraryFormats(), back) ||
+            DatePartOf(back) != DatePartOf(ADate)) {
+            DateTimeToTextEx(false, FKind == ckDateTime, true, text, ADate);
+            text = TrimRight(text);
+        }
+    }
+    return text;
 }
 
 void TvlCustomDateEditProperties::PrepareDisplayValue(const Variant& AEditValue, Variant& DisplayValue,

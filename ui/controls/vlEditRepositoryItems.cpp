@@ -136,17 +136,6 @@ const TClassInfo& TvlEditRepositoryImageComboBoxItem::StaticClassInfo()
     return info;
 }
 
-void TvlEditRepositoryImageComboBoxItem::Notification(TComponent* AComponent, TOperation Operation)
-{
-    TvlEditRepositoryItemOf::Notification(AComponent, Operation);
-    if (Operation != opRemove || AComponent == nullptr || ComponentState().Contains(csDestroying))
-        return;
-    TvlImageComboBoxProperties* properties = Properties();
-    if (AComponent == properties->Images())
-        properties->SetImages(nullptr);
-    if (AComponent == properties->LargeImages())
-        properties->SetLargeImages(nullptr);
-}
 
 // ------------------------------------------------------------ unit
 

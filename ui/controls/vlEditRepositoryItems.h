@@ -82,17 +82,15 @@ VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryComboBoxItem, TvlComboBoxProperti
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryMaskItem, TvlMaskEditProperties);
 VL_EDIT_REPOSITORY_ITEM_CLASS(TvlEditRepositoryPopupItem, TvlPopupEditProperties);
 
-// The image combo box's item also lets go of an image list that is being
-// removed.
+// The image combo box's item. Its properties watch their image lists
+// themselves (they are told of a list's removal directly, not through the
+// item that owns them), so an item lets go of a removed list with them.
 class TvlEditRepositoryImageComboBoxItem : public TvlEditRepositoryItemOf<TvlImageComboBoxProperties> {
 public:
     using TvlEditRepositoryItemOf::TvlEditRepositoryItemOf;
     String ClassName() const override { return String::fromLatin1("TvlEditRepositoryImageComboBoxItem"); }
     const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
-
-protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
 };
 
 // One registered item: a data type (0 for the default entries), a version.

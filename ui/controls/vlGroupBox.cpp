@@ -28,6 +28,12 @@ TRect deflated(TRect R, int D)
 
 }  // namespace
 
+UINT GroupBoxUpdateNonClientAreaMessage()
+{
+    static const UINT message = RegisterWindowMessage(String::fromLatin1("WM_VXUPDATENONCLIENTAREA"));
+    return message;
+}
+
 int GroupBoxCaptionSide(TvlCaptionAlignment AAlignment)
 {
     switch (AAlignment) {
@@ -211,6 +217,24 @@ int TvlGroupBoxViewData::captionTextHeight() const
     return textHeightOf(box != nullptr ? box->CaptionFont() : Style()->GetVisibleFont(), "Wg");
 }
 
+TvlLookAndFeelPainterClass TvlGroupBoxViewData::skinPainter() const
+{
+    return GetLookAndFeelSkinPainter(Style()->LookAndFeel());
+}
+
+int TvlGroupBoxViewData::skinCaptionExtent(TvlLookAndFeelPainterClass APainter) const
+{
+    const TvlCustomGroupBox* box = GroupBox();
+    const int side = GroupBoxCaptionSide(box != nullptr ? box->Alignment() : alTopLeft);
+    TRect r;
+    APainter->GroupBoxBorderSize(true, side, r);
+    switch (side) {
+    case 0: case 1: return r.Top + r.Bottom;
+    case 2: case 3: return r.Left + r.Right;
+    default: return 0;
+    }
+}
+
 TvlContainerState TvlGroupBoxViewData::ComputeContainerState(const TRect&, const TPoint&, TvlMouseButton, TShiftState,
                                                              bool) const
 {
@@ -260,10 +284,27 @@ void TvlGroupBoxViewData::GetClientExtent(TRect& AExtent) const
 {
     TvlCustomEditViewData::GetBorderExtent(AExtent);
     const TvlCustomGroupBox* box = GroupBox();
+    const TvlLookAndFeelPainterClass skin = IsInplace ? nullptr : skinPainter();
+    if (skin != nullptr && box != nullptr) {
+        // The skin's own margins inside its frame or panel.
+        TRect margins;
+        if (box->IsPanelMode())
+            skin->GroupBoxPanelOffsets(margins);
+        else
+            skin->GroupBoxBorderSize(false, GroupBoxCaptionSide(box->Alignment()), margins);
+        AExtent.Left += margins.Left;
+        AExtent.Top += margins.Top;
+        AExtent.Right += margins.Right;
+        AExtent.Bottom += margins.Bottom;
+    }
     if (IsInplace || box == nullptr || box->IsPanelMode() || box->Alignment() == alCenterCenter)
         return;
-    const int band = captionTextHeight() + 3;
-    switch (GroupBoxCaptionSide(box->Alignment())) {
+    const int side = GroupBoxCaptionSide(box->Alignment());
+    int band = captionTextHeight() + (skin != nullptr ? 0 : 3);
+    // The skin's caption band is wider than the text on the top and left sides.
+    if (skin != nullptr && (side == 0 || side == 2))
+        band += skinCaptionExtent(skin);
+    switch (side) {
     case 0:
         AExtent.Top += band;
         break;
@@ -305,14 +346,115 @@ void TvlGroupBoxViewData::Calculate(TvlCanvas* ACanvas, const TRect& ABounds, co
     vi->CaptionFont = box->CaptionFont();
     vi->CaptionColor = box->CaptionFont()->Color();
     vi->CaptionTextFlags = box->GetCaptionTextFlags();
+    vi->SkinBorderRect = vi->Bounds;
+    if (vi->Painter != nullptr) {
+        // A skin gives the caption's colour unless it leaves it to the font.
+        const TColor color =
+            vi->PanelMode ? vi->Painter->GroupBoxPanelTextColor() : vi->Painter->GroupBoxCaptionTextColor(vi->Enabled);
+        if (color != clDefault)
+            vi->CaptionColor = color;
+    }
     // Measured on the screen canvas: the control's own has no surface
     // outside painting.
     TvlScreenCanvas* measure = GetScreenCanvas();
     measure->SetFont(box->CaptionFont());
     if (vi->PanelMode)
         layoutPanelCaption(measure, vi);
+    else if (vi->Painter != nullptr)
+        layoutSkinCaption(measure, vi);
     else
         layoutStandardCaption(measure, vi);
+}
+
+void TvlGroupBoxViewData::layoutSkinCaption(TvlCanvas* ACanvas, TvlGroupBoxViewInfo* AViewInfo)
+{
+    const TvlLookAndFeelPainterClass skin = AViewInfo->Painter;
+    TvlCustomGroupBox* box = GroupBox();
+    const int a = int(AViewInfo->Alignment);
+    const int side = GroupBoxCaptionSide(AViewInfo->Alignment);
+    const bool nonClient = box->HasNonClientCaption();
+    const int extent = skinCaptionExtent(skin);
+    TRect border = AViewInfo->Bounds;
+    TRect caption = AViewInfo->Bounds;
+    TSize text{0, 0};
+    if (!AViewInfo->Text.isEmpty()) {
+        TRect calc{0, 0, 1, 1};
+        DrawTextOnDC(ACanvas->Handle(), AViewInfo->Text, calc, DT_CALCRECT | AViewInfo->CaptionTextFlags);
+        text = TSize{calc.Width(), calc.Height()};
+    }
+    const int height = std::max(text.cy, ACanvas->TextHeight(String::fromLatin1("Qq")));
+    switch (side) {
+    case 0:
+        caption.Bottom = caption.Top + height;
+        if (nonClient)
+            caption.Top -= extent;
+        else
+            caption.Bottom += extent;
+        break;
+    case 1:
+        caption.Top = caption.Bottom - height - extent;
+        break;
+    case 2:
+        caption.Right = caption.Left + height;
+        if (nonClient)
+            caption.Left -= extent;
+        else
+            caption.Right += extent;
+        break;
+    case 3:
+        caption.Left = caption.Right - height - extent;
+        break;
+    default:
+        caption = ::Bounds(caption.Left + (caption.Width() - text.cx) / 2,
+                           caption.Top + (caption.Height() - text.cy) / 2, text.cx, text.cy);
+        break;
+    }
+    if (nonClient) {
+        if (side == 0)
+            border.Bottom -= extent;
+        else if (side == 2)
+            border.Right -= extent;
+    }
+    // The measure event may give the band another thickness, cut from its fixed edge.
+    if (side != 4 && box->OnMeasureCaptionHeight) {
+        const bool across = side == 0 || side == 1;
+        int size = across ? caption.Height() : caption.Width();
+        box->OnMeasureCaptionHeight(box, skin, size);
+        switch (side) {
+        case 0: caption.Bottom = caption.Top + size; break;
+        case 1: caption.Top = caption.Bottom - size; break;
+        case 2: caption.Right = caption.Left + size; break;
+        default: caption.Left = caption.Right - size; break;
+        }
+    }
+    AViewInfo->SkinBorderRect = border;
+    if (AViewInfo->Text.isEmpty())
+        return;
+    TRect t = caption;
+    if (side != 4) {
+        TRect margins;
+        skin->GroupBoxBorderSize(true, side, margins);
+        t.Left += margins.Left;
+        t.Top += margins.Top;
+        t.Right -= margins.Right;
+        t.Bottom -= margins.Bottom;
+        auto in = [a](std::initializer_list<int> AList) { return std::find(AList.begin(), AList.end(), a) != AList.end(); };
+        if (side == 0 || side == 1) {
+            if (in({2, 5}))
+                t.Left = t.Right - text.cx;
+            else if (in({1, 4}))
+                t.Left += (t.Width() - text.cx) / 2;
+            t.Right = t.Left + text.cx;
+        } else {
+            if (in({8, 11}))
+                t.Top = t.Bottom - text.cx;
+            else if (in({7, 10}))
+                t.Top += (t.Height() - text.cx) / 2;
+            t.Bottom = t.Top + text.cx;
+        }
+    }
+    AViewInfo->CaptionRect = caption;
+    AViewInfo->TextRect = t;
 }
 
 void TvlGroupBoxViewData::layoutStandardCaption(TvlCanvas* ACanvas, TvlGroupBoxViewInfo* AViewInfo)
@@ -372,6 +514,7 @@ void TvlGroupBoxViewInfo::Offset(int DX, int DY)
 {
     TvlCustomTextEditViewInfo::Offset(DX, DY);
     OffsetRect(CaptionRect, DX, DY);
+    OffsetRect(SkinBorderRect, DX, DY);
     OffsetRect(PanelRect, DX, DY);
 }
 
@@ -398,6 +541,20 @@ void TvlGroupBoxViewInfo::DrawCaption(TvlCanvas* ACanvas)
     ACanvas->IntersectClipRect(CaptionRect);
     if (!Text.isEmpty() &&
         (GroupBox == nullptr || !GroupBox->DoCustomDrawCaption(ACanvas, CaptionRect, Painter))) {
+        if (Painter != nullptr && !PanelMode) {
+            TRect r = CaptionRect;
+            if (EditBorderStyle == ebsNone) {
+                // Without a frame the caption's band takes the frame's room too.
+                const int sides[] = {1, 0, 3, 2, 4};
+                TRect margins;
+                Painter->GroupBoxBorderSize(false, sides[GroupBoxCaptionSide(Alignment)], margins);
+                r.Left -= margins.Left;
+                r.Top -= margins.Top;
+                r.Right += margins.Right;
+                r.Bottom += margins.Bottom;
+            }
+            Painter->DrawGroupBoxCaption(ACanvas, r);
+        }
         if (CaptionFont != nullptr)
             ACanvas->SetFont(CaptionFont);
         // The caption font carries the active style's colour, the disabled style's too.
@@ -405,10 +562,10 @@ void TvlGroupBoxViewInfo::DrawCaption(TvlCanvas* ACanvas)
         ACanvas->Brush()->SetStyle(bsClear);
         const int side = GroupBoxCaptionSide(Alignment);
         if (!PanelMode && (side == 2 || side == 3)) {
-            DrawRotatedText(ACanvas, Text, TextRect, DT_VCENTER, clDefault, side == 2 ? raPlus90 : raMinus90);
+            DrawRotatedText(ACanvas, Text, TextRect, DT_VCENTER, CaptionColor, side == 2 ? raPlus90 : raMinus90);
         } else {
             TRect r = TextRect;
-            DrawTextOnDC(ACanvas->Handle(), Text, r, CaptionTextFlags, -1, clDefault, TRANSPARENT);
+            DrawTextOnDC(ACanvas->Handle(), Text, r, CaptionTextFlags, -1, CaptionColor, TRANSPARENT);
         }
         ACanvas->Brush()->SetStyle(bsSolid);
     }
@@ -436,6 +593,25 @@ void TvlGroupBoxViewInfo::DrawOffice11PanelBackground(TvlCanvas* ACanvas, const 
     }
 }
 
+void TvlGroupBoxViewInfo::DrawSkinBackground(TvlCanvas* ACanvas)
+{
+    const bool border = EditBorderStyle != ebsNone;
+    const TRect r = PanelMode ? PanelRect : border ? SkinBorderRect : Bounds;
+    if (GroupBox != nullptr && GroupBox->DoCustomDrawContentBackground(ACanvas, r, Painter))
+        return;
+    if (PanelMode) {
+        Painter->DrawGroupBoxBackgroundPanel(ACanvas, r, Enabled);
+    } else if (border) {
+        const int side = Text.isEmpty() ? 4 : GroupBoxCaptionSide(Alignment);
+        // A caption tail reaches past the box: what lies beside it is the parent's.
+        if (Painter->GroupBoxCaptionTailSize(side) != 0)
+            DrawEditBackground(ACanvas, Bounds, TRect{}, false);
+        Painter->DrawGroupBox(ACanvas, r, side, Edges);
+    } else {
+        Painter->DrawGroupBoxBackground(ACanvas, GroupBox, r, BackgroundColor(), clDefault);
+    }
+}
+
 void TvlGroupBoxViewInfo::InternalPaint(TvlCanvas* ACanvas)
 {
     if (IsInplace) {
@@ -446,7 +622,9 @@ void TvlGroupBoxViewInfo::InternalPaint(TvlCanvas* ACanvas)
     const TRect frame = GetFrameRect();
     ACanvas->SaveClipRegion();
     const TvlLookAndFeel* lf = GroupBox != nullptr ? GroupBox->GetStyle()->LookAndFeel() : nullptr;
-    if (PanelMode && lf != nullptr && lf->Kind() == lfOffice11 && !(GroupBox->IsTransparent())) {
+    if (Painter != nullptr && !NativeStyle) {
+        DrawSkinBackground(ACanvas);
+    } else if (PanelMode && lf != nullptr && lf->Kind() == lfOffice11 && !(GroupBox->IsTransparent())) {
         // The Office 11 panel: its own background inside the border, no shadow.
         DrawOffice11PanelBackground(ACanvas, lf->Painter());
     } else {
@@ -466,7 +644,8 @@ void TvlGroupBoxViewInfo::InternalPaint(TvlCanvas* ACanvas)
     if (!PanelMode && !IsRectEmpty(CaptionRect))
         ACanvas->ExcludeClipRect(CaptionRect);
     const bool enabled = Enabled;
-    switch (EditBorderStyle) {
+    // A skin drew its frame with the background.
+    switch (Painter != nullptr && !NativeStyle ? ebsNone : EditBorderStyle) {
     case ebsSingle:
         ACanvas->FrameRect(frame, BorderColor, 1, Edges, true);
         break;
@@ -539,6 +718,7 @@ void TvlCustomGroupBox::LayoutChanged()
 {
     UpdateCaptionFont();
     ShortRefreshContainer(false);
+    UpdateNonClientArea();
     Realign();
     Invalidate();
 }
@@ -606,9 +786,72 @@ void TvlCustomGroupBox::AdjustClientRect(TRect& R) const
         InflateRect(R, -FPanelStyle->BorderWidth(), -FPanelStyle->BorderWidth());
 }
 
+void TvlCustomGroupBox::GetShadowBounds(TRect& R)
+{
+    auto* vi = static_cast<TvlGroupBoxViewInfo*>(EditViewInfo());
+    if (IsPanelMode())
+        R = vi->PanelRect;
+    else
+        TvlCustomEdit::GetShadowBounds(R);
+    switch (GroupBoxCaptionSide(FAlignment)) {
+    case 0: R.Top = 0; break;
+    case 1: R.Bottom = Height(); break;
+    case 2: R.Left = 0; break;
+    case 3: R.Right = Width(); break;
+    default: break;
+    }
+}
+
+void TvlCustomGroupBox::GetShadowBoundsExtent(TRect& R)
+{
+    TvlCustomEdit::GetShadowBoundsExtent(R);
+    TRect bounds;
+    GetShadowBounds(bounds);
+    const TRect frame = static_cast<TvlGroupBoxViewInfo*>(EditViewInfo())->GetFrameRect();
+    switch (GroupBoxCaptionSide(FAlignment)) {
+    case 0: R.Top = frame.Top - bounds.Top; break;
+    case 2: R.Left = frame.Left - bounds.Left; break;
+    default: break;
+    }
+}
+
+bool TvlCustomGroupBox::NeedsRedrawOnResize() const
+{
+    return FRedrawOnResize && (EditViewInfo()->NativeStyle ||
+                               GetLookAndFeelSkinPainter(Style()->LookAndFeel()) != nullptr ||
+                               AreThemeServicesEnabled());
+}
+
+bool TvlCustomGroupBox::IsNativeBackground() const
+{
+    return EditViewInfo()->NativeStyle && ControlStyle().Contains(csParentBackground) && !IsInplace() && !IsTransparent();
+}
+
+TvlContainerStyleValues TvlCustomGroupBox::GetNotPublishedStyleValues() const
+{
+    TvlContainerStyleValues values = TvlCustomEdit::GetNotPublishedStyleValues();
+    values.Include(csvHotTrack);
+    return values;
+}
+
 TvlContainerStyle* TvlCustomGroupBox::InternalGetActiveStyle()
 {
     return EditViewInfo()->ContainerState.Contains(csDisabled) ? GetStyleDisabled() : GetStyle();
+}
+
+void TvlCustomGroupBox::UpdateNonClientArea()
+{
+    if (!HandleAllocated() || !IsNonClientCaptionAllowed())
+        return;
+    Perform(WM_NCCALCSIZE, 0, 0);
+    PostMessage(Handle(), GroupBoxUpdateNonClientAreaMessage(), 0, 0);
+}
+
+void TvlCustomGroupBox::ContainerStyleChanged(TObject* Sender)
+{
+    UpdateCaptionFont();
+    TvlCustomEdit::ContainerStyleChanged(Sender);
+    UpdateNonClientArea();
 }
 
 void TvlCustomGroupBox::TextChanged()
@@ -660,6 +903,10 @@ void TvlCustomGroupBox::Dispatch(TMessage& Message)
         LayoutChanged();
         return;
     default:
+        if (Message.Msg == GroupBoxUpdateNonClientAreaMessage() && IsNonClientCaptionAllowed()) {
+            Invalidate();
+            Realign();
+        }
         break;
     }
     TvlCustomEdit::Dispatch(Message);

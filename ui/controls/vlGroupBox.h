@@ -13,6 +13,9 @@ enum TvlCaptionAlignment {
     alTopLeft, alTopCenter, alTopRight, alBottomLeft, alBottomCenter, alBottomRight, alLeftTop, alLeftCenter,
     alLeftBottom, alRightTop, alRightCenter, alRightBottom, alCenterCenter
 };
+// The process's number of the message that redraws a group box's frame
+// and lays its children out again.
+UINT GroupBoxUpdateNonClientAreaMessage();
 // The side of a caption alignment: 0 top, 1 bottom, 2 left, 3 right, 4 centre.
 int GroupBoxCaptionSide(TvlCaptionAlignment AAlignment);
 // The standard caption rectangle (no panel, no skin) in a W x H box with a
@@ -84,6 +87,8 @@ public:
 
     // The caption with its margins; the text is drawn in TextRect.
     TRect CaptionRect;
+    // Under a skin: the rectangle the skin draws the box in.
+    TRect SkinBorderRect;
     TvlCaptionAlignment Alignment = alTopLeft;
     bool PanelMode = false;
     TRect PanelRect;
@@ -96,6 +101,8 @@ protected:
     void InternalPaint(TvlCanvas* ACanvas) override;
     // The panel under the Office 11 look, by the panel's OfficeBackgroundKind.
     void DrawOffice11PanelBackground(TvlCanvas* ACanvas, const TvlCustomLookAndFeelPainter* APainter);
+    // The skin's panel, box or background, unless the control draws it.
+    void DrawSkinBackground(TvlCanvas* ACanvas);
 };
 
 class TvlGroupBoxViewData : public TvlCustomEditViewData {
@@ -119,6 +126,10 @@ public:
 
 private:
     int captionTextHeight() const;
+    TvlLookAndFeelPainterClass skinPainter() const;
+    // The thickness of the skin's caption band beyond the text, on the caption's side.
+    int skinCaptionExtent(TvlLookAndFeelPainterClass APainter) const;
+    void layoutSkinCaption(TvlCanvas* ACanvas, TvlGroupBoxViewInfo* AViewInfo);
     void layoutStandardCaption(TvlCanvas* ACanvas, TvlGroupBoxViewInfo* AViewInfo);
     void layoutPanelCaption(TvlCanvas* ACanvas, TvlGroupBoxViewInfo* AViewInfo);
 };
@@ -157,8 +168,15 @@ public:
     bool DoCustomDrawCaption(TvlCanvas* ACanvas, const TRect& R, const TvlCustomLookAndFeelPainter* APainter);
     bool DoCustomDrawContentBackground(TvlCanvas* ACanvas, const TRect& R,
                                        const TvlCustomLookAndFeelPainter* APainter);
-    virtual bool IsNonClientCaptionAllowed() const { return true; }
+    // Whether a skin's caption may move into the window's frame. The
+    // container lays out and paints over its whole window, so a frame
+    // outside the client area would lie under its painting: the caption
+    // stays in the client area on this platform.
+    virtual bool IsNonClientCaptionAllowed() const { return false; }
     bool HasNonClientCaption() const;
+    // Frames the window again and asks for a full redraw (the registered
+    // message) when the caption may move into the frame.
+    void UpdateNonClientArea();
     bool HasShadow() override;
 
     void AdjustClientRect(TRect& R) const override;
@@ -177,7 +195,17 @@ protected:
     bool IsContainerClass() const override { return true; }
     bool IsAutoSizeActive() const override { return false; }
     TvlContainerStyle* InternalGetActiveStyle() override;
+    // The caption side reaches the control's edge, so a window region
+    // built for a shadow does not cut the caption off.
+    void GetShadowBounds(TRect& R) override;
+    // The shadow starts at the frame line, not at the caption.
+    void GetShadowBoundsExtent(TRect& R) override;
+    bool NeedsRedrawOnResize() const override;
+    bool IsNativeBackground() const override;
+    TvlContainerStyleValues GetNotPublishedStyleValues() const override;
     void TextChanged() override;
+    // The caption font follows the style; a new look may move the caption.
+    void ContainerStyleChanged(TObject* Sender) override;
     void Dispatch(TMessage& Message) override;
     void Paint() override;
     // The first child in tab order takes the focus.
@@ -187,6 +215,7 @@ protected:
 
 private:
     TvlCaptionAlignment FAlignment = alTopLeft;
+    bool FRedrawOnResize = true;
     std::unique_ptr<TvlPanelStyle> FPanelStyle;
     std::unique_ptr<TFont> FCaptionFont;
 };

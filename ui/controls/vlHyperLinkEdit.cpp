@@ -63,15 +63,29 @@ void TvlCustomHyperLinkEditProperties::Assign(const TPersistent* Source)
 
 namespace {
 
+// Schemes whose addresses may be digits alone ("tel:5551234", "sip:100",
+// "mailto:12345"): such a text names its scheme, not a host and its port.
+bool isOpaqueScheme(const QString& AName)
+{
+    static const QStringList names = {QStringLiteral("mailto"), QStringLiteral("tel"),    QStringLiteral("sip"),
+                                      QStringLiteral("sips"),   QStringLiteral("callto"), QStringLiteral("sms"),
+                                      QStringLiteral("fax"),    QStringLiteral("news"),   QStringLiteral("urn"),
+                                      QStringLiteral("xmpp"),   QStringLiteral("im"),     QStringLiteral("data")};
+    return names.contains(AName, Qt::CaseInsensitive);
+}
+
 // "name:" at the start, the name a URI scheme of two characters or more
 // (one letter is a drive). "name:" followed by a port number alone is a host
 // and its port ("localhost:8080", "example.com:8080/a"), which still takes
-// the prefix.
+// the prefix, unless the name is a scheme whose addresses are digits.
 bool hasScheme(const String& AText)
 {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]+:"));
-    static const QRegularExpression hostPort(QStringLiteral("^[A-Za-z][A-Za-z0-9.\\-]*:[0-9]+(?:[/?#]|$)"));
-    return scheme.match(AText).hasMatch() && !hostPort.match(AText).hasMatch();
+    static const QRegularExpression hostPort(QStringLiteral("^([A-Za-z][A-Za-z0-9.\\-]*):[0-9]+(?:[/?#]|$)"));
+    if (!scheme.match(AText).hasMatch())
+        return false;
+    const QRegularExpressionMatch host = hostPort.match(AText);
+    return !host.hasMatch() || isOpaqueScheme(host.captured(1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/SysMetrics.h"
 #include "ui/foundation/vlGraphics.h"
 
@@ -257,8 +258,9 @@ void TvlInnerListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState Sta
         TvlCustomInnerListBox::DrawItem(Index, Rect, State);
         return;
     }
-    // A tab moves the text on to the next stop, every TabWidth pixels from
-    // where the text starts.
+    // A tab moves the text on to the next stop, every TabWidth dialog units
+    // (a quarter of the font's average character width each) from where the
+    // text starts, as the platform's list box sets its tab stops.
     TCanvas* canvas = Canvas()->Canvas();
     canvas->FillRect(Rect);
     const int start = Rect.Left + 2;
@@ -266,7 +268,9 @@ void TvlInnerListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState Sta
         canvas->TextOut(start, Rect.Top, text);
         return;
     }
-    const int stop = box->TabWidth();
+    TTextMetric metric;
+    GetTextMetrics(canvas->Handle(), metric);
+    const int stop = std::max(1, box->TabWidth() * std::max(1, metric.tmAveCharWidth) / 4);
     int x = start;
     const QStringList parts = text.split(u'\t');
     for (qsizetype i = 0; i < parts.size(); ++i) {

@@ -56,7 +56,8 @@ public:
     void SetScrollWidth(int Value);
     int Columns() const { return FColumns; }
     void SetColumns(int Value);
-    // Tab stops every TabWidth pixels in the item texts; 0: no expansion.
+    // Tab stops every TabWidth dialog units (quarters of the average
+    // character width) in the item texts; 0: no expansion.
     int TabWidth() const { return FTabWidth; }
     void SetTabWidth(int Value);
     bool AutoComplete() const { return FInnerList->AutoComplete(); }

@@ -488,6 +488,11 @@ void TvlCustomInnerMemo::ReplaceSel(const String& AText)
     String text;
     if (!roomFor(NormalizeMemoLineBreaks(AText), text))
         return;
+    // Pasted and inserted text takes the memo's letter case as typed letters do.
+    if (FCharCase == ecUpperCase)
+        text = text.toUpper();
+    else if (FCharCase == ecLowerCase)
+        text = text.toLower();
     w->insertPlainText(toWidgetText(text));
     if (auto* owner = dynamic_cast<TvlCustomMemo*>(FContainer)) {
         const TvlCustomEdit::TUserActionScope userAction(owner);

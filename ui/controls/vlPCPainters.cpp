@@ -684,10 +684,14 @@ const TvlPCButtonsPainter::ClassInfo& TvlPCButtonsPainter::Class()
     return c;
 }
 
+bool TvlPCButtonsPainter::IsMainTab(int AVisibleIndex)
+{
+    return tab(AVisibleIndex)->IsTracking() || TvlPCButtonedPainter::IsMainTab(AVisibleIndex);
+}
+
 void TvlPCButtonsPainter::DrawTab(TvlTab* ATab, int AVisibleIndex)
 {
-    // The tracked tab counts as pressed in this style.
-    const bool pressed = IsMainTab(AVisibleIndex) || ATab->IsTracking();
+    const bool pressed = IsMainTab(AVisibleIndex);
     TRect r = ATab->Bounds();
     if (pressed) {
         canvas()->DrawComplexFrame(r, cl3DDkShadow, clBtnHighlight);
@@ -1116,6 +1120,12 @@ void TvlPCFlatPainter::DrawTabOutline(int AVisibleIndex, const TRect& P)
 {
     const TvlTabPosition side = tab(AVisibleIndex)->Side();
     drawOutlineRing(P, side, 0, clBtnHighlight, clBtnShadow);
+    // The flat outline's cut corner away from the page belongs to the line
+    // along the tab's outer side, in that line's colour.
+    const TRect R = topFormRect(P, side);
+    std::vector<TPoint> corner{Point(R.Right - 2, R.Top + 1)};
+    MapPointsToTabPosition(R, corner, side);
+    canvas()->SetPixel(corner[0].X, corner[0].Y, facesLeftOrUp(1, side) ? clBtnHighlight : clBtnShadow);
     const TColor light = BrightenColor(GetTabBodyColor(AVisibleIndex), 85);
     drawOutlineRing(P, side, 1, light, side == tpBottom ? clBtnFace : light);
 }

@@ -147,6 +147,8 @@ public:
     using TvlPCButtonedPainter::TvlPCButtonedPainter;
     String ClassName() const override { return String::fromLatin1("TvlPCButtonsPainter"); }
     TvlPCPainterClass PainterClass() const override { return &Class(); }
+    // A tracked tab looks pressed, so it takes the pressed offsets and margins too.
+    bool IsMainTab(int AVisibleIndex) override;
     void DrawTab(TvlTab* ATab, int AVisibleIndex) override;
 };
 

@@ -403,6 +403,17 @@ void TvlCustomRadioGroupButton::KeyPress(QChar& Key)
         return;
     }
     TvlRadioButton::KeyPress(Key);
+    // The group sees the keys struck on its buttons as its own, once each,
+    // after the button has had them.
+    if (Key != QChar(0))
+        FGroup->KeyPress(Key);
+}
+
+void TvlCustomRadioGroupButton::KeyUp(uint16_t& Key, TShiftState Shift)
+{
+    TvlRadioButton::KeyUp(Key, Shift);
+    if (Key != 0)
+        FGroup->KeyUp(Key, Shift);
 }
 
 void TvlCustomRadioGroupButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)

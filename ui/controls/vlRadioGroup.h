@@ -133,6 +133,7 @@ protected:
     void Click() override;
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void KeyPress(QChar& Key) override;
+    void KeyUp(uint16_t& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
 private:

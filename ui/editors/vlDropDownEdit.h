@@ -599,6 +599,8 @@ class TvlComboBox : public TvlCustomComboBox {
 public:
     explicit TvlComboBox(TComponent* AOwner, bool AIsInplace = false);
     String ClassName() const override { return String::fromLatin1("TvlComboBox"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlComboBoxProperties* Properties() const
     {
         return static_cast<TvlComboBoxProperties*>(TvlCustomEdit::Properties());
@@ -672,6 +674,8 @@ class TvlPopupEdit : public TvlCustomPopupEdit {
 public:
     explicit TvlPopupEdit(TComponent* AOwner, bool AIsInplace = false);
     String ClassName() const override { return String::fromLatin1("TvlPopupEdit"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
     TvlPopupEditProperties* Properties() const
     {
         return static_cast<TvlPopupEditProperties*>(TvlCustomEdit::Properties());

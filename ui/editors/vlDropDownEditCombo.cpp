@@ -4,6 +4,7 @@
 #include "platform/rtl/Startup.h"
 #include "ui/editors/vlDropDownEdit.h"
 #include "ui/editors/vlEditScopes.h"
+#include "ui/editors/vlTextEditPublished.h"
 #include "ui/editors/vlTextEditScopes.h"
 
 // ------------------------------------------------------------ popup window
@@ -387,6 +388,23 @@ TvlComboBox::TvlComboBox(TComponent* AOwner, bool AIsInplace, TDeferInitialize)
 std::unique_ptr<TvlCustomEditProperties> TvlComboBox::CreateProperties()
 {
     return std::make_unique<TvlComboBoxProperties>(this);
+}
+
+const TClassInfo& TvlComboBox::StaticClassInfo()
+{
+    using C = TvlComboBox;
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<C> builder("TvlComboBox", &TvlCustomEdit::StaticClassInfo());
+        builder.Object("Properties", &C::Properties, [](C& c, TvlComboBoxProperties* v) { c.SetProperties(v); })
+            .Var("EditValue", &C::EditValue, [](C& c, const Variant& v) { c.SetEditValue(v); })
+            .Stored([](const C& c) { return c.IsEditValueStored(); })
+            // The item of the value: the stored value brings it back.
+            .Int("ItemIndex", &C::ItemIndex, [](C& c, int v) { c.SetItemIndex(v); })
+            .Stored(false);
+        // The text shows the value, which is stored on its own.
+        return PublishTextEditControl(builder, false).Build();
+    }();
+    return info;
 }
 
 // ------------------------------------------------------------ filter helpers

@@ -3,6 +3,7 @@
 #include "platform/controls/Forms.h"
 #include "ui/editors/vlDropDownEdit.h"
 #include "ui/editors/vlEditConsts.h"
+#include "ui/editors/vlTextEditPublished.h"
 
 TvlPopupEditPopupWindow::TvlPopupEditPopupWindow(TWinControl* AOwnerControl, IvlEditPopupWindowOwner* AEdit)
     : TvlCustomEditPopupWindow(AOwnerControl, AEdit)
@@ -135,4 +136,15 @@ TvlPopupEdit::TvlPopupEdit(TComponent* AOwner, bool AIsInplace, TDeferInitialize
 std::unique_ptr<TvlCustomEditProperties> TvlPopupEdit::CreateProperties()
 {
     return std::make_unique<TvlPopupEditProperties>(this);
+}
+
+const TClassInfo& TvlPopupEdit::StaticClassInfo()
+{
+    using C = TvlPopupEdit;
+    static const TClassInfo info = [] {
+        TClassInfoBuilder<C> builder("TvlPopupEdit", &TvlCustomEdit::StaticClassInfo());
+        builder.Object("Properties", &C::Properties, [](C& c, TvlPopupEditProperties* v) { c.SetProperties(v); });
+        return PublishTextEditControl(builder).Build();
+    }();
+    return info;
 }

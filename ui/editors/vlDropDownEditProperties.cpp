@@ -357,7 +357,9 @@ const TClassInfo& TvlComboBoxProperties::StaticClassInfo()
             .Bool("ImmediatePost", &P::ImmediatePost, &P::SetImmediatePost, false)
             .Bool("ImmediateUpdateText", &P::ImmediateUpdateText, &P::SetImmediateUpdateText, false)
             .Int("ItemHeight", &P::ItemHeight, &P::SetItemHeight, 0)
-            .Object("Items", &P::Items, &P::SetItems)
+            // The list's strings as one text, a line each: the component
+            // stream keeps texts, not string lists.
+            .Str("Items", [](const P& p) { return p.Items()->Text(); }, [](P& p, const String& v) { p.Items()->SetText(v); })
             .Enum("PopupAlignment", alignmentInfo, &P::PopupAlignment, &P::SetPopupAlignment, taLeftJustify)
             .Bool("PostPopupValueOnTab", &P::PostPopupValueOnTab, &P::SetPostPopupValueOnTab, false)
             .Bool("Revertable", &P::Revertable, &P::SetRevertable, false)

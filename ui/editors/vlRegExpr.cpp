@@ -1090,12 +1090,20 @@ void TvlRegExpr::BuildFromStream(TStream* AStream)
         if (AStream == nullptr)
             throw EStreamError(String());
         const int64_t size = AStream->Size();
+        // Every state of the automaton takes at least one character of the
+        // source, and no escape or quantifier is this long: a larger source
+        // could never be built, so it is not read into memory either.
+        if (size > int64_t(MaxStates) * 16)
+            throw TTooBig{};
         AStream->SetPosition(0);
         QByteArray bytes(qsizetype(size), Qt::Uninitialized);
         AStream->ReadBuffer(bytes.data(), size);
         FSource->WriteBuffer(bytes.constData(), size);
     } catch (const Exception&) {
         FErrorList.Append(std::make_unique<TvlRegExprError>(0, 0, GetResourceString(svlRegExprNotAssignedSourceStream)));
+        RaiseErrors();
+    } catch (const TTooBig&) {
+        FErrorList.Append(std::make_unique<TvlRegExprError>(0, 0, GetResourceString(svlRegExprIncorrectParameterQuantifier)));
         RaiseErrors();
     }
     QByteArray bytes(qsizetype(FSource->Size()), Qt::Uninitialized);

@@ -678,6 +678,9 @@ void TvlCustomTextEdit::Dispatch(TMessage& Message)
     case WM_GETTEXT:
         handleGetText(Message);
         return;
+    case WM_GETTEXTLENGTH:
+        Message.Result = LRESULT(Text().size());
+        return;
     case WM_CLEAR:
         if (IsUserAction() && !ActiveProperties()->ReadOnly() && DataBinding()->GetIsDataAvailable())
             ClearSelection();

@@ -1,5 +1,6 @@
 #include "ui/editors/vlTextEditInner.h"
 
+#include <limits>
 #include <optional>
 
 #include <QApplication>
@@ -17,6 +18,10 @@
 #include "ui/editors/vlEditScopes.h"
 
 namespace {
+
+// A maximum length of 0 means no limit: the widget's own default would cut
+// longer values set into it, and post them cut after the next keystroke.
+int widgetMaxLength(int AMaxLength) { return AMaxLength > 0 ? AMaxLength : std::numeric_limits<int>::max(); }
 
 // Answers the password character for one edit (an asterisk for #0) and
 // shows typed characters masked at once.
@@ -206,7 +211,7 @@ void TvlCustomInnerTextEdit::InitializeWidget()
         WithSignalsBlocked([&] { w->setText(FText); });
     }
     w->setReadOnly(FReadOnly);
-    w->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+    w->setMaxLength(widgetMaxLength(FMaxLength));
     w->setPlaceholderText(FTextHint);
     static_cast<TWidget*>(w)->setCaseValidator(FCharCase);
     w->setAttribute(Qt::WA_InputMethodEnabled, FImeMode != imDisable);
@@ -479,7 +484,7 @@ void TvlCustomInnerTextEdit::SetMaxLength(int Value)
 {
     FMaxLength = std::max(0, Value);
     if (QLineEdit* w = lineEdit())
-        w->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+        w->setMaxLength(widgetMaxLength(FMaxLength));
 }
 
 void TvlCustomInnerTextEdit::SetTextHint(const String& Value)
@@ -635,8 +640,30 @@ void TvlCustomInnerTextEdit::commitInput(const QString& AText)
     w->insert(survivors);
 }
 
+bool TvlCustomInnerTextEdit::ExecuteAction(TBasicAction* Action)
+{
+    return TWinControl::ExecuteAction(Action) ||
+           (FContainer != nullptr && FContainer->DataBinding() != nullptr &&
+            FContainer->DataBinding()->ExecuteAction(Action));
+}
+
+bool TvlCustomInnerTextEdit::UpdateAction(TBasicAction* Action)
+{
+    return TWinControl::UpdateAction(Action) ||
+           (FContainer != nullptr && FContainer->DataBinding() != nullptr &&
+            FContainer->DataBinding()->UpdateAction(Action));
+}
+
 void TvlCustomInnerTextEdit::Dispatch(TMessage& Message)
 {
+    if (Message.Msg == CM_MOUSELEAVE && Message.LParam == 0) {
+        // The pointer left the text for somewhere the editor may not see:
+        // the editor looks again where the pointer is (hot or not).
+        TWinControl::Dispatch(Message);
+        if (FContainer != nullptr)
+            FContainer->ShortRefreshContainer(false);
+        return;
+    }
     if (Message.Msg == WM_KEYDOWN) {
         // A key the edit ignores (it changed neither text nor selection)
         // still reaches the application through the after-key-down event.

@@ -170,6 +170,9 @@ public:
     void SetTextHint(const String& Value) override;
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    // Its own handling first, then the editor's data binding.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
     // The caret's character index (the moving end of a selection).
     int GetCaretCharIndex() const;
     // The left and right margins (0 and 1 pixel) inside the edit.

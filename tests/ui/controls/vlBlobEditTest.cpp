@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/SysMetrics.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Startup.h"
+#include "platform/rtl/TypInfo.h"
 #include "tests/ui/editors/TextEditFixture.h"
 #include "ui/controls/vlBlobEdit.h"
 #include "ui/controls/vlEditRepositoryItems.h"
@@ -425,6 +428,23 @@ TEST_F(BlobControl, TheMemoKeepsToItsLetterCaseAndLengthLimit)
     EXPECT_EQ(VarToStr(edit->EditValue()), S("aXYZb"));
 }
 
+TEST_F(BlobControl, TextPastedIntoTheMemoTakesItsLetterCase)
+{
+    for (const auto& [charCase, expected] : {std::pair{ecUpperCase, "abXY"}, std::pair{ecLowerCase, "abxy"}}) {
+        TvlBlobEdit* edit = make(bekMemo, Variant(S("ab")));
+        edit->Properties()->SetMemoCharCase(charCase);
+        edit->Properties()->SetMemoMaxLength(4);
+        open(edit);
+        auto* memo = static_cast<TvlPopupMemo*>(edit->PopupControl());
+        memo->SetSelStart(2);
+        QApplication::clipboard()->setText(QStringLiteral("xYzw"));
+        Key(memoWidget(edit), Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        EXPECT_EQ(memo->Text(), S(expected));
+        edit->SetDroppedDown(false);
+        delete edit;
+    }
+}
+
 TEST_F(BlobControl, ClosedEditorPaintsTheIconCentred)
 {
     TvlBlobEdit* edit = make(bekPict, Null());
@@ -458,4 +478,28 @@ TEST_F(BlobControl, RegistersTheEditorAndItsRepositoryItem)
     EXPECT_EQ(BlobEditIcons()->Count(), 8);
     TvlEditRepositoryBlobItem item(nullptr);
     EXPECT_EQ(item.Properties()->ClassName(), S("TvlBlobEditProperties"));
+}
+
+// The blob editor writes its settings under its own name; its text, which
+// only names the kind of the data, is not written.
+TEST_F(BlobControl, StoresItsSettingsButNotTheTextOfItsData)
+{
+    TvlBlobEdit source(nullptr);
+    source.Properties()->SetBlobEditKind(bekMemo);
+    source.Properties()->SetMemoCharCase(ecUpperCase);
+    source.Properties()->SetMemoMaxLength(12);
+    source.SetEditValue(Variant(S("some notes")));
+    source.SetTextHint(S("notes"));
+    ASSERT_EQ(source.ClassInfo()->ClassName, S("TvlBlobEdit"));
+    TMemoryStream stream;
+    WriteComponent(&stream, &source);
+    stream.SetPosition(0);
+    TvlBlobEdit loaded(nullptr);
+    ReadComponent(&stream, &loaded);
+    EXPECT_EQ(loaded.Properties()->BlobEditKind(), bekMemo);
+    EXPECT_EQ(loaded.Properties()->MemoCharCase(), ecUpperCase);
+    EXPECT_EQ(loaded.Properties()->MemoMaxLength(), 12);
+    EXPECT_EQ(loaded.TextHint(), S("notes"));
+    EXPECT_TRUE(VarIsNull(loaded.EditValue()));
+    EXPECT_FALSE(IsStoredProp(&source, S("Text")));
 }

@@ -466,3 +466,49 @@ TEST_F(DateEditX11, ClearingADateOnlyValueKeepsItsTimeAlone)
         delete edit;
     }
 }
+
+// A typed year outside the two-digit window stays the year typed, also when a
+// validation handler looks at the text first.
+TEST_F(DateEditX11, ATypedFourDigitYearIsKeptAsTyped)
+{
+    struct Case {
+        const char* Typed;
+        TDateTime Expected;
+    };
+    const Case cases[] = {
+        {"6/15/1850", EncodeDate(1850, 6, 15)},
+        {"1/1/2100", EncodeDate(2100, 1, 1)},
+        {"3/1/1700", EncodeDate(1700, 3, 1)},
+        {"7/4/1999", EncodeDate(1999, 7, 4)},
+    };
+    for (const bool handler : {false, true}) {
+        TestDateEdit* edit = Make(ikStandard);
+        String seen;
+        if (handler)
+            edit->Properties()->OnValidate = TvlEditValidateEvent::FromFunction(
+                [&](TObject*, Variant& ADisplayValue, String&, bool&) { seen = VarToStr(ADisplayValue); });
+        auto* next = new TEdit(Form.get());
+        next->SetParent(Form.get());
+        next->SetBounds(10, 80, 60, 21);
+        ASSERT_TRUE(xpointer::WaitFor([&] { return Inner(edit)->isVisible() && Form->Widget()->windowHandle()->isExposed(); }));
+        xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+        ASSERT_TRUE(xpointer::MoveTo(Inner(edit)->mapToGlobal(QPoint(10, Inner(edit)->height() / 2))));
+        ASSERT_TRUE(xpointer::Click());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Typed) + (handler ? " with a handler" : ""));
+            ASSERT_TRUE(xpointer::WaitFor([&] { return edit->Focused(); }));
+            ASSERT_TRUE(Keys("ctrl+a"));
+            ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QString::fromLatin1(c.Typed)}));
+            ASSERT_TRUE(xpointer::WaitFor([&] { return edit->Text() == QString::fromLatin1(c.Typed); }));
+            ASSERT_TRUE(Keys("Tab"));
+            ASSERT_TRUE(xpointer::WaitFor([&] { return next->Focused(); }));
+            EXPECT_DOUBLE_EQ(edit->Date(), c.Expected) << DateToStr(edit->Date()).toStdString();
+            ASSERT_TRUE(Keys("shift+Tab"));
+            if (handler) {
+                EXPECT_EQ(DateToStr(StrToDate(seen)), DateToStr(c.Expected)) << seen.toStdString();
+            }
+        }
+        delete next;
+        delete edit;
+    }
+}

@@ -136,7 +136,8 @@ TEST(vlEditRepositoryItems, EveryItemClassStreamsByNameWithItsProperties)
     EXPECT_EQ(GetClass(QStringLiteral("TvlEditRepositoryImageComboBoxItem")), nullptr);
 }
 
-TEST(vlEditRepositoryItems, TheImageComboItemLetsGoOfARemovedImageList)
+// The item's properties are told of a removed list themselves.
+TEST(vlEditRepositoryItems, TheImageComboItemsPropertiesLetGoOfARemovedImageList)
 {
     TvlEditRepositoryImageComboBoxItem item(nullptr);
     auto images = std::make_unique<TImageList>(nullptr);

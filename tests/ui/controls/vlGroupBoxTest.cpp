@@ -4,9 +4,12 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "platform/controls/Messages.h"
 #include "platform/controls/StdCtrls.h"
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlGroupBox.h"
+#include "ui/controls/vlRadioGroup.h"
+#include "ui/foundation/vlLookAndFeelPainters.h"
 #include "ui/foundation/vxOffice11.h"
 
 namespace {
@@ -278,3 +281,191 @@ TEST_F(GroupBoxControl, SideCaptionsAreDrawnRotated)
 }
 
 }  // namespace
+
+namespace {
+
+// The caption's ink as the form shows it: the box's window region decides
+// what reaches the form.
+int captionInk(TForm* AForm, TvlCustomGroupBox* ABox)
+{
+    QApplication::processEvents();
+    const QImage image = AForm->Widget()->grab().toImage();
+    const TRect caption = static_cast<TvlGroupBoxViewInfo*>(ABox->EditViewInfo())->CaptionRect;
+    int ink = 0;
+    for (int y = caption.Top; y < caption.Bottom; ++y)
+        for (int x = caption.Left; x < caption.Right; ++x)
+            if (qGray(image.pixel(ABox->Left() + x, ABox->Top() + y)) < 100)
+                ++ink;
+    return ink;
+}
+
+}  // namespace
+
+// A shadow style keeps the caption on the form, on every frame style, for the
+// group box and the radio group built on it; the shadow is still there.
+TEST_F(GroupBoxControl, AShadowStyleKeepsTheCaption)
+{
+    TStartupList units;
+    AddvlRadioGroupUnit(units);
+    units.Initialize();
+    TvlCustomGroupBox* boxes[] = {make(), TvlCustomEdit::Create<TvlRadioGroup>(Form.get())};
+    boxes[1]->SetParent(Form.get());
+    boxes[1]->SetBounds(210, 10, 185, 105);
+    boxes[1]->SetCaption(QStringLiteral("Options"));
+    for (TvlCustomGroupBox* box : boxes) {
+        for (const TvlEditBorderStyle border : {ebs3D, ebsSingle, ebsFlat}) {
+            SCOPED_TRACE(box->ClassName().toStdString() + " " + std::to_string(int(border)));
+            box->Style()->SetBorderStyle(border);
+            box->Style()->SetShadow(false);
+            const int plain = captionInk(Form.get(), box);
+            ASSERT_GT(plain, 20);
+            box->Style()->SetShadow(true);
+            ASSERT_TRUE(box->HasShadow());
+            EXPECT_EQ(captionInk(Form.get(), box), plain);
+            const QImage image = Form->Widget()->grab().toImage();
+            const QRgb form = image.pixel(box->Left() + 2, box->Top() + box->Height() - 1);
+            const QRgb shadow = image.pixel(box->Left() + 100, box->Top() + box->Height() - 2);
+            EXPECT_NE(shadow, form);
+        }
+    }
+    delete boxes[1];
+    units.Finalize();
+}
+
+namespace {
+
+// A skin that draws its group box parts in flat colours of their own and
+// says which parts were asked of it.
+struct GroupBoxSkin : TvlStandardLookAndFeelPainter {
+    static constexpr TColor Box = clFuchsia, Caption = clLime, Background = clAqua, Panel = clYellow, Text = clBlue;
+    mutable std::vector<std::string> Calls;
+    void DrawGroupBox(TvlCanvas* ACanvas, const TRect& R, int ASide, TvlBorders) const override
+    {
+        Calls.push_back("box " + std::to_string(ASide));
+        ACanvas->FillRectByColor(R, Box);
+    }
+    void DrawGroupBoxCaption(TvlCanvas* ACanvas, const TRect& R) const override
+    {
+        Calls.push_back("caption");
+        ACanvas->FillRectByColor(R, Caption);
+    }
+    void DrawGroupBoxBackground(TvlCanvas* ACanvas, TWinControl*, const TRect& R, TColor, TColor) const override
+    {
+        Calls.push_back("background");
+        ACanvas->FillRectByColor(R, Background);
+    }
+    void DrawGroupBoxPanel(TvlCanvas* ACanvas, const TRect& R, bool) const override
+    {
+        Calls.push_back("panel");
+        ACanvas->FillRectByColor(R, Panel);
+    }
+    // A caption band 2 pixels wider than the text above and below it; a frame of 3 inside.
+    void GroupBoxBorderSize(bool AHasCaption, int, TRect& AResult) const override
+    {
+        Calls.push_back(AHasCaption ? "caption size" : "frame size");
+        AResult = AHasCaption ? TRect{0, 2, 0, 2} : TRect{3, 3, 3, 3};
+    }
+    TColor GroupBoxCaptionTextColor(bool) const override { return Text; }
+    bool asked(const char* ACall) const { return std::find(Calls.begin(), Calls.end(), ACall) != Calls.end(); }
+};
+
+}  // namespace
+
+// Under a registered skin the box asks the skin for its caption band, frame
+// margins, box, caption and colours and draws them; the control's events
+// may draw the background or size the band instead.
+TEST_F(GroupBoxControl, ARegisteredSkinDrawsTheBoxAndItsCaption)
+{
+    static GroupBoxSkin skin;
+    TStartupList units;
+    if (GetSkinPainterRegistry() == nullptr) {
+        AddvlLookAndFeelPaintersUnit(units);
+        units.Initialize();
+    }
+    ASSERT_NE(GetSkinPainterRegistry(), nullptr);
+    struct Registered {
+        Registered() { GetSkinPainterRegistry()->Add(entry.get()); }
+        ~Registered() { GetSkinPainterRegistry()->Remove(entry.get()); }
+        std::unique_ptr<TvlExtendedStylePainter> entry =
+            std::make_unique<TvlExtendedStylePainter>(QStringLiteral("GroupBoxes"), &skin);
+    } registered;
+    TvlCustomGroupBox* box = make();
+    TRect plain;
+    box->AdjustClientRect(plain);
+    skin.Calls.clear();
+    box->Style()->LookAndFeel()->SetSkinName(QStringLiteral("GroupBoxes"));
+    QApplication::processEvents();
+    ASSERT_EQ(GetLookAndFeelSkinPainter(box->Style()->LookAndFeel()), &skin);
+    EXPECT_FALSE(box->HasShadow());
+    QImage image = render(box);
+    EXPECT_TRUE(skin.asked("box 0"));
+    EXPECT_TRUE(skin.asked("caption"));
+    EXPECT_TRUE(skin.asked("caption size"));
+    auto* vi = static_cast<TvlGroupBoxViewInfo*>(box->EditViewInfo());
+    // The band: the text's height and the skin's 2 + 2.
+    EXPECT_EQ(vi->CaptionRect.Top, 0);
+    EXPECT_GE(vi->TextRect.Height(), wgHeight(box));
+    EXPECT_EQ(vi->CaptionRect.Height(), vi->TextRect.Height() + 4);
+    EXPECT_EQ(vi->TextRect.Top, vi->CaptionRect.Top + 2);
+    EXPECT_EQ(image.pixel(100, 60), rgb(GroupBoxSkin::Box));
+    EXPECT_EQ(image.pixel(vi->CaptionRect.Right - 2, vi->CaptionRect.Top + 1), rgb(GroupBoxSkin::Caption));
+    int textInk = 0;
+    for (int y = vi->TextRect.Top; y < vi->TextRect.Bottom; ++y)
+        for (int x = vi->TextRect.Left; x < vi->TextRect.Right; ++x)
+            textInk += qBlue(image.pixel(x, y)) > qGreen(image.pixel(x, y));  // the skin's blue on its green
+    EXPECT_GT(textInk, 10);
+    // Children start below the band, inside the skin's frame margins.
+    TRect client;
+    box->AdjustClientRect(client);
+    EXPECT_EQ(client.Top, plain.Top - 3 + 4 + 3);
+    EXPECT_EQ(client.Left, plain.Left + 3);
+
+    // Without a border the skin draws a background.
+    box->Style()->SetBorderStyle(ebsNone);
+    QApplication::processEvents();
+    skin.Calls.clear();
+    image = render(box);
+    EXPECT_TRUE(skin.asked("background"));
+    EXPECT_FALSE(skin.asked("box 0"));
+    EXPECT_EQ(image.pixel(100, 60), rgb(GroupBoxSkin::Background));
+    box->Style()->SetBorderStyle(ebs3D);
+
+    // The control's events: the background drawn by the program, the band's height measured by it.
+    int backgrounds = 0;
+    box->OnCustomDrawContentBackground = [&](TObject*, TCanvas*, const TRect&, const TvlCustomLookAndFeelPainter* APainter,
+                                             bool& ADone) {
+        ++backgrounds;
+        EXPECT_EQ(APainter, &skin);
+        ADone = true;
+    };
+    box->OnMeasureCaptionHeight = [](TObject*, const TvlCustomLookAndFeelPainter*, int& AHeight) { AHeight = 30; };
+    box->LayoutChanged();
+    QApplication::processEvents();
+    skin.Calls.clear();
+    render(box);
+    EXPECT_GT(backgrounds, 0);
+    EXPECT_FALSE(skin.asked("box 0"));
+    EXPECT_EQ(vi->CaptionRect.Height(), 30);
+    box->OnCustomDrawContentBackground = nullptr;
+    box->OnMeasureCaptionHeight = nullptr;
+
+    // A panel is the skin's panel.
+    box->PanelStyle()->SetActive(true);
+    QApplication::processEvents();
+    skin.Calls.clear();
+    image = render(box);
+    EXPECT_TRUE(skin.asked("panel"));
+    EXPECT_EQ(image.pixel(100, 60), rgb(GroupBoxSkin::Panel));
+    box->PanelStyle()->SetActive(false);
+    box->Style()->LookAndFeel()->SetSkinName(String());
+    Form.reset();
+}
+
+TEST(GroupBoxCaption, TheNonClientUpdateMessageIsRegisteredOnce)
+{
+    const UINT message = GroupBoxUpdateNonClientAreaMessage();
+    EXPECT_GE(message, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessage(QStringLiteral("WM_VXUPDATENONCLIENTAREA")), message);
+    EXPECT_NE(RegisterWindowMessage(QStringLiteral("another message")), message);
+    EXPECT_EQ(GroupBoxUpdateNonClientAreaMessage(), message);
+}

@@ -2,6 +2,7 @@
 // read-only guard for keys, typing and clicks, the selection taken from the
 // binding, and items drawn by the application.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -174,8 +175,9 @@ TEST_F(ListBox, OnDrawItemPaintsTheRows)
     EXPECT_EQ(image.pixelColor(row.center()), QColor(Qt::red));
 }
 
-// A tab in an item's text moves the rest on to the next stop, TabWidth pixels
-// apart; without TabWidth the tab is no stop.
+// A tab in an item's text moves the rest on to the next stop, TabWidth dialog
+// units (quarters of the font's average character width) apart; without
+// TabWidth the tab is no stop.
 TEST_F(ListBox, TabsInTheTextReachTheTabWidthStops)
 {
     TvlListBox* box = make(0);
@@ -199,13 +201,15 @@ TEST_F(ListBox, TabsInTheTextReachTheTabWidthStops)
         }
         return -1;
     };
-    box->SetTabWidth(60);
-    const int at60 = secondRun();
-    box->SetTabWidth(120);
-    const int at120 = secondRun();
-    ASSERT_GT(at60, 0);
-    EXPECT_EQ(at120 - at60, 60);
-    EXPECT_NEAR(at60, 2 + 60, 2) << "the second part starts at the first stop";
+    const int average = QFontMetrics(list(box)->font()).averageCharWidth();
+    ASSERT_GT(average, 0);
+    box->SetTabWidth(32);  // eight average characters
+    const int at32 = secondRun();
+    box->SetTabWidth(64);
+    const int at64 = secondRun();
+    ASSERT_GT(at32, 0);
+    EXPECT_EQ(at64 - at32, 8 * average);
+    EXPECT_NEAR(at32, 2 + 8 * average, 2) << "the second part starts at the first stop";
 }
 
 // A virtual list holds only a count: the texts come from OnData as the rows

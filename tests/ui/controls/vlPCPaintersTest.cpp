@@ -255,6 +255,18 @@ TEST(vlPCPainters, ButtonStylesFrameTheirTabs)
     // The pressed tab's face is the highlight colour.
     EXPECT_EQ(c->pixel(pressed.Left + 3, pressed.Bottom - 3), TestControl::rgb(clBtnHighlight));
     EXPECT_EQ(raised.Left - pressed.Right, 3);
+    EXPECT_EQ(c->pixel(raised.Left + 3, raised.Bottom - 3), TestControl::rgb(clBtnFace));
+
+    // A tracked tab is pressed in every respect: frame, face, offsets.
+    std::array<int, 4> before{};
+    c->Painter()->GetTabImageOffsets(1, before);
+    c->SetTrackingTabDirect(1);
+    c->paint();
+    EXPECT_EQ(c->pixel(raised.Left, raised.Top + 4), TestControl::rgb(cl3DDkShadow));
+    EXPECT_EQ(c->pixel(raised.Left + 3, raised.Bottom - 3), TestControl::rgb(clBtnHighlight));
+    std::array<int, 4> tracked{};
+    c->Painter()->GetTabImageOffsets(1, tracked);
+    EXPECT_EQ(tracked[0], before[0] + 1);
 }
 
 TEST(vlPCPainters, FlatButtonsSeparateTabsInARow)
@@ -309,6 +321,9 @@ TEST(vlPCPainters, FlatStyleDrawsOneLineFrames)
     EXPECT_EQ(c->pixel(f.Left + 1, y), TestControl::rgb(clBtnFace));
     const TRect t = c->VisibleTab(0)->Bounds();
     EXPECT_EQ(c->pixel(t.Left + 1, t.Top + 6), TestControl::rgb(BrightenColor(clBtnFace, 85)));
+    // The cut corner at the top right ends the top line; the right line starts below it.
+    EXPECT_EQ(c->pixel(t.Right - 2, t.Top + 1), TestControl::rgb(clBtnHighlight));
+    EXPECT_EQ(c->pixel(t.Right - 1, t.Top + 2), TestControl::rgb(clBtnShadow));
 }
 
 TEST(vlPCPainters, ExtraFlatTabHeightAndSeparators)

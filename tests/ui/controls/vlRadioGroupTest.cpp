@@ -3,8 +3,11 @@
 // the items, arrow keys, loading, the tab order and registration.
 #include <gtest/gtest.h>
 
+#include <QWindow>
+
 #include "platform/graphics/DeviceContext.h"
 #include "platform/rtl/Filer.h"
+#include "tests/harness/XPointer.h"
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlRadioGroup.h"
 
@@ -466,6 +469,48 @@ TEST_F(RadioGroupControl, FilterHelperEditsInAFixedCombo)
         EXPECT_TRUE(VarEqualsExact(value, c.Read)) << c.Text;
         EXPECT_EQ(text, String::fromLatin1(c.Text));
     }
+}
+
+// The same group on a real X server: each key the user strikes on a
+// focused button reaches the group once as a key-down, once as a key-press
+// (when it types a character) and once as a key-up, and an arrow moves one
+// button.
+struct RadioGroupX11 : RadioGroupControl {
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+    static bool Keys(const char* AKeys) { return xpointer::Xdotool({QStringLiteral("key"), QString::fromLatin1(AKeys)}); }
+};
+
+TEST_F(RadioGroupX11, EachKeyReachesTheGroupOnceDownPressUp)
+{
+    TvlRadioGroup* group = make({"0", "1", "2"});
+    std::vector<std::string> keys;
+    group->OnKeyDown = TKeyEvent::FromFunction([&](TObject*, uint16_t& Key, TShiftState) { keys.push_back("down " + std::to_string(Key)); });
+    group->OnKeyPress = TKeyPressEvent::FromFunction([&](TObject*, QChar& Key) { keys.push_back("press " + QString(Key).toStdString()); });
+    group->OnKeyUp = TKeyEvent::FromFunction([&](TObject*, uint16_t& Key, TShiftState) { keys.push_back("up " + std::to_string(Key)); });
+    QWidget* first = group->RadioButton(0)->Widget();
+    ASSERT_TRUE(xpointer::WaitFor([&] { return first->isVisible() && Form->Widget()->windowHandle()->isExposed(); }));
+    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    ASSERT_TRUE(xpointer::MoveTo(first->mapToGlobal(QPoint(5, first->height() / 2))));
+    ASSERT_TRUE(xpointer::Click());
+    ASSERT_TRUE(xpointer::WaitFor([&] { return group->GetFocusedButtonIndex() == 0; }));
+    xpointer::WaitFor([] { return false; }, 100);  // the click's own events are handled
+
+    keys.clear();
+    ASSERT_TRUE(Keys("x"));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return !keys.empty() && keys.back().rfind("up", 0) == 0; }));
+    xpointer::WaitFor([] { return false; }, 100);  // nothing else follows
+    EXPECT_EQ(keys, (std::vector<std::string>{"down 88", "press x", "up 88"}));
+
+    keys.clear();
+    ASSERT_TRUE(Keys("Down"));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return !keys.empty() && keys.back().rfind("up", 0) == 0; }));
+    xpointer::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(keys, (std::vector<std::string>{"down 40", "up 40"}));
+    EXPECT_EQ(group->GetFocusedButtonIndex(), 1);
 }
 
 }  // namespace

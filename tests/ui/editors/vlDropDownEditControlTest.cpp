@@ -9,6 +9,8 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/SysMetrics.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/TypInfo.h"
 #include "ui/editors/vlDropDownEdit.h"
 #include "ui/editors/vlImageComboBox.h"
 
@@ -742,4 +744,49 @@ TEST_F(TDropDownFixture, ImageComboMeasuresWrappedRows)
     combo->Properties()->SetImages(&images);
     EXPECT_GE(list->GetItemHeight(0), 42);
     combo->Properties()->SetImages(nullptr);
+}
+
+namespace {
+
+template <class C>
+void storeAndRead(C& ASource, C& ALoaded)
+{
+    TMemoryStream stream;
+    WriteComponent(&stream, &ASource);
+    stream.SetPosition(0);
+    ReadComponent(&stream, &ALoaded);
+}
+
+}  // namespace
+
+// The combo box and the popup editor write their own settings under their
+// own names, and read them back.
+TEST_F(TDropDownFixture, ComboBoxAndPopupEditStoreTheirSettings)
+{
+    EXPECT_EQ(TvlComboBox(nullptr).ClassInfo()->ClassName, QStringLiteral("TvlComboBox"));
+    TvlComboBox combo(nullptr);
+    combo.Properties()->Items()->Add(QStringLiteral("One"));
+    combo.Properties()->Items()->Add(QStringLiteral("Two"));
+    combo.Properties()->SetDropDownListStyle(lsFixedList);
+    combo.SetItemIndex(1);
+    combo.SetTextHint(QStringLiteral("pick"));
+    TvlComboBox comboRead(nullptr);
+    storeAndRead(combo, comboRead);
+    EXPECT_EQ(comboRead.Properties()->Items()->Count(), 2);
+    EXPECT_EQ(comboRead.Properties()->DropDownListStyle(), lsFixedList);
+    EXPECT_EQ(comboRead.ItemIndex(), 1);
+    EXPECT_EQ(comboRead.Text(), QStringLiteral("Two"));
+    EXPECT_EQ(comboRead.TextHint(), QStringLiteral("pick"));
+    EXPECT_TRUE(IsPublishedProp(&comboRead, QStringLiteral("ItemIndex")));
+    EXPECT_FALSE(IsStoredProp(&comboRead, QStringLiteral("ItemIndex")));
+
+    TvlPopupEdit popup(nullptr);
+    popup.Properties()->SetPopupWidth(300);
+    popup.Properties()->SetImmediatePopup(false);
+    popup.SetText(QStringLiteral("abc"));
+    TvlPopupEdit popupRead(nullptr);
+    storeAndRead(popup, popupRead);
+    EXPECT_EQ(popupRead.Properties()->PopupWidth(), 300);
+    EXPECT_FALSE(popupRead.Properties()->ImmediatePopup());
+    EXPECT_EQ(popupRead.Text(), QStringLiteral("abc"));
 }

@@ -547,6 +547,9 @@ TEST_F(TEditControl, InPlaceEditorTakesItsParentsTabPlaceAndActionsReachTheBindi
     TAction action(nullptr);
     EXPECT_TRUE(action.Execute());
     EXPECT_EQ(edit->BindingActions, 1);
+    // Asked of the text itself, an action and its update reach the binding too.
+    EXPECT_TRUE(edit->Inner()->ExecuteAction(&action));
+    EXPECT_EQ(edit->BindingActions, 2);
 }
 
 }  // namespace

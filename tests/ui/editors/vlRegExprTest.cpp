@@ -113,6 +113,9 @@ TEST_F(RegExprTest, BuildErrors)
     // groups nested deeper than any mask needs
     EXPECT_NE(errorsOf(String(200, QLatin1Char('(')) + S("a") + String(200, QLatin1Char(')'))).find("Illegal '('"),
               std::string::npos);
+    // a source longer than any buildable mask is refused before it is read
+    EXPECT_NE(errorsOf(String(TvlRegExpr::MaxStates * 16 + 1, QLatin1Char('a'))).find("Incorrect parameter quantifier"),
+              std::string::npos);
     // no source at all
     TvlRegExpr expr;
     try {

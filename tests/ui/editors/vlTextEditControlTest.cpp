@@ -133,6 +133,7 @@ TEST_F(TTextEditControl, TextMessages)
             EXPECT_EQ(out, S(b.Expected));
         }
     }
+    EXPECT_EQ(edit->Perform(WM_GETTEXTLENGTH, 0, 0), LRESULT(7));
 }
 
 TEST_F(TTextEditControl, ThousandSeparatorsAppearWhileTypingAndTheCaretStaysBehindItsDigit)

@@ -1,0 +1,67 @@
+// Measures a virtual list box by hand (ctest never runs it): the time and
+// the peak memory of giving it a count of rows, and of taking them back.
+//   build/bench/vorlane_bench_listbox [rows]   (default 1,000,000)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+#include "platform/controls/Forms.h"
+#include "ui/controls/vlListBox.h"
+#include "ui/foundation/vlContainer.h"
+#include "ui/foundation/vlControls.h"
+#include "ui/foundation/vlLookAndFeels.h"
+
+namespace {
+
+// The process's peak resident memory so far, in MB.
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qt(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    TStartupList units;
+    AddvlLookAndFeelsUnit(units);
+    AddvlControlsUnit(units);
+    AddvlContainerUnit(units);
+    units.Initialize();
+    {
+        TApplication app(nullptr);
+        app.Initialize();
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 400, 400);
+        auto* box = new TvlListBox(&form);
+        box->SetParent(&form);
+        box->SetBounds(10, 10, 200, 300);
+        box->SetListStyle(lbVirtual);
+        box->OnData = TLBGetDataEvent::FromFunction(
+            [](TWinControl*, int AIndex, String& AData) { AData = QStringLiteral("Row %1").arg(AIndex); });
+        form.Show();
+        QApplication::processEvents();
+        const double before = peakMegabytes();
+        QElapsedTimer timer;
+        timer.start();
+        box->SetCount(rows);
+        QApplication::processEvents();
+        const qint64 filled = timer.elapsed();
+        const double peak = peakMegabytes();
+        timer.restart();
+        box->SetCount(0);
+        QApplication::processEvents();
+        const qint64 emptied = timer.elapsed();
+        std::printf("virtual list box, %d rows: SetCount %lld ms, peak memory +%.0f MB; back to 0: %lld ms\n", rows,
+                    static_cast<long long>(filled), peak - before, static_cast<long long>(emptied));
+    }
+    units.Finalize();
+    return 0;
+}
