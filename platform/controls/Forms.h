@@ -168,6 +168,7 @@ protected:
 private:
     void selectNextTabStop(bool GoForward);
     void applyPosition();
+    void keepInWorkArea();
     void applyWindowFlags();
 
     TModalResult FModalResult = mrNone;
@@ -190,6 +191,8 @@ private:
     QRegion FWindowRegion;
     TWindowState FStateBeforeMinimize = wsNormal;
     bool FAltAlone = false;  // Alt is down and no other key came since
+    bool FCaptionPress = false;  // the caption was pressed: a move waits for the pointer
+    TPoint FCaptionPressAt;
     struct TDrag {
         LRESULT Hit = HTNOWHERE;
         TPoint Start;

@@ -995,12 +995,17 @@ TEST_F(SkinnedForm, WithoutAWindowManagerTheFormFollowsThePointer)
 {
     form->SetConstraints(TSizeConstraints{0, 0, 600, 0});
     finish();
-    // The caption moves the window by the pointer's delta.
+    // The caption moves the window by the pointer's delta, once the pointer
+    // moves: a press alone may be the first of a double click.
     const TRect start = form->BoundsRect();
     TPoint g = screenOf(TPoint{200, 10});
     mouse(QEvent::MouseButtonPress, TPoint{200, 10}, Qt::LeftButton, g);
-    EXPECT_TRUE(form->MovingOrSizing());
+    EXPECT_FALSE(form->MovingOrSizing());
+    mouse(QEvent::MouseMove, TPoint{201, 11}, Qt::LeftButton, TPoint{g.X + 1, g.Y + 1});
+    EXPECT_FALSE(form->MovingOrSizing());
+    EXPECT_EQ(form->BoundsRect(), start);
     mouse(QEvent::MouseMove, TPoint{230, 30}, Qt::LeftButton, TPoint{g.X + 30, g.Y + 20});
+    EXPECT_TRUE(form->MovingOrSizing());
     mouse(QEvent::MouseButtonRelease, TPoint{230, 30}, Qt::NoButton, TPoint{g.X + 35, g.Y + 25});
     EXPECT_FALSE(form->MovingOrSizing());
     EXPECT_EQ(form->BoundsRect(), (TRect{start.Left + 35, start.Top + 25, start.Right + 35, start.Bottom + 25}));
