@@ -164,13 +164,22 @@ void TCustomForm::UpdateWidget()
                 return;
             w = Widget();
         }
+        FFramed = true;
         applyPosition();
         keepInWorkArea();
+        const TRect placed = BoundsRect();
         w->show();
         w->raise();
         if (FWindowState != wsNormal)
             applyWindowState();
         DoShow();
+        // OnShow may size the form (a dialog that opens short): one placed
+        // by its Position, and not moved since, is placed again at its size.
+        if (FShown && FPositioned && FWindowState == wsNormal && Left() == placed.Left && Top() == placed.Top
+            && (Width() != placed.Width() || Height() != placed.Height())) {
+            applyPosition();
+            keepInWorkArea();
+        }
     } else if (!Visible() && FShown) {
         FWindowState = WindowState();
         FShown = false;
@@ -230,6 +239,18 @@ void TCustomForm::keepInWorkArea()
         SetBounds(left, top, b.Width(), b.Height());
         FPositioned = positioned;
     }
+}
+
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    if (!FFramed) {
+        FAskedWidth = AWidth;
+        FAskedHeight = AHeight;
+    }
+    const bool grows = FShown && Parent() == nullptr && !MovingOrSizing() && (AWidth > Width() || AHeight > Height());
+    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (grows)
+        keepInWorkArea();
 }
 
 void TCustomForm::Show()
@@ -619,7 +640,10 @@ void TCustomForm::SetCustomFrame(bool Value)
 {
     if (FCustomFrame == Value)
         return;
-    const TRect client = ClientRect();
+    // Framed before it was ever shown: the client is the size the program
+    // asked, before constraints meant for the framed window bent it.
+    const TRect client = !FFramed && Value && FAskedWidth >= 0 ? Rect(0, 0, FAskedWidth, FAskedHeight) : ClientRect();
+    FFramed = true;
     QPointer<QWidget> focus;
     bool active = false;
     if (HandleAllocated()) {
