@@ -243,10 +243,11 @@ void TCustomForm::keepInWorkArea()
 
 void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
-    if (!FFramed) {
+    // A size asked again as it stands (constraints set anew) is no new ask.
+    if (!FFramed && (AWidth != Width() || FAskedWidth < 0))
         FAskedWidth = AWidth;
+    if (!FFramed && (AHeight != Height() || FAskedHeight < 0))
         FAskedHeight = AHeight;
-    }
     const bool grows = FShown && Parent() == nullptr && !MovingOrSizing() && (AWidth > Width() || AHeight > Height());
     TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
     if (grows)
