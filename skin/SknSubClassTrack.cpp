@@ -114,11 +114,14 @@ void TSkinTrackBar::DrawThumb(HDC DC)
     const TDataSkinObject* image = SkinData->ThumbHorz.get();
     if (bar->Orientation() == trVertical && SkinData->ThumbVert != nullptr)
         image = SkinData->ThumbVert.get();
+    // A disabled bar's thumb shows the image's disabled frame (the fourth of
+    // normal, hot, pressed, disabled, focused), never the enabled look.
+    const bool enabled = bar->Enabled();
     if (HasSkinImage(image)) {
-        DrawSkinFrameTransparentDC(this, DC, thumb, 5, 2, image->Bitmap.get());
+        DrawSkinFrameTransparentDC(this, DC, thumb, 5, enabled ? 2 : 4, image->Bitmap.get());
         return;
     }
-    FillSolidRect(DC, thumb, ButtonFace());
+    FillSolidRect(DC, thumb, enabled ? ButtonFace() : skinColour(SkinData, scButtonShadow, clBtnShadow));
     const TDCBrush shadow{ColorToRGB(skinColour(SkinData, scButtonShadow, clBtnShadow)), dbsSolid};
     FrameRect(DC, thumb, shadow);
 }
