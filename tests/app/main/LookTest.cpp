@@ -158,4 +158,38 @@ TEST_F(Look, ADisabledSliderIsDrawnDisabled)
     options.Hide();
 }
 
+// The list's menu shows its separators: a line across the middle of each.
+TEST_F(Look, TheListsMenuShowsItsSeparators)
+{
+    main->PopupMenu1->Popup(100, 100);
+    ASSERT_TRUE(xpointer::WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    settle();
+    const QImage image = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("VORLANE_KEEP_SHOTS"))
+        image.save(QStringLiteral("/tmp/vorlane-menu.png"));
+    int separators = 0;
+    for (QAction* a : menu->actions()) {
+        if (!a->isSeparator())
+            continue;
+        ++separators;
+        const QRect r = menu->actionGeometry(a);
+        ASSERT_GT(r.height(), 2);
+        // The row of the separator's line: most of the width differs from
+        // the menu's face beside the item.
+        const QRgb face = image.pixel(r.left() + 2, r.top());
+        int best = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            int marked = 0;
+            for (int x = r.left() + r.width() / 4; x < r.right() - r.width() / 4; ++x)
+                marked += image.pixel(x, y) != face;
+            best = std::max(best, marked);
+        }
+        EXPECT_GT(best, r.width() / 3) << "separator at " << r.top();
+    }
+    EXPECT_EQ(separators, 3);
+    menu->close();
+    settle();
+}
+
 }  // namespace
