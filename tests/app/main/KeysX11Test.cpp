@@ -392,4 +392,35 @@ TEST_F(KeysX11, SettingsRadioGroupsAreOneTabStopChosenWithTheArrows)
     settings->Hide();
 }
 
+// The control that has the focus is drawn so: its picture differs from the
+// one it shows without the focus, also when the focus came by the program
+// or the pointer rather than by Tab.
+TEST_F(KeysX11, TheFocusedControlIsDrawnFocused)
+{
+    TfrmOption options(main, main->FFEncoder->Decoder());
+    options.Show();
+    ASSERT_TRUE(xpointer::WaitFor([&] { return options.Widget()->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(clickAt(centreOf(options.btnAdv)));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return options.AdvDown(); }));
+    const auto look = [](TWinControl* c) {
+        settle();
+        const TPoint at = c->ClientToScreen(TPoint{0, 0});
+        return QGuiApplication::primaryScreen()->grabWindow(0, at.X, at.Y, c->Width(), c->Height()).toImage();
+    };
+    const std::initializer_list<TWinControl*> controls{options.btnAdv, options.btnCancel, options.cmbQuality,
+                                                       options.chkKeepAspect, options.chkAudioVolume,
+                                                       options.grpAspectRatio->Buttons(0), options.trcBitRate};
+    for (TWinControl* c : controls) {
+        SCOPED_TRACE(c->Name().toStdString() + " " + c->ClassName().toStdString());
+        TWinControl* other = c == options.btnOk ? options.btnCancel : options.btnOk;
+        other->SetFocus();
+        ASSERT_TRUE(xpointer::WaitFor([&] { return other->Focused(); }));
+        const QImage without = look(c);
+        c->SetFocus();
+        ASSERT_TRUE(xpointer::WaitFor([&] { return c->Focused(); }));
+        EXPECT_NE(look(c), without);
+    }
+    options.Hide();
+}
+
 }  // namespace

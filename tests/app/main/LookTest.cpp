@@ -14,6 +14,7 @@
 #include "app/OptionsU.h"
 #include "app/mainU.h"
 #include "platform/controls/ComCtrls.h"
+#include "platform/controls/StdCtrls.h"
 #include "tests/app/main/ProgramHome.h"
 #include "tests/harness/XPointer.h"
 #include "ui/grid/vlGridTableViewInfo.h"
@@ -155,6 +156,32 @@ TEST_F(Look, ADisabledSliderIsDrawnDisabled)
     EXPECT_NE(disabled, enabled);
     options.trcVolume->SetEnabled(true);
     EXPECT_EQ(thumbColour(options.trcVolume), enabled);
+    options.Hide();
+}
+
+// A combo box's drop arrow lies inside the box's frame: the frame's line
+// runs along the right edge and over the arrow.
+TEST_F(Look, DropArrowsLieInsideTheirBoxesFrames)
+{
+    TfrmOption options(main, main->FFEncoder->Decoder());
+    options.Show();
+    settle();
+    for (TComboBox* box : {options.cmbFrameSize, options.cmbFrameRate, options.cmbAudioCodec}) {
+        SCOPED_TRACE(box->Name().toStdString());
+        const QImage image = shot(box);
+        const int w = image.width(), h = image.height();
+        // The arrow: the darkest ink right of the text.
+        int arrowLeft = w;
+        for (int x = w - 20; x < w; ++x)
+            if (qGray(image.pixel(x, h / 2)) < 90) {
+                arrowLeft = x;
+                break;
+            }
+        ASSERT_LT(arrowLeft, w) << "no arrow";
+        EXPECT_LT(qGray(image.pixel(w - 1, h / 2)), 160) << "no frame right of the arrow";
+        EXPECT_LT(qGray(image.pixel(arrowLeft, 0)), 160) << "no frame above the arrow";
+        EXPECT_LT(qGray(image.pixel(arrowLeft, h - 1)), 160) << "no frame below the arrow";
+    }
     options.Hide();
 }
 
