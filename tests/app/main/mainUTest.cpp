@@ -25,7 +25,6 @@
 #include <QProcess>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -1019,8 +1018,10 @@ TEST_F(MainWindow, TheGuideNamesWhatTheProgramShows)
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     const QString page = QString::fromUtf8(shipped.readAll());
     const auto named = [&](String caption) {
-        caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-        caption.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        // "&&" shows one ampersand; a single one marks the access key.
+        caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        caption.remove(u'&');
+        caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
         caption = caption.trimmed().toHtmlEscaped();
         return page.contains(QStringLiteral("<b>") + caption + QStringLiteral("</b>"));
     };
@@ -1042,8 +1043,9 @@ TEST_F(MainWindow, TheGuideNamesWhatTheProgramShows)
     for (int i = 1; i < filter.size(); i += 2)
         for (const QString& pattern : filter[i].split(u';', Qt::SkipEmptyParts)) {
             const QString ext = pattern.trimmed().mid(1).toLower();  // "*.AVI" -> ".avi"
-            if (ext != QStringLiteral(".*"))
+            if (ext != QStringLiteral(".*")) {
                 EXPECT_TRUE(page.contains(ext)) << ext.toStdString();
+            }
         }
     for (const char* entry : {"Video and Audio Files", "Video Files", "Audio Files", "All Files"})
         EXPECT_TRUE(page.contains(QString::fromLatin1(entry))) << entry;
