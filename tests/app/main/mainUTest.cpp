@@ -1161,7 +1161,9 @@ TEST_F(MainWindow, DialogControlsAreSkinnedAndKeepWorking)
         EXPECT_EQ(kind(skinner, options.cmbFormats), QStringLiteral("TSkinComBox"));
         EXPECT_EQ(kind(skinner, options.trcVolume), QStringLiteral("TSkinTrackBar"));
         EXPECT_EQ(kind(skinner, options.grpVolume), QStringLiteral("TSkinGroupBox"));
-        // Keyboard: space toggles the check box.
+        // Keyboard: space toggles the check box (of the unfolded group).
+        options.btnAdv->Click();
+        settle();
         const bool checked = options.chkKeepAspect->Checked();
         options.chkKeepAspect->SetFocus();
         settle();
