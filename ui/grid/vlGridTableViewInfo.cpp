@@ -2620,7 +2620,7 @@ void TvlGridRowsViewInfo::CountVisibleRows()
     }
     if (PartlyVisibleCount > 0 && VisibleCount == PartlyVisibleCount) {
         TvlCustomGridRecordViewInfo* checked = GridViewInfo()->CalculateDown ? last : GetItem(0);
-        if (auto* row = dynamic_cast<TvlCustomGridRowViewInfo*>(checked); row != nullptr && !row->ShowsFullHeight())
+        if (auto* row = dynamic_cast<TvlCustomGridRowViewInfo*>(checked); row != nullptr && row->GetHeight() != row->FullHeight())
             --VisibleCount;
     }
     if (VisibleCount == 0) {
