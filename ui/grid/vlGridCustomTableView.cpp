@@ -14,14 +14,27 @@ namespace {
 // An editor kept open over the focused cell shows what that cell holds
 // now: after the focus moved to another record, or the data changed under
 // it, its old text would otherwise be written into the record on posting.
-void refreshOpenEditor(TvlCustomGridTableView* AView, bool APlace)
+// A change of the data leaves alone an editor whose text the user has typed
+// and not yet written (Enter then writes what was typed, not the value the
+// program set meanwhile), and one over another record than the one that
+// changed. AChangedRecordIndex -1: the change may have touched any record.
+void refreshOpenEditor(TvlCustomGridTableView* AView, bool AFocusMoved, int AChangedRecordIndex = -1)
 {
     auto* controller = dynamic_cast<TvlCustomGridTableController*>(AView->Controller());
     TvlGridEditingController* editing = controller != nullptr ? controller->EditingController() : nullptr;
     if (editing == nullptr || !editing->IsEditing())
         return;
+    if (!AFocusMoved) {
+        if (editing->Edit() != nullptr && editing->Edit()->ModifiedAfterEnter())
+            return;
+        if (AChangedRecordIndex >= 0) {
+            TvlCustomGridRecord* focused = controller->GetFocusedRecord();
+            if (focused == nullptr || focused->RecordIndex() != AChangedRecordIndex)
+                return;
+        }
+    }
     editing->UpdateEditValue();
-    if (APlace)
+    if (AFocusMoved)
         editing->PlaceEdit();
 }
 
@@ -480,6 +493,11 @@ int TvlCustomGridTableView::GetDefaultActiveDetailIndex() const
 
 bool TvlCustomGridTableView::IsEqualHeightRecords() const { return true; }
 
+bool TvlCustomGridTableView::NeedsRecordRepaintOnFocus() const
+{
+    return !IsEqualHeightRecords() && OptionsView()->ShowEditButtons() == gsebForFocusedRecord;
+}
+
 bool TvlCustomGridTableView::IsRecordHeightDependingOnData() const
 {
     if (OptionsView()->CellAutoHeight() || FOnGetCellHeight.Assigned())
@@ -564,12 +582,13 @@ bool recordOnScreen(TvlCustomGridTableView* AView, int ARecordIndex)
 void TvlCustomGridTableView::dispatchDataChange(TvlUpdateControlInfo* AInfo)
 {
     if (auto* data = dynamic_cast<TvlDataChangedInfo*>(AInfo)) {
-        if (!changesOneRecordInPlace(data, DataController()) || IsRecordHeightDependingOnData())
+        if (!changesOneRecordInPlace(data, DataController()) || IsRecordHeightDependingOnData() ||
+            DrawsCellsAcrossRecords())
             ProcessDataChanged();
         else if (recordOnScreen(this, data->RecordIndex))
             ProcessRecordChanged(data->RecordIndex);
         else
-            refreshOpenEditor(this, false);
+            refreshOpenEditor(this, false, data->RecordIndex);
     } else if (dynamic_cast<TvlLayoutChangedInfo*>(AInfo) != nullptr) {
         ProcessLayoutChanged();
     } else if (auto* focused = dynamic_cast<TvlFocusedRecordChangedInfo*>(AInfo)) {
@@ -620,11 +639,13 @@ void TvlCustomGridTableView::ProcessRecordChanged(int ARecordIndex)
     ViewData()->AssignEditingRecord();
     if (IsRecordHeightDependingOnData())
         SizeChanged();
+    else if (DrawsCellsAcrossRecords())
+        LayoutChanged();
     else if (TvlCustomGridRecord* record = ViewData()->GetRecordByRecordIndex(ARecordIndex))
         record->Invalidate();
     else
         LayoutChanged(true);
-    refreshOpenEditor(this, false);
+    refreshOpenEditor(this, false, ARecordIndex);
 }
 
 void TvlCustomGridTableView::SearchChanged()
@@ -671,14 +692,18 @@ void TvlCustomGridTableView::FocusedRecordChanged(const TvlGridFocusedRecordChan
     // into view.
     if (AChange.OldIndex != AChange.NewIndex || AChange.NewItemRowFocusChanged)
         Controller()->MakeFocusedRecordVisible();
-    // The two records change their look (focus frame, selection colour);
-    // the rest of the view stays as it is.
-    for (const int index : {AChange.OldIndex, AChange.NewIndex})
-        if (ViewData()->IsRecordIndexValid(index))
-            ViewData()->Records(index)->Invalidate();
-    if (AChange.NewItemRowFocusChanged)
-        if (TvlCustomGridRecord* newItem = ViewData()->NewItemRecord())
-            newItem->Invalidate();
+    if (NeedsRecordRepaintOnFocus()) {
+        LayoutChanged();
+    } else {
+        // The two records change their look (focus frame, selection
+        // colour); the rest of the view stays as it is.
+        for (const int index : {AChange.OldIndex, AChange.NewIndex})
+            if (ViewData()->IsRecordIndexValid(index))
+                ViewData()->Records(index)->Invalidate();
+        if (AChange.NewItemRowFocusChanged)
+            if (TvlCustomGridRecord* newItem = ViewData()->NewItemRecord())
+                newItem->Invalidate();
+    }
     refreshOpenEditor(this, true);
     DoFocusedRecordChanged(AChange.OldIndex, AChange.NewIndex, AChange.OldDataIndex, AChange.NewDataIndex,
                            AChange.NewItemRowFocusChanged);

@@ -1474,6 +1474,14 @@ public:
     virtual TvlCustomGridTableItem* FindItemByObjectName(const String& AObjectName) const;
     virtual bool IsEqualHeightRecords() const;
     virtual bool IsRecordHeightDependingOnData() const;
+    // Records of unequal heights whose edit buttons show on the focused
+    // record only: a focus move may change two heights, so the whole view
+    // is laid out again.
+    virtual bool NeedsRecordRepaintOnFocus() const;
+    // A record's cells may be drawn over other records (equal values merged
+    // into one cell): a value change in one record is laid out with its
+    // neighbours, never alone.
+    virtual bool DrawsCellsAcrossRecords() const { return false; }
     // The data asks for the values being edited: the editor writes its own.
     virtual void UpdateRecordData();
     virtual void FilterChanged();

@@ -1190,7 +1190,18 @@ TvlCustomEditProperties* TvlCustomGridTableItem::GetPropertiesForEdit()
     return result;
 }
 
-TvlCustomEditProperties* TvlCustomGridTableItem::GetEditingProperties() { return GetPropertiesForEdit(); }
+TvlCustomEditProperties* TvlCustomGridTableItem::GetEditingProperties()
+{
+    // An open editor over this item reads and writes with the properties
+    // it was made with (a handler may have given the focused record
+    // others since).
+    if (FGridView != nullptr)
+        if (auto* controller = dynamic_cast<TvlCustomGridTableController*>(FGridView->Controller()))
+            if (TvlGridEditingController* editing = controller->EditingController();
+                editing != nullptr && editing->IsEditing() && editing->EditItem() == this && editing->Edit() != nullptr)
+                return editing->Edit()->ActiveProperties();
+    return GetPropertiesForEdit();
+}
 
 Variant TvlCustomGridTableItem::GetEditValue()
 {
@@ -1403,10 +1414,12 @@ int TvlCustomGridTableItem::CalculateBestFitWidth()
     TvlViewParams viewParams;
     FStyles->GetContentParams(nullptr, viewParams);
     InitStyle(FCellStyle.get(), viewParams, true);
-    TSize whole{0, 0};
-    viewData->GetEditSize(canvas, Null(), params, whole, nullptr);
-    const int constantWidth = std::max(0, whole.cx - viewData->MeasureContentCore(canvas, Null(), params).cx);
+    // The frame and buttons; their glyphs and captions may ask for more
+    // room than any value takes.
+    TSize constant{0, 0};
+    TSize minContent{0, 0};
+    viewData->MeasureConstantPart(canvas, params, constant, nullptr, minContent);
     DestroyEditViewData(viewData);
-    const int result = widest + constantWidth;
+    const int result = std::max(widest, int(minContent.cx)) + constant.cx;
     return result != 0 ? result + 2 : 0;
 }

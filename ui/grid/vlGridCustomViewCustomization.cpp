@@ -216,7 +216,12 @@ TvlCustomGridItemsListBox::TvlCustomGridItemsListBox(TComponent* AOwner, TvlCust
     SetSorted(true);
     // A plain list inside the form's page, drawn as its grid is.
     StyleListBoxAsGrid(this, FGridView != nullptr ? FGridView->Control() : nullptr);
+    takeColourFromLook();
 }
+
+// The list is a panel of header buttons: the space around them has the
+// header face of the grid's look.
+void TvlCustomGridItemsListBox::takeColourFromLook() { GetStyle()->SetColor(LookAndFeelPainter()->DefaultHeaderColor()); }
 
 TObject* TvlCustomGridItemsListBox::SelectedItem() const
 {
@@ -253,8 +258,10 @@ void TvlCustomGridItemsListBox::InitControl()
 void TvlCustomGridItemsListBox::LookAndFeelChanged(TvlLookAndFeel* Sender, TvlLookAndFeelValues AChangedValues)
 {
     TvlListBox::LookAndFeelChanged(Sender, AChangedValues);
-    if (!ComponentState().Contains(csDestroying))
+    if (!ComponentState().Contains(csDestroying)) {
         SetItemHeight(CalcItemHeight());
+        takeColourFromLook();
+    }
 }
 
 void TvlCustomGridItemsListBox::GetBorderExtent(TRect& R) { R = TRect{1, 1, 1, 1}; }

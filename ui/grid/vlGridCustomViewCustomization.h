@@ -105,6 +105,7 @@ protected:
 
 private:
     void startDragging();
+    void takeColourFromLook();
 
     TvlCustomGridView* FGridView;
     int FPressedIndex = -1;

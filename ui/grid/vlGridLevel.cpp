@@ -20,8 +20,15 @@ void TvlGridLevelOptions::SetDetailFrameColor(TColor Value)
 
 TColor TvlGridLevelOptions::GetDetailFrameColor() const
 {
-    // The painters' default frame colour is the button text colour.
-    return FDetailFrameColor != clDefault ? FDetailFrameColor : clBtnText;
+    if (FDetailFrameColor != clDefault)
+        return FDetailFrameColor;
+    // The grid's look gives the frame its colour: its view text slot beside
+    // the frame face (the button text colour in the standard look).
+    TvlCustomGrid* grid = FLevel != nullptr ? FLevel->Control() : nullptr;
+    TvlLookAndFeelPainterClass painter = grid != nullptr && grid->LookAndFeelPainter() != nullptr
+                                             ? grid->LookAndFeelPainter()
+                                             : TvlStandardLookAndFeelPainter::Instance();
+    return painter->DefaultViewColorP();
 }
 
 void TvlGridLevelOptions::SetDetailFrameWidth(int Value)
@@ -80,7 +87,8 @@ void TvlGridLevelStyles::DefaultViewParams(int Index, TObject* AData, TvlViewPar
     TvlLookAndFeelPainterClass painter =
         grid != nullptr && grid->LookAndFeelPainter() != nullptr ? grid->LookAndFeelPainter() : TvlStandardLookAndFeelPainter::Instance();
     if (Index == lsTab) {
-        AParams.Color = clBtnFace;
+        // The tab face is the slot paired with the tab text colour.
+        AParams.Color = painter->DefaultViewColorK();
         AParams.TextColor = painter->DefaultTabTextColor();
     } else if (Index == lsTabsBackground) {
         AParams.Color = clDefault;  // the painter draws its own background

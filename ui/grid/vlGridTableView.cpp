@@ -250,6 +250,16 @@ bool TvlGridTableView::IsRecordHeightDependingOnData() const
     return TvlCustomGridTableView::IsRecordHeightDependingOnData() || (FPreview->IsActive() && FPreview->AutoHeight());
 }
 
+bool TvlGridTableView::DrawsCellsAcrossRecords() const
+{
+    if (!CanCellMerging())
+        return false;
+    for (int i = 0; i < VisibleColumnCount(); ++i)
+        if (VisibleColumns(i)->IsCellMerging())
+            return true;
+    return false;
+}
+
 void TvlGridTableView::DetailDataChanged(TvlCustomGridView* ADetail)
 {
     TvlCustomGridTableView::DetailDataChanged(ADetail);

@@ -482,6 +482,9 @@ public:
     virtual void GetHeaderParams(TvlGridColumn* AColumn, TvlViewParams& AParams);
     virtual void GetPreviewParams(TvlCustomGridRecord* ARecord, TvlCustomGridTableItem* AItem, TvlViewParams& AParams);
 
+    // A group summary cell's content is its own summary style (a selected
+    // summary keeps that font under the selection colours).
+    void GetCellContentParams(TvlCustomGridRecord* ARecord, TObject* AItem, TvlViewParams& AParams) override;
     void GetContentParams(TvlCustomGridRecord* ARecord, TvlCustomGridTableItem* AItem, TvlViewParams& AParams) override;
     void GetRecordContentParams(TvlCustomGridRecord* ARecord, TvlCustomGridTableItem* AItem, TvlViewParams& AParams) override;
     void DefaultViewParams(int Index, TObject* AData, TvlViewParams& AParams) override;
@@ -939,6 +942,7 @@ public:
     bool DependsOnWidth() const override;
     bool IsEqualHeightRecords() const override;
     bool IsRecordHeightDependingOnData() const override;
+    bool DrawsCellsAcrossRecords() const override;
     void DetailDataChanged(TvlCustomGridView* ADetail) override;
     // The detail shows in its master row's details on screen.
     bool IsDetailVisible(const TvlCustomGridView* ADetail) const override;

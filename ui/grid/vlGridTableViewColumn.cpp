@@ -423,8 +423,7 @@ void TvlGridColumn::BestFitApplied(bool AFireEvents)
 bool TvlGridColumn::IsCellMerging() const
 {
     const TvlGridTableView* view = GridView();
-    return Options()->CellMerging() && view != nullptr && view->AllowCellMerging() && !view->Preview()->Visible() &&
-           view->OptionsView()->RowSeparatorWidth() == 0;
+    return Options()->CellMerging() && view != nullptr && view->CanCellMerging();
 }
 
 bool TvlGridColumn::CanShowGroupFooters() const { return Options()->GroupFooters(); }

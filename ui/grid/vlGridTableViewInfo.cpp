@@ -1199,7 +1199,10 @@ bool TvlGridFooterViewInfo::IsCellShown(int AIndex)
     return header != nullptr && header->Visible;
 }
 
-bool TvlGridFooterViewInfo::ShowsMultiSummaries() { return GridView()->OptionsView()->GetFooterMultiSummaries(); }
+bool TvlGridFooterViewInfo::ShowsMultiSummaries()
+{
+    return TableViewInfo()->AllowsMultiSummaries() && GridView()->OptionsView()->GetFooterMultiSummaries();
+}
 
 int TvlGridFooterViewInfo::ColumnBestFitWidth(TvlGridColumn* AColumn)
 {
@@ -1594,9 +1597,19 @@ void TvlGridDataCellViewInfo::Calculate(int ALeft, int ATop, int AWidth, int AHe
 {
     TvlGridTableDataCellViewInfo::Calculate(ALeft, ATop, AWidth, AHeight);
     if (!FMerging) {
-        OwnBounds = Bounds;
-        OwnHeight = Bounds.Height();
+        if (IsMergeHead) {
+            // Laid out again over the rows it covers: its own row's share
+            // keeps its height.
+            OwnBounds = TRect{Bounds.Left, Bounds.Top, Bounds.Right, Bounds.Top + OwnHeight};
+        } else {
+            OwnBounds = Bounds;
+            OwnHeight = Bounds.Height();
+        }
     }
+    // The cell that covers this one stands for its row on screen: a new
+    // focus or selection of this row changes that cell's look.
+    if (IsCovered && MergeHead != nullptr)
+        MergeHead->Recalculate();
 }
 
 void TvlGridDataCellViewInfo::DoOffset(int DX, int DY)
@@ -1698,6 +1711,9 @@ void TvlGridDataCellViewInfo::FindMergedCells()
     if (IsMergeHead)
         r.Bottom = CoveredCells.back()->OwnBounds.Bottom;
     if (r != Bounds) {
+        // Its colours follow the rows it now stands for (a covered row may
+        // be selected or focused), so they are taken again.
+        ResetParams();
         FMerging = IsMergeHead;
         Calculate(r.Left, r.Top, r.Width(), r.Height());
         FMerging = false;
@@ -2249,6 +2265,31 @@ void TvlGridDataRowViewInfo::CellInvalidationRect(TvlCustomGridTableItem* AItem,
     R = cell != nullptr ? cell->Bounds : TRect();
     if (auto* data = static_cast<TvlGridDataCellViewInfo*>(cell); data != nullptr && data->MergeHead != nullptr)
         R.Top = std::min(R.Top, data->MergeHead->Bounds.Top);
+}
+
+// A row drawn again also draws the merged cells over it: those its own
+// cells head, and those that cover its cells from a row above.
+void TvlGridDataRowViewInfo::InvalidationRect(TvlCustomGridTableItem* AItem, TRect& R)
+{
+    TvlCustomGridRowViewInfo::InvalidationRect(AItem, R);
+    auto widen = [&R](TvlGridDataCellViewInfo* ACell) {
+        if (ACell == nullptr)
+            return;
+        if (ACell->IsMergeHead)
+            R.Bottom = std::max(R.Bottom, ACell->Bounds.Bottom);
+        if (ACell->MergeHead != nullptr) {
+            R.Top = std::min(R.Top, ACell->MergeHead->Bounds.Top);
+            R.Bottom = std::max(R.Bottom, ACell->MergeHead->Bounds.Bottom);
+        }
+    };
+    if (AItem != nullptr) {
+        if (R.IsEmpty())
+            return;
+        widen(static_cast<TvlGridDataCellViewInfo*>(GetCellViewInfoByItem(AItem)));
+    } else {
+        for (auto& cell : FCells)
+            widen(cell.get());
+    }
 }
 
 void TvlGridDataRowViewInfo::GetPaintBounds(TRect& R)

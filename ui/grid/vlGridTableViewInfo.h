@@ -919,6 +919,8 @@ public:
     virtual int BandWidth() { return GetContentWidth(); }
     virtual void ClosingLineRect(TRect& R);
     virtual int FullHeight() { return GetHeight(); }
+    // The row is shown whole at its height: nothing of it is cut.
+    virtual bool ShowsFullHeight() { return GetHeight() == FullHeight(); }
     virtual int NonDataHeight();
     virtual void SeparatorRect(TRect& R);
     virtual TColor SeparatorColour();
@@ -974,6 +976,7 @@ public:
     std::unique_ptr<TvlCustomGridHitTest> GetHitTest(const TPoint& P) override;
     TvlGridTableDataCellViewInfo* GetCellViewInfoByItem(TvlCustomGridTableItem* AItem) override;
     void CellInvalidationRect(TvlCustomGridTableItem* AItem, TRect& R) override;
+    void InvalidationRect(TvlCustomGridTableItem* AItem, TRect& R) override;
     void GetPaintBounds(TRect& R) override;
     TvlGridCellPainterClass GetPainterClass() override;
 
@@ -1249,6 +1252,10 @@ public:
     virtual TColor GroupBackColour(int ALevel);
     virtual const TBitmap* GroupBackBitmap();
     virtual bool HonoursSizeOptions() { return true; }
+    // Whether the view's group summary layout, and its footers' several
+    // summaries per column, take effect in this layout.
+    virtual bool AllowsGroupSummaryLayout() { return true; }
+    virtual bool AllowsMultiSummaries() { return true; }
     virtual TvlGridHeaderViewInfoSpecificClass HeaderSpecificClass() const;
 
     int ColumnsWidth();

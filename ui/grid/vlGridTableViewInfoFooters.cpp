@@ -129,7 +129,10 @@ int TvlGridRowFooterViewInfo::GetItemWidth(TvlGridColumn* AColumn)
     return AColumn->IsMostLeft() ? result - Indent() : result;
 }
 
-bool TvlGridRowFooterViewInfo::ShowsMultiSummaries() { return GridView()->OptionsView()->GetGroupFooterMultiSummaries(); }
+bool TvlGridRowFooterViewInfo::ShowsMultiSummaries()
+{
+    return TableViewInfo()->AllowsMultiSummaries() && GridView()->OptionsView()->GetGroupFooterMultiSummaries();
+}
 
 TvlGridHitTestClass TvlGridRowFooterViewInfo::GetHitTestClass() { return vlGridHitTestClass<TvlGridGroupFooterHitTest>(); }
 

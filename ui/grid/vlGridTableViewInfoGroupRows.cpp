@@ -335,7 +335,7 @@ TvlGridGroupRowStyle TvlGridGroupRowViewInfo::GroupRowStyle() const { return Tab
 
 TvlGridGroupSummaryLayout TvlGridGroupRowViewInfo::GroupSummaryLayout() const
 {
-    return TableView()->OptionsView()->GetGroupSummaryLayout();
+    return TableViewInfo()->AllowsGroupSummaryLayout() ? TableView()->OptionsView()->GetGroupSummaryLayout() : gslStandard;
 }
 
 void TvlGridGroupRowViewInfo::createSummaryCells()

@@ -425,6 +425,17 @@ int TvlGridMasterDataRowViewInfo::FullHeight()
     return result + FDetailsSite->GetNormalHeight() - FDetailsSite->GetHeight();
 }
 
+// Details cut at the level's greatest height count as whole: the user can
+// scroll inside them. Details cut by the rows area do not.
+bool TvlGridMasterDataRowViewInfo::ShowsFullHeight()
+{
+    if (!TvlGridDataRowViewInfo::ShowsFullHeight())
+        return false;
+    if (!ShowsDetails() || FDetailsSite == nullptr || FDetailsSite->IsMaxHeightReached())
+        return true;
+    return FDetailsSite->GetFullyVisible();
+}
+
 void TvlGridMasterDataRowViewInfo::DetailsNotification(int AParam)
 {
     TvlGridDataRowViewInfo::DetailsNotification(AParam);

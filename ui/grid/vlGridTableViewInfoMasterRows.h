@@ -138,6 +138,7 @@ public:
     int BandLeftBound() override;
     int BandWidth() override;
     int FullHeight() override;
+    bool ShowsFullHeight() override;
     void DetailsNotification(int AParam) override;
     void BeforeRecalculation() override;
     void Calculate(int ALeft, int ATop, int AWidth = -1, int AHeight = -1) override;

@@ -615,6 +615,16 @@ void TvlGridTableViewStyles::GetGroupSummaryCellParams(TvlGridGroupRow* ARow, Tv
     }
 }
 
+void TvlGridTableViewStyles::GetCellContentParams(TvlCustomGridRecord* ARecord, TObject* AItem, TvlViewParams& AParams)
+{
+    if (auto* summary = dynamic_cast<TvlDataSummaryItem*>(AItem))
+        GetGroupSummaryCellParams(dynamic_cast<TvlGridGroupRow*>(ARecord), summary, AParams);
+    else if (dynamic_cast<TvlDataSummaryItems*>(AItem) != nullptr)
+        GetGroupSummaryCellParams(dynamic_cast<TvlGridGroupRow*>(ARecord), nullptr, AParams);
+    else
+        TvlCustomGridTableViewStyles::GetCellContentParams(ARecord, AItem, AParams);
+}
+
 void TvlGridTableViewStyles::GetGroupSummaryCellContentParams(TvlGridGroupRow* ARow, TvlDataSummaryItem* ASummaryItem,
                                                               TvlViewParams& AParams)
 {

@@ -341,9 +341,12 @@ void TvlGridFooterPainter::DrawBackground()
 
 void TvlGridFooterPainter::DrawBackgroundRect(const TRect& R)
 {
+    // The look fills the footer: its bitmap when it has one, else its colour.
     TvlGridFooterViewInfo* footer = ViewInfo();
-    if (!footer->IsTransparent() || !DrawBitmapBackground(Canvas(), R))
-        Canvas()->FillRectByColor(R, footer->Params.Color);
+    TvlViewParams params = footer->Params;
+    const TBitmap* bitmap = footer->IsTransparent() ? footer->GetBackgroundBitmap() : nullptr;
+    params.Bitmap = bitmap != nullptr && !bitmap->Empty() ? bitmap : nullptr;
+    footer->LookAndFeelPainter()->DrawFooterContent(Canvas(), R, params);
 }
 
 void TvlGridFooterPainter::DrawBorders()
@@ -541,6 +544,20 @@ bool TvlGridTablePainter::CanOffset(int ARecordCount, int DX, int DY)
     return true;
 }
 
+namespace {
+
+// The window's scrolling may draw the moved content again where it was
+// instead of copying it: where the content goes is drawn as well, or the
+// rows it lands on would keep what they showed before.
+void invalidateScrolledTo(TvlGridSite* ASite, const TRect& AScrollRect, int DX, int DY)
+{
+    TRect target = AScrollRect;
+    OffsetRect(target, DX, DY);
+    ASite->InvalidateRect(target, true);
+}
+
+}  // namespace
+
 void TvlGridTablePainter::OffsetRecords(int APixels)
 {
     TvlGridTableViewInfo* info = ViewInfo();
@@ -548,6 +565,7 @@ void TvlGridTablePainter::OffsetRecords(int APixels)
     info->VertScrollRects(APixels, scrollRect, invalidRect);
     TvlGridSite* site = info->Site();
     site->ScrollWindow(0, APixels, scrollRect);
+    invalidateScrolledTo(site, scrollRect, 0, APixels);
     site->InvalidateRect(invalidRect, true);
     TvlCustomGridTableController* controller = info->Controller();
     // The focus frame may have been moved half out of its row or clipped
@@ -566,8 +584,10 @@ void TvlGridTablePainter::OffsetContent(int DX, int DY)
     TRect scrollRect, invalidRect;
     info->HorzScrollRects(DX, scrollRect, invalidRect);
     TvlGridSite* site = info->Site();
-    if (!scrollRect.IsEmpty())
+    if (!scrollRect.IsEmpty()) {
         site->ScrollWindow(DX, 0, scrollRect);
+        invalidateScrolledTo(site, scrollRect, DX, 0);
+    }
     if (!invalidRect.IsEmpty())
         site->InvalidateRect(invalidRect, true);
     if (TvlCustomGridTableController* controller = info->Controller())

@@ -2,7 +2,9 @@
 // wide: the fixture of the table layout and controller tests.
 #pragma once
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 
 #include "JobListFixture.h"
 #include "tests/ui/foundation/ControlFixtures.h"
@@ -54,6 +56,19 @@ struct TableJobList : TControlUnitFixture {
         image.fill(QColor(0x12, 0x34, 0x56));
         site()->PaintTo(image);
         return image;
+    }
+    // What the window system shows of the site now: the pixels last put on
+    // screen (on the offscreen platform the window's backing store), not a
+    // paint made for the asking.
+    QImage shown() const
+    {
+        QApplication::processEvents();
+        QWidget* w = site()->Widget();
+        const QPoint origin = w->mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, origin.x(), origin.y(), w->width(), w->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
     static QRgb rgb(TColor AColor) { return qRgb(AColor & 0xFF, (AColor >> 8) & 0xFF, (AColor >> 16) & 0xFF); }
 

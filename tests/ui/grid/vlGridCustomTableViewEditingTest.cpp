@@ -527,6 +527,34 @@ TEST_F(Editing, AnEditorKeptAcrossRecordsShowsAndWritesTheRecordItStandsOver)
     EXPECT_EQ(value(2, file()), QStringLiteral("renamed.aviy"));
 }
 
+// While its editor is open an item reads and writes through the editor's
+// own properties, even when the application's handler would now hand the
+// focused record others; closed, the handler's choice counts again.
+TEST_F(Editing, AnOpenEditorsPropertiesDecideHowItsItemIsEdited)
+{
+    TvlTextEditProperties later(nullptr);
+    bool switched = false;
+    file()->SetOnGetPropertiesForEdit(TvlGridGetPropertiesEvent::FromFunction(
+        [&](TvlCustomGridTableItem*, TvlCustomGridRecord*, TvlCustomEditProperties*& AProperties) {
+            if (switched)
+                AProperties = &later;
+        }));
+    EXPECT_EQ(file()->GetEditingProperties(), file()->GetPropertiesForEdit());
+    key(Qt::Key_F2);
+    ASSERT_TRUE(controller()->IsEditing());
+    TvlCustomEditProperties* open = editing()->Edit()->ActiveProperties();
+    switched = true;
+    ASSERT_EQ(file()->GetPropertiesForEdit(), &later);
+    EXPECT_EQ(file()->GetEditingProperties(), open);
+    EXPECT_NE(open, &later);
+    // Another item is not the one being edited.
+    EXPECT_EQ(totalTime()->GetEditingProperties(), totalTime()->GetPropertiesForEdit());
+    key(Qt::Key_Escape);
+    ASSERT_FALSE(controller()->IsEditing());
+    EXPECT_EQ(file()->GetEditingProperties(), &later);
+    file()->SetOnGetPropertiesForEdit(TvlGridGetPropertiesEvent());
+}
+
 TEST_F(Editing, ARecordThatCannotBePostedKeepsTheFocus)
 {
     CaughtErrors errors;

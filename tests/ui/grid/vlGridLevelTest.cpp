@@ -136,6 +136,34 @@ TEST(GridLevel, TabStylesResolveWithTheEvents)
     EXPECT_EQ(background.Color, clDefault);
 }
 
+// Unset, a tab's face and a detail's frame take the colours of the grid's
+// look: the face paired with the tab text colour, the text slot beside the
+// frame face.
+TEST(GridLevel, TheDefaultTabAndFrameColoursFollowTheGridsLook)
+{
+    GridFixture f(2);
+    TvlGridLevelStyles* styles = f.grid->RootLevelStyles();
+    std::vector<TColor> tabs;
+    for (const TvlLookAndFeelKind kind : {lfStandard, lfOffice11}) {
+        SCOPED_TRACE(int(kind));
+        f.grid->LookAndFeel()->SetNativeStyle(false);
+        f.grid->LookAndFeel()->SetKind(kind);
+        TvlLookAndFeelPainterClass painter = f.grid->LookAndFeelPainter();
+        TvlViewParams params;
+        styles->GetDefaultTabParams(params);
+        EXPECT_EQ(params.Color, painter->DefaultViewColorK());
+        EXPECT_EQ(params.TextColor, painter->DefaultTabTextColor());
+        EXPECT_EQ(f.levels[0]->Options()->GetDetailFrameColor(), painter->DefaultViewColorP());
+        tabs.push_back(params.Color);
+    }
+    EXPECT_EQ(tabs[0], clBtnFace);
+    EXPECT_NE(tabs[1], clBtnFace);
+    f.grid->LookAndFeel()->SetKind(lfStandard);
+    EXPECT_EQ(f.levels[0]->Options()->GetDetailFrameColor(), clBtnText);
+    f.levels[0]->Options()->SetDetailFrameColor(clRed);
+    EXPECT_EQ(f.levels[0]->Options()->GetDetailFrameColor(), clRed);
+}
+
 TEST(GridDetailsSite, TheTopSiteFillsTheGrid)
 {
     GridFixture f;

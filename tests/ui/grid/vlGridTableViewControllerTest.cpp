@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "TableJobListFixture.h"
+#include "platform/rtl/TypInfo.h"
+#include "ui/editors/vlTextEdit.h"
 
 using namespace gridtest;
 
@@ -346,6 +348,63 @@ TEST_F(TableController, ABestFitNeverCutsTheCaptionOrTheFootersOfItsColumn)
     TRect text;
     cell->GetTextAreaBounds(text);
     EXPECT_GE(text.Width(), cell->TextWidth());
+}
+
+// A text editor whose frame asks for a content area of at least 300 pixels
+// (as buttons with wide captions would).
+struct WideContentViewData : TvlCustomTextEditViewData {
+    using TvlCustomTextEditViewData::TvlCustomTextEditViewData;
+    void MeasureConstantPart(TvlCanvas* ACanvas, const TvlEditMeasureParams& AMeasureParams, TSize& ASize,
+                             TvlCustomEditViewInfo* AViewInfo, TSize& AMinContentSize) override
+    {
+        TvlCustomTextEditViewData::MeasureConstantPart(ACanvas, AMeasureParams, ASize, AViewInfo, AMinContentSize);
+        AMinContentSize.cx = std::max<int>(AMinContentSize.cx, 300);
+    }
+};
+struct WideContentProperties : TvlTextEditProperties {
+    using TvlTextEditProperties::TvlTextEditProperties;
+    String ClassName() const override { return String::fromLatin1("WideContentProperties"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo()
+    {
+        static const TClassInfo info = [] {
+            TClassInfo result;
+            result.ClassName = String::fromLatin1("WideContentProperties");
+            result.Parent = &TvlTextEditProperties::StaticClassInfo();
+            return result;
+        }();
+        return info;
+    }
+    std::unique_ptr<TvlCustomEditViewData> CreateViewData(TvlCustomEditStyle* AStyle, bool AIsInplace,
+                                                          bool APreviewMode = false) const override
+    {
+        auto data = std::make_unique<WideContentViewData>(this, AStyle, AIsInplace);
+        data->PreviewMode = APreviewMode;
+        return data;
+    }
+};
+
+// Best fit gives the content at least the room the editor's frame asks
+// for, even when every value is narrower.
+TEST_F(TableController, ABestFitLeavesTheEditorTheContentWidthItsFrameAsksFor)
+{
+    fixedWidths();
+    addJobs(3);
+    TvlGridColumn* file = f.columns[JobListFixture::colFile];
+    const int plain = file->TvlCustomGridTableItem::CalculateBestFitWidth();
+    ASSERT_GT(plain, 0);
+    ASSERT_LT(plain, 300);
+    RegisterEditProperties(&WideContentProperties::StaticClassInfo(), QStringLiteral("Wide content"),
+                           [](TPersistent* AOwner) { return std::make_unique<WideContentProperties>(AOwner); });
+    file->SetPropertiesClass(&WideContentProperties::StaticClassInfo());
+    ASSERT_NE(dynamic_cast<WideContentProperties*>(file->GetProperties()), nullptr);
+    const int wide = file->TvlCustomGridTableItem::CalculateBestFitWidth();
+    file->SetPropertiesClassName(QStringLiteral("TvlTextEditProperties"));
+    UnregisterEditProperties(&WideContentProperties::StaticClassInfo());
+    // 300 for the content in place of the widest value (not on top of it),
+    // the frame and 2 around it.
+    EXPECT_GE(wide, 302);
+    EXPECT_LT(wide, plain + 300);
 }
 
 // With BestFitMaxRecordCount, the records measured start at the top row on screen.

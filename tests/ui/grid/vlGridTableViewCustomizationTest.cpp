@@ -210,6 +210,29 @@ TEST_F(Customization, TheListFramesItsEntriesByTheGridsLook)
     }
 }
 
+// Below its entries the list shows the header face of the grid's look, and
+// takes the new look's face when the look changes while it is open.
+TEST_F(Customization, TheListsEmptyPartHasTheLooksHeaderFace)
+{
+    controller()->SetCustomization(true);
+    ASSERT_NE(list(), nullptr);
+    std::vector<QRgb> faces;
+    for (const TvlLookAndFeelKind kind : {lfStandard, lfFlat, lfUltraFlat, lfOffice11}) {
+        SCOPED_TRACE(int(kind));
+        f.grid->LookAndFeel()->SetKind(kind);
+        f.grid->LookAndFeel()->SetNativeStyle(false);
+        const QRgb face = TableJobList::rgb(ColorToRGB(list()->LookAndFeelPainter()->DefaultHeaderColor()));
+        QImage image(list()->Width(), list()->Height(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        list()->PaintTo(image);
+        ASSERT_LT(list()->Count() * list()->ItemHeight(), list()->Height() - 8) << "room below the entries";
+        EXPECT_EQ(image.pixel(list()->Width() / 2, list()->Height() - 4), face);
+        faces.push_back(face);
+    }
+    EXPECT_EQ(faces[0], TableJobList::rgb(ColorToRGB(clBtnFace)));
+    EXPECT_NE(faces[3], faces[0]) << "the Office 11 look has a face of its own";
+}
+
 // A look whose headers have wider borders than the standard one.
 struct WideHeaderLook : TvlStandardLookAndFeelPainter {
     int HeaderBorderWidth() const override { return 4; }

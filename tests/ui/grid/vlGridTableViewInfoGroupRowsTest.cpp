@@ -216,6 +216,42 @@ TEST_F(GroupedJobs, TheSortedSummaryTakesItsOwnStyleAndOtherSummariesTheirColumn
     EXPECT_EQ(row->SummaryCells(1)->Params.Color, TColor(0x00FF00));
 }
 
+// A selected group row draws its summaries in the selection's colours but
+// in their own font: a summary's column style, or the view's group summary
+// style for the row's summaries as a whole.
+TEST_F(GroupedJobs, ASelectedSummaryKeepsItsOwnFont)
+{
+    f.view->Styles()->SetSelection(nullptr);  // the selection's own defaults: colours only
+    f.view->OptionsSelection()->SetHideSelection(false);
+    auto styleWithSize = [&](int ASize) {
+        auto* style = static_cast<TvlStyle*>(f.repository->CreateStyle());
+        TFont font;
+        font.SetName(QStringLiteral("DejaVu Sans"));
+        font.SetSize(ASize);
+        style->SetFont(&font);
+        return style;
+    };
+    f.columns[JobListFixture::colFile]->Styles()->SetGroupSummary(styleWithSize(13));
+    f.view->Styles()->SetGroupSummary(styleWithSize(15));
+    f.view->DataController()->SetFocusedRowIndex(0);
+    relayout();
+    TvlGridGroupRowViewInfo* row = groupRow(0);
+    auto* group = static_cast<TvlGridGroupRow*>(row->GridRecord());
+    ASSERT_TRUE(f.view->DrawRecordSelected(group));
+    ASSERT_EQ(row->SummaryCellCount(), 1);
+    const TvlViewParams cell = row->SummaryCells(0)->Params;
+    ASSERT_NE(cell.Font, nullptr);
+    EXPECT_EQ(cell.Font->Size(), 13);
+    TvlViewParams selection;
+    f.view->Styles()->GetSelectionParams(group, nullptr, selection);
+    EXPECT_EQ(cell.Color, selection.Color);
+    TvlViewParams all;
+    f.view->Styles()->GetGroupSummaryCellContentParams(group, nullptr, all);
+    ASSERT_NE(all.Font, nullptr);
+    EXPECT_EQ(all.Font->Size(), 15);
+    EXPECT_EQ(all.Color, selection.Color);
+}
+
 // A fixed group row height is never below what a group row needs; 0 and
 // less mean automatic.
 TEST_F(GroupedJobs, AGroupRowHeightBelowTheLeastARowNeedsIsRaised)

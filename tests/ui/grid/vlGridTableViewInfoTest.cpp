@@ -374,6 +374,53 @@ TEST_F(TableJobList, AMergedCellIsDrawnSelectedWhenARowItCoversIs)
         EXPECT_EQ(head->IsSelected(), c.HeadSelected);
         // A cell that is not merged follows its own row only.
         EXPECT_FALSE(row(0)->ExistingCellAt(col - 1)->IsSelected());
+        // On screen: a corner of the merged cell that no text reaches has
+        // the colour of a selected row's plain cell, or of an unselected one.
+        const QImage screen = shown();
+        auto corner = [&](TvlGridDataCellViewInfo* ACell) {
+            return screen.pixel(ACell->Bounds.Right - 4, ACell->Bounds.Top + 3) & 0xFFFFFF;
+        };
+        const QRgb plain = corner(row(0)->ExistingCellAt(col + 1));
+        const QRgb selected = corner(row(2)->ExistingCellAt(col + 1));
+        if (c.Selected == 2) {
+            ASSERT_NE(plain, selected);
+        }
+        const QRgb expected = c.Selected >= 0 ? corner(row(c.Selected)->ExistingCellAt(col + 1)) : plain;
+        EXPECT_EQ(corner(head), expected);
+    }
+}
+
+// A column merges its cells exactly when its view can merge: a preview
+// switched on without a column shows nothing and stops nothing.
+TEST_F(TableJobList, AColumnMergesCellsWhereverItsViewCan)
+{
+    TvlGridColumn* total = f.columns[JobListFixture::colTotalTime];
+    total->Options()->SetCellMerging(true);
+    addJobs(2);
+    for (int r = 0; r < 2; ++r)
+        f.view->DataController()->SetValue(r, JobListFixture::colTotalTime, Variant(QStringLiteral("00:10")));
+    struct Case {
+        const char* Name;
+        bool PreviewVisible;
+        TvlGridColumn* PreviewColumn;
+        int Separator;
+        bool Merges;
+    };
+    const Case cases[] = {
+        {"plain", false, nullptr, 0, true},
+        {"a preview without a column", true, nullptr, 0, true},
+        {"a preview of a column", true, f.columns[JobListFixture::colOutput], 0, false},
+        {"a row separator", false, nullptr, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        f.view->Preview()->SetColumn(c.PreviewColumn);
+        f.view->Preview()->SetVisible(c.PreviewVisible);
+        f.view->OptionsView()->SetRowSeparatorWidth(c.Separator);
+        f.grid->LayoutChanged();
+        EXPECT_EQ(total->IsCellMerging(), c.Merges);
+        EXPECT_EQ(total->IsCellMerging(), f.view->CanCellMerging());
+        EXPECT_EQ(row(0)->ExistingCellAt(total->VisibleIndex())->IsMergeHead, c.Merges);
     }
 }
 
@@ -688,6 +735,8 @@ TEST_F(TableJobList, ACellPaintedOutsideTheRecordsPassDrawsItsOwnBorders)
     EXPECT_EQ(bitmap.Canvas()->Pixels(b.Left + 3, b.Bottom - 1), clSilver);
 }
 
+// After the rows are scrolled by one, the window shows what a fresh layout
+// draws: every row, also the one the moved rows land on.
 TEST_F(TableJobList, ScrollingOneRowByPixelsEqualsAFreshRender)
 {
     addJobs(30);
@@ -698,12 +747,14 @@ TEST_F(TableJobList, ScrollingOneRowByPixelsEqualsAFreshRender)
     // The controller scrolls the layout, which moves the window's pixels.
     controller->SetTopRecordIndex(1);
     ASSERT_EQ(controller->TopRecordIndex(), 1);
-    QApplication::processEvents();
-    const QImage scrolled = site()->Widget()->grab().toImage();
+    // The window's pixels as moved and topped up, not painted anew.
+    const QImage scrolled = shown();
+    ASSERT_FALSE(scrolled.isNull());
     f.grid->LayoutChanged();
-    site()->Repaint();
-    const QImage fresh = site()->Widget()->grab().toImage();
-    EXPECT_EQ(scrolled, fresh);
+    TRect client;
+    info()->ClientBounds(client);
+    const QRect rows(client.Left, client.Top, client.Width(), client.Height());
+    EXPECT_EQ(scrolled.copy(rows), render().copy(rows));
 }
 
 // The regions the window is asked to paint, in order.

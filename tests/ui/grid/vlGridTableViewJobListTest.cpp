@@ -103,6 +103,51 @@ TEST_F(JobListDriven, AProgressReportRepaintsOnlyItsRow)
     EXPECT_EQ(row(1)->GridRecord()->RecordIndex(), 3);
 }
 
+// A focus move repaints the two rows only, unless the rows' heights differ
+// and the edit buttons show on the focused row alone: the focused row may
+// then change its height, so the whole view is laid out and drawn again.
+TEST_F(JobListDriven, AFocusMoveRedrawsTwoRowsOrTheWholeViewWhenTheButtonsMoveWithTheFocus)
+{
+    addJobs(8);
+    TvlGridPreview* preview = f.view->Preview();
+    preview->SetColumn(f.columns[JobListFixture::colOutput]);
+    struct Case {
+        const char* Name;
+        bool Preview;
+        TvlGridShowEditButtons Buttons;
+        bool Whole;
+    };
+    const Case cases[] = {
+        {"equal heights, buttons on the focused row", false, gsebForFocusedRecord, false},
+        {"unequal heights, no buttons", true, gsebNever, false},
+        {"unequal heights, buttons always", true, gsebAlways, false},
+        {"unequal heights, buttons on the focused row", true, gsebForFocusedRecord, true},
+    };
+    site()->SetFocus();
+    QApplication::processEvents();
+    int focus = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        preview->SetVisible(c.Preview);
+        f.view->OptionsView()->SetShowEditButtons(c.Buttons);
+        f.grid->LayoutChanged();
+        EXPECT_EQ(f.view->NeedsRecordRepaintOnFocus(), c.Whole);
+        dc()->SetFocusedRowIndex(focus);
+        QApplication::processEvents();
+        PaintCounter counter;
+        site()->Widget()->installEventFilter(&counter);
+        focus = focus == 0 ? 1 : 0;
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, cellCentre(focus, JobListFixture::colFileSize));
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, cellCentre(focus, JobListFixture::colFileSize));
+        QApplication::processEvents();
+        site()->Widget()->removeEventFilter(&counter);
+        ASSERT_EQ(dc()->GetFocusedRowIndex(), focus);
+        // Row 4 is neither the old nor the new focused row.
+        const QRect untouched(0, row(4)->Bounds.Top, site()->Width(), row(4)->Bounds.Height());
+        EXPECT_EQ(counter.Painted.intersects(untouched), c.Whole);
+    }
+}
+
 // Cells written inside the update lock are stored at once; the view's
 // window is repainted only after EndUpdate.
 TEST_F(JobListDriven, TheUpdateLockHoldsRepaintingUntilEndUpdate)

@@ -476,6 +476,17 @@ TEST_F(MasterDetailTable, MaxDetailHeightCapsTheRow)
     EXPECT_LT(shorter->GetHeight(), dataHeight + 100);
     EXPECT_GT(shorter->GetHeight(), dataHeight);
     EXPECT_FALSE(shorter->DetailsSite()->IsMaxHeightReached());
+    // Details held at the level's greatest height count as shown whole;
+    // so do details that fit.
+    EXPECT_TRUE(tall->ShowsFullHeight());
+    EXPECT_TRUE(shorter->ShowsFullHeight());
+    EXPECT_TRUE(layout(2)->ShowsFullHeight());
+    // Without the cap, details of 30 rows do not fit the area: the row
+    // is cut, and the rows area does not count it as fully visible.
+    top->SetMaxDetailHeight(0);
+    relayout();
+    EXPECT_FALSE(layout(0)->DetailsSite()->GetFullyVisible());
+    EXPECT_FALSE(layout(0)->ShowsFullHeight());
 }
 
 TEST_F(MasterDetailTable, DestroyingADetailsSiteHoldingSavedStateReplacesIt)

@@ -11,6 +11,7 @@
 #include "TableJobListFixture.h"
 #include "platform/graphics/ImgList.h"
 #include "ui/foundation/vlLookAndFeelPainters.h"
+#include "ui/grid/vlGridTableViewInfoGroupRows.h"
 #include "ui/grid/vlGridTableViewSummary.h"
 
 using namespace gridtest;
@@ -350,6 +351,109 @@ TEST_F(DerivedLayouts, EachPartIsMadeAndDrawnByTheClassItsLayoutNames)
             const bool marked = part.Part == own || (part.Part == OwnPart::FooterPainter && own == OwnPart::Footer);
             EXPECT_EQ(image.pixel(x, (part.Bounds.Top + part.Bounds.Bottom) / 2) == mark, marked);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A layout that keeps the view's group summary layout and its footers'
+// stacked summaries from taking effect, when told so.
+class SummaryLimitingViewInfo : public TvlGridTableViewInfo {
+public:
+    using TvlGridTableViewInfo::TvlGridTableViewInfo;
+    bool AllowsGroupSummaryLayout() override { return allows(); }
+    bool AllowsMultiSummaries() override { return allows(); }
+
+private:
+    bool allows() const;
+};
+
+class SummaryLimitingView : public TvlGridTableView {
+public:
+    using TvlGridTableView::TvlGridTableView;
+    bool Allows = true;
+
+protected:
+    TViewInfoClass GetViewInfoClass() const override
+    {
+        return &vlGridCreate<SummaryLimitingViewInfo, TvlCustomGridViewInfo, TvlCustomGridView*>;
+    }
+};
+
+bool SummaryLimitingViewInfo::allows() const { return static_cast<const SummaryLimitingView*>(GridView())->Allows; }
+
+// The view's summary layout and stacking options count only where its
+// layout allows them; a derived layout may keep every summary standard.
+TEST_F(DerivedLayouts, ALayoutDecidesWhetherTheSummaryLayoutAndStackingOptionsCount)
+{
+    DerivedViewGrid<SummaryLimitingView> g(Form.get(), {"Name", "Size"});
+    TvlGridColumn* name = g.view->Columns(0);
+    TvlGridColumn* size = g.view->Columns(1);
+    TvlGridDataController* data = g.view->DataController();
+    g.view->BeginUpdate();
+    for (int i = 0; i < 3; ++i) {
+        const int r = data->AppendRecord();
+        data->SetValue(r, 0, Variant(QStringLiteral("clip%1").arg(i)));
+        data->SetValue(r, 1, Variant(QStringLiteral("1 MB")));
+    }
+    g.view->EndUpdate();
+    size->SetGroupIndex(0);
+    data->Summary()->FooterSummaryItems()->Add(name, spFooter, String(), skCount);
+    data->Summary()->FooterSummaryItems()->Add(name, spFooter, String(), skCount);
+    data->Summary()->DefaultGroupSummaryItems()->Add(name, spGroup, String(), skCount);
+    g.view->OptionsView()->SetFooter(true);
+    g.view->OptionsView()->SetFooterMultiSummaries(true);
+    g.view->OptionsView()->SetGroupSummaryLayout(gslAlignWithColumns);
+    for (const bool allows : {true, false}) {
+        SCOPED_TRACE(allows);
+        g.view->Allows = allows;
+        g.grid->LayoutChanged();
+        EXPECT_EQ(g.info()->FooterLayout()->ShowsMultiSummaries(), allows);
+        auto* group = dynamic_cast<TvlGridGroupRowViewInfo*>(g.info()->RowsLayout()->GetItem(0));
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GroupSummaryLayout(), allows ? gslAlignWithColumns : gslStandard);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A skin that fills footers with one colour of its own.
+struct FooterFillSkin : TvlStandardLookAndFeelPainter {
+    static constexpr TColor Fill = clFuchsia;
+    void DrawFooterContent(TvlCanvas* ACanvas, const TRect& R, const TvlViewParams&) const override
+    {
+        ACanvas->FillRectByColor(R, Fill);
+    }
+};
+
+// The footer's background is the look's to fill: a skin that fills it its
+// own way is seen in the empty footer.
+TEST_F(TableJobList, TheLookFillsTheFootersBackground)
+{
+    f.view->OptionsView()->SetFooter(true);
+    addJobs(2);
+    static const FooterFillSkin skin;
+    struct Registered {
+        Registered() { GetSkinPainterRegistry()->Add(entry.get()); }
+        ~Registered() { GetSkinPainterRegistry()->Remove(entry.get()); }
+        std::unique_ptr<TvlExtendedStylePainter> entry =
+            std::make_unique<TvlExtendedStylePainter>(QStringLiteral("FooterFill"), &skin);
+    } registered;
+    for (const char* name : {"", "FooterFill"}) {
+        SCOPED_TRACE(name);
+        f.grid->LookAndFeel()->SetNativeStyle(false);
+        f.grid->LookAndFeel()->SetSkinName(QString::fromLatin1(name));
+        f.grid->LayoutChanged();
+        TRect band;
+        info()->FooterLayout()->BandRect(band);
+        ASSERT_FALSE(band.IsEmpty());
+        const QRgb inside = render().pixel(band.Left + band.Width() / 2, band.Top + band.Height() / 2);
+        const TColor expected = *name != 0 ? FooterFillSkin::Fill : info()->FooterLayout()->Params.Color;
+        EXPECT_EQ(inside, rgb(ColorToRGB(expected)));
     }
 }
 
