@@ -147,6 +147,14 @@ struct TSourceFile {
     int StreamCount = 0;   // streams that appear later are ignored
     bool RateEmu = false;
     int64_t Duration = -1;  // µs after the start option; -1 unknown
+    // Whether the header's duration is the container's own word, not an
+    // estimate from the file size and bit rate.
+    bool DurationStated = false;
+    // What was read, µs on the conversion's clock; NOPTS before the first packet.
+    int64_t ReadFrom = AV_NOPTS_VALUE, ReadTo = AV_NOPTS_VALUE;
+    // The reading ended on an error, or what was read was damaged: a read
+    // error, a packet marked corrupt, or a packet its decoder refused.
+    bool Damaged = false;
     // Reads the input's information once, when it is opened; it never
     // touches the context again, so the task may free it at any time.
     std::unique_ptr<TFFDecoder> Decoder;
@@ -229,6 +237,7 @@ struct TTargetStream {
     bool CopyInitialNonKeyframes = false;
     bool Drained = false;
     int64_t LastWrittenDts = AV_NOPTS_VALUE;
+    int64_t LastMuxDts = AV_NOPTS_VALUE;  // the last DTS handed to the muxer, in the stream's time base
     std::vector<uint16_t> IntraMatrix, InterMatrix;  // kept until the encoder is opened
     std::vector<RcOverride> RcOverrides;
     int LastQuality = -1;  // lambda of the last encoded picture, -1 none
@@ -411,6 +420,8 @@ public:
     void WaitRateEmulation(int sourceIndex);
     void DrainEncoders();
     void WritePacket(TTargetStream& ost, AVPacket* packet);
+    void WarnShortInputs();
+    void FixMuxTimestamps(TTargetStream& ost, AVFormatContext* oc, AVPacket* packet);
     void ReportProgress(int64_t currentTime, int64_t timerStart, bool isLast, int fileIndex);
     // laterGroup: the graph of a later join group, whose encoder keeps the
     // first group's size and aspect; the chain runs on the new input as it
