@@ -140,6 +140,12 @@ int TCustomFFmpeg::DecodeAudio(int sourceIndex, const AVPacket* packet)
             return AVERROR(ENOMEM);
     }
     AVFrame* frame = ist.DecodedFrame.get();
+    // A gap between packets restarts the audio clock from the time stamps.
+    if (packet && packet->duration > 0 && ist.PrevPacketPts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE &&
+        packet->pts - ist.PrevPacketPts > packet->duration)
+        ist.AudioClockNext = AV_NOPTS_VALUE;
+    if (packet)
+        ist.PrevPacketPts = packet->pts;
     int ret = ff::avcodec_send_packet(dec, packet);
     if (ret < 0 && ret != AVERROR_EOF && ret != AVERROR(EAGAIN))
         return ret;
@@ -154,8 +160,16 @@ int TCustomFFmpeg::DecodeAudio(int sourceIndex, const AVPacket* packet)
         // A frame without a time stamp follows the one before it.
         if (ist.NextTime != AV_NOPTS_VALUE)
             ist.Time = ist.NextTime;
-        if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
-            ist.Time = ff::av_rescale_q(frame->best_effort_timestamp, ist.Stream->time_base, AV_TIME_BASE_Q);
+        if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+            // Containers round audio time stamps (to the millisecond in
+            // Matroska): a stamp within its rounding of where the samples
+            // before end is taken to be that place, as the tool does, so that
+            // the output's audio runs on without jitter.
+            const AVRational sampleBase{1, frame->sample_rate};
+            const int64_t at = ff::av_rescale_delta(ist.Stream->time_base, frame->best_effort_timestamp, sampleBase,
+                                                    frame->nb_samples, &ist.AudioClockNext, sampleBase);
+            ist.Time = ff::av_rescale_q(at, sampleBase, AV_TIME_BASE_Q);
+        }
         ist.NextTime = ist.Time + int64_t(1000000) * frame->nb_samples / frame->sample_rate;
 
         const AVSampleFormat format = AVSampleFormat(frame->format);

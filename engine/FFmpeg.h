@@ -175,6 +175,10 @@ struct TSourceStream {
     int64_t Time = 0;      // microseconds
     double TSScale = 1.0;
     bool AtStart = true;
+    // The audio clock in samples: where the next decoded frame is expected,
+    // and the time stamp of the packet before (NOPTS: none yet).
+    int64_t AudioClockNext = AV_NOPTS_VALUE;
+    int64_t PrevPacketPts = AV_NOPTS_VALUE;
     bool ShowedMultiFrameWarning = false;
     TAVDictionaryPtr Options;
     int FrameCounter = 0;
