@@ -137,6 +137,7 @@ TEST_F(TransportStreamX11, ATransportStreamWithLayerTwoAudioConvertsToADvd)
     ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
     settle();
     TvlCustomDataController* dc = main->lvFilesTableView1->DataController();
+    ASSERT_EQ(dc->GetRecordCount(), 1) << logLines(*main).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(VarToStr(dc->GetValue(0, 9)), QStringLiteral("2")) << logLines(*main).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(VarToStr(dc->GetValue(0, 7)), QStringLiteral("100"));
 
