@@ -61,58 +61,58 @@ const TExpect kOwnAspect{TSame::Decoded, "the pictures' own aspect ratio (4:3) i
 // Small pictures and a few seconds: the targets scale them up anyway.
 const TInputCase kCases[] = {
     {"TsMp2", "in.ts",
-     "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i sine=f=440:r=48000:d=3 -c:v mpeg2video -c:a mp2 -ac 2",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v mpeg2video -c:a mp2 -ac 2",
      TMade::Plain, kSame, kRate25},
     {"TsAc3", "in.ts",
-     "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i sine=f=440:r=48000:d=3 -c:v libx264 -preset ultrafast "
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
      "-c:a ac3 -ac 2",
      TMade::Plain, kSame, kRate25},
     {"TsAac", "in.ts",
-     "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i sine=f=440:r=44100:d=3 -c:v libx264 -preset ultrafast "
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v libx264 -preset ultrafast "
      "-c:a aac",
      TMade::Plain, kAudioClock, kRate25},
     {"MpegPs", "in.mpg",
-     "-f lavfi -i testsrc2=s=352x288:r=25:d=3 -f lavfi -i sine=f=440:r=44100:d=3 -c:v mpeg2video -c:a mp2",
+     "-f lavfi -i testsrc2=s=352x288:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v mpeg2video -c:a mp2",
      TMade::Plain, kSame, kRate25},
     {"MkvTwoAudioAndSubtitles", "in.mkv",
-     "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i sine=f=440:r=48000:d=3 -f lavfi "
-     "-i sine=f=880:r=44100:d=3 -i {dir}/subs.srt -map 0 -map 1 -map 2 -map 3 -c:v libx264 -preset ultrafast "
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -f lavfi "
+     "-i sine=f=880:r=44100:d=2 -i {dir}/subs.srt -map 0 -map 1 -map 2 -map 3 -c:v libx264 -preset ultrafast "
      "-c:a:0 aac -c:a:1 ac3 -c:s srt",
      TMade::Plain, kMatroskaClock, kRate25},
     {"WebmVp9Opus8kMono", "in.webm",
-     "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=3 -f lavfi -i sine=f=440:r=8000:d=3 -c:v libvpx-vp9 "
+     "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=8000:d=2 -c:v libvpx-vp9 "
      "-deadline realtime -cpu-used 8 -b:v 300k -c:a libopus -ar 8000 -ac 1",
      TMade::Plain, kRate2997, kAudioClock},
     {"MovPcm", "in.mov",
-     "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=3 -f lavfi -i sine=f=440:r=48000:d=3 -c:v libx264 "
+     "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 "
      "-preset ultrafast -c:a pcm_s16le -ac 2",
      TMade::Plain, kRate2997, kSame},
     {"AviMpeg4Mp3", "in.avi",
-     "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i sine=f=440:r=44100:d=3 -c:v mpeg4 -c:a libmp3lame",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v mpeg4 -c:a libmp3lame",
      TMade::Plain, kSame, kRate25},
     {"AviDv", "in.avi",
      "-f lavfi -i testsrc2=s=720x576:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v dvvideo -pix_fmt yuv420p "
      "-c:a pcm_s16le -ac 2",
      TMade::Plain, kOwnAspect, kRate25},
     {"Flv", "in.flv",
-     "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=3 -f lavfi -i sine=f=440:r=44100:d=3 -c:v flv -c:a libmp3lame",
-     TMade::Plain, kRate2997, kAudioClock},
+     "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v flv -c:a libmp3lame",
+     TMade::Plain, kRate2997, kSame},
     {"Wmv", "in.wmv",
-     "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i sine=f=440:r=44100:d=3 -c:v wmv2 -c:a wmav2",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v wmv2 -c:a wmav2",
      TMade::Plain, kAudioClock, kRate25},
     {"OggTheoraVorbis", "in.ogv",
-     "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i sine=f=440:r=44100:d=3 -c:v libtheora -c:a libvorbis",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v libtheora -c:a libvorbis",
      TMade::Plain, kSame, kRate25},
     {"H264TenBit", "in.mp4",
-     "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i sine=f=440:r=48000:d=3 -c:v libx264 -preset ultrafast "
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
      "-pix_fmt yuv420p10le -c:a aac",
      TMade::Plain, kSame, kRate25},
     {"HevcAc351", "in.mkv",
-     "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i sine=f=440:r=48000:d=3 -c:v libx265 -preset ultrafast "
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx265 -preset ultrafast "
      "-x265-params log-level=error -c:a ac3 -ac 6",
      TMade::Plain, kSame, kRate25},
     {"FiftyP", "in.mp4",
-     "-f lavfi -i testsrc2=s=320x240:r=50:d=3 -f lavfi -i sine=f=440:r=48000:d=3 -c:v libx264 -preset ultrafast "
+     "-f lavfi -i testsrc2=s=320x240:r=50:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
      "-c:a aac",
      TMade::Plain, kSame,
      {TSame::Frames, "50 to 29.97 fps: drops are placed by the engine's own rule"}},
@@ -125,7 +125,7 @@ const TInputCase kCases[] = {
      "-f lavfi -i testsrc2=s=320x240:r=25:d=4 -itsoffset 2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 "
      "-preset ultrafast -c:a aac",
      TMade::Plain, kMatroskaClock, kRate25},
-    {"VideoOnly", "in.mp4", "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -c:v libx264 -preset ultrafast", TMade::Plain,
+    {"VideoOnly", "in.mp4", "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -c:v libx264 -preset ultrafast", TMade::Plain,
      kSame, kRate25},
     {"ConcatTimestampsBack", "in.ffconcat",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i sine=f=440:r=48000:d=3 -c:v libx264 -preset ultrafast "
@@ -299,6 +299,7 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
 
         bool engineDone = false;
         String engineError;
+        int64_t converted = -1, total = -1;  // the last progress report's, µs
         takeLines();
         {
             TCustomFFmpeg task;
@@ -310,6 +311,13 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
                 task.ParseOptions(AnsiString("-target ") + target.Name + " -threads 1");
                 if (task.OpenOutput(output) < 0)
                     throw Exception(task.LastErrorText());
+                task.OnProgress = TProgressEvent::FromFunction(
+                    [&](TObject*, int fileIndex, int, int, float, float, int64_t, int64_t current, int64_t all) {
+                        if (fileIndex == -1) {
+                            converted = current;
+                            total = all;
+                        }
+                    });
                 task.Start();
                 engineDone = !task.Failed() && task.Finished();
                 engineError = task.ErrorMessage();
@@ -374,6 +382,17 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
         const bool warned = std::any_of(said.cbegin(), said.cend(),
                                         [&](const QString& line) { return line.contains(shortInput); });
         EXPECT_EQ(warned, c.How == TMade::Truncated) << said.join(QLatin1Char('\n')).toStdString();
+        if (c.How == TMade::Truncated) {
+            // The file, what was converted and what its header states; the
+            // program learns the same from the last progress report.
+            const QString line = *std::find_if(said.cbegin(), said.cend(),
+                                               [&](const QString& l) { return l.contains(shortInput); });
+            EXPECT_TRUE(line.startsWith(input + QStringLiteral(": the input ended at 00:00:0"))) << line.toStdString();
+            EXPECT_TRUE(line.contains(QStringLiteral("of the 00:00:06."))) << line.toStdString();
+            EXPECT_NEAR(double(total) / 1e6, 6.0, 0.1);
+            EXPECT_LT(double(converted) / 1e6, 5.0);
+            EXPECT_GT(double(converted) / 1e6, 1.5);
+        }
         if (joined) {
             const bool raised = std::any_of(said.cbegin(), said.cend(), [](const QString& line) {
                 return line.startsWith(QLatin1String("Non-monotonous DTS in output stream 0:"));
