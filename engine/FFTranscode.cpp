@@ -368,9 +368,10 @@ void TCustomFFmpeg::FixMuxTimestamps(TTargetStream& ost, AVFormatContext* oc, AV
         return;
     if (packet->dts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->dts > packet->pts) {
         logText(llWarning, LoadResStringFmt(SInvalidDts, {packet->dts, packet->pts, ost.FileIndex, ost.Stream->index}));
-        const int64_t next = ost.LastMuxDts + 1;
-        packet->pts = packet->dts = packet->pts + packet->dts + next - std::min({packet->pts, packet->dts, next}) -
-                                    std::max({packet->pts, packet->dts, next});
+        // The middle one of the two and the last DTS plus one.
+        const int64_t next = ost.LastMuxDts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : ost.LastMuxDts + 1;
+        const int64_t low = std::min(packet->pts, packet->dts), high = std::max(packet->pts, packet->dts);
+        packet->pts = packet->dts = std::clamp(next, low, high);
     }
     const AVMediaType type = ost.Stream->codecpar->codec_type;
     if ((type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_SUBTITLE) &&
