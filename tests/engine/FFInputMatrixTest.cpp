@@ -1,12 +1,15 @@
 // Inputs as users bring them, each converted to PAL DVD and NTSC VCD by the
 // engine and by the ffmpeg tool with the same options: the engine converts
-// whatever the tool converts, the authoring tools accept what it writes, and
-// where no frame rate is converted its output is the tool's byte for byte.
+// whatever the tool converts, the authoring tools accept what it writes (or
+// refuse the tool's output too), and its output is the tool's byte for byte
+// or differs for a reason named with the case.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 
@@ -201,8 +204,6 @@ protected:
     {
         ASSERT_TRUE(FFLoader()->LoadLibs(EncoderLibraries)) << FFLoader()->LastError().toStdString();
         ASSERT_TRUE(FDir.isValid());
-        FDir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEPTMP"));
-        if (!qEnvironmentVariableIsEmpty("KEEPTMP")) std::cout << "DIR " << FDir.path().toStdString() << std::endl;
         FLogger = std::make_unique<TFFLogger>(nullptr);
         FLogger->SetLogLevel(llWarning);
         FLogger->OnLog = TLogEvent::FromFunction([this](TObject*, uint32_t, TLogLevel level, const String& text) {
