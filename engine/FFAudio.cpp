@@ -351,16 +351,20 @@ void TCustomFFmpeg::EncodeAudio(TTargetStream& ost, int sourceIndex, AVFrame* fr
                 ff::swr_set_compensation(ost.Resampler.get(), compensation, orate);
             }
         }
-    } else {
+    }
+    // Without synchronisation the samples keep the times of the frames they
+    // came in: the first one written now is at the frame's time.
+    int64_t runTime = AV_NOPTS_VALUE;
+    if (FSettings.AudioSync == 0) {
         const double inputTime = double(ist.Time - of.StartTime) / 1000000.0;
         if (ost.AudioResample && ost.Resampler) {
             // The resampler holds samples back: the next one it gives is
             // that much earlier than the frame's time (the tool's rounding).
             const int64_t rates = int64_t(irate) * orate;
             const int64_t start = std::llround(inputTime * irate) * orate - ff::swr_get_delay(ost.Resampler.get(), rates);
-            ost.OutputClock = (start >= 0 ? start + irate / 2 : start - irate / 2) / irate - queued;
+            runTime = (start >= 0 ? start + irate / 2 : start - irate / 2) / irate;
         } else {
-            ost.OutputClock = std::llround(orate * inputTime) - queued;
+            runTime = std::llround(orate * inputTime);
         }
     }
 
@@ -387,6 +391,8 @@ void TCustomFFmpeg::EncodeAudio(TTargetStream& ost, int sourceIndex, AVFrame* fr
         ff::av_audio_fifo_write(queue, reinterpret_cast<void**>(const_cast<uint8_t**>(out.data())), written) <
             written)
         RaiseError(LoadResString(SFifoReallocFailed));
+    if (written > 0 && runTime != AV_NOPTS_VALUE)
+        ost.QueuedRuns.push_back({runTime, written});
     encodeQueuedAudio(ost, false);
 }
 
@@ -413,6 +419,23 @@ void TCustomFFmpeg::encodeQueuedAudio(TTargetStream& ost, bool last)
             RaiseError(LoadResString(SOutOfMemoryAudio));
         if (ff::av_audio_fifo_read(queue, reinterpret_cast<void**>(frame->extended_data), count) < count)
             RaiseError(LoadResString(SAudioEncodingFailed));
+        // An encoder frame starts where its first sample came in, as the
+        // tool's frames do: a time rounded by the container moves only the
+        // frames that begin in that input frame, never by a part of a frame.
+        if (!ost.QueuedRuns.empty()) {
+            ost.OutputClock = ost.QueuedRuns.front().Time;
+            for (int64_t left = count; left > 0 && !ost.QueuedRuns.empty();) {
+                TTargetStream::TQueuedRun& run = ost.QueuedRuns.front();
+                if (run.Samples <= left) {
+                    left -= run.Samples;
+                    ost.QueuedRuns.pop_front();
+                } else {
+                    run.Time += left;
+                    run.Samples -= left;
+                    left = 0;
+                }
+            }
+        }
         frame->pts = ost.OutputClock;
         ost.OutputClock += count;
         encodeFrame(ost, frame.get());
@@ -433,6 +456,13 @@ void TCustomFFmpeg::DrainAudio(TTargetStream& ost)
                 break;
             if (ff::av_audio_fifo_write(ost.SampleQueue.get(), reinterpret_cast<void**>(planes.data()), n) < n)
                 RaiseError(LoadResString(SFifoReallocFailed));
+            // What the resampler held back follows the samples before it.
+            if (FSettings.AudioSync == 0) {
+                const int64_t at = ost.QueuedRuns.empty()
+                                       ? ost.OutputClock
+                                       : ost.QueuedRuns.back().Time + ost.QueuedRuns.back().Samples;
+                ost.QueuedRuns.push_back({at, n});
+            }
         }
     }
     // The short last frame is padded with silence by the codec library when

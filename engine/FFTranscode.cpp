@@ -530,6 +530,7 @@ void TCustomFFmpeg::finishTranscode()
         ost.PassLog.reset();
         ost.PassStatsIn.clear();
         ost.SampleQueue.reset();
+        ost.QueuedRuns.clear();
         ost.Resampler.reset();
         ost.AudioResample = false;
     }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -251,6 +252,15 @@ struct TTargetStream {
     int ResampleSampleFmt = -1, ResampleChannels = 0, ResampleSampleRate = 0;  // the decoder's, as last seen
     TSwrPtr Resampler;
     TAudioFifoPtr SampleQueue;  // encoder samples waiting for a whole frame
+    // Where the queued samples came from: the output time of each run's first
+    // sample and the run's length. An encoder frame takes the time of the
+    // run its first sample is in, counted on within the run; empty when the
+    // clock only counts samples (audio synchronisation on).
+    struct TQueuedRun {
+        int64_t Time;
+        int64_t Samples;
+    };
+    std::deque<TQueuedRun> QueuedRuns;
     float RematrixVolume = 1.0f;
     std::vector<TChannelMapEntry> ChannelMapEntries;  // the "map_channel" entries naming this output stream
     std::vector<int> ChannelMap;  // source channel of each channel; -1 silent (set-up keeps those of its source)

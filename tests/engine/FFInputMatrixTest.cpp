@@ -33,9 +33,6 @@ enum class TSame {
 struct TExpect {
     TSame Same = TSame::Bytes;
     const char* Why = nullptr;
-    // Set where the authoring tool is known to warn about the engine's
-    // output and not the tool's: what it says, still to be mended.
-    const char* KnownRefusal = nullptr;
 };
 
 struct TInputCase {
@@ -53,12 +50,6 @@ const TExpect kRate2997{TSame::Frames, "29.97 to 25 fps: drops are placed by the
 const TExpect kAudioClock{TSame::Decoded, "audio packet times differ by under a millisecond: the audio clock "
                                           "follows the input's timestamps by the engine's own rule"};
 
-// Matroska stores audio times in whole milliseconds, cut rather than
-// rounded; the tool's audio times come out even, the engine's still move
-// by a few samples, which the DVD authoring tool reports.
-constexpr const char* kMatroskaAudio = "audio pts moves backwards by a few samples (Matroska AAC times)";
-const TExpect kMatroskaClock{TSame::Decoded, kAudioClock.Why, kMatroskaAudio};
-
 const TExpect kOwnAspect{TSame::Decoded, "the pictures' own aspect ratio (4:3) is kept over the container's (1:1)"};
 
 // Small pictures and a few seconds: the targets scale them up anyway.
@@ -73,7 +64,7 @@ const TInputCase kCases[] = {
     {"TsAac", "in.ts",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v libx264 -preset ultrafast "
      "-c:a aac",
-     TMade::Plain, kAudioClock, kRate25},
+     TMade::Plain, kSame, kRate25},
     {"MpegPs", "in.mpg",
      "-f lavfi -i testsrc2=s=352x288:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v mpeg2video -c:a mp2",
      TMade::Plain, kSame, kRate25},
@@ -81,11 +72,11 @@ const TInputCase kCases[] = {
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -f lavfi "
      "-i sine=f=880:r=44100:d=2 -i {dir}/subs.srt -map 0 -map 1 -map 2 -map 3 -c:v libx264 -preset ultrafast "
      "-c:a:0 aac -c:a:1 ac3 -c:s srt",
-     TMade::Plain, kMatroskaClock, kRate25},
+     TMade::Plain, kSame, kRate25},
     {"WebmVp9Opus8kMono", "in.webm",
      "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=8000:d=2 -c:v libvpx-vp9 "
      "-deadline realtime -cpu-used 8 -b:v 300k -c:a libopus -ar 8000 -ac 1",
-     TMade::Plain, kRate2997, kAudioClock},
+     TMade::Plain, kRate2997, kSame},
     {"MovPcm", "in.mov",
      "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 "
      "-preset ultrafast -c:a pcm_s16le -ac 2",
@@ -123,11 +114,11 @@ const TInputCase kCases[] = {
      "-f lavfi -i testsrc2=s=320x240:r=25:d=4,select=lt(n\\,25)+not(mod(n\\,3)) -f lavfi -i sine=f=440:r=48000:d=4 "
      "-fps_mode passthrough -c:v libx264 -preset ultrafast -c:a aac",
      TMade::Plain,
-     {TSame::Frames, "gaps between pictures are filled by the engine's own rule", kMatroskaAudio}, kRate25},
+     {TSame::Frames, "gaps between pictures are filled by the engine's own rule"}, kRate25},
     {"AudioTwoSecondsLate", "in.mkv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=4 -itsoffset 2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 "
      "-preset ultrafast -c:a aac",
-     TMade::Plain, kMatroskaClock, kRate25},
+     TMade::Plain, kSame, kRate25},
     {"VideoOnly", "in.mp4", "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -c:v libx264 -preset ultrafast", TMade::Plain,
      kSame, kRate25},
     {"ConcatTimestampsBack", "in.ffconcat",
@@ -141,7 +132,7 @@ const TInputCase kCases[] = {
     {"TruncatedMkv", "in.mkv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i sine=f=440:r=48000:d=6 -c:v libx264 -preset ultrafast "
      "-c:a aac",
-     TMade::Truncated, kMatroskaClock, kRate25},
+     TMade::Truncated, kSame, kRate25},
 };
 
 struct TTarget {
@@ -344,7 +335,6 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
                   << (!engineDone                 ? "-"
                       : verdict.isEmpty()         ? "passes"
                       : toolRefused               ? "refuses (the tool's output too)"
-                      : expect.KnownRefusal       ? "refuses, the tool's output passes"
                                                   : "refuses")
                   << ", bytes " << (engineDone && toolDone && mine == theirs ? "equal" : "differ")
                   << (expect.Why ? std::string(": ") + expect.Why : std::string()) << std::endl;
@@ -354,10 +344,7 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
         }
         if (!engineDone)
             continue;
-        if (expect.KnownRefusal && !verdict.isEmpty() && !toolRefused)
-            std::cout << "[ matrix ] known: " << expect.KnownRefusal << std::endl;
-        else
-            EXPECT_TRUE(verdict.isEmpty() || toolRefused) << verdict.toStdString();
+        EXPECT_TRUE(verdict.isEmpty() || toolRefused) << verdict.toStdString();
         EXPECT_EQ(mine.size() % (target.Dvd ? 2048 : 2324), 0) << mine.size();
         if (!toolDone)
             continue;
