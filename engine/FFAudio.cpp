@@ -157,10 +157,17 @@ int TCustomFFmpeg::DecodeAudio(int sourceIndex, const AVPacket* packet)
             return ret;
         if (frame->nb_samples < 1 || frame->sample_rate <= 0)
             RaiseError(SDecoderBadResult, {dec->codec->name});
-        // A frame without a time stamp follows the one before it.
+        // The decoding clock: the packet's time, counted on by the samples
+        // of each frame it gives; a frame without a time stamp is at it.
         if (ist.NextTime != AV_NOPTS_VALUE)
             ist.Time = ist.NextTime;
-        if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+        const int64_t decodingClock = ist.Time;
+        if (frame->best_effort_timestamp == AV_NOPTS_VALUE) {
+            const AVRational sampleBase{1, frame->sample_rate};
+            const int64_t at = ff::av_rescale_q(decodingClock, AV_TIME_BASE_Q, sampleBase);
+            ist.AudioClockNext = at + frame->nb_samples;
+            ist.Time = ff::av_rescale_q(at, sampleBase, AV_TIME_BASE_Q);
+        } else {
             // Containers round audio time stamps (to the millisecond in
             // Matroska): a stamp within its rounding of where the samples
             // before end is taken to be that place, as the tool does, so that
@@ -170,7 +177,7 @@ int TCustomFFmpeg::DecodeAudio(int sourceIndex, const AVPacket* packet)
                                                     frame->nb_samples, &ist.AudioClockNext, sampleBase);
             ist.Time = ff::av_rescale_q(at, sampleBase, AV_TIME_BASE_Q);
         }
-        ist.NextTime = ist.Time + int64_t(1000000) * frame->nb_samples / frame->sample_rate;
+        ist.NextTime = decodingClock + int64_t(1000000) * frame->nb_samples / frame->sample_rate;
 
         const AVSampleFormat format = AVSampleFormat(frame->format);
         const int channels = frame->ch_layout.nb_channels;

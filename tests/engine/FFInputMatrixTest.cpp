@@ -47,11 +47,6 @@ struct TInputCase {
 const TExpect kSame{};
 const TExpect kRate25{TSame::Frames, "25 fps to 29.97: duplicates are placed by the engine's own rule"};
 const TExpect kRate2997{TSame::Frames, "29.97 to 25 fps: drops are placed by the engine's own rule"};
-// At the end of a resampled input the tool stamps the samples its resampler
-// still held a little before where the samples before them end; the
-// engine's run on evenly.
-const TExpect kResampledTail{TSame::Decoded, "the last audio packets' times: the tool's go back by under a "
-                                             "millisecond where the resampler is drained, the engine's run on"};
 
 const TExpect kOwnAspect{TSame::Decoded, "the pictures' own aspect ratio (4:3) is kept over the container's (1:1)"};
 
@@ -96,7 +91,7 @@ const TInputCase kCases[] = {
      TMade::Plain, kRate2997, kSame},
     {"Wmv", "in.wmv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v wmv2 -c:a wmav2",
-     TMade::Plain, kResampledTail, kRate25},
+     TMade::Plain, kSame, kRate25},
     {"OggTheoraVorbis", "in.ogv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v libtheora -c:a libvorbis",
      TMade::Plain, kSame, kRate25},
