@@ -22,6 +22,7 @@ extern "C" {
     X(av_opt_get_int) \
     X(av_channel_layout_default) \
     X(av_channel_layout_uninit) \
+    X(av_rescale_delta) \
     X(av_rescale_q_rnd) \
     X(av_get_pix_fmt) \
     X(av_get_pix_fmt_name) \

@@ -140,6 +140,12 @@ int TCustomFFmpeg::DecodeAudio(int sourceIndex, const AVPacket* packet)
             return AVERROR(ENOMEM);
     }
     AVFrame* frame = ist.DecodedFrame.get();
+    // A gap between packets restarts the audio clock from the time stamps.
+    if (packet && packet->duration > 0 && ist.PrevPacketPts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE &&
+        packet->pts - ist.PrevPacketPts > packet->duration)
+        ist.AudioClockNext = AV_NOPTS_VALUE;
+    if (packet)
+        ist.PrevPacketPts = packet->pts;
     int ret = ff::avcodec_send_packet(dec, packet);
     if (ret < 0 && ret != AVERROR_EOF && ret != AVERROR(EAGAIN))
         return ret;
@@ -151,12 +157,27 @@ int TCustomFFmpeg::DecodeAudio(int sourceIndex, const AVPacket* packet)
             return ret;
         if (frame->nb_samples < 1 || frame->sample_rate <= 0)
             RaiseError(SDecoderBadResult, {dec->codec->name});
-        // A frame without a time stamp follows the one before it.
+        // The decoding clock: the packet's time, counted on by the samples
+        // of each frame it gives; a frame without a time stamp is at it.
         if (ist.NextTime != AV_NOPTS_VALUE)
             ist.Time = ist.NextTime;
-        if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
-            ist.Time = ff::av_rescale_q(frame->best_effort_timestamp, ist.Stream->time_base, AV_TIME_BASE_Q);
-        ist.NextTime = ist.Time + int64_t(1000000) * frame->nb_samples / frame->sample_rate;
+        const int64_t decodingClock = ist.Time;
+        if (frame->best_effort_timestamp == AV_NOPTS_VALUE) {
+            const AVRational sampleBase{1, frame->sample_rate};
+            const int64_t at = ff::av_rescale_q(decodingClock, AV_TIME_BASE_Q, sampleBase);
+            ist.AudioClockNext = at + frame->nb_samples;
+            ist.Time = ff::av_rescale_q(at, sampleBase, AV_TIME_BASE_Q);
+        } else {
+            // Containers round audio time stamps (to the millisecond in
+            // Matroska): a stamp within its rounding of where the samples
+            // before end is taken to be that place, as the tool does, so that
+            // the output's audio runs on without jitter.
+            const AVRational sampleBase{1, frame->sample_rate};
+            const int64_t at = ff::av_rescale_delta(ist.Stream->time_base, frame->best_effort_timestamp, sampleBase,
+                                                    frame->nb_samples, &ist.AudioClockNext, sampleBase);
+            ist.Time = ff::av_rescale_q(at, sampleBase, AV_TIME_BASE_Q);
+        }
+        ist.NextTime = decodingClock + int64_t(1000000) * frame->nb_samples / frame->sample_rate;
 
         const AVSampleFormat format = AVSampleFormat(frame->format);
         const int channels = frame->ch_layout.nb_channels;
@@ -337,16 +358,20 @@ void TCustomFFmpeg::EncodeAudio(TTargetStream& ost, int sourceIndex, AVFrame* fr
                 ff::swr_set_compensation(ost.Resampler.get(), compensation, orate);
             }
         }
-    } else {
+    }
+    // Without synchronisation the samples keep the times of the frames they
+    // came in: the first one written now is at the frame's time.
+    int64_t runTime = AV_NOPTS_VALUE;
+    if (FSettings.AudioSync == 0) {
         const double inputTime = double(ist.Time - of.StartTime) / 1000000.0;
         if (ost.AudioResample && ost.Resampler) {
             // The resampler holds samples back: the next one it gives is
             // that much earlier than the frame's time (the tool's rounding).
             const int64_t rates = int64_t(irate) * orate;
             const int64_t start = std::llround(inputTime * irate) * orate - ff::swr_get_delay(ost.Resampler.get(), rates);
-            ost.OutputClock = (start >= 0 ? start + irate / 2 : start - irate / 2) / irate - queued;
+            runTime = (start >= 0 ? start + irate / 2 : start - irate / 2) / irate;
         } else {
-            ost.OutputClock = std::llround(orate * inputTime) - queued;
+            runTime = std::llround(orate * inputTime);
         }
     }
 
@@ -373,6 +398,8 @@ void TCustomFFmpeg::EncodeAudio(TTargetStream& ost, int sourceIndex, AVFrame* fr
         ff::av_audio_fifo_write(queue, reinterpret_cast<void**>(const_cast<uint8_t**>(out.data())), written) <
             written)
         RaiseError(LoadResString(SFifoReallocFailed));
+    if (written > 0 && runTime != AV_NOPTS_VALUE)
+        ost.QueuedRuns.push_back({runTime, written});
     encodeQueuedAudio(ost, false);
 }
 
@@ -399,6 +426,23 @@ void TCustomFFmpeg::encodeQueuedAudio(TTargetStream& ost, bool last)
             RaiseError(LoadResString(SOutOfMemoryAudio));
         if (ff::av_audio_fifo_read(queue, reinterpret_cast<void**>(frame->extended_data), count) < count)
             RaiseError(LoadResString(SAudioEncodingFailed));
+        // An encoder frame starts where its first sample came in, as the
+        // tool's frames do: a time rounded by the container moves only the
+        // frames that begin in that input frame, never by a part of a frame.
+        if (!ost.QueuedRuns.empty()) {
+            ost.OutputClock = ost.QueuedRuns.front().Time;
+            for (int64_t left = count; left > 0 && !ost.QueuedRuns.empty();) {
+                TTargetStream::TQueuedRun& run = ost.QueuedRuns.front();
+                if (run.Samples <= left) {
+                    left -= run.Samples;
+                    ost.QueuedRuns.pop_front();
+                } else {
+                    run.Time += left;
+                    run.Samples -= left;
+                    left = 0;
+                }
+            }
+        }
         frame->pts = ost.OutputClock;
         ost.OutputClock += count;
         encodeFrame(ost, frame.get());
@@ -419,6 +463,13 @@ void TCustomFFmpeg::DrainAudio(TTargetStream& ost)
                 break;
             if (ff::av_audio_fifo_write(ost.SampleQueue.get(), reinterpret_cast<void**>(planes.data()), n) < n)
                 RaiseError(LoadResString(SFifoReallocFailed));
+            // What the resampler held back follows the samples before it.
+            if (FSettings.AudioSync == 0) {
+                const int64_t at = ost.QueuedRuns.empty()
+                                       ? ost.OutputClock
+                                       : ost.QueuedRuns.back().Time + ost.QueuedRuns.back().Samples;
+                ost.QueuedRuns.push_back({at, n});
+            }
         }
     }
     // The short last frame is padded with silence by the codec library when

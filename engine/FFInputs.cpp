@@ -103,9 +103,9 @@ int TCustomFFmpeg::OpenInput(TFileOptions* po, const String& fileName)
 
     CheckUnusedOptions(FLibavOpts.FormatOpts);
 
-    std::vector<const AVCodec*> decoders(ic->nb_streams);
+    // Forced decoders set their codec ids before the streams are probed.
     for (unsigned i = 0; i < ic->nb_streams; ++i)
-        decoders[i] = ChooseDecoder(o, ic, ic->streams[i]);
+        ChooseDecoder(o, ic, ic->streams[i]);
     TStreamInfoOptions streamOpts = StreamInfoOptions(ic, FLibavOpts.CodecOpts);
 
     if (OnBeforeFindStreamInfo.Assigned())
@@ -126,10 +126,13 @@ int TCustomFFmpeg::OpenInput(TFileOptions* po, const String& fileName)
             logText(llWarning, LoadResStringFmt(SCouldNotSeek, {fileName, double(timestamp) / 1000000.0}));
     }
 
-    // Some containers (MPEG program streams) find their streams only while
-    // probing: choose a decoder for every stream that appeared.
-    for (unsigned i = unsigned(decoders.size()); i < ic->nb_streams; ++i)
-        decoders.push_back(ChooseDecoder(o, ic, ic->streams[i]));
+    // The decoders are chosen from what probing found: some containers find
+    // streams only then (MPEG program streams), and in others a stream's
+    // codec id changes then (MPEG-1 Layer II audio in a transport stream
+    // starts out as Layer III).
+    std::vector<const AVCodec*> decoders(ic->nb_streams);
+    for (unsigned i = 0; i < ic->nb_streams; ++i)
+        decoders[i] = ChooseDecoder(o, ic, ic->streams[i]);
     const int inputIndex = int(FSourceFiles.size());
     RegisterInputStreams(o, ic, decoders.data());
     ff::av_dump_format(ic, inputIndex, utf8.constData(), 0);
@@ -143,6 +146,7 @@ int TCustomFFmpeg::OpenInput(TFileOptions* po, const String& fileName)
     file.RateEmu = o.RateEmu != 0;
     if (ic->duration != AV_NOPTS_VALUE && ic->duration - o.StartTime > 0)
         file.Duration = ic->duration - o.StartTime;
+    file.DurationStated = ic->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
     file.TSOffset = o.InputTSOffset - (FSettings.CopyTS ? 0 : timestamp);
     file.Decoder = std::make_unique<TFFDecoder>(nullptr);
     file.Decoder->AttachFormatContext(ic);

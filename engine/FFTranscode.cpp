@@ -1,5 +1,6 @@
 // The packet loop of a conversion: choosing the input, time stamps and
 // discontinuities, decoding or copying, writing, draining and the trailer.
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -95,6 +96,15 @@ void TCustomFFmpeg::Transcode()
         }
         if (r < 0) {
             input.EndReached = true;
+            if (r != AVERROR_EOF && !FAbort.load()) {
+                input.Damaged = true;
+                const String text = ErrorText(input.FileName, r);
+                if (FSettings.ExitOnError)
+                    RaiseError(text);
+                logText(llError, text);
+            }
+            if (ic->pb && ic->pb->error)
+                input.Damaged = true;
             if (FJoinMode) {
                 // Only the current group's input is read: its end is the
                 // group's end, and the last group's end is the output's.
@@ -117,6 +127,8 @@ void TCustomFFmpeg::Transcode()
         }
         const int sourceIndex = input.FirstStream + packet->stream_index;
         TSourceStream& ist = FSourceStreams[size_t(sourceIndex)];
+        if (packet->flags & AV_PKT_FLAG_CORRUPT)
+            input.Damaged = true;
         const AVRational tb = ist.Stream->time_base;
         const int64_t offset = ff::av_rescale_q(input.TSOffset, AV_TIME_BASE_Q, tb);
         if (packet->dts != AV_NOPTS_VALUE)
@@ -141,7 +153,15 @@ void TCustomFFmpeg::Transcode()
             }
         }
 
-        if (ProcessPacket(sourceIndex, packet.get()) < 0) {
+        if (packet->dts != AV_NOPTS_VALUE) {
+            const int64_t at = ff::av_rescale_q(packet->dts, tb, AV_TIME_BASE_Q);
+            input.ReadFrom = input.ReadFrom == AV_NOPTS_VALUE ? at : std::min(input.ReadFrom, at);
+        }
+        const int processed = ProcessPacket(sourceIndex, packet.get());
+        if (ist.NextTime != AV_NOPTS_VALUE)
+            input.ReadTo = input.ReadTo == AV_NOPTS_VALUE ? ist.NextTime : std::max(input.ReadTo, ist.NextTime);
+        if (processed < 0) {
+            input.Damaged = true;
             const String text = LoadResStringFmt(SErrorWhileDecoding, {ist.FileIndex, ist.Stream->index,
                                                                       MediaTypeName(ist.Stream->codecpar->codec_type)});
             ff::av_packet_unref(packet.get());
@@ -171,8 +191,42 @@ void TCustomFFmpeg::Transcode()
         if (r < 0)
             RaiseError(ErrorText(String::fromLatin1("av_write_trailer()"), r));
     }
+    WarnShortInputs();
     ReportProgress(ff::av_gettime_relative(), timerStart, true, -1);
     FFinished = !FAbort.load();
+}
+
+namespace {
+
+String clockText(int64_t us)
+{
+    const int64_t secs = us / 1000000;
+    return String::asprintf("%02d:%02d:%02d.%02d", int(secs / 3600), int((secs / 60) % 60), int(secs % 60),
+                            int((us % 1000000) / 10000));
+}
+
+}  // namespace
+
+// A recording cut short or a download stopped half-way converts as far as
+// it can be read; the user is told when that is less than the header says.
+void TCustomFFmpeg::WarnShortInputs()
+{
+    if (FAbort.load())
+        return;
+    for (const TSourceFile& input : FSourceFiles) {
+        if (!input.EndReached || input.Duration < 0 || input.ReadFrom == AV_NOPTS_VALUE ||
+            input.ReadTo == AV_NOPTS_VALUE)
+            continue;
+        // A demuxer may stop quietly where its file ends mid-way; a duration
+        // the container states is then the sign that something is missing.
+        if (!input.Damaged && !input.DurationStated)
+            continue;
+        const int64_t converted = std::max<int64_t>(0, input.ReadTo - input.ReadFrom);
+        if (std::llabs(input.Duration - converted) <= 1000000)
+            continue;
+        logText(llWarning, LoadResStringFmt(SInputEndedEarly, {input.FileName, clockText(converted),
+                                                               clockText(input.Duration)}));
+    }
 }
 
 int TCustomFFmpeg::ProcessPacket(int sourceIndex, const AVPacket* packet)
@@ -304,10 +358,45 @@ void TCustomFFmpeg::DrainEncoders()
     }
 }
 
+// The muxers refuse a DTS that does not increase: a DTS after its PTS is
+// replaced by a guess, and one that goes back (joined recordings, files cut
+// and re-muxed) is raised to the last one plus one, so that the whole input
+// is converted, with the same timestamps as the command-line tool writes.
+void TCustomFFmpeg::FixMuxTimestamps(TTargetStream& ost, AVFormatContext* oc, AVPacket* packet)
+{
+    if (oc->oformat->flags & AVFMT_NOTIMESTAMPS)
+        return;
+    if (packet->dts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->dts > packet->pts) {
+        logText(llWarning, LoadResStringFmt(SInvalidDts, {packet->dts, packet->pts, ost.FileIndex, ost.Stream->index}));
+        // The middle one of the two and the last DTS plus one.
+        const int64_t next = ost.LastMuxDts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : ost.LastMuxDts + 1;
+        const int64_t low = std::min(packet->pts, packet->dts), high = std::max(packet->pts, packet->dts);
+        packet->pts = packet->dts = std::clamp(next, low, high);
+    }
+    const AVMediaType type = ost.Stream->codecpar->codec_type;
+    if ((type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_SUBTITLE) &&
+        packet->dts != AV_NOPTS_VALUE && ost.LastMuxDts != AV_NOPTS_VALUE) {
+        const int64_t least = ost.LastMuxDts + ((oc->oformat->flags & AVFMT_TS_NONSTRICT) ? 0 : 1);
+        if (packet->dts < least) {
+            const String text = LoadResStringFmt(SNonMonotonousDts, {ost.FileIndex, ost.Stream->index, ost.LastMuxDts,
+                                                                     packet->dts, least});
+            if (FSettings.ExitOnError)
+                RaiseError(text);
+            // A step back of a tick or two in audio is rounding, not news.
+            logText(least - packet->dts > 2 || type == AVMEDIA_TYPE_VIDEO ? llWarning : llDebug, text);
+            if (packet->pts != AV_NOPTS_VALUE && packet->pts >= packet->dts)
+                packet->pts = std::max(packet->pts, least);
+            packet->dts = least;
+        }
+    }
+    ost.LastMuxDts = packet->dts;
+}
+
 void TCustomFFmpeg::WritePacket(TTargetStream& ost, AVPacket* packet)
 {
     AVFormatContext* oc = FTargetFiles[size_t(ost.FileIndex)].Context.get();
     auto write = [&](AVPacket* p) {
+        FixMuxTimestamps(ost, oc, p);
         setWriteMark();
         const int ret = ff::av_interleaved_write_frame(oc, p);
         if (ret < 0)
@@ -441,6 +530,7 @@ void TCustomFFmpeg::finishTranscode()
         ost.PassLog.reset();
         ost.PassStatsIn.clear();
         ost.SampleQueue.reset();
+        ost.QueuedRuns.clear();
         ost.Resampler.reset();
         ost.AudioResample = false;
     }

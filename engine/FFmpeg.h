@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -147,6 +148,14 @@ struct TSourceFile {
     int StreamCount = 0;   // streams that appear later are ignored
     bool RateEmu = false;
     int64_t Duration = -1;  // µs after the start option; -1 unknown
+    // Whether the header's duration is the container's own word, not an
+    // estimate from the file size and bit rate.
+    bool DurationStated = false;
+    // What was read, µs on the conversion's clock; NOPTS before the first packet.
+    int64_t ReadFrom = AV_NOPTS_VALUE, ReadTo = AV_NOPTS_VALUE;
+    // The reading ended on an error, or what was read was damaged: a read
+    // error, a packet marked corrupt, or a packet its decoder refused.
+    bool Damaged = false;
     // Reads the input's information once, when it is opened; it never
     // touches the context again, so the task may free it at any time.
     std::unique_ptr<TFFDecoder> Decoder;
@@ -167,6 +176,10 @@ struct TSourceStream {
     int64_t Time = 0;      // microseconds
     double TSScale = 1.0;
     bool AtStart = true;
+    // The audio clock in samples: where the next decoded frame is expected,
+    // and the time stamp of the packet before (NOPTS: none yet).
+    int64_t AudioClockNext = AV_NOPTS_VALUE;
+    int64_t PrevPacketPts = AV_NOPTS_VALUE;
     bool ShowedMultiFrameWarning = false;
     TAVDictionaryPtr Options;
     int FrameCounter = 0;
@@ -229,6 +242,7 @@ struct TTargetStream {
     bool CopyInitialNonKeyframes = false;
     bool Drained = false;
     int64_t LastWrittenDts = AV_NOPTS_VALUE;
+    int64_t LastMuxDts = AV_NOPTS_VALUE;  // the last DTS handed to the muxer, in the stream's time base
     std::vector<uint16_t> IntraMatrix, InterMatrix;  // kept until the encoder is opened
     std::vector<RcOverride> RcOverrides;
     int LastQuality = -1;  // lambda of the last encoded picture, -1 none
@@ -238,6 +252,15 @@ struct TTargetStream {
     int ResampleSampleFmt = -1, ResampleChannels = 0, ResampleSampleRate = 0;  // the decoder's, as last seen
     TSwrPtr Resampler;
     TAudioFifoPtr SampleQueue;  // encoder samples waiting for a whole frame
+    // Where the queued samples came from: the output time of each run's first
+    // sample and the run's length. An encoder frame takes the time of the
+    // run its first sample is in, counted on within the run; empty when the
+    // clock only counts samples (audio synchronisation on).
+    struct TQueuedRun {
+        int64_t Time;
+        int64_t Samples;
+    };
+    std::deque<TQueuedRun> QueuedRuns;
     float RematrixVolume = 1.0f;
     std::vector<TChannelMapEntry> ChannelMapEntries;  // the "map_channel" entries naming this output stream
     std::vector<int> ChannelMap;  // source channel of each channel; -1 silent (set-up keeps those of its source)
@@ -411,6 +434,8 @@ public:
     void WaitRateEmulation(int sourceIndex);
     void DrainEncoders();
     void WritePacket(TTargetStream& ost, AVPacket* packet);
+    void WarnShortInputs();
+    void FixMuxTimestamps(TTargetStream& ost, AVFormatContext* oc, AVPacket* packet);
     void ReportProgress(int64_t currentTime, int64_t timerStart, bool isLast, int fileIndex);
     // laterGroup: the graph of a later join group, whose encoder keeps the
     // first group's size and aspect; the chain runs on the new input as it

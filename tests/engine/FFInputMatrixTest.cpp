@@ -1,0 +1,419 @@
+// Inputs as users bring them, each converted to PAL DVD and NTSC VCD by the
+// engine and by the ffmpeg tool with the same options: the engine converts
+// whatever the tool converts, the authoring tools accept what it writes (or
+// refuse the tool's output too), and its output is the tool's byte for byte
+// or differs for a reason named with the case.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <iostream>
+#include <mutex>
+
+#include "engine/FFLoad.h"
+#include "engine/FFLog.h"
+#include "engine/FFmpeg.h"
+#include "tests/engine/Authoring.h"
+#include "tests/harness/RunTool.h"
+
+namespace {
+
+enum class TMade { Plain, Truncated, Joined };
+
+// How close the engine's output is to the tool's.
+enum class TSame {
+    Bytes,    // the same file
+    Decoded,  // the same pictures and sound, decoded; the file differs for the reason given
+    Frames,   // a rate is converted: as many pictures (give or take one) and as long
+};
+
+struct TExpect {
+    TSame Same = TSame::Bytes;
+    const char* Why = nullptr;
+};
+
+struct TInputCase {
+    const char* Name;
+    const char* File;  // the generated input; its extension picks the container
+    // The generator's arguments before the file name; {dir} is the test's folder.
+    const char* Make;
+    TMade How = TMade::Plain;
+    TExpect Dvd, Vcd;
+};
+
+const TExpect kSame{};
+const TExpect kRate25{TSame::Frames, "25 fps to 29.97: duplicates are placed by the engine's own rule"};
+const TExpect kRate2997{TSame::Frames, "29.97 to 25 fps: drops are placed by the engine's own rule"};
+
+const TExpect kOwnAspect{TSame::Decoded, "the pictures' own aspect ratio (4:3) is kept over the container's (1:1)"};
+
+// Small pictures and a few seconds: the targets scale them up anyway.
+const TInputCase kCases[] = {
+    {"TsMp2", "in.ts",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v mpeg2video -c:a mp2 -ac 2",
+     TMade::Plain, kSame, kRate25},
+    {"TsAc3", "in.ts",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
+     "-c:a ac3 -ac 2",
+     TMade::Plain, kSame, kRate25},
+    {"TsAac", "in.ts",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v libx264 -preset ultrafast "
+     "-c:a aac",
+     TMade::Plain, kSame, kRate25},
+    {"MpegPs", "in.mpg",
+     "-f lavfi -i testsrc2=s=352x288:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v mpeg2video -c:a mp2",
+     TMade::Plain, kSame, kRate25},
+    {"MkvTwoAudioAndSubtitles", "in.mkv",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -f lavfi "
+     "-i sine=f=880:r=44100:d=2 -i {dir}/subs.srt -map 0 -map 1 -map 2 -map 3 -c:v libx264 -preset ultrafast "
+     "-c:a:0 aac -c:a:1 ac3 -c:s srt",
+     TMade::Plain, kSame, kRate25},
+    {"WebmVp9Opus8kMono", "in.webm",
+     "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=8000:d=2 -c:v libvpx-vp9 "
+     "-deadline realtime -cpu-used 8 -b:v 300k -c:a libopus -ar 8000 -ac 1",
+     TMade::Plain, kRate2997, kSame},
+    {"MovPcm", "in.mov",
+     "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 "
+     "-preset ultrafast -c:a pcm_s16le -ac 2",
+     TMade::Plain, kRate2997, kSame},
+    {"AviMpeg4Mp3", "in.avi",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v mpeg4 -c:a libmp3lame",
+     TMade::Plain, kSame, kRate25},
+    {"AviDv", "in.avi",
+     "-f lavfi -i testsrc2=s=720x576:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v dvvideo -pix_fmt yuv420p "
+     "-c:a pcm_s16le -ac 2",
+     TMade::Plain, kOwnAspect, kRate25},
+    {"Flv", "in.flv",
+     "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v flv -c:a libmp3lame",
+     TMade::Plain, kRate2997, kSame},
+    {"Wmv", "in.wmv",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v wmv2 -c:a wmav2",
+     TMade::Plain, kSame, kRate25},
+    {"OggTheoraVorbis", "in.ogv",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v libtheora -c:a libvorbis",
+     TMade::Plain, kSame, kRate25},
+    {"H264TenBit", "in.mp4",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
+     "-pix_fmt yuv420p10le -c:a aac",
+     TMade::Plain, kSame, kRate25},
+    {"HevcAc351", "in.mkv",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx265 -preset ultrafast "
+     "-x265-params log-level=error -c:a ac3 -ac 6",
+     TMade::Plain, kSame, kRate25},
+    {"FiftyP", "in.mp4",
+     "-f lavfi -i testsrc2=s=320x240:r=50:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
+     "-c:a aac",
+     TMade::Plain, kSame,
+     {TSame::Frames, "50 to 29.97 fps: drops are placed by the engine's own rule"}},
+    {"VariableFrameRate", "in.mkv",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=4,select=lt(n\\,25)+not(mod(n\\,3)) -f lavfi -i sine=f=440:r=48000:d=4 "
+     "-fps_mode passthrough -c:v libx264 -preset ultrafast -c:a aac",
+     TMade::Plain,
+     {TSame::Frames, "gaps between pictures are filled by the engine's own rule"}, kRate25},
+    {"AudioTwoSecondsLate", "in.mkv",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=4 -itsoffset 2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 "
+     "-preset ultrafast -c:a aac",
+     TMade::Plain, kSame, kRate25},
+    {"VideoOnly", "in.mp4", "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -c:v libx264 -preset ultrafast", TMade::Plain,
+     kSame, kRate25},
+    {"ConcatTimestampsBack", "in.ffconcat",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i sine=f=440:r=48000:d=3 -c:v libx264 -preset ultrafast "
+     "-c:a aac",
+     TMade::Joined, kSame, kRate25},
+    {"TruncatedMp4", "in.mp4",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i sine=f=440:r=48000:d=6 -c:v libx264 -preset ultrafast "
+     "-c:a aac -movflags +faststart",
+     TMade::Truncated, kSame, kRate25},
+    {"TruncatedMkv", "in.mkv",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i sine=f=440:r=48000:d=6 -c:v libx264 -preset ultrafast "
+     "-c:a aac",
+     TMade::Truncated, kSame, kRate25},
+};
+
+struct TTarget {
+    const char* Name;
+    bool Dvd;
+};
+void PrintTo(const TInputCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+const TTarget kTargets[] = {{"pal-dvd", true}, {"ntsc-vcd", false}};
+
+QByteArray readBytes(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The video stream's frame count and the file's duration (s).
+std::pair<int, double> packetsAndDuration(const QString& file)
+{
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_packets"),
+                                    QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                    QStringLiteral("stream=nb_read_packets:format=duration"), QStringLiteral("-of"),
+                                    QStringLiteral("default=nw=1:nk=1"), file});
+    const QStringList lines = QString::fromUtf8(run.Output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return {lines.value(0).toInt(), lines.value(1).toDouble()};
+}
+
+// A digest of one kind of stream's decoded content, its timing left out.
+std::string decodedDigest(const QString& file, const char* stream)
+{
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                   QStringLiteral("-i"), file, QStringLiteral("-map"),
+                                   QStringLiteral("0:%1").arg(QLatin1String(stream)), QStringLiteral("-f"),
+                                   QStringLiteral("md5"), QStringLiteral("-")});
+    return run.Output.trimmed().toStdString();
+}
+
+QStringList words(const char* text, const QString& dir)
+{
+    QStringList list = QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString& w : list)
+        w.replace(QLatin1String("{dir}"), dir);
+    return list;
+}
+
+class FFInputMatrixTest : public ::testing::TestWithParam<TInputCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFLoader()->LoadLibs(EncoderLibraries)) << FFLoader()->LastError().toStdString();
+        ASSERT_TRUE(FDir.isValid());
+        FLogger = std::make_unique<TFFLogger>(nullptr);
+        FLogger->SetLogLevel(llWarning);
+        FLogger->OnLog = TLogEvent::FromFunction([this](TObject*, uint32_t, TLogLevel level, const String& text) {
+            const std::lock_guard guard(FLock);
+            if (level <= llWarning)
+                FLines << text;
+        });
+    }
+    void TearDown() override
+    {
+        while (CheckSynchronize()) {
+        }
+        FLogger.reset();
+        FFLoader()->UnloadLibs(EncoderLibraries);
+    }
+    QStringList takeLines()
+    {
+        while (CheckSynchronize()) {
+        }
+        const std::lock_guard guard(FLock);
+        return std::exchange(FLines, {});
+    }
+    QString path(const QString& name) const { return FDir.filePath(name); }
+
+    // Generates the case's input; its name, or empty when that failed.
+    QString makeInput(const TInputCase& c)
+    {
+        const QString dir = FDir.path();
+        if (!writeBytes(path(QStringLiteral("subs.srt")),
+                       "1\n00:00:00,500 --> 00:00:01,500\nFirst words\n\n2\n00:00:02,000 --> 00:00:02,800\nLast words\n"))
+            return {};
+        auto generate = [&](const QString& name) {
+            QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+            args << words(c.Make, dir) << QStringLiteral("-threads") << QStringLiteral("1") << name;
+            const vorlane::test::TToolRun run =
+                vorlane::test::RunTool(QStringLiteral("ffmpeg"), args, QProcess::MergedChannels);
+            EXPECT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
+            return run.Finished && run.ExitCode == 0;
+        };
+        const QString input = path(QString::fromLatin1(c.File));
+        switch (c.How) {
+        case TMade::Plain:
+            return generate(input) ? input : QString();
+        case TMade::Truncated: {
+            // Cut half-way, as a download stopped or a recording broken off.
+            const QString whole = path(QStringLiteral("whole") + QFileInfo(input).suffix().prepend(QLatin1Char('.')));
+            if (!generate(whole))
+                return {};
+            const QByteArray bytes = readBytes(whole);
+            return writeBytes(input, bytes.left(bytes.size() / 2)) ? input : QString();
+        }
+        case TMade::Joined: {
+            // Each clip is said to be shorter than it is: the next one starts
+            // before the last one ended, so the timestamps go back.
+            QByteArray list = "ffconcat version 1.0\n";
+            for (int i = 0; i < 3; ++i) {
+                const QString clip = QStringLiteral("clip%1.mp4").arg(i);
+                if (!generate(path(clip)))
+                    return {};
+                list += "file " + clip.toUtf8() + "\nduration 2.2\n";
+            }
+            return writeBytes(input, list) ? input : QString();
+        }
+        }
+        return {};
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TFFLogger> FLogger;
+    std::mutex FLock;
+    QStringList FLines;
+};
+
+TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
+{
+    const TInputCase& c = GetParam();
+    const QString input = makeInput(c);
+    ASSERT_FALSE(input.isEmpty());
+    const bool joined = c.How == TMade::Joined;
+
+    for (const TTarget& target : kTargets) {
+        SCOPED_TRACE(target.Name);
+        const QString tag = QString::fromLatin1(target.Name);
+        const QString output = path(tag + QStringLiteral(".mpg"));
+        const QString reference = path(tag + QStringLiteral("-tool.mpg"));
+
+        QStringList toolArgs{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+        if (joined)
+            toolArgs << QStringLiteral("-f") << QStringLiteral("concat");
+        toolArgs << QStringLiteral("-i") << input << QStringLiteral("-target") << tag << QStringLiteral("-threads")
+                 << QStringLiteral("1") << reference;
+        const vorlane::test::TToolRun tool = vorlane::test::RunTool(QStringLiteral("ffmpeg"), toolArgs);
+        const bool toolDone = tool.Finished && tool.ExitCode == 0 && !readBytes(reference).isEmpty();
+
+        bool engineDone = false;
+        String engineError;
+        int64_t converted = -1, total = -1;  // the last progress report's, µs
+        takeLines();
+        {
+            TCustomFFmpeg task;
+            try {
+                if (joined)
+                    task.ParseOptions("-f concat");
+                if (task.OpenInput(nullptr, input) < 0)
+                    throw Exception(task.LastErrorText());
+                task.ParseOptions(AnsiString("-target ") + target.Name + " -threads 1");
+                if (task.OpenOutput(output) < 0)
+                    throw Exception(task.LastErrorText());
+                task.OnProgress = TProgressEvent::FromFunction(
+                    [&](TObject*, int fileIndex, int, int, float, float, int64_t, int64_t current, int64_t all) {
+                        if (fileIndex == -1) {
+                            converted = current;
+                            total = all;
+                        }
+                    });
+                task.Start();
+                engineDone = !task.Failed() && task.Finished();
+                engineError = task.ErrorMessage();
+            } catch (const Exception& e) {
+                engineError = e.Message();
+            }
+        }
+        const QStringList said = takeLines();
+
+        const QByteArray mine = readBytes(output);
+        const QByteArray theirs = readBytes(reference);
+        const TExpect& expect = target.Dvd ? c.Dvd : c.Vcd;
+        auto author = [&](const QString& file, const QString& name) {
+            return target.Dvd ? vorlane::test::dvdAuthor(file, path(name + QStringLiteral("-dvd")), QStringLiteral("PAL"))
+                              : vorlane::test::vcdImager(file, QStringLiteral("vcd2"), path(name + QStringLiteral("-image")));
+        };
+        const QString verdict = engineDone ? author(output, tag) : QString();
+        // A refusal counts against the engine only where the tool's own output passes.
+        const bool toolRefused = engineDone && toolDone && !verdict.isEmpty() &&
+                                 !author(reference, tag + QStringLiteral("-tool")).isEmpty();
+        std::cout << "[ matrix ] " << c.Name << " " << target.Name << ": tool " << (toolDone ? "ok" : "failed")
+                  << ", engine " << (engineDone ? "ok" : "failed") << ", authoring "
+                  << (!engineDone                 ? "-"
+                      : verdict.isEmpty()         ? "passes"
+                      : toolRefused               ? "refuses (the tool's output too)"
+                                                  : "refuses")
+                  << ", bytes " << (engineDone && toolDone && mine == theirs ? "equal" : "differ")
+                  << (expect.Why ? std::string(": ") + expect.Why : std::string()) << std::endl;
+
+        if (toolDone) {
+            ASSERT_TRUE(engineDone) << engineError.toStdString() << "\n" << said.join(QLatin1Char('\n')).toStdString();
+        }
+        if (!engineDone)
+            continue;
+        EXPECT_TRUE(verdict.isEmpty() || toolRefused) << verdict.toStdString();
+        EXPECT_EQ(mine.size() % (target.Dvd ? 2048 : 2324), 0) << mine.size();
+        if (!toolDone)
+            continue;
+        switch (expect.Same) {
+        case TSame::Bytes:
+            EXPECT_TRUE(mine == theirs) << "sizes " << mine.size() << " and " << theirs.size();
+            break;
+        case TSame::Decoded:
+            for (const char* stream : {"v", "a"})
+                EXPECT_EQ(decodedDigest(output, stream), decodedDigest(reference, stream)) << stream << ": " << expect.Why;
+            break;
+        case TSame::Frames: {
+            const auto [frames, duration] = packetsAndDuration(output);
+            const auto [toolFrames, toolDuration] = packetsAndDuration(reference);
+            EXPECT_NEAR(frames, toolFrames, 1) << expect.Why;
+            EXPECT_NEAR(duration, toolDuration, 0.1) << expect.Why;
+            break;
+        }
+        }
+
+        // Only a file that ended before its header's end is reported short.
+        const QString shortInput = QStringLiteral("the input ended at");
+        const bool warned = std::any_of(said.cbegin(), said.cend(),
+                                        [&](const QString& line) { return line.contains(shortInput); });
+        EXPECT_EQ(warned, c.How == TMade::Truncated) << said.join(QLatin1Char('\n')).toStdString();
+        if (c.How == TMade::Truncated) {
+            // The file, what was converted and what its header states; the
+            // program learns the same from the last progress report.
+            const QString line = *std::find_if(said.cbegin(), said.cend(),
+                                               [&](const QString& l) { return l.contains(shortInput); });
+            EXPECT_TRUE(line.startsWith(input + QStringLiteral(": the input ended at 00:00:0"))) << line.toStdString();
+            EXPECT_TRUE(line.contains(QStringLiteral("of the 00:00:06."))) << line.toStdString();
+            EXPECT_NEAR(double(total) / 1e6, 6.0, 0.1);
+            EXPECT_LT(double(converted) / 1e6, 5.0);
+            EXPECT_GT(double(converted) / 1e6, 1.5);
+        }
+        if (joined) {
+            const bool raised = std::any_of(said.cbegin(), said.cend(), [](const QString& line) {
+                return line.startsWith(QLatin1String("Non-monotonous DTS in output stream 0:"));
+            });
+            EXPECT_TRUE(raised) << said.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
+// The program reads a source's streams with the decoder component before
+// it offers the options: a broadcast recording's Layer II audio is there.
+TEST(FFInputProbeTest, TheProbeFindsTheLayerTwoAudioOfATransportStream)
+{
+    ASSERT_TRUE(FFLoader()->LoadLibs(EncoderLibraries)) << FFLoader()->LastError().toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = dir.filePath(QStringLiteral("broadcast.ts"));
+    const vorlane::test::TToolRun made = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"), words("-nostdin -v error -f lavfi -i testsrc2=s=320x240:r=25:d=1 -f lavfi "
+                                        "-i sine=r=48000:d=1 -c:v mpeg2video -c:a mp2 -ac 2",
+                                        dir.path())
+                                      << input,
+        QProcess::MergedChannels);
+    ASSERT_EQ(made.ExitCode, 0) << made.Output.toStdString();
+    {
+        TFFDecoder decoder(nullptr);
+        ASSERT_TRUE(decoder.LoadFile(input)) << decoder.LastError().toStdString();
+        EXPECT_EQ(decoder.VideoStreamCount(), 1);
+        EXPECT_EQ(decoder.AudioStreamCount(), 1);
+        EXPECT_EQ(decoder.FirstAudioStream(), 1);
+    }
+    FFLoader()->UnloadLibs(EncoderLibraries);
+}
+
+INSTANTIATE_TEST_SUITE_P(UsersInputs, FFInputMatrixTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TInputCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
