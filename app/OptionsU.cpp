@@ -451,18 +451,9 @@ void TfrmOption::ApplyQualityPreset()
     writeControls();
 }
 
-// Folded, the advanced group is hidden as well as cut off: nothing of it
-// shows under the short dialog's edge, and Tab does not reach into it.
-void TfrmOption::foldAdvanced(bool Unfolded)
-{
-    FAdvDown = Unfolded;
-    GroupBox2->SetVisible(Unfolded);
-    SetClientHeight((Unfolded ? ExpandedHeight : CollapsedHeight) - classicDialogFrameHeight());
-}
-
 void TfrmOption::FormShow(TObject*)
 {
-    foldAdvanced(false);
+    SetClientHeight(CollapsedHeight - classicDialogFrameHeight());
     if (!EditMode())
         SelectProfile(MpegGroup, DefaultProfile);
 }
@@ -474,7 +465,8 @@ void TfrmOption::FormHide(TObject*)
 
 void TfrmOption::FormClose(TObject*, TCloseAction&)
 {
-    foldAdvanced(false);
+    FAdvDown = false;
+    SetClientHeight(CollapsedHeight - classicDialogFrameHeight());
 }
 
 void TfrmOption::cmbFormatsChange(TObject*)
@@ -544,7 +536,8 @@ void TfrmOption::chkAudioVolumeClick(TObject*)
 
 void TfrmOption::btnAdvClick(TObject*)
 {
-    foldAdvanced(!FAdvDown);
+    FAdvDown = !FAdvDown;
+    SetClientHeight((FAdvDown ? ExpandedHeight : CollapsedHeight) - classicDialogFrameHeight());
 }
 
 void TfrmOption::btnFiltersClick(TObject*)

@@ -189,7 +189,6 @@ private:
     void FormCreate();
     void readControls();
     void writeControls();
-    void foldAdvanced(bool Unfolded);
 
     TFFDecoder* FDecoder;
     QDomDocument FProfileDocument;

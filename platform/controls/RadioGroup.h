@@ -31,7 +31,6 @@ private:
     void itemsChanged(TObject* Sender);
     void buttonClick(TObject* Sender);
     void arrangeButtons();
-    void updateTabStops();
 
     std::unique_ptr<TStringList> FItems;
     std::vector<std::unique_ptr<TRadioButton>> FButtons;
