@@ -37,10 +37,7 @@ int main(int argc, char** argv)
     TStartupList units;
     AddProgramUnits(units);
     const TStartupScope startup(std::move(units));
-    InstallPreviewForm([] {
-        const auto* main = dynamic_cast<const TfrmMain*>(Application->MainForm());
-        return main != nullptr ? main->PreviewKeepClear() : TRect();
-    });
+    InstallPreviewForm();
 
     SetFixedTimeFormats(QStringLiteral("HH:MM:SS"), u':', u'.');
 

@@ -679,10 +679,7 @@ void TSknForm::startHoverTimer()
             HoverTick(TPoint{p.x(), p.y()});
         });
     }
-    // An inactive window keeps watching while a caption button shows the
-    // pointer over it: the pointer may leave without another message (a
-    // window manager's frame or another window takes it).
-    if ((FActive || FMouseObject != nullptr) && FState == 1)
+    if (FActive && FState == 1)
         FHoverTimer->start(HoverInterval);
     else
         FHoverTimer->stop();
@@ -703,8 +700,6 @@ void TSknForm::HoverTick(TPoint CursorPos)
         FMouseObject->MouseLeave();
         FMouseObject = nullptr;
         FSkinData->HideCaptionHint();
-        if (!FActive)
-            stopHoverTimer();
     }
     auto* button = dynamic_cast<TWinSysButton*>(FMouseObject);
     if (button == nullptr)
