@@ -277,7 +277,7 @@ const PublishedLine partLines[] = {
     {"TvlMaskEditProperties", "AlwaysShowBlanksAndLiterals:b CaseInsensitive:b IgnoreMaskBlank:b MaskKind:e EditMask:s"},
     {"TvlComboBoxProperties",
      "ButtonGlyph:o DropDownAutoWidth:b DropDownListStyle:e DropDownRows:i DropDownSizeable:b DropDownWidth:i "
-     "ImmediateDropDown:b ImmediatePost:b ImmediateUpdateText:b ItemHeight:i Items:o PopupAlignment:e "
+     "ImmediateDropDown:b ImmediatePost:b ImmediateUpdateText:b ItemHeight:i Items:s PopupAlignment:e "
      "PostPopupValueOnTab:b Revertable:b Sorted:b"},
     {"TvlPopupEditProperties",
      "ButtonGlyph:o ImmediateDropDown:b ImmediatePopup:b PopupAlignment:e PopupAutoSize:b PopupClientEdge:b "
