@@ -677,6 +677,7 @@ void TvlCustomInnerMemo::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
         throw;
     }
     FContainer->SetSettingInnerControlBounds(saved);
+    FContainer->InnerControlBoundsChanged();
 }
 
 // ---- the inner memo's input

@@ -511,6 +511,7 @@ void TvlCustomInnerTextEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHei
         throw;
     }
     FContainer->SetSettingInnerControlBounds(saved);
+    FContainer->InnerControlBoundsChanged();
 }
 
 // ---- state

@@ -568,7 +568,20 @@ void TvlContainer::AlignControls(TControl* AControl)
     // The layer aligns all children at once: the inner control is clipped
     // to the client area whichever child asked.
     auto* control = dynamic_cast<TWinControl*>(AControl != nullptr ? AControl : FInnerControl);
-    if (control == nullptr || control != FInnerControl || !control->HandleAllocated())
+    if (control == nullptr || control != FInnerControl)
+        return;
+    InnerControlBoundsChanged();
+}
+
+// The clip is kept in the inner control's own coordinates, so it is made
+// again whenever the inner control moves or changes size; a clip left from
+// an earlier place would hide, and make deaf to the pointer, what now lies
+// inside the client area.
+void TvlContainer::InnerControlBoundsChanged()
+{
+    auto* control = FInnerControl;
+    if (control == nullptr || IsContainerClass() || FIsCreating || FLockAlignControlsCount > 0
+        || !control->HandleAllocated())
         return;
     TRect rect = ClientRect();
     AdjustClientRect(rect);
@@ -607,6 +620,10 @@ void TvlContainer::GetInnerControlBounds(const TRect& R, TControl* AControl, Tvl
         visible.Bottom -= b.Bottom - R.Bottom;
         cut = true;
     }
+    // A control lying wholly outside the area keeps an empty clip, not an
+    // inverted rectangle the window system would turn round into a visible one.
+    visible.Right = std::max(visible.Right, visible.Left);
+    visible.Bottom = std::max(visible.Bottom, visible.Top);
     ABounds.IsEmpty = !cut;
     ABounds.Rect = visible;
 }

@@ -396,6 +396,8 @@ public:
     bool InnerControlDefaultHandler(TMessage& Message);
     bool IsStylePublished(const String& APropertyName, bool ACheckExtended) const;
     TWinControl* InnerControl() const { return FInnerControl; }
+    // Clips the inner control to the client area again after it moved.
+    void InnerControlBoundsChanged();
     void SetInnerControl(TWinControl* Value);
     TFont* GetVisibleFont();
     TvlContainerStyle* GetStyle() const { return FStyles->GetStyleNormal(); }
