@@ -44,8 +44,11 @@ int main(int argc, char** argv)
         box->SetParent(&form);
         box->SetBounds(10, 10, 200, 300);
         box->SetListStyle(lbVirtual);
-        box->OnData = TLBGetDataEvent::FromFunction(
-            [](TWinControl*, int AIndex, String& AData) { AData = QStringLiteral("Row %1").arg(AIndex); });
+        int asked = 0;
+        box->OnData = TLBGetDataEvent::FromFunction([&asked](TWinControl*, int AIndex, String& AData) {
+            ++asked;
+            AData = QStringLiteral("Row %1").arg(AIndex);
+        });
         form.Show();
         QApplication::processEvents();
         const double before = peakMegabytes();
@@ -55,12 +58,23 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         const qint64 filled = timer.elapsed();
         const double peak = peakMegabytes();
+        // A paint halfway down: what a scroll there costs, and how many
+        // texts it asks for.
+        timer.restart();
+        box->SetTopIndex(rows / 2);
+        asked = 0;
+        box->InnerListBox()->Widget()->repaint();
+        QApplication::processEvents();
+        const qint64 painted = timer.elapsed();
+        const int paintAsked = asked;
         timer.restart();
         box->SetCount(0);
         QApplication::processEvents();
         const qint64 emptied = timer.elapsed();
-        std::printf("virtual list box, %d rows: SetCount %lld ms, peak memory +%.0f MB; back to 0: %lld ms\n", rows,
-                    static_cast<long long>(filled), peak - before, static_cast<long long>(emptied));
+        std::printf("virtual list box, %d rows: SetCount %lld ms, peak memory +%.0f MB; scroll to the middle and "
+                    "paint %lld ms asking %d texts; back to 0: %lld ms\n",
+                    rows, static_cast<long long>(filled), peak - before, static_cast<long long>(painted), paintAsked,
+                    static_cast<long long>(emptied));
     }
     units.Finalize();
     return 0;

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <limits>
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -729,8 +731,8 @@ void TItemsControl::Dispatch(TMessage& Message)
 {
     if (Message.Msg == SetCurSelMessage()) {
         const int index = int(intptr_t(Message.WParam));
-        FItemIndex = index >= 0 && index < FItems->Count() ? index : -1;
-        FText = FItemIndex >= 0 ? FItems->Strings(FItemIndex) : String();
+        FItemIndex = index >= 0 && index < ItemCount() ? index : -1;
+        FText = FItemIndex >= 0 ? ItemString(FItemIndex) : String();
         UpdateWidget();
         Message.Result = FItemIndex;
         return;
@@ -966,10 +968,10 @@ namespace {
 // would wait for further resizes first.
 class TListColumns : public QObject {
 public:
-    explicit TListColumns(QListWidget* AList) : QObject(AList), FList(AList) { AList->viewport()->installEventFilter(this); }
+    explicit TListColumns(QListView* AList) : QObject(AList), FList(AList) { AList->viewport()->installEventFilter(this); }
 
     // The list's columns, made on first use.
-    static TListColumns* Of(QListWidget* AList)
+    static TListColumns* Of(QListView* AList)
     {
         for (QObject* child : AList->children())
             if (auto* columns = dynamic_cast<TListColumns*>(child))
@@ -992,10 +994,11 @@ public:
         bool bar = false;
         const QRect client = FList->contentsRect();
         if (FCount > 0) {
-            const int height = FList->count() > 0 ? FList->sizeHintForRow(0) : FList->fontMetrics().height();
+            const int count = FList->model() != nullptr ? FList->model()->rowCount() : 0;
+            const int height = count > 0 ? FList->sizeHintForRow(0) : FList->fontMetrics().height();
             grid = QSize(std::max(1, client.width() / FCount), std::max(1, height));
             const int rows = std::max(1, client.height() / grid.height());
-            bar = (FList->count() + rows - 1) / rows * grid.width() > client.width();
+            bar = (qint64(count) + rows - 1) / rows * grid.width() > client.width();
         }
         if (FList->isWrapping() != (FCount > 0)) {
             FList->setFlow(QListView::TopToBottom);
@@ -1029,15 +1032,83 @@ protected:
     }
 
 private:
-    struct TMargins : QListWidget {
+    struct TMargins : QListView {
         using QAbstractScrollArea::setViewportMargins;
     };
-    QListWidget* FList;
+    QListView* FList;
     int FCount = 0;
     bool FApplying = false;
 };
 
+// The view of a virtual list: the owner searches what is typed, as the
+// toolkit's own search would read every row.
+class TVirtualListView : public QListView {
+public:
+    using QListView::QListView;
+    void keyboardSearch(const QString&) override {}
+};
+
+QModelIndex rowIndex(const QListView* W, int Row)
+{
+    return W->model() != nullptr ? W->model()->index(Row, 0) : QModelIndex();
+}
+
+int rowCount(const QListView* W) { return W->model() != nullptr ? W->model()->rowCount() : 0; }
+
+// Makes Row current as a list widget's setCurrentRow does: selected alone
+// in a single-selection list, added in a multiple one.
+void setCurrentRow(QListView* W, int Row)
+{
+    const QModelIndex index = rowIndex(W, Row);
+    switch (W->selectionMode()) {
+    case QAbstractItemView::SingleSelection:
+        W->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        break;
+    case QAbstractItemView::NoSelection:
+        W->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        break;
+    default:
+        W->selectionModel()->setCurrentIndex(index, QItemSelectionModel::SelectCurrent);
+        break;
+    }
+}
+
 }  // namespace
+
+// The rows of a virtual list: only their number, the texts asked for as
+// the view paints them.
+class TListBox::TVirtualModel : public QAbstractListModel {
+public:
+    TVirtualModel(TListBox* AOwner, QObject* AParent) : QAbstractListModel(AParent), FOwner(AOwner), FRows(AOwner->FVirtualCount) {}
+
+    int rowCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : FRows; }
+
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        if (!Index.isValid() || Index.row() >= FRows || (Role != Qt::DisplayRole && Role != Qt::EditRole))
+            return QVariant();
+        return FOwner->DoGetData(Index.row());
+    }
+
+    // Rows past the new count go, new rows come at the end: the selection
+    // of the rows that stay is kept.
+    void SetRows(int ARows)
+    {
+        if (ARows > FRows) {
+            beginInsertRows(QModelIndex(), FRows, ARows - 1);
+            FRows = ARows;
+            endInsertRows();
+        } else if (ARows < FRows) {
+            beginRemoveRows(QModelIndex(), ARows, FRows - 1);
+            FRows = ARows;
+            endRemoveRows();
+        }
+    }
+
+private:
+    TListBox* FOwner;
+    int FRows;
+};
 
 TListBox::TListBox(TComponent* AOwner) : TItemsControl(AOwner)
 {
@@ -1050,7 +1121,7 @@ void TListBox::SetColumns(int Value)
     if (FColumns == Value)
         return;
     FColumns = Value;
-    if (QListWidget* w = listWidget())
+    if (QListView* w = listView())
         TListColumns::Of(w)->SetCount(FColumns);
 }
 
@@ -1060,86 +1131,160 @@ void TListBox::SetMultiSelect(bool Value)
     UpdateWidget();
 }
 
+void TListBox::SetVirtual(bool Value)
+{
+    if (FVirtual == Value)
+        return;
+    FVirtual = Value;
+    FVirtualCount = 0;
+    FItemIndex = -1;
+    // The two kinds of list have windows of different classes.
+    if (HandleAllocated()) {
+        const bool focused = Focused();
+        DestroyWidget();
+        HandleNeeded();
+        if (focused && CanFocus())
+            SetFocus();
+    }
+    ItemsChanged();
+}
+
+void TListBox::SetCount(int Value)
+{
+    if (!FVirtual)
+        return;
+    Value = std::max(0, Value);
+    if (Value == FVirtualCount)
+        return;
+    FVirtualCount = Value;
+    if (QListView* w = listView())
+        if (auto* model = dynamic_cast<TVirtualModel*>(w->model()))
+            WithSignalsBlocked([&] { model->SetRows(Value); });
+    ItemsChanged();
+}
+
+int TListBox::ItemCount() const { return FVirtual ? FVirtualCount : TItemsControl::ItemCount(); }
+
+String TListBox::ItemString(int Index) const
+{
+    // A virtual list is not asked for texts it does not paint.
+    return FVirtual ? String() : TItemsControl::ItemString(Index);
+}
+
+QListView* TListBox::listView() const
+{
+    return HandleAllocated() ? static_cast<QListView*>(const_cast<TListBox*>(this)->Widget()) : nullptr;
+}
+
 QListWidget* TListBox::listWidget() const
 {
-    return HandleAllocated() ? static_cast<QListWidget*>(const_cast<TListBox*>(this)->Widget()) : nullptr;
+    return HandleAllocated() && !FVirtual ? static_cast<QListWidget*>(const_cast<TListBox*>(this)->Widget()) : nullptr;
 }
 
 bool TListBox::Selected(int Index) const
 {
-    const QListWidget* w = listWidget();
-    return w != nullptr && Index >= 0 && Index < w->count() && w->item(Index)->isSelected();
+    const QListView* w = listView();
+    return w != nullptr && Index >= 0 && Index < rowCount(w) && w->selectionModel()->isSelected(rowIndex(w, Index));
 }
 
 void TListBox::SetSelected(int Index, bool Value)
 {
-    QListWidget* w = listWidget();
-    if (w == nullptr || Index < 0 || Index >= w->count())
+    QListView* w = listView();
+    if (w == nullptr || Index < 0 || Index >= rowCount(w))
         return;
-    WithSignalsBlocked([&] { w->item(Index)->setSelected(Value); });
+    WithSignalsBlocked([&] {
+        w->selectionModel()->select(rowIndex(w, Index), Value ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    });
 }
 
 int TListBox::SelCount() const
 {
-    const QListWidget* w = listWidget();
-    return w == nullptr ? 0 : int(w->selectedItems().size());
+    const QListView* w = listView();
+    if (w == nullptr)
+        return 0;
+    // Counted by ranges: a large selection of a virtual list is not
+    // listed row by row.
+    int count = 0;
+    for (const QItemSelectionRange& range : w->selectionModel()->selection())
+        count += range.height();
+    return count;
 }
 
 void TListBox::ClearSelection()
 {
-    if (QListWidget* w = listWidget())
+    if (QListView* w = listView())
         WithSignalsBlocked([&] { w->clearSelection(); });
 }
 
 int TListBox::TopIndex() const
 {
-    const QListWidget* w = listWidget();
-    if (w == nullptr || w->count() == 0)
+    const QListView* w = listView();
+    if (w == nullptr || rowCount(w) == 0)
         return 0;
-    const int row = w->row(w->itemAt(QPoint(1, 1)));
+    const int row = w->indexAt(QPoint(1, 1)).row();
     return row < 0 ? 0 : row;
 }
 
 void TListBox::SetTopIndex(int Value)
 {
-    QListWidget* w = listWidget();
-    if (w == nullptr || Value < 0 || Value >= w->count())
+    QListView* w = listView();
+    if (w == nullptr || Value < 0 || Value >= rowCount(w))
         return;
     if (FColumns > 0) {
         // The sideways bar counts columns: the item's column goes first.
         const int width = std::max(1, w->gridSize().width());
-        const int x = w->visualItemRect(w->item(Value)).x();
+        const int x = w->visualRect(rowIndex(w, Value)).x();
         QScrollBar* bar = w->horizontalScrollBar();
         bar->setValue(bar->value() + (x >= 0 ? x / width : -((width - 1 - x) / width)));
         return;
     }
-    w->scrollToItem(w->item(Value), QAbstractItemView::PositionAtTop);
+    w->scrollTo(rowIndex(w, Value), QAbstractItemView::PositionAtTop);
 }
 
 int TListBox::ItemAtPos(TPoint P, bool Existing) const
 {
-    const QListWidget* w = listWidget();
+    const QListView* w = listView();
     if (w == nullptr)
         return -1;
     const QPoint inViewport = w->viewport()->mapFrom(w, QPoint(P.X, P.Y));
-    const int row = w->row(w->itemAt(inViewport));
+    const int row = w->indexAt(inViewport).row();
     if (row >= 0 || Existing)
         return row;
-    return w->count();
+    return rowCount(w);
 }
 
 TRect TListBox::ItemRect(int Index) const
 {
-    const QListWidget* w = listWidget();
-    if (w == nullptr || Index < 0 || Index >= w->count())
+    const QListView* w = listView();
+    if (w == nullptr || Index < 0 || Index >= rowCount(w))
         return TRect{0, 0, 0, 0};
-    const QRect r = w->visualItemRect(w->item(Index));
+    const QRect r = w->visualRect(rowIndex(w, Index));
     const QPoint topLeft = w->viewport()->mapTo(w, r.topLeft());
     return Rect(topLeft.x(), topLeft.y(), topLeft.x() + r.width(), topLeft.y() + r.height());
 }
 
+std::unique_ptr<QListView> TListBox::CreateVirtualView(QWidget* ParentWidget)
+{
+    std::unique_ptr<QListView> w = std::make_unique<TToolkitWidget<TVirtualListView>>(this, ParentWidget);
+    // Without one height for all rows the view would measure every row.
+    w->setUniformItemSizes(true);
+    w->setModel(new TVirtualModel(this, w.get()));  // the view owns it
+    return w;
+}
+
 std::unique_ptr<QWidget> TListBox::CreateWidget(QWidget* ParentWidget)
 {
+    if (FVirtual) {
+        std::unique_ptr<QListView> w = CreateVirtualView(ParentWidget);
+        InstallControlScrollBars(this, w.get());
+        // The view's blocked signals (while the list box sets its state)
+        // hold the selection model's report back too.
+        QObject::connect(w->selectionModel(), &QItemSelectionModel::currentRowChanged, w.get(), [this, view = w.get()] {
+            if (!view->signalsBlocked())
+                notify(this, CN_COMMAND, LBN_SELCHANGE);
+        });
+        return w;
+    }
     auto w = std::make_unique<TToolkitWidget<QListWidget>>(this, ParentWidget);
     InstallControlScrollBars(this, w.get());
     QObject::connect(w.get(), &QListWidget::currentRowChanged, [this] { notify(this, CN_COMMAND, LBN_SELCHANGE); });
@@ -1148,7 +1293,7 @@ std::unique_ptr<QWidget> TListBox::CreateWidget(QWidget* ParentWidget)
 
 void TListBox::ItemsChanged()
 {
-    if (FItemIndex >= Items()->Count())
+    if (FItemIndex >= Count())
         FItemIndex = -1;
     UpdateWidget();
 }
@@ -1158,24 +1303,28 @@ void TListBox::UpdateWidget()
     TWinControl::UpdateWidget();
     if (!HandleAllocated())
         return;
-    auto* w = static_cast<QListWidget*>(Widget());
+    QListView* w = listView();
     WithSignalsBlocked([&] {
-        QStringList items;
-        for (int i = 0; i < Items()->Count(); ++i)
-            items.push_back(Items()->Strings(i));
-        QStringList current;
-        for (int i = 0; i < w->count(); ++i)
-            current.push_back(w->item(i)->text());
-        if (current != items) {
-            w->clear();
-            w->addItems(items);
+        if (QListWidget* list = listWidget()) {
+            QStringList items;
+            for (int i = 0; i < Items()->Count(); ++i)
+                items.push_back(Items()->Strings(i));
+            QStringList current;
+            for (int i = 0; i < list->count(); ++i)
+                current.push_back(list->item(i)->text());
+            if (current != items) {
+                list->clear();
+                list->addItems(items);
+            }
+        } else if (auto* model = dynamic_cast<TVirtualModel*>(w->model())) {
+            model->SetRows(FVirtualCount);
         }
         TListColumns::Of(w)->SetCount(FColumns);
         w->setSelectionMode(FMultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
         if (!FMultiSelect || FItemIndex < 0)
-            w->setCurrentRow(FItemIndex);
+            setCurrentRow(w, FItemIndex);
         else
-            w->setCurrentRow(FItemIndex, QItemSelectionModel::NoUpdate);
+            w->selectionModel()->setCurrentIndex(rowIndex(w, FItemIndex), QItemSelectionModel::NoUpdate);
         QPalette pal = w->palette();
         pal.setColor(QPalette::Base, ColorToQColor(Color()));
         w->setPalette(pal);
@@ -1185,7 +1334,7 @@ void TListBox::UpdateWidget()
 void TListBox::Dispatch(TMessage& Message)
 {
     if (Message.Msg == CN_COMMAND && HiWord(Message.WParam) == LBN_SELCHANGE) {
-        FItemIndex = static_cast<QListWidget*>(Widget())->currentRow();
+        FItemIndex = listView()->currentIndex().row();
         Click();  // a list box reports a new selection as a click
         return;
     }
