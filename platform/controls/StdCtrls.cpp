@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -1040,24 +1041,271 @@ private:
     bool FApplying = false;
 };
 
-// The view of a virtual list: the owner searches what is typed, as the
-// toolkit's own search would read every row.
-class TVirtualListView : public QListView {
+// The view of a virtual list. It lays nothing out: every row has the
+// height of the first, so where a row lies follows from its number alone
+// and the view keeps nothing per row, however many rows there are. The rows
+// run down one column that scrolls a row at a time or, with Columns above
+// 0, down columns of an equal share of the width, as many rows as the
+// height holds, scrolling sideways a column at a time. What is typed is
+// the owner's to search (the toolkit's search would read every row).
+class TVirtualListView : public QAbstractItemView {
 public:
-    using QListView::QListView;
-    void keyboardSearch(const QString&) override {}
+    explicit TVirtualListView(QWidget* AParent) : QAbstractItemView(AParent)
+    {
+        setVerticalScrollMode(ScrollPerItem);
+        setHorizontalScrollMode(ScrollPerItem);
+        setEditTriggers(NoEditTriggers);
+        setSelectionBehavior(SelectRows);
+    }
+
+    void setModel(QAbstractItemModel* AModel) override
+    {
+        QAbstractItemView::setModel(AModel);
+        // The count is all the layout depends on: it is redone at once.
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(AModel, signal, this, [this] { relayout(); });
+        connect(AModel, &QAbstractItemModel::modelReset, this, [this] { relayout(); });
+    }
+
+    int Columns() const { return FColumns; }
+    void SetColumns(int AColumns)
+    {
+        FColumns = std::max(0, AColumns);
+        // Columns never scroll down; a vertical bar would only narrow them.
+        setVerticalScrollBarPolicy(FColumns > 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        relayout();
+    }
+    // The width of a column (the view's, without columns).
+    int ColumnWidth() const
+    {
+        const int width = viewport()->width();
+        return FColumns > 0 ? std::max(1, width / FColumns) : std::max(1, width);
+    }
+
+    QRect visualRect(const QModelIndex& Index) const override
+    {
+        if (!Index.isValid() || Index.row() >= count())
+            return QRect();
+        const int row = Index.row();
+        const int h = rowHeight();
+        if (FColumns == 0)
+            return QRect(0, (row - verticalScrollBar()->value()) * h, ColumnWidth(), h);
+        const int perColumn = rowsPerColumn();
+        const int w = ColumnWidth();
+        return QRect((row / perColumn - horizontalScrollBar()->value()) * w, row % perColumn * h, w, h);
+    }
+
+    QModelIndex indexAt(const QPoint& P) const override
+    {
+        if (P.x() < 0 || P.y() < 0 || P.x() >= viewport()->width())
+            return QModelIndex();
+        const int h = rowHeight();
+        qint64 row = 0;
+        if (FColumns == 0) {
+            row = qint64(verticalScrollBar()->value()) + P.y() / h;
+        } else {
+            const int perColumn = rowsPerColumn();
+            if (P.y() / h >= perColumn)
+                return QModelIndex();
+            row = (qint64(horizontalScrollBar()->value()) + P.x() / ColumnWidth()) * perColumn + P.y() / h;
+        }
+        return row < count() ? rowIndex(int(row)) : QModelIndex();
+    }
+
+    void scrollTo(const QModelIndex& Index, ScrollHint Hint) override
+    {
+        if (!Index.isValid() || Index.row() >= count())
+            return;
+        // The unit scrolled is a row, or a column of rows.
+        const int unit = FColumns == 0 ? Index.row() : Index.row() / rowsPerColumn();
+        const int page = FColumns == 0 ? rowsPerPage() : FColumns;
+        QScrollBar* bar = FColumns == 0 ? verticalScrollBar() : horizontalScrollBar();
+        int first = bar->value();
+        switch (Hint) {
+        case PositionAtTop: first = unit; break;
+        case PositionAtBottom: first = unit - page + 1; break;
+        case PositionAtCenter: first = unit - page / 2; break;
+        case EnsureVisible:
+            if (unit < first)
+                first = unit;
+            else if (unit >= first + page)
+                first = unit - page + 1;
+            break;
+        }
+        bar->setValue(first);
+    }
+
+protected:
+    QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers) override
+    {
+        const int n = count();
+        if (n == 0)
+            return QModelIndex();
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return rowIndex(0);
+        const int perColumn = FColumns == 0 ? 1 : rowsPerColumn();
+        const int page = FColumns == 0 ? rowsPerPage() : perColumn;
+        qint64 row = current.row();
+        switch (Action) {
+        case MoveUp: case MovePrevious: --row; break;
+        case MoveDown: case MoveNext: ++row; break;
+        case MoveLeft: row -= FColumns == 0 ? 0 : perColumn; break;
+        case MoveRight: row += FColumns == 0 ? 0 : perColumn; break;
+        case MovePageUp: row -= std::max(1, page - 1); break;
+        case MovePageDown: row += std::max(1, page - 1); break;
+        case MoveHome: row = 0; break;
+        case MoveEnd: row = n - 1; break;
+        }
+        return rowIndex(int(std::clamp<qint64>(row, 0, n - 1)));
+    }
+
+    int horizontalOffset() const override { return FColumns == 0 ? 0 : horizontalScrollBar()->value() * ColumnWidth(); }
+    int verticalOffset() const override { return FColumns == 0 ? verticalScrollBar()->value() * rowHeight() : 0; }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+
+    void setSelection(const QRect& Rect, QItemSelectionModel::SelectionFlags Command) override
+    {
+        QItemSelection selection;
+        const QRect r = Rect.normalized();
+        const int n = count();
+        const int h = rowHeight();
+        auto add = [&](qint64 AFirst, qint64 ALast) {
+            AFirst = std::max<qint64>(AFirst, 0);
+            ALast = std::min<qint64>(ALast, n - 1);
+            if (AFirst <= ALast)
+                selection.select(rowIndex(int(AFirst)), rowIndex(int(ALast)));
+        };
+        auto unitOf = [](int AOffset, int AUnit) { return AOffset >= 0 ? AOffset / AUnit : -((AUnit - 1 - AOffset) / AUnit); };
+        if (FColumns == 0) {
+            const qint64 top = verticalScrollBar()->value();
+            add(top + unitOf(r.top(), h), top + unitOf(r.bottom(), h));
+        } else {
+            const int perColumn = rowsPerColumn();
+            const int w = ColumnWidth();
+            const qint64 first = horizontalScrollBar()->value();
+            const int top = std::max(0, unitOf(r.top(), h));
+            const int bottom = std::min(perColumn - 1, unitOf(r.bottom(), h));
+            for (qint64 column = first + unitOf(r.left(), w); column <= first + unitOf(r.right(), w) && top <= bottom; ++column)
+                if (column >= 0)
+                    add(column * perColumn + top, column * perColumn + bottom);
+        }
+        selectionModel()->select(selection, Command);
+    }
+
+    QRegion visualRegionForSelection(const QItemSelection& Selection) const override
+    {
+        // Only the rows in sight can need painting.
+        const auto [first, last] = shownRows();
+        QRegion region;
+        for (const QItemSelectionRange& range : Selection) {
+            const int from = std::max(range.top(), first);
+            const int to = std::min(range.bottom(), last);
+            for (int row = from; row <= to; ++row)
+                region += visualRect(rowIndex(row));
+        }
+        return region;
+    }
+
+    void updateGeometries() override
+    {
+        const int n = count();
+        if (FColumns == 0) {
+            const int page = rowsPerPage();
+            verticalScrollBar()->setRange(0, std::max(0, n - page));
+            verticalScrollBar()->setPageStep(page);
+            verticalScrollBar()->setSingleStep(1);
+            horizontalScrollBar()->setRange(0, 0);
+        } else {
+            const int perColumn = rowsPerColumn();
+            const int columns = int((qint64(n) + perColumn - 1) / perColumn);
+            horizontalScrollBar()->setRange(0, std::max(0, columns - FColumns));
+            horizontalScrollBar()->setPageStep(FColumns);
+            horizontalScrollBar()->setSingleStep(1);
+            verticalScrollBar()->setRange(0, 0);
+        }
+        QAbstractItemView::updateGeometries();
+    }
+
+    void scrollContentsBy(int, int) override { viewport()->update(); }
+
+    void paintEvent(QPaintEvent* E) override
+    {
+        QPainter painter(viewport());
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QModelIndex current = currentIndex();
+        const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+        const auto [first, last] = shownRows();
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = rowIndex(row);
+            option.rect = visualRect(index);
+            if (!option.rect.intersects(E->rect()))
+                continue;
+            option.state.setFlag(QStyle::State_Enabled, isEnabled());
+            option.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
+            option.state.setFlag(QStyle::State_HasFocus, focus && index == current);
+            itemDelegate()->paint(&painter, option, index);
+        }
+    }
+
+    void changeEvent(QEvent* E) override
+    {
+        QAbstractItemView::changeEvent(E);
+        if (E->type() == QEvent::FontChange)
+            relayout();
+    }
+
+private:
+    int count() const { return model() != nullptr ? model()->rowCount(rootIndex()) : 0; }
+    QModelIndex rowIndex(int ARow) const { return model()->index(ARow, 0, rootIndex()); }
+    // One row's height: the first row's, as every row has it.
+    int rowHeight() const
+    {
+        if (count() == 0)
+            return std::max(1, fontMetrics().height());
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        return std::max(1, itemDelegate()->sizeHint(option, rowIndex(0)).height());
+    }
+    int rowsPerPage() const { return std::max(1, viewport()->height() / rowHeight()); }
+    int rowsPerColumn() const { return rowsPerPage(); }
+    // The first and last rows in sight (last < first: none).
+    std::pair<int, int> shownRows() const
+    {
+        const int n = count();
+        const int h = rowHeight();
+        qint64 first = 0;
+        qint64 last = -1;
+        if (FColumns == 0) {
+            first = verticalScrollBar()->value();
+            last = first + (viewport()->height() + h - 1) / h - 1;
+        } else {
+            const int perColumn = rowsPerColumn();
+            first = qint64(horizontalScrollBar()->value()) * perColumn;
+            last = first + qint64(viewport()->width() / ColumnWidth() + 1) * perColumn - 1;
+        }
+        return {int(std::min<qint64>(first, n)), int(std::min<qint64>(last, n - 1))};
+    }
+    void relayout()
+    {
+        updateGeometries();
+        viewport()->update();
+    }
+
+    int FColumns = 0;
 };
 
-QModelIndex rowIndex(const QListView* W, int Row)
+QModelIndex rowIndex(const QAbstractItemView* W, int Row)
 {
     return W->model() != nullptr ? W->model()->index(Row, 0) : QModelIndex();
 }
 
-int rowCount(const QListView* W) { return W->model() != nullptr ? W->model()->rowCount() : 0; }
+int rowCount(const QAbstractItemView* W) { return W->model() != nullptr ? W->model()->rowCount() : 0; }
 
 // Makes Row current as a list widget's setCurrentRow does: selected alone
 // in a single-selection list, added in a multiple one.
-void setCurrentRow(QListView* W, int Row)
+void setCurrentRow(QAbstractItemView* W, int Row)
 {
     const QModelIndex index = rowIndex(W, Row);
     switch (W->selectionMode()) {
@@ -1071,6 +1319,15 @@ void setCurrentRow(QListView* W, int Row)
         W->selectionModel()->setCurrentIndex(index, QItemSelectionModel::SelectCurrent);
         break;
     }
+}
+
+// Columns for either kind of list view.
+void setViewColumns(QAbstractItemView* W, int AColumns)
+{
+    if (auto* list = qobject_cast<QListView*>(W))
+        TListColumns::Of(list)->SetCount(AColumns);
+    else if (auto* view = dynamic_cast<TVirtualListView*>(W))
+        view->SetColumns(AColumns);
 }
 
 }  // namespace
@@ -1121,8 +1378,8 @@ void TListBox::SetColumns(int Value)
     if (FColumns == Value)
         return;
     FColumns = Value;
-    if (QListView* w = listView())
-        TListColumns::Of(w)->SetCount(FColumns);
+    if (QAbstractItemView* w = listView())
+        setViewColumns(w, FColumns);
 }
 
 void TListBox::SetMultiSelect(bool Value)
@@ -1157,7 +1414,7 @@ void TListBox::SetCount(int Value)
     if (Value == FVirtualCount)
         return;
     FVirtualCount = Value;
-    if (QListView* w = listView())
+    if (QAbstractItemView* w = listView())
         if (auto* model = dynamic_cast<TVirtualModel*>(w->model()))
             WithSignalsBlocked([&] { model->SetRows(Value); });
     ItemsChanged();
@@ -1171,9 +1428,9 @@ String TListBox::ItemString(int Index) const
     return FVirtual ? String() : TItemsControl::ItemString(Index);
 }
 
-QListView* TListBox::listView() const
+QAbstractItemView* TListBox::listView() const
 {
-    return HandleAllocated() ? static_cast<QListView*>(const_cast<TListBox*>(this)->Widget()) : nullptr;
+    return HandleAllocated() ? static_cast<QAbstractItemView*>(const_cast<TListBox*>(this)->Widget()) : nullptr;
 }
 
 QListWidget* TListBox::listWidget() const
@@ -1183,13 +1440,13 @@ QListWidget* TListBox::listWidget() const
 
 bool TListBox::Selected(int Index) const
 {
-    const QListView* w = listView();
+    const QAbstractItemView* w = listView();
     return w != nullptr && Index >= 0 && Index < rowCount(w) && w->selectionModel()->isSelected(rowIndex(w, Index));
 }
 
 void TListBox::SetSelected(int Index, bool Value)
 {
-    QListView* w = listView();
+    QAbstractItemView* w = listView();
     if (w == nullptr || Index < 0 || Index >= rowCount(w))
         return;
     WithSignalsBlocked([&] {
@@ -1199,7 +1456,7 @@ void TListBox::SetSelected(int Index, bool Value)
 
 int TListBox::SelCount() const
 {
-    const QListView* w = listView();
+    const QAbstractItemView* w = listView();
     if (w == nullptr)
         return 0;
     // Counted by ranges: a large selection of a virtual list is not
@@ -1212,13 +1469,13 @@ int TListBox::SelCount() const
 
 void TListBox::ClearSelection()
 {
-    if (QListView* w = listView())
+    if (QAbstractItemView* w = listView())
         WithSignalsBlocked([&] { w->clearSelection(); });
 }
 
 int TListBox::TopIndex() const
 {
-    const QListView* w = listView();
+    const QAbstractItemView* w = listView();
     if (w == nullptr || rowCount(w) == 0)
         return 0;
     const int row = w->indexAt(QPoint(1, 1)).row();
@@ -1227,12 +1484,12 @@ int TListBox::TopIndex() const
 
 void TListBox::SetTopIndex(int Value)
 {
-    QListView* w = listView();
+    QAbstractItemView* w = listView();
     if (w == nullptr || Value < 0 || Value >= rowCount(w))
         return;
-    if (FColumns > 0) {
+    if (auto* list = qobject_cast<QListView*>(w); list != nullptr && FColumns > 0) {
         // The sideways bar counts columns: the item's column goes first.
-        const int width = std::max(1, w->gridSize().width());
+        const int width = std::max(1, list->gridSize().width());
         const int x = w->visualRect(rowIndex(w, Value)).x();
         QScrollBar* bar = w->horizontalScrollBar();
         bar->setValue(bar->value() + (x >= 0 ? x / width : -((width - 1 - x) / width)));
@@ -1243,7 +1500,7 @@ void TListBox::SetTopIndex(int Value)
 
 int TListBox::ItemAtPos(TPoint P, bool Existing) const
 {
-    const QListView* w = listView();
+    const QAbstractItemView* w = listView();
     if (w == nullptr)
         return -1;
     const QPoint inViewport = w->viewport()->mapFrom(w, QPoint(P.X, P.Y));
@@ -1255,7 +1512,7 @@ int TListBox::ItemAtPos(TPoint P, bool Existing) const
 
 TRect TListBox::ItemRect(int Index) const
 {
-    const QListView* w = listView();
+    const QAbstractItemView* w = listView();
     if (w == nullptr || Index < 0 || Index >= rowCount(w))
         return TRect{0, 0, 0, 0};
     const QRect r = w->visualRect(rowIndex(w, Index));
@@ -1263,11 +1520,9 @@ TRect TListBox::ItemRect(int Index) const
     return Rect(topLeft.x(), topLeft.y(), topLeft.x() + r.width(), topLeft.y() + r.height());
 }
 
-std::unique_ptr<QListView> TListBox::CreateVirtualView(QWidget* ParentWidget)
+std::unique_ptr<QAbstractItemView> TListBox::CreateVirtualView(QWidget* ParentWidget)
 {
-    std::unique_ptr<QListView> w = std::make_unique<TToolkitWidget<TVirtualListView>>(this, ParentWidget);
-    // Without one height for all rows the view would measure every row.
-    w->setUniformItemSizes(true);
+    std::unique_ptr<QAbstractItemView> w = std::make_unique<TToolkitWidget<TVirtualListView>>(this, ParentWidget);
     w->setModel(new TVirtualModel(this, w.get()));  // the view owns it
     return w;
 }
@@ -1275,7 +1530,7 @@ std::unique_ptr<QListView> TListBox::CreateVirtualView(QWidget* ParentWidget)
 std::unique_ptr<QWidget> TListBox::CreateWidget(QWidget* ParentWidget)
 {
     if (FVirtual) {
-        std::unique_ptr<QListView> w = CreateVirtualView(ParentWidget);
+        std::unique_ptr<QAbstractItemView> w = CreateVirtualView(ParentWidget);
         InstallControlScrollBars(this, w.get());
         // The view's blocked signals (while the list box sets its state)
         // hold the selection model's report back too.
@@ -1303,7 +1558,7 @@ void TListBox::UpdateWidget()
     TWinControl::UpdateWidget();
     if (!HandleAllocated())
         return;
-    QListView* w = listView();
+    QAbstractItemView* w = listView();
     WithSignalsBlocked([&] {
         if (QListWidget* list = listWidget()) {
             QStringList items;
@@ -1319,7 +1574,7 @@ void TListBox::UpdateWidget()
         } else if (auto* model = dynamic_cast<TVirtualModel*>(w->model())) {
             model->SetRows(FVirtualCount);
         }
-        TListColumns::Of(w)->SetCount(FColumns);
+        setViewColumns(w, FColumns);
         w->setSelectionMode(FMultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
         if (!FMultiSelect || FItemIndex < 0)
             setCurrentRow(w, FItemIndex);

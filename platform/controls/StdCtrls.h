@@ -7,6 +7,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/rtl/StringList.h"
 
+class QAbstractItemView;
 class QListView;
 class QListWidget;
 
@@ -379,10 +380,11 @@ public:
 
 protected:
     std::unique_ptr<QWidget> CreateWidget(QWidget* ParentWidget) override;
-    // The view of a virtual list: a list view over a model that reports
-    // the count and asks DoGetData for the rows it shows, all rows one
-    // height, and no search of its own (typing is the list box's).
-    std::unique_ptr<QListView> CreateVirtualView(QWidget* ParentWidget);
+    // The view of a virtual list: a view over a model that reports the
+    // count and asks DoGetData for the rows it shows, all rows one height,
+    // nothing kept per row, and no search of its own (typing is the list
+    // box's).
+    std::unique_ptr<QAbstractItemView> CreateVirtualView(QWidget* ParentWidget);
     // The text of row Index of a virtual list.
     virtual String DoGetData(int Index) const { (void)Index; return String(); }
     int ItemCount() const override;
@@ -392,8 +394,8 @@ protected:
     void ItemsChanged() override;
     UINT SetCurSelMessage() const override { return LB_SETCURSEL; }
 
-    // The list view when the window exists (either kind of list).
-    QListView* listView() const;
+    // The view when the window exists (either kind of list).
+    QAbstractItemView* listView() const;
     // The list widget when the window exists and the list holds items.
     QListWidget* listWidget() const;
 

@@ -69,9 +69,9 @@ public:
 // after the event being handled (once for any number of changes).
 class TBarWatch : public QObject {
 public:
-    TBarWatch(TvlCustomInnerListBox* ABox, QListView* AList) : Watched(AList), FBox(ABox) {}
+    TBarWatch(TvlCustomInnerListBox* ABox, QAbstractItemView* AList) : Watched(AList), FBox(ABox) {}
 
-    QPointer<QListView> Watched;
+    QPointer<QAbstractItemView> Watched;
 
     void Schedule()
     {
@@ -239,7 +239,7 @@ void TvlCustomInnerListBox::Notification(TComponent* AComponent, TOperation Oper
 
 std::unique_ptr<QWidget> TvlCustomInnerListBox::CreateWidget(QWidget* ParentWidget)
 {
-    std::unique_ptr<QListView> w;
+    std::unique_ptr<QAbstractItemView> w;
     if (Virtual())
         w = CreateVirtualView(ParentWidget);
     else
@@ -266,7 +266,7 @@ std::unique_ptr<QWidget> TvlCustomInnerListBox::CreateWidget(QWidget* ParentWidg
 
 void TvlCustomInnerListBox::watchSystemBars()
 {
-    QListView* w = listView();
+    QAbstractItemView* w = listView();
     if (w == nullptr || (FBarWatch != nullptr && static_cast<TBarWatch*>(FBarWatch.get())->Watched == w))
         return;
     auto watch = std::make_unique<TBarWatch>(this, w);
@@ -619,7 +619,7 @@ void TvlCustomInnerListBox::UpdateScrollBars()
 
 void TvlCustomInnerListBox::SyncScrollBar(TvlScrollBar* AScrollBar)
 {
-    QListView* w = listView();
+    QAbstractItemView* w = listView();
     QScrollBar* system = w != nullptr ? systemBar(w, AScrollBar->Kind()) : nullptr;
     bool visible = false;
     if (Parent() != nullptr && system != nullptr && system->isVisibleTo(w)) {
@@ -657,7 +657,7 @@ void TvlCustomInnerListBox::SyncScrollBar(TvlScrollBar* AScrollBar)
 
 void TvlCustomInnerListBox::HScrollHandler(TObject*, TScrollCode ScrollCode, int& ScrollPos)
 {
-    QListView* w = listView();
+    QAbstractItemView* w = listView();
     if (w == nullptr)
         return;
     QScrollBar* system = w->horizontalScrollBar();
@@ -676,7 +676,7 @@ void TvlCustomInnerListBox::HScrollHandler(TObject*, TScrollCode ScrollCode, int
 
 void TvlCustomInnerListBox::VScrollHandler(TObject*, TScrollCode ScrollCode, int& ScrollPos)
 {
-    QListView* w = listView();
+    QAbstractItemView* w = listView();
     if (w == nullptr)
         return;
     QScrollBar* system = w->verticalScrollBar();

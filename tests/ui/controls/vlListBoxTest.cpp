@@ -46,7 +46,7 @@ struct ListBox : TContainerUnitFixture {
     }
     static QListWidget* list(TvlListBox* ABox) { return static_cast<QListWidget*>(ABox->InnerListBox()->Widget()); }
     // Either kind of list (a virtual list has no list widget).
-    static QListView* view(TvlListBox* ABox) { return static_cast<QListView*>(ABox->InnerListBox()->Widget()); }
+    static QAbstractItemView* view(TvlListBox* ABox) { return static_cast<QAbstractItemView*>(ABox->InnerListBox()->Widget()); }
     static QRect rowRect(TvlListBox* ABox, int ARow) { return view(ABox)->visualRect(view(ABox)->model()->index(ARow, 0)); }
     static void press(TvlListBox* ABox, int AIndex)
     {
