@@ -293,15 +293,15 @@ struct VirtualListBox : ListBox {
         return box;
     }
     // Presses and releases the left button on row ARow (shown).
-    static void pressRow(TvlListBox* ABox, int ARow)
+    static void pressRow(TvlListBox* ABox, int ARow, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
     {
         QWidget* viewport = view(ABox)->viewport();
         const QPoint p = rowRect(ABox, ARow).center();
         QMouseEvent down(QEvent::MouseButtonPress, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
+                         AModifiers);
         QApplication::sendEvent(viewport, &down);
         QMouseEvent up(QEvent::MouseButtonRelease, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
+                       AModifiers);
         QApplication::sendEvent(viewport, &up);
     }
     // Whether row ARow lies wholly in the list's view.
@@ -383,7 +383,17 @@ TEST_F(VirtualListBox, SelectsScrollsAndMovesAsAListDoes)
     settle();
     EXPECT_TRUE(shown(box, 12));
 
+    // A Shift click takes in the rows from the last one clicked.
     box->SetMultiSelect(true);
+    box->SetTopIndex(700000);
+    settle();
+    pressRow(box, 700001);
+    pressRow(box, 700004, Qt::ShiftModifier);
+    EXPECT_EQ(box->InnerList()->SelCount(), 4);
+    EXPECT_TRUE(box->Selected(700001) && box->Selected(700004));
+    EXPECT_FALSE(box->Selected(700005));
+    EXPECT_EQ(box->ItemIndex(), 700004);
+
     box->InnerList()->ClearSelection();
     box->SetSelected(3, true);
     box->SetSelected(Rows - 2, true);
