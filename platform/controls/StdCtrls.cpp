@@ -1342,7 +1342,13 @@ public:
 
     QVariant data(const QModelIndex& Index, int Role) const override
     {
-        if (!Index.isValid() || Index.row() >= FRows || (Role != Qt::DisplayRole && Role != Qt::EditRole))
+        if (!Index.isValid() || Index.row() >= FRows)
+            return QVariant();
+        // A row is a line of the view's font, whatever its text: measuring
+        // needs none of the texts.
+        if (Role == Qt::SizeHintRole)
+            return QSize(1, static_cast<const QWidget*>(QObject::parent())->fontMetrics().height() + 2);
+        if (Role != Qt::DisplayRole && Role != Qt::EditRole)
             return QVariant();
         return FOwner->DoGetData(Index.row());
     }
