@@ -1088,11 +1088,14 @@ public:
             return QRect();
         const int row = Index.row();
         const int h = rowHeight();
+        // Rows far out of sight lie beyond what a rectangle can hold: they
+        // stay on their side of the view.
+        auto offset = [](qint64 AValue) { return int(std::clamp<qint64>(AValue, -(1 << 29), 1 << 29)); };
         if (FColumns == 0)
-            return QRect(0, (row - verticalScrollBar()->value()) * h, ColumnWidth(), h);
+            return QRect(0, offset((qint64(row) - verticalScrollBar()->value()) * h), ColumnWidth(), h);
         const int perColumn = rowsPerColumn();
         const int w = ColumnWidth();
-        return QRect((row / perColumn - horizontalScrollBar()->value()) * w, row % perColumn * h, w, h);
+        return QRect(offset((qint64(row / perColumn) - horizontalScrollBar()->value()) * w), row % perColumn * h, w, h);
     }
 
     QModelIndex indexAt(const QPoint& P) const override
@@ -1160,8 +1163,14 @@ protected:
         return rowIndex(int(std::clamp<qint64>(row, 0, n - 1)));
     }
 
-    int horizontalOffset() const override { return FColumns == 0 ? 0 : horizontalScrollBar()->value() * ColumnWidth(); }
-    int verticalOffset() const override { return FColumns == 0 ? verticalScrollBar()->value() * rowHeight() : 0; }
+    int horizontalOffset() const override
+    {
+        return FColumns == 0 ? 0 : int(std::min<qint64>(qint64(horizontalScrollBar()->value()) * ColumnWidth(), 1 << 29));
+    }
+    int verticalOffset() const override
+    {
+        return FColumns == 0 ? int(std::min<qint64>(qint64(verticalScrollBar()->value()) * rowHeight(), 1 << 29)) : 0;
+    }
     bool isIndexHidden(const QModelIndex&) const override { return false; }
 
     void setSelection(const QRect& Rect, QItemSelectionModel::SelectionFlags Command) override
