@@ -465,6 +465,46 @@ TEST_F(GroupBoxControl, ARegisteredSkinDrawsTheBoxAndItsCaption)
     Form.reset();
 }
 
+// Under the same skin a radio group's buttons show the group's own picture
+// round their glyph and caption, not a plain fill of their colour.
+TEST_F(GroupBoxControl, UnderASkinRadioButtonsShowTheGroupBehindThem)
+{
+    static GroupBoxSkin skin;
+    TStartupList units;
+    if (GetSkinPainterRegistry() == nullptr)
+        AddvlLookAndFeelPaintersUnit(units);
+    AddvlRadioGroupUnit(units);
+    units.Initialize();
+    const auto entry = std::make_unique<TvlExtendedStylePainter>(QStringLiteral("GroupBoxes"), &skin);
+    GetSkinPainterRegistry()->Add(entry.get());
+    auto* group = TvlCustomEdit::Create<TvlRadioGroup>(Form.get());
+    group->SetParent(Form.get());
+    group->SetBounds(10, 10, 185, 105);
+    for (const char* caption : {"One", "Two"})
+        group->Properties()->Items()->Add()->SetCaption(String::fromLatin1(caption));
+    group->HandleNeeded();
+    group->Style()->LookAndFeel()->SetSkinName(QStringLiteral("GroupBoxes"));
+    QApplication::processEvents();
+    TvlCustomRadioGroupButton* button = group->RadioButton(0);
+    ASSERT_NE(button->LookAndFeel()->SkinPainter(), nullptr);
+    QImage image(button->Width(), button->Height(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    button->PaintTo(image);
+    // Right of the caption: the group's box as the skin draws it.
+    EXPECT_EQ(image.pixel(button->Width() - 3, button->Height() / 2), rgb(GroupBoxSkin::Box));
+    EXPECT_EQ(image.pixel(button->Width() - 3, 1), rgb(GroupBoxSkin::Box));
+    // The glyph and the caption are there too.
+    int other = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            other += image.pixel(x, y) != rgb(GroupBoxSkin::Box);
+    EXPECT_GT(other, 30);
+    group->Style()->LookAndFeel()->SetSkinName(String());
+    Form.reset();
+    GetSkinPainterRegistry()->Remove(entry.get());
+    units.Finalize();
+}
+
 TEST(GroupBoxCaption, TheNonClientUpdateMessageIsRegisteredOnce)
 {
     const UINT message = GroupBoxUpdateNonClientAreaMessage();
