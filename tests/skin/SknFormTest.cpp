@@ -984,7 +984,9 @@ TEST_F(SkinnedForm, ShapeCutsExactlyTheKeyPixelsOfTheFrame)
     int cut = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
-            const bool key = colourOf(shot.pixel(x, y)) == SkinKeyColor;
+            // The key colour, or one step above it in green (the frame's tolerance).
+            const QRgb p = shot.pixel(x, y);
+            const bool key = qRed(p) == 255 && qGreen(p) <= 1 && qBlue(p) == 255;
             cut += key ? 1 : 0;
             ASSERT_EQ(mask.contains(QPoint(x, y)), !key) << x << "," << y;
         }
