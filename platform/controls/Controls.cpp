@@ -1656,6 +1656,20 @@ bool TWinControl::ToolkitEvent(QWidget* W, QEvent* E, const std::function<bool(Q
                 send(WM_MOUSELEAVE, 0, 0, WM_MOUSELEAVE);
             }
             return true;
+        case QEvent::Show: case QEvent::Hide: {
+            // The toolkit tells a window each time it or one of its parents is
+            // shown or hidden; the control hears only real changes of its
+            // showing state (a minimised window keeps showing).
+            const bool handled = Base(E);
+            if (guard && W == FWidget.get()) {
+                const bool showing = Showing();
+                if (showing != FShowingTold) {
+                    FShowingTold = showing;
+                    send(CM_SHOWINGCHANGED, showing ? 1 : 0, 0, WM_NULL);
+                }
+            }
+            return handled;
+        }
         case QEvent::Resize:
             if (W->isWindow()) {
                 const QSize s = static_cast<QResizeEvent*>(E)->size();

@@ -585,6 +585,7 @@ private:
     bool FDockSite = false;
     std::vector<TControl*> FDockClients;  // not owned
     bool FTrackingLeave = false;  // TrackMouseEvent asked for WM_MOUSELEAVE
+    bool FShowingTold = false;    // the showing state CM_SHOWINGCHANGED last gave
     bool FRenderingToolkit = false;
     bool FPlacing = false;
     QImage FBuffer;

@@ -93,6 +93,9 @@ enum : UINT {
     CM_TEXTCHANGED = CM_BASE + 18, CM_EXIT = CM_BASE + 27, CM_MOUSEENTER = CM_BASE + 19, CM_MOUSELEAVE = CM_BASE + 20,
     // A grouped button went down: WParam its group, LParam the button.
     CM_BUTTONPRESSED = CM_BASE + 24,
+    // A windowed control started (WParam 1) or stopped (WParam 0) showing:
+    // its own Visible, a parent's or the form's being shown or hidden.
+    CM_SHOWINGCHANGED = CM_BASE + 25,
     CM_RELEASE = CM_BASE + 33, CM_HINTSHOW = CM_BASE + 48,
     CM_CONTROLLISTCHANGE = CM_BASE + 44, CM_CONTROLCHANGE = CM_BASE + 54,
     // To a control's parent while the control is redrawn (WParam 1), or to a
