@@ -5,6 +5,9 @@
 // whatever has the focus. Every key is pressed with xdotool.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QStyleHints>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -59,12 +62,29 @@ public:
     }
 };
 
-bool key(const QString& name)
-{
-    const bool sent = xpointer::Xdotool({QStringLiteral("key"), name});
-    settle();
-    return sent;
-}
+// Counts the releases of keys other than modifiers that reach the program,
+// whichever of its windows they go to.
+class TKeyReleases : public QObject {
+public:
+    TKeyReleases() { qApp->installEventFilter(this); }
+    ~TKeyReleases() override { qApp->removeEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        // One key event is offered to the filter once per widget it is sent
+        // to; the window is where it arrives from the X server.
+        if (Event->type() == QEvent::KeyRelease && Watched->isWindowType()) {
+            const auto* k = static_cast<QKeyEvent*>(Event);
+            const bool modifier = k->key() == Qt::Key_Shift || k->key() == Qt::Key_Control ||
+                                  k->key() == Qt::Key_Alt || k->key() == Qt::Key_Meta;
+            if (!k->isAutoRepeat() && !modifier)
+                ++Count;
+        }
+        return false;
+    }
+};
 
 QPoint centreOf(TControl* control)
 {
@@ -72,13 +92,22 @@ QPoint centreOf(TControl* control)
     return QPoint(p.X, p.Y);
 }
 
+// Clicks at a screen point. Two clicks at one place in quick succession are a
+// double click to the toolkit (one that edits a job in the list): a click
+// near the last one waits until the double-click time has passed.
 bool clickAt(QPoint at, const QString& modifier = QString())
 {
+    static QElapsedTimer sinceLast;
+    static QPoint last;
+    if (sinceLast.isValid() && (at - last).manhattanLength() <= QGuiApplication::styleHints()->mouseDoubleClickDistance())
+        xpointer::WaitFor([] { return sinceLast.elapsed() > QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50; });
     if (!xpointer::MoveTo(at))
         return false;
     if (!modifier.isEmpty() && !xpointer::Xdotool({QStringLiteral("keydown"), modifier}))
         return false;
     const bool clicked = xpointer::Click();
+    sinceLast.start();
+    last = at;
     if (!modifier.isEmpty())
         xpointer::Xdotool({QStringLiteral("keyup"), modifier});
     settle();
@@ -136,10 +165,22 @@ protected:
         main = FHome.StartProgram(&dialogs);
         settle();
         dc = main->lvFilesTableView1->DataController();
+        // A modal window that no step here opens (a job's options, say, from
+        // two clicks taken as a double click) would wait for ever: it fails
+        // the test and is closed.
+        QObject::connect(&modalGuard, &QTimer::timeout, [this] {
+            for (int i = 0; Screen != nullptr && i < Screen->FormCount(); ++i)
+                if (TCustomForm* f = Screen->Forms(i); f->Modal() && f->ModalResult() == mrNone && !modalExpected) {
+                    ADD_FAILURE() << "a modal window opened: " << f->Name().toStdString();
+                    f->SetModalResult(mrCancel);
+                }
+        });
+        modalGuard.start(100);
         ASSERT_TRUE(xpointer::WaitFor([this] { return main->Widget()->windowHandle()->isExposed(); }));
     }
     void TearDown() override
     {
+        modalGuard.stop();
         FHome.EndProgram();
         main = nullptr;
     }
@@ -167,7 +208,9 @@ protected:
             main->frmOption->btnOk->Click();
         });
         poll.start(20);
+        modalExpected = true;
         main->bAddClick(main->bAdd);
+        modalExpected = false;
         poll.stop();
         ASSERT_TRUE(accepted);
         ASSERT_TRUE(pumpUntil([this] { return !main->Adding(); }));
@@ -213,6 +256,22 @@ protected:
         return false;
     }
 
+    // Presses and releases a key (with its modifiers, as "shift+End") and
+    // returns once the program has had the release: a busy machine may take
+    // its time to deliver it, and what the key did is looked at afterwards.
+    bool key(const QString& name)
+    {
+        const int before = releases.Count;
+        if (!xpointer::Xdotool({QStringLiteral("key"), name}))
+            return false;
+        const bool seen = xpointer::WaitFor([&] { return releases.Count > before; }, 10000);
+        settle();
+        return seen;
+    }
+
+    TKeyReleases releases;
+    QTimer modalGuard;
+    bool modalExpected = false;
     TCountingDialogs dialogs;
     TProgramHome FHome;
     TfrmMain* main = nullptr;
