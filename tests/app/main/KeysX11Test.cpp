@@ -23,6 +23,8 @@
 #include "app/mainU.h"
 #include "app/settingsU.h"
 #include "platform/controls/RadioGroup.h"
+#include "skin/SknForm.h"
+#include "skin/SknManage.h"
 #include "tests/app/main/ProgramHome.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/XPointer.h"
@@ -114,6 +116,35 @@ bool clickAt(QPoint at, const QString& modifier = QString())
     return clicked;
 }
 
+// Shown on the X server and, with the skin, in its skin's frame: the window
+// is framed (and so its controls moved) after it first shows, and a busy
+// machine may take a while to do it.
+bool shown(TCustomForm* Form)
+{
+    Form->Show();
+    return xpointer::WaitFor([Form] {
+        if (Form->Widget()->windowHandle() == nullptr || !Form->Widget()->windowHandle()->isExposed())
+            return false;
+        const TSknForm* skinner = SkinManager() != nullptr ? SkinManager()->FindSkinner(Form) : nullptr;
+        return SkinManager() == nullptr || (skinner != nullptr && skinner->State() == 1);
+    });
+}
+
+// Clicks the middle of a control, once the pointer there is over it.
+bool clickOn(TWinControl* Control)
+{
+    QPoint at;
+    const bool over = xpointer::WaitFor([&] {
+        at = centreOf(Control);
+        if (!xpointer::MoveTo(at))
+            return false;
+        const QWidget* under = QApplication::widgetAt(at);
+        return under != nullptr && (under == Control->Widget() || Control->Widget()->isAncestorOf(under)) &&
+               centreOf(Control) == at;
+    });
+    return over && clickAt(at);
+}
+
 // The windowed control that has the keyboard focus (the innermost one
 // whose widget is or holds the focus widget).
 TWinControl* focusedControl(TWinControl* Root)
@@ -176,7 +207,7 @@ protected:
                 }
         });
         modalGuard.start(100);
-        ASSERT_TRUE(xpointer::WaitFor([this] { return main->Widget()->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(shown(main));
     }
     void TearDown() override
     {
@@ -362,10 +393,9 @@ TEST_F(KeysX11, TheMenuKeyAndShiftF10OpenTheListsMenu)
 TEST_F(KeysX11, OutputOptionsTabSkipsTheFoldedAdvancedGroup)
 {
     TfrmOption options(main, main->FFEncoder->Decoder());
-    options.Show();
-    ASSERT_TRUE(xpointer::WaitFor([&] { return options.Widget()->windowHandle()->isExposed(); }));
-    ASSERT_TRUE(clickAt(centreOf(options.btnAdv)));  // unfolds ...
-    ASSERT_TRUE(clickAt(centreOf(options.btnAdv)));  // ... and folds: the focus is on the button
+    ASSERT_TRUE(shown(&options));
+    ASSERT_TRUE(clickOn(options.btnAdv));  // unfolds ...
+    ASSERT_TRUE(clickOn(options.btnAdv));  // ... and folds: the focus is on the button
     ASSERT_TRUE(xpointer::WaitFor([&] { return !options.AdvDown(); }));
     ASSERT_EQ(focusedControl(&options), options.btnAdv);
     // Round the whole dialog, back to the button.
@@ -384,9 +414,8 @@ TEST_F(KeysX11, OutputOptionsTabSkipsTheFoldedAdvancedGroup)
 TEST_F(KeysX11, EnterConfirmsADialogFromAnyControl)
 {
     TfrmOption options(main, main->FFEncoder->Decoder());
-    options.Show();
-    ASSERT_TRUE(xpointer::WaitFor([&] { return options.Widget()->windowHandle()->isExposed(); }));
-    ASSERT_TRUE(clickAt(centreOf(options.btnAdv)));
+    ASSERT_TRUE(shown(&options));
+    ASSERT_TRUE(clickOn(options.btnAdv));
     ASSERT_TRUE(xpointer::WaitFor([&] { return options.AdvDown(); }));
     for (TWinControl* c : std::initializer_list<TWinControl*>{options.cmbFormats, options.cmbQuality, options.chkKeepAspect,
                                                               options.trcBitRate, options.cmbAudioChannels}) {
@@ -403,8 +432,7 @@ TEST_F(KeysX11, EnterConfirmsADialogFromAnyControl)
     options.Hide();
 
     TfrmFilters filters(main);
-    filters.Show();
-    ASSERT_TRUE(xpointer::WaitFor([&] { return filters.Widget()->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(shown(&filters));
     filters.cboRotate->SetFocus();
     ASSERT_TRUE(xpointer::WaitFor([&] { return filters.cboRotate->Focused(); }));
     ASSERT_TRUE(key(QStringLiteral("Return")));
@@ -416,15 +444,14 @@ TEST_F(KeysX11, EnterConfirmsADialogFromAnyControl)
 TEST_F(KeysX11, SettingsRadioGroupsAreOneTabStopChosenWithTheArrows)
 {
     TfrmSettings* settings = main->frmSettings;
-    settings->Show();
-    ASSERT_TRUE(xpointer::WaitFor([&] { return settings->Widget()->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(shown(settings));
     settings->PageControl1->SetActivePage(settings->tsLogLevel);
     settle();
     TRadioGroup* group = settings->LogLevel;
     const int before = group->ItemIndex();
     ASSERT_GE(before, 1);
     ASSERT_LT(before, group->ButtonCount() - 1);
-    ASSERT_TRUE(clickAt(centreOf(group->Buttons(before))));
+    ASSERT_TRUE(clickOn(group->Buttons(before)));
     ASSERT_EQ(focusedControl(settings), group->Buttons(before));
 
     ASSERT_TRUE(key(QStringLiteral("Down")));
@@ -457,9 +484,8 @@ TEST_F(KeysX11, SettingsRadioGroupsAreOneTabStopChosenWithTheArrows)
 TEST_F(KeysX11, TheFocusedControlIsDrawnFocused)
 {
     TfrmOption options(main, main->FFEncoder->Decoder());
-    options.Show();
-    ASSERT_TRUE(xpointer::WaitFor([&] { return options.Widget()->windowHandle()->isExposed(); }));
-    ASSERT_TRUE(clickAt(centreOf(options.btnAdv)));
+    ASSERT_TRUE(shown(&options));
+    ASSERT_TRUE(clickOn(options.btnAdv));
     ASSERT_TRUE(xpointer::WaitFor([&] { return options.AdvDown(); }));
     const auto look = [](TWinControl* c) {
         settle();
