@@ -808,6 +808,9 @@ void TWinControl::syncZOrder()
 
 void TWinControl::insertControl(TControl* C)
 {
+    // Told before the control comes in, and passed on up to the form: what
+    // watches a window (its skin) hears of controls put into any part of it.
+    Perform(CM_CONTROLLISTCHANGE, WPARAM(C), 1);
     FControls.push_back(C);
     C->FParent = this;
     auto* win = dynamic_cast<TWinControl*>(C);
@@ -1264,6 +1267,10 @@ void TWinControl::Dispatch(TMessage& Message)
         DoEnter();
         break;
     }
+    case CM_CONTROLLISTCHANGE:
+        if (FParent != nullptr)
+            FParent->Perform(CM_CONTROLLISTCHANGE, Message.WParam, Message.LParam);
+        break;
     case CM_FOCUSCHANGED:
         for (TControl* c : std::vector<TControl*>(FControls))
             c->Perform(CM_FOCUSCHANGED, Message.WParam, Message.LParam);

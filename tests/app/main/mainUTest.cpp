@@ -1161,6 +1161,15 @@ TEST_F(MainWindow, DialogControlsAreSkinnedAndKeepWorking)
         EXPECT_EQ(kind(skinner, options.cmbFormats), QStringLiteral("TSkinComBox"));
         EXPECT_EQ(kind(skinner, options.trcVolume), QStringLiteral("TSkinTrackBar"));
         EXPECT_EQ(kind(skinner, options.grpVolume), QStringLiteral("TSkinGroupBox"));
+        // Other profiles rebuild the aspect choices (two, then three): the
+        // new buttons are skinned as the first ones were.
+        options.LoadProfile(QStringLiteral("DVD Video NTSC Movie (*.mpg)"));
+        settle();
+        options.LoadProfile(QStringLiteral("MPEG-I Movie (*.mpg)"));
+        settle();
+        ASSERT_GT(options.grpAspectRatio->ButtonCount(), 1);
+        for (int i = 0; i < options.grpAspectRatio->ButtonCount(); ++i)
+            EXPECT_EQ(kind(skinner, options.grpAspectRatio->Buttons(i)), QStringLiteral("TSkinRadioButton")) << i;
         // Keyboard: space toggles the check box (of the unfolded group).
         options.btnAdv->Click();
         settle();
