@@ -506,10 +506,10 @@ void TSknForm::SkinWndProc(TMessage& Message)
         ReplaceScrollbarSkinner(reinterpret_cast<HWND>(Message.WParam));
         return;
     case CM_CONTROLLISTCHANGE:
-        // A control put into the skinned window later (the new buttons of a
-        // radio group given other items) is skinned as the first ones were,
-        // once whoever puts it there has made it.
-        if (Message.LParam != 0 && FState == 1 && !FNewControlsPosted && FForm != nullptr && FForm->HandleAllocated())
+        // A control put into the window after its controls were skinned (the
+        // new buttons of a radio group given other items) is skinned as the
+        // first ones were, once whoever puts it there has made it.
+        if (Message.LParam != 0 && FChildrenSkinned && !FNewControlsPosted && FForm != nullptr && FForm->HandleAllocated())
             FNewControlsPosted = PostMessage(FForm->Handle(), SKIN_NEW_CONTROLS, 0, 0);
         break;
     case SKIN_NEW_CONTROLS:

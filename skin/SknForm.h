@@ -458,6 +458,7 @@ private:
     bool FAttached = false;
     int FState = 0;
     bool FNewControlsPosted = false;
+    bool FChildrenSkinned = false;
 
     bool FFrameSkinning = false;
     int FBorderKind = bkSizeable;
