@@ -640,6 +640,26 @@ void TRadioButton::UpdateWidget()
     });
 }
 
+void TRadioButton::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    TButtonControl::KeyDown(Key, Shift);
+    const bool back = Key == VK_UP || Key == VK_LEFT;
+    if ((!back && Key != VK_DOWN && Key != VK_RIGHT) || !Shift.Empty() || Parent() == nullptr)
+        return;
+    std::vector<TRadioButton*> group;
+    for (int i = 0; i < Parent()->ControlCount(); ++i)
+        if (auto* r = dynamic_cast<TRadioButton*>(Parent()->Controls(i)); r != nullptr && (r == this || r->CanFocus()))
+            group.push_back(r);
+    const auto self = std::find(group.begin(), group.end(), this);
+    if (group.size() < 2 || self == group.end())
+        return;
+    const size_t at = size_t(self - group.begin());
+    TRadioButton* next = group[(at + (back ? group.size() - 1 : 1)) % group.size()];
+    Key = 0;
+    next->SetFocus();
+    next->SetChecked(true);
+}
+
 void TRadioButton::SetChecked(bool Value)
 {
     if (Value != FChecked)

@@ -221,6 +221,9 @@ protected:
     std::unique_ptr<QWidget> CreateWidget(QWidget* ParentWidget) override;
     void UpdateWidget() override;
     void Dispatch(TMessage& Message) override;
+    // The arrow keys move to the previous or next radio button of the same
+    // parent and check it.
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
 
 private:
     bool FChecked = false;

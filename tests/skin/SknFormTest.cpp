@@ -1996,6 +1996,19 @@ TEST_F(SkinnerAssignment, Skin3rdFirstMatchWinsAndNilKeepsPlain)
     EXPECT_FALSE(skinner->MapBySkin3rd(QStringLiteral("TNOTLISTED"), panel));
 }
 
+// Controls put into the window after its controls were skinned, also inside
+// a part of it, are skinned once the event loop comes round.
+TEST_F(SkinnerAssignment, ControlsAddedLaterAreSkinnedToo)
+{
+    auto* panel = add<TPanel>(form.get());
+    skinAll();
+    auto* direct = add<TButton>(form.get());
+    auto* inside = add<TRadioButton>(panel);
+    QApplication::processEvents();
+    EXPECT_EQ(skinnerOf(direct), QStringLiteral("TSkinButton"));
+    EXPECT_EQ(skinnerOf(inside), QStringLiteral("TSkinRadioButton"));
+}
+
 TEST_F(SkinnerAssignment, UnskinGivesEveryControlItsLookBack)
 {
     auto* button = add<TButton>(form.get());
