@@ -38,6 +38,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Color.h"
 #include "platform/os/Registry.h"
+#include "tests/app/main/AnsweringDialogs.h"
 #include "tests/app/main/ProgramHome.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/XPointer.h"
@@ -46,35 +47,6 @@
 #include "ui/grid/vlGridTableViewInfo.h"
 
 namespace {
-
-// Open dialogs answer with the files set; message boxes are counted.
-class TAnsweringDialogs : public IDialogService {
-public:
-    QStringList OpenFiles;
-    QStringList Boxes;
-
-    bool ExecuteOpen(TOpenDialog& Dialog) override
-    {
-        if (OpenFiles.isEmpty())
-            return false;
-        Dialog.Files()->Clear();
-        for (const QString& f : std::as_const(OpenFiles))
-            Dialog.Files()->Add(f);
-        OpenFiles.clear();
-        return true;
-    }
-    bool BrowseForFolder(const String&, String&) override { return false; }
-    int MessageBox(const String& Text, const String&, UINT) override
-    {
-        Boxes << Text;
-        return IDOK;
-    }
-    TModalResult MessageDlg(const String& Msg, TMsgDlgType, TMsgDlgButtons) override
-    {
-        Boxes << Msg;
-        return mrOk;
-    }
-};
 
 // A click through the control's messages.
 void click(TControl* control)

@@ -25,6 +25,7 @@
 #include "platform/controls/RadioGroup.h"
 #include "skin/SknForm.h"
 #include "skin/SknManage.h"
+#include "tests/app/main/AnsweringDialogs.h"
 #include "tests/app/main/ProgramHome.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/XPointer.h"
@@ -32,37 +33,6 @@
 #include "ui/grid/vlGridTableViewInfo.h"
 
 namespace {
-
-// Open dialogs answer with the files set and are counted; message boxes too.
-class TCountingDialogs : public IDialogService {
-public:
-    QStringList OpenFiles;
-    int OpenCalls = 0;
-    QStringList Boxes;
-
-    bool ExecuteOpen(TOpenDialog& Dialog) override
-    {
-        ++OpenCalls;
-        if (OpenFiles.isEmpty())
-            return false;
-        Dialog.Files()->Clear();
-        for (const QString& f : std::as_const(OpenFiles))
-            Dialog.Files()->Add(f);
-        OpenFiles.clear();
-        return true;
-    }
-    bool BrowseForFolder(const String&, String&) override { return false; }
-    int MessageBox(const String& Text, const String&, UINT) override
-    {
-        Boxes << Text;
-        return IDOK;
-    }
-    TModalResult MessageDlg(const String& Msg, TMsgDlgType, TMsgDlgButtons) override
-    {
-        Boxes << Msg;
-        return mrOk;
-    }
-};
 
 // Counts the releases of keys other than modifiers that reach the program,
 // whichever of its windows they go to.
@@ -303,7 +273,7 @@ protected:
     TKeyReleases releases;
     QTimer modalGuard;
     bool modalExpected = false;
-    TCountingDialogs dialogs;
+    TAnsweringDialogs dialogs;
     TProgramHome FHome;
     TfrmMain* main = nullptr;
     TvlCustomDataController* dc = nullptr;

@@ -1,0 +1,38 @@
+// AnsweringDialogs.h - a dialog service for tests that drive the main window
+// with the real pointer: the open dialog answers with the files set and
+// counts how often it was asked; message boxes are answered and kept.
+#pragma once
+#include <QStringList>
+
+#include "app/mainU.h"
+#include "platform/controls/Dialogs.h"
+
+class TAnsweringDialogs : public IDialogService {
+public:
+    QStringList OpenFiles;  // what the next open dialog returns
+    int OpenCalls = 0;
+    QStringList Boxes;
+
+    bool ExecuteOpen(TOpenDialog& Dialog) override
+    {
+        ++OpenCalls;
+        if (OpenFiles.isEmpty())
+            return false;
+        Dialog.Files()->Clear();
+        for (const QString& f : std::as_const(OpenFiles))
+            Dialog.Files()->Add(f);
+        OpenFiles.clear();
+        return true;
+    }
+    bool BrowseForFolder(const String&, String&) override { return false; }
+    int MessageBox(const String& Text, const String&, UINT) override
+    {
+        Boxes << Text;
+        return IDOK;
+    }
+    TModalResult MessageDlg(const String& Msg, TMsgDlgType, TMsgDlgButtons) override
+    {
+        Boxes << Msg;
+        return mrOk;
+    }
+};
