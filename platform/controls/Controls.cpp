@@ -1108,6 +1108,14 @@ void TWinControl::releaseGraphicCapture()
         old->Perform(WM_CAPTURECHANGED);
 }
 
+void TWinControl::forgetHotControls()
+{
+    setHotControl(nullptr);
+    for (int i = 0; i < ControlCount(); ++i)
+        if (auto* w = dynamic_cast<TWinControl*>(Controls(i)))
+            w->forgetHotControls();
+}
+
 void TWinControl::setHotControl(TControl* C)
 {
     if (C == FHotControl)
@@ -1656,6 +1664,25 @@ bool TWinControl::ToolkitEvent(QWidget* W, QEvent* E, const std::function<bool(Q
                 send(WM_MOUSELEAVE, 0, 0, WM_MOUSELEAVE);
             }
             return true;
+        case QEvent::WindowBlocked:
+            // A modal window opened over this one: the pointer's leave
+            // never reaches a blocked window, so its hot controls go now.
+            if (W == FWidget.get() && W->isWindow())
+                forgetHotControls();
+            return Base(E);
+        case QEvent::WindowStateChange:
+            // The window manager minimised or restored the window (from a
+            // task bar, say): the form hears it as the window system's size
+            // message of the new state.
+            if (W == FWidget.get() && W->isWindow()) {
+                const Qt::WindowStates s = W->windowState();
+                send(WM_SIZE,
+                     s.testFlag(Qt::WindowMinimized)   ? SIZE_MINIMIZED
+                     : s.testFlag(Qt::WindowMaximized) ? SIZE_MAXIMIZED
+                                                       : SIZE_RESTORED,
+                     MakeLParam(W->width(), W->height()), WM_NULL);
+            }
+            return guard ? Base(E) : true;
         case QEvent::Resize:
             if (W->isWindow()) {
                 const QSize s = static_cast<QResizeEvent*>(E)->size();

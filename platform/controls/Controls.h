@@ -574,6 +574,9 @@ private:
     void releaseGraphicCapture();
     // The graphic child under the pointer gets CM_MOUSEENTER / CM_MOUSELEAVE.
     void setHotControl(TControl* C);
+    // The pointer went where this window's controls cannot hear it leave:
+    // no graphic child here or below shows the pointer over it.
+    void forgetHotControls();
     void syncZOrder();
 
     std::unique_ptr<QWidget> FWidget;

@@ -23,6 +23,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/ToolkitWidget.h"
+#include "platform/controls/WindowHook.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/SysMetrics.h"
@@ -153,12 +154,32 @@ void TCustomForm::UpdateWidget()
     applyWindowFlags();
     if (Visible() && !FShown) {
         FShown = true;
+        // Whoever dresses the window (the skin) does it now, while the native
+        // window is still hidden: a frame changed on a shown window takes a
+        // new native window, whose map a window manager may lose.
+        if (Parent() == nullptr) {
+            QEvent showing(FormShowingEventType());
+            QCoreApplication::sendEvent(w, &showing);
+            if (!HandleAllocated() || !Visible())
+                return;
+            w = Widget();
+        }
+        FFramed = true;
         applyPosition();
+        keepInWorkArea();
+        const TRect placed = BoundsRect();
         w->show();
         w->raise();
         if (FWindowState != wsNormal)
             applyWindowState();
         DoShow();
+        // OnShow may size the form (a dialog that opens short): one placed
+        // by its Position, and not moved since, is placed again at its size.
+        if (FShown && FPositioned && FWindowState == wsNormal && Left() == placed.Left && Top() == placed.Top
+            && (Width() != placed.Width() || Height() != placed.Height())) {
+            applyPosition();
+            keepInWorkArea();
+        }
     } else if (!Visible() && FShown) {
         FWindowState = WindowState();
         FShown = false;
@@ -198,6 +219,39 @@ void TCustomForm::applyPosition()
         return;
     SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(), Height());
     FPositioned = true;  // until it moves or hides, or a frame comes around it
+}
+
+void TCustomForm::keepInWorkArea()
+{
+    // A window centred on one near the screen's edge, or placed where a
+    // screen no longer is, would reach past the work area: it opens wholly
+    // inside it (its top left corner, with the caption, when it is larger).
+    if (Parent() != nullptr || FWindowState != wsNormal)
+        return;
+    const TRect b = BoundsRect();
+    const TRect work = GetMonitorWorkArea(TPoint{b.Left + b.Width() / 2, b.Top + b.Height() / 2});
+    if (work.IsEmpty())
+        return;
+    const int left = std::max(work.Left, std::min(b.Left, work.Right - b.Width()));
+    const int top = std::max(work.Top, std::min(b.Top, work.Bottom - b.Height()));
+    if (left != b.Left || top != b.Top) {
+        const bool positioned = FPositioned;
+        SetBounds(left, top, b.Width(), b.Height());
+        FPositioned = positioned;
+    }
+}
+
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    // A size asked again as it stands (constraints set anew) is no new ask.
+    if (!FFramed && (AWidth != Width() || FAskedWidth < 0))
+        FAskedWidth = AWidth;
+    if (!FFramed && (AHeight != Height() || FAskedHeight < 0))
+        FAskedHeight = AHeight;
+    const bool grows = FShown && Parent() == nullptr && !MovingOrSizing() && (AWidth > Width() || AHeight > Height());
+    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (grows)
+        keepInWorkArea();
 }
 
 void TCustomForm::Show()
@@ -587,7 +641,10 @@ void TCustomForm::SetCustomFrame(bool Value)
 {
     if (FCustomFrame == Value)
         return;
-    const TRect client = ClientRect();
+    // Framed before it was ever shown: the client is the size the program
+    // asked, before constraints meant for the framed window bent it.
+    const TRect client = !FFramed && Value && FAskedWidth >= 0 ? Rect(0, 0, FAskedWidth, FAskedHeight) : ClientRect();
+    FFramed = true;
     QPointer<QWidget> focus;
     bool active = false;
     if (HandleAllocated()) {
@@ -717,6 +774,23 @@ bool TCustomForm::NonClientMouse(QEvent* E)
     auto* m = static_cast<QMouseEvent*>(E);
     const TPoint g{int(m->globalPosition().x()), int(m->globalPosition().y())};
     const QEvent::Type type = E->type();
+    if (FCaptionPress) {
+        // A press on the caption moves the window once the pointer moves
+        // with it held; a window manager's move taken at the press itself
+        // would swallow the second click of a double click.
+        if (type == QEvent::MouseMove && m->buttons().testFlag(Qt::LeftButton)) {
+            if ((g.X - FCaptionPressAt.X) * (g.X - FCaptionPressAt.X) + (g.Y - FCaptionPressAt.Y) * (g.Y - FCaptionPressAt.Y)
+                < QApplication::startDragDistance() * QApplication::startDragDistance())
+                return true;
+            FCaptionPress = false;
+            StartMoveSize(HTCAPTION, FCaptionPressAt);
+            if (MovingOrSizing())
+                dragTo(g);
+            return true;
+        }
+        if (type != QEvent::MouseButtonDblClick)
+            FCaptionPress = false;
+    }
     if (MovingOrSizing()) {
         if (type == QEvent::MouseMove) {
             if (m->buttons().testFlag(Qt::LeftButton))
@@ -878,6 +952,20 @@ void TCustomForm::Dispatch(TMessage& Message)
             Invalidate();
         Message.Result = 1;
         break;
+    case WM_SIZE:
+        // A window with a frame of its own keeps its state itself; a window
+        // manager that minimises or restores it tells it here.
+        if (FCustomFrame && FShown && !FApplyingState && HandleAllocated()) {
+            const bool minimized = Widget()->windowState().testFlag(Qt::WindowMinimized);
+            if (minimized && FWindowState != wsMinimized) {
+                FStateBeforeMinimize = FWindowState;
+                FWindowState = wsMinimized;
+            } else if (!minimized && FWindowState == wsMinimized) {
+                FWindowState = FStateBeforeMinimize;
+            }
+        }
+        TWinControl::Dispatch(Message);
+        break;
     case WM_ACTIVATE:
         if (FCustomFrame && LoWord(Message.WParam) != WA_INACTIVE && FWindowState == wsMinimized)
             SetWindowState(FStateBeforeMinimize);
@@ -885,7 +973,10 @@ void TCustomForm::Dispatch(TMessage& Message)
         break;
     case WM_NCLBUTTONDOWN: {
         const auto hit = LRESULT(Message.WParam);
-        if ((hit == HTCAPTION && WindowState() == wsNormal) || (isSizingHit(hit) && sizeable()))
+        if (hit == HTCAPTION && WindowState() == wsNormal) {
+            FCaptionPress = true;
+            FCaptionPressAt = PointFromLParam(Message.LParam);
+        } else if (isSizingHit(hit) && sizeable())
             StartMoveSize(hit, PointFromLParam(Message.LParam));
         break;
     }
