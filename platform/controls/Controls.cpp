@@ -773,6 +773,24 @@ void TWinControl::placeWidget()
     FWidget->setGeometry(Left() + o.X, Top() + o.Y, Width(), Height());
 }
 
+void TWinControl::adoptWindowGeometry(TPoint At, int AWidth, int AHeight)
+{
+    // The window system tells where the window is now. With a window manager
+    // its reports come a while after the program's requests, and one may
+    // still tell of a place or size the program has since replaced: the
+    // report is taken whole, as the window stands, and never sent back
+    // (half of it mixed with the program's newer request would become a
+    // request of its own, which the window manager then obeys). The report
+    // of the program's latest request follows.
+    if (FWidget && FWidget->isWindow()) {
+        const QRect g = FWidget->geometry();
+        At = TPoint{g.x(), g.y()};
+        AWidth = g.width();
+        AHeight = g.height();
+    }
+    TControl::SetBounds(At.X, At.Y, AWidth, AHeight);
+}
+
 void TWinControl::PlaceChildWidgets()
 {
     for (TControl* c : FControls)
@@ -1179,7 +1197,7 @@ void TWinControl::Dispatch(TMessage& Message)
                 placeWidget();
                 break;
             }
-            TControl::SetBounds(Left(), Top(), w, h);
+            adoptWindowGeometry(TPoint{Left(), Top()}, w, h);
             break;
         }
         Realign();
@@ -1189,7 +1207,7 @@ void TWinControl::Dispatch(TMessage& Message)
     case WM_MOVE: {
         const TPoint p = PointFromLParam(Message.LParam);
         if (Parent() == nullptr && (p.X != Left() || p.Y != Top()))
-            TControl::SetBounds(p.X, p.Y, Width(), Height());
+            adoptWindowGeometry(p, Width(), Height());
         break;
     }
     case WM_KEYDOWN: case WM_SYSKEYDOWN: {

@@ -577,6 +577,9 @@ private:
     // The pointer went where this window's controls cannot hear it leave:
     // no graphic child here or below shows the pointer over it.
     void forgetHotControls();
+    // A window of its own takes the place and size the window system
+    // reports for it.
+    void adoptWindowGeometry(TPoint At, int AWidth, int AHeight);
     void syncZOrder();
 
     std::unique_ptr<QWidget> FWidget;

@@ -51,9 +51,11 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FIcon(std::m
 {
     FIcon->OnChange = TNotifyEvent(this, &TCustomForm::iconChanged);
     FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    // Hidden before anything makes its window: a form is first shown when
+    // the program shows it, skinned and at its size, never half made.
+    SetVisible(false);
     SetColor(clBtnFace);
     TControl::SetBounds(0, 0, 320, 240);
-    SetVisible(false);
     if (Screen != nullptr)
         Screen->FForms.push_back(this);
 }
@@ -192,8 +194,7 @@ void TCustomForm::UpdateWidget()
 void TCustomForm::applyPosition()
 {
     // At every showing: a dialog opens centred on the main window wherever
-    // that stands now. (A form is also shown for a moment while it is made,
-    // before its Position is set: that must not use the positioning up.)
+    // that stands now.
     if (Parent() != nullptr)
         return;
     TRect area;

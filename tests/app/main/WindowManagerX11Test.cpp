@@ -158,11 +158,18 @@ protected:
                                          << Area.height() << " in a work area of " << work.width() << "x"
                                          << work.height();
     }
-    // The real pointer's click in the middle of a control.
-    static bool clickOn(TControl* Control)
+    // The real pointer's click in the middle of a control, placed in its
+    // window where the X server shows that window now (the toolkit hears of
+    // a window manager's move a moment later).
+    bool clickOn(TControl* Control) const
     {
+        TCustomForm* form = GetParentForm(Control);
+        if (form == nullptr)
+            return false;
         const TPoint at = Control->ClientToScreen(TPoint{Control->Width() / 2, Control->Height() / 2});
-        return xpointer::MoveTo(QPoint(at.X, at.Y)) && xpointer::Click();
+        const QPoint origin = form->Widget()->mapToGlobal(QPoint(0, 0));
+        const QPoint inWindow = QPoint(at.X, at.Y) - origin;
+        return xpointer::MoveTo(X.Window(windowId(form)).Area.topLeft() + inWindow) && xpointer::Click();
     }
     // Runs Check on the first modal form of class T once it is up.
     template <class T>
@@ -248,14 +255,15 @@ protected:
                               expectPlaced(f, QSize(730, 318 - 25), "output options");
                               EXPECT_TRUE(clickOn(f->btnAdv));
                               expectPlaced(f, QSize(730, 570 - 25), "output options, advanced", false);
-                              EXPECT_TRUE(clickOn(f->btnAdv));
-                              expectPlaced(f, QSize(730, 318 - 25), "output options, short again", false);
-                              modal<TfrmFilters>([f] { EXPECT_TRUE(clickOn(f->btnFilters)); },
+                              // The filters' button is in the advanced part.
+                              modal<TfrmFilters>([this, f] { EXPECT_TRUE(clickOn(f->btnFilters)); },
                                                  [this](TfrmFilters* filters) {
                                                      expectPlaced(filters, QSize(347, 349), "filters");
                                                      EXPECT_TRUE(clickOn(filters->btnCancel));
                                                  },
                                                  "filters");
+                              EXPECT_TRUE(clickOn(f->btnAdv));
+                              expectPlaced(f, QSize(730, 318 - 25), "output options, short again", false);
                               EXPECT_TRUE(clickOn(Ok ? f->btnOk : f->btnCancel));
                           },
                           "output options");
@@ -285,7 +293,7 @@ TEST_F(WindowManagerX11, EveryWindowMapsAtItsSizeCentredInsideTheScreenEveryTime
         FHome.EndProgram();
         main = nullptr;
     }
-    EXPECT_EQ(placed, n * 7);
+    EXPECT_EQ(placed, n * 6);
 }
 
 // Four conversions at once, each with its preview: the forms open as they do
