@@ -156,9 +156,16 @@ void TCustomForm::UpdateWidget()
     applyWindowFlags();
     if (Visible() && !FShown) {
         FShown = true;
+        // OnShow comes before the window reaches the screen: what it sizes
+        // or adds (a dialog that opens short, a group's buttons) is there
+        // when the window is dressed, placed and mapped, once.
+        DoShow();
+        if (!HandleAllocated() || !Visible() || !FShown)
+            return;
+        w = Widget();
         // Whoever dresses the window (the skin) does it now, while the native
-        // window is still hidden: a frame changed on a shown window takes a
-        // new native window, whose map a window manager may lose.
+        // window is still hidden: a frame changed on a shown window is one a
+        // window manager sees change size and place under it.
         if (Parent() == nullptr) {
             QEvent showing(FormShowingEventType());
             QCoreApplication::sendEvent(w, &showing);
@@ -169,19 +176,10 @@ void TCustomForm::UpdateWidget()
         FFramed = true;
         applyPosition();
         keepInWorkArea();
-        const TRect placed = BoundsRect();
         w->show();
         w->raise();
         if (FWindowState != wsNormal)
             applyWindowState();
-        DoShow();
-        // OnShow may size the form (a dialog that opens short): one placed
-        // by its Position, and not moved since, is placed again at its size.
-        if (FShown && FPositioned && FWindowState == wsNormal && Left() == placed.Left && Top() == placed.Top
-            && (Width() != placed.Width() || Height() != placed.Height())) {
-            applyPosition();
-            keepInWorkArea();
-        }
     } else if (!Visible() && FShown) {
         FWindowState = WindowState();
         FShown = false;
@@ -249,7 +247,11 @@ void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
         FAskedWidth = AWidth;
     if (!FFramed && (AHeight != Height() || FAskedHeight < 0))
         FAskedHeight = AHeight;
-    const bool grows = FShown && Parent() == nullptr && !MovingOrSizing() && (AWidth > Width() || AHeight > Height());
+    // A shown window the program makes larger where it stands (a dialog
+    // opening a part of its own) stays inside the work area; a place the
+    // program gives is the place it asked for.
+    const bool grows = FShown && Parent() == nullptr && !MovingOrSizing() && ALeft == Left() && ATop == Top()
+                       && (AWidth > Width() || AHeight > Height());
     TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
     if (grows)
         keepInWorkArea();
@@ -846,7 +848,11 @@ void TCustomForm::StartMoveSize(LRESULT Hit, TPoint Start)
 {
     if (!HandleAllocated() || (Hit != HTCAPTION && !isSizingHit(Hit)))
         return;
-    if (QWindow* window = Widget()->windowHandle()) {
+    // With the button held the form follows the pointer itself: a window
+    // manager would start from where the pointer is when it hears of the
+    // move, a while after the press, and lose the way made since.
+    QWindow* window = Widget()->windowHandle();
+    if (window != nullptr && !QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) {
         Qt::Edges edges;
         if (hitsLeft(Hit)) edges |= Qt::LeftEdge;
         if (hitsRight(Hit)) edges |= Qt::RightEdge;
