@@ -127,9 +127,20 @@ void TCustomForm::applyWindowFlags()
     AdjustWindowFlags(flags);
     if (w->windowFlags() != flags) {
         const bool visible = w->isVisible();
-        w->setWindowFlags(flags);
-        if (visible)
-            w->show();
+        const Qt::WindowFlags kept = Qt::WindowType_Mask | Qt::WindowStaysOnTopHint;
+        if (visible && w->windowHandle() != nullptr && (w->windowFlags() & kept) == (flags & kept)) {
+            // A frame hint changed on a shown window (a skin put on or taken
+            // off): the window system is told in place. Hidden and shown
+            // again, the window would be withdrawn and mapped anew at once,
+            // and a window manager may lose that map: the window would stay
+            // off the screen while the program takes it for shown.
+            w->overrideWindowFlags(flags);
+            w->windowHandle()->setFlags(flags);
+        } else {
+            w->setWindowFlags(flags);
+            if (visible)
+                w->show();
+        }
     }
     if (FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow)
         w->setFixedSize(Width(), Height());
