@@ -1022,8 +1022,11 @@ void TCustomForm::Dispatch(TMessage& Message)
         case SC_CLOSE: Close(); break;
         case SC_MOVE:
             if (WindowState() == wsNormal) {
+                // A command given with the pointer carries where the press
+                // was: the move goes from there, however far the pointer
+                // went before the command was handled.
                 const QPoint p = QCursor::pos();
-                StartMoveSize(HTCAPTION, TPoint{p.x(), p.y()});
+                StartMoveSize(HTCAPTION, Message.LParam != 0 ? PointFromLParam(Message.LParam) : TPoint{p.x(), p.y()});
             }
             break;
         case SC_SIZE: {

@@ -1161,7 +1161,10 @@ protected:
         if (const QString why = xpointer::Unavailable(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         SkinnedForm::SetUp();
-        finish();
+        // Skinned before it is shown, as the skin manager does it: the
+        // window maps once, framed, at its place.
+        form->Perform(SKIN_FINISH, 0, 1000);
+        form->Show();
         ASSERT_TRUE(waitFor([&] { return form->Widget()->windowHandle()->isExposed(); }));
     }
     template <class F>
