@@ -187,6 +187,7 @@ void TCustomForm::UpdateWidget()
         FFramed = true;
         applyPosition();
         keepInWorkArea();
+        focusBeforeShowing();
         w->show();
         w->raise();
         if (FWindowState != wsNormal)
@@ -229,6 +230,27 @@ void TCustomForm::applyPosition()
         return;
     SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(), Height());
     FPositioned = true;  // until it moves or hides, or a frame comes around it
+}
+
+void TCustomForm::focusBeforeShowing()
+{
+    // A window that opens without a focused control gives the focus to the
+    // program's active control, else to its first tab stop: left to itself
+    // the toolkit would pick by the order the windows were made in, which
+    // the tab order need not follow.
+    QWidget* w = Widget();
+    if (w->focusWidget() != nullptr)
+        return;
+    TWinControl* target = FActiveControl != nullptr && FActiveControl->CanFocus() ? FActiveControl : nullptr;
+    if (target == nullptr) {
+        std::vector<TWinControl*> list;
+        GetTabOrderList(list);
+        const auto first = std::find_if(list.begin(), list.end(), [](const TWinControl* c) { return c->TabStop() && c->CanFocus(); });
+        if (first != list.end())
+            target = *first;
+    }
+    if (target != nullptr)
+        target->SetFocus();
 }
 
 void TCustomForm::keepInWorkArea()

@@ -174,6 +174,7 @@ private:
     void selectNextTabStop(bool GoForward);
     void applyPosition();
     void keepInWorkArea();
+    void focusBeforeShowing();
     void applyWindowFlags();
 
     TModalResult FModalResult = mrNone;
