@@ -1,6 +1,7 @@
 #include "app/Artwork.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QSvgRenderer>
 
 #include "platform/controls/ExtCtrls.h"
@@ -77,6 +78,42 @@ void LoadArtwork(TImage* Image, const char* Name, TColor Background)
     painter.end();
     TBitmap bitmap;
     bitmap.SetImage(picture);
+    Image->Picture()->SetBitmap(&bitmap);
+}
+
+void LoadBandArtwork(TImage* Image, const char* Name, TColor Background, int FixedLeft, int FixedRight)
+{
+    const int width = Image->Width(), height = Image->Height();
+    if (width < 1 || height < 1)
+        return;
+    QSvgRenderer renderer(QStringLiteral(":/artwork/%1.svg").arg(QString::fromLatin1(Name)));
+    const QSize native = renderer.isValid() ? renderer.defaultSize() : QSize();
+    if (native.isEmpty()) {
+        LoadArtwork(Image, Name, Background);
+        return;
+    }
+    // The picture at its own width, scaled to the image's height only.
+    const int own = std::max(1, native.width() * height / native.height());
+    const QImage picture = RenderArtwork(Name, own, height);
+    const int left = std::clamp(FixedLeft * height / native.height(), 0, own);
+    const int right = std::clamp(FixedRight * height / native.height(), 0, own - left);
+    QImage out(width, height, QImage::Format_RGB32);
+    out.fill(toQColor(Background));
+    QPainter painter(&out);
+    if (width <= own) {
+        // No room to spare: the left part as it is, the right end kept at the edge.
+        painter.drawImage(0, 0, picture, 0, 0, width, height);
+        const int keep = std::min(right, width);
+        painter.drawImage(width - keep, 0, picture, own - keep, 0, keep, height);
+    } else {
+        const int middle = own - left - right;
+        painter.drawImage(0, 0, picture, 0, 0, left, height);
+        painter.drawImage(QRect(left, 0, width - left - right, height), picture, QRect(left, 0, std::max(1, middle), height));
+        painter.drawImage(width - right, 0, picture, own - right, 0, right, height);
+    }
+    painter.end();
+    TBitmap bitmap;
+    bitmap.SetImage(out);
     Image->Picture()->SetBitmap(&bitmap);
 }
 

@@ -23,5 +23,11 @@ void AddArtwork(TImageList* List, std::initializer_list<const char*> Names, TCol
 // Fills the image with the picture at the image's size, over Background.
 void LoadArtwork(TImage* Image, const char* Name, TColor Background);
 
+// Fills the image with a band picture at its own height and the image's
+// width: the picture's first FixedLeft and last FixedRight columns keep
+// their size (lettering is never stretched); the columns between are
+// stretched to fill the rest.
+void LoadBandArtwork(TImage* Image, const char* Name, TColor Background, int FixedLeft, int FixedRight);
+
 // The program's icon: the logo at 16, 32 and 48 pixels.
 void LoadProgramIcon(TIcon* Icon);

@@ -451,9 +451,18 @@ void TfrmOption::ApplyQualityPreset()
     writeControls();
 }
 
+// Folded, the advanced group is hidden as well as cut off: nothing of it
+// shows under the short dialog's edge, and Tab does not reach into it.
+void TfrmOption::foldAdvanced(bool Unfolded)
+{
+    FAdvDown = Unfolded;
+    GroupBox2->SetVisible(Unfolded);
+    SetClientHeight((Unfolded ? ExpandedHeight : CollapsedHeight) - classicDialogFrameHeight());
+}
+
 void TfrmOption::FormShow(TObject*)
 {
-    SetClientHeight(CollapsedHeight - classicDialogFrameHeight());
+    foldAdvanced(false);
     if (!EditMode())
         SelectProfile(MpegGroup, DefaultProfile);
 }
@@ -465,8 +474,7 @@ void TfrmOption::FormHide(TObject*)
 
 void TfrmOption::FormClose(TObject*, TCloseAction&)
 {
-    FAdvDown = false;
-    SetClientHeight(CollapsedHeight - classicDialogFrameHeight());
+    foldAdvanced(false);
 }
 
 void TfrmOption::cmbFormatsChange(TObject*)
@@ -536,8 +544,7 @@ void TfrmOption::chkAudioVolumeClick(TObject*)
 
 void TfrmOption::btnAdvClick(TObject*)
 {
-    FAdvDown = !FAdvDown;
-    SetClientHeight((FAdvDown ? ExpandedHeight : CollapsedHeight) - classicDialogFrameHeight());
+    foldAdvanced(!FAdvDown);
 }
 
 void TfrmOption::btnFiltersClick(TObject*)

@@ -189,6 +189,7 @@ private:
     void FormCreate();
     void readControls();
     void writeControls();
+    void foldAdvanced(bool Unfolded);
 
     TFFDecoder* FDecoder;
     QDomDocument FProfileDocument;

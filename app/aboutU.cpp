@@ -52,10 +52,9 @@ TfrmAbout::TfrmAbout(TComponent* AOwner) : TForm(AOwner)
     Label7 = make<TLabel>(this, this, "Label7", 16, 126, 100, 16);
     Label7->SetCaption(QStringLiteral("Contact:"));
     Label8 = make<TLabel>(this, this, "Label8", 120, 126, 200, 16);
-    // Without a contact address from the build there is no contact line.
-    Label8->SetCaption(ContactAddress());
-    Label7->SetVisible(!ContactAddress().isEmpty());
-    Label8->SetVisible(!ContactAddress().isEmpty());
+    // Without a contact address from the build, the guide says how to reach
+    // the people behind the program; the line is always there.
+    Label8->SetCaption(ContactAddress().isEmpty() ? LoadResString(AboutConsts::SContactInGuide) : ContactAddress());
     for (TLabel* link : {Label5, Label8}) {
         link->Font()->SetColor(clBlue);
         link->SetCursor(crHandPoint);
@@ -123,8 +122,7 @@ void TfrmAbout::Label5Click(TObject*) { openLink(HomePageAddress()); }
 
 void TfrmAbout::Label8Click(TObject*)
 {
-    if (!ContactAddress().isEmpty())
-        openLink(QStringLiteral("mailto:") + ContactAddress());
+    openLink(ContactAddress().isEmpty() ? UserGuideFile() : QStringLiteral("mailto:") + ContactAddress());
 }
 
 void TfrmAbout::openLink(const String& Target)

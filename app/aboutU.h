@@ -10,6 +10,7 @@
 namespace AboutConsts {
 VORLANE_RESOURCESTRING(SCopyrightStart, "Copyright \u00A9");
 VORLANE_RESOURCESTRING(SUserGuideLink, "the user guide beside the program");
+VORLANE_RESOURCESTRING(SContactInGuide, "see \"Contact\" in the user guide");
 }  // namespace AboutConsts
 
 class TfrmAbout : public TForm {

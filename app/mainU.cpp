@@ -65,6 +65,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner)
     OnShow = TNotifyEvent(this, &TfrmMain::FormShow);
     OnResize = TNotifyEvent(this, &TfrmMain::FormResize);
     OnCloseQuery = TCloseQueryEvent(this, &TfrmMain::FormCloseQuery);
+    OnKeyDown = TKeyEvent(this, &TfrmMain::FormKeyDown);
     createComponents();
     Loaded();
 }
@@ -107,13 +108,16 @@ void TfrmMain::createComponents()
     for (TImage* picture : {Image1, Image2, Image3})
         picture->OnMouseDown = TMouseEvent(this, &TfrmMain::Panel1MouseDown);
     LoadArtwork(Image1, "header_left", Panel1->Color());
-    LoadArtwork(Image2, "header_band", Panel1->Color());
+    loadHeaderBand();
     LoadArtwork(Image3, "header_right", Panel1->Color());
 
     createToolBar();
     createMenus();
     createBottom();
     createJobList();
+    // Tab reaches the tool bar, then the job list, then the output folder.
+    ToolBar1->SetTabStop(true);
+    lvFiles->SetTabOrder(ToolBar1->TabOrder() + 1);
 
     FFEncoder = make<TFFEncoder>(this, nullptr, "FFEncoder");
     FFEncoder->OnProgress = TCustomEncoder::TProgressEvent(this, &TfrmMain::FFEncoderProgress);
@@ -635,7 +639,18 @@ void TfrmMain::Panel1Resize(TObject*)
     if (Image3 == nullptr)
         return;
     Image3->SetLeft(Panel1->Width() - Image3->Width());
-    Image2->SetWidth(std::max(0, Image3->Left() - Image2->Left()));
+    const int band = std::max(0, Image3->Left() - Image2->Left());
+    if (band != Image2->Width()) {
+        Image2->SetWidth(band);
+        loadHeaderBand();
+    }
+}
+
+// The band is drawn at its width: its lettering keeps its shape on a wide
+// window, and only the plain middle of the band grows.
+void TfrmMain::loadHeaderBand()
+{
+    LoadBandArtwork(Image2, "header_band", Panel1->Color(), 400, 290);
 }
 
 void TfrmMain::bExitClick(TObject*)

@@ -304,6 +304,13 @@ public:
     // Whether the settings keep errors out of dialogs.
     bool ErrorMessagesHidden() const;
 
+    // Keys.
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    // The job list (or a part of it) has the keyboard focus.
+    bool ListFocused() const;
+    // Where the keyboard opens the list's menu, on the screen.
+    TPoint ListPopupPoint() const;
+
     // The column index table: every cell access goes through it.
     int Col(int Column) const { return FColumnIndex[size_t(Column)]; }
 
@@ -312,6 +319,7 @@ protected:
 
 private:
     void createComponents();
+    void loadHeaderBand();
     void createToolBar();
     void createJobList();
     void createMenus();

@@ -18,6 +18,10 @@
 
 namespace {
 
+// Posted to a skinned window when controls were put into it: they are
+// skinned when the message comes.
+constexpr UINT SKIN_NEW_CONTROLS = SKIN_MSG_BASE + 0x19;
+
 struct Frame {
     int x = 0;
     int y = 0;
@@ -500,6 +504,18 @@ void TSknForm::SkinWndProc(TMessage& Message)
         return;
     case SKIN_REPLACE_SCROLLBAR:
         ReplaceScrollbarSkinner(reinterpret_cast<HWND>(Message.WParam));
+        return;
+    case CM_CONTROLLISTCHANGE:
+        // A control put into the window after its controls were skinned (the
+        // new buttons of a radio group given other items) is skinned as the
+        // first ones were, once whoever puts it there has made it.
+        if (Message.LParam != 0 && FChildrenSkinned && !FNewControlsPosted && FForm != nullptr && FForm->HandleAllocated())
+            FNewControlsPosted = PostMessage(FForm->Handle(), SKIN_NEW_CONTROLS, 0, 0);
+        break;
+    case SKIN_NEW_CONTROLS:
+        FNewControlsPosted = false;
+        if (FState == 1)
+            SkinChildControls();
         return;
     case WM_NCPAINT:
         if (FState == 0) {

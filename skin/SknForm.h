@@ -457,6 +457,8 @@ private:
     TColor FOldColor = clBtnFace;
     bool FAttached = false;
     int FState = 0;
+    bool FNewControlsPosted = false;
+    bool FChildrenSkinned = false;
 
     bool FFrameSkinning = false;
     int FBorderKind = bkSizeable;

@@ -151,6 +151,7 @@ void TSknForm::SkinChildControls()
     for (TWinControl* c : list)
         if (!IsHandled(c))
             SkinControl(c, FForm);
+    FChildrenSkinned = true;
 }
 
 void TSknForm::SkinOwnedComponents(TComponent* Component)

@@ -434,6 +434,10 @@ void DrawMenuItem(TSknForm* Skinner, TMenuItem* Item, TCanvas* Canvas, bool Sele
                 cell.Bottom = cell.Top + g;
             }
             images->Draw(Canvas, cell.Left, cell.Top, Item->ImageIndex(), Item->Enabled());
+        } else if (Item->HasImage()) {
+            // The item's own picture, centred in the image cell.
+            TBitmap* own = Item->Bitmap();
+            Canvas->Draw(cell.Left + (g - own->Width()) / 2, R.Top + (h - own->Height()) / 2, own);
         } else if (Item->Checked()) {
             const int x = cell.Left + (g - mark.cx) / 2 + 1;
             const int y = rtl ? cell.Top + (g - mark.cy) / 2 + 1 : R.Top + (h - mark.cy) / 2 + 1;

@@ -114,11 +114,21 @@ void TSkinTrackBar::DrawThumb(HDC DC)
     const TDataSkinObject* image = SkinData->ThumbHorz.get();
     if (bar->Orientation() == trVertical && SkinData->ThumbVert != nullptr)
         image = SkinData->ThumbVert.get();
+    // The image's frames are normal, hot, pressed, disabled and focused: a
+    // disabled bar never shows the enabled look, and the bar holding the
+    // focus shows it.
+    const bool enabled = bar->Enabled();
+    const bool focused = enabled && bar->Focused();
     if (HasSkinImage(image)) {
-        DrawSkinFrameTransparentDC(this, DC, thumb, 5, 2, image->Bitmap.get());
+        DrawSkinFrameTransparentDC(this, DC, thumb, 5, !enabled ? 4 : focused ? 5 : 2, image->Bitmap.get());
         return;
     }
-    FillSolidRect(DC, thumb, ButtonFace());
+    FillSolidRect(DC, thumb, enabled ? ButtonFace() : skinColour(SkinData, scButtonShadow, clBtnShadow));
+    if (focused) {
+        TRect inner = thumb;
+        InflateRect(inner, -2, -2);
+        ::DrawFocusRect(DC, inner);
+    }
     const TDCBrush shadow{ColorToRGB(skinColour(SkinData, scButtonShadow, clBtnShadow)), dbsSolid};
     FrameRect(DC, thumb, shadow);
 }

@@ -2,6 +2,7 @@
 // hands every item to the control as CN_DRAWITEM on a DC over the item.
 #include "platform/controls/CheckLst.h"
 
+#include <QListView>
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -114,7 +115,7 @@ void TCheckListBox::ItemsChanged()
 std::unique_ptr<QWidget> TCheckListBox::CreateWidget(QWidget* ParentWidget)
 {
     std::unique_ptr<QWidget> w = TListBox::CreateWidget(ParentWidget);
-    auto* list = static_cast<QListWidget*>(w.get());
+    auto* list = static_cast<QListView*>(w.get());
     list->setItemDelegate(std::make_unique<TOwnerDrawDelegate>(this, list).release());  // the list owns it
     return w;
 }

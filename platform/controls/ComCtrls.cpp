@@ -451,6 +451,32 @@ void TToolButton::SetMenuItem(TMenuItem* Value)
 
 void TToolButton::Paint()
 {
+    paintButton();
+    // The button the keyboard works on, inside its frame.
+    if (TToolBar* bar = ToolBar(); bar != nullptr && bar->Focused() && bar->FocusedButton() == this) {
+        TRect r = ClientRect();
+        if (FStyle == tbsDropDown)
+            r.Right -= DropDownWidth;
+        InflateRect(r, -3, -3);
+        Canvas()->Brush()->SetStyle(bsSolid);
+        Canvas()->Brush()->SetColor(clBtnFace);
+        Canvas()->Font()->SetColor(clBtnText);
+        Canvas()->DrawFocusRect(r);
+    }
+}
+
+bool TToolButton::dropDown()
+{
+    if (FDropdownMenu == nullptr || !Enabled())
+        return false;
+    const TPoint s = ClientToScreen({0, Height()});
+    FDropdownMenu->SetPopupComponent(this);
+    FDropdownMenu->Popup(s.X, s.Y);
+    return true;
+}
+
+void TToolButton::paintButton()
+{
     TCanvas* c = Canvas();
     const TRect r = ClientRect();
     if (TToolBar* bar = ToolBar(); bar != nullptr && bar->OnCustomDrawButton && FStyle != tbsSeparator
@@ -549,9 +575,7 @@ void TToolButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
         return;
     if (FStyle == tbsDropDown && X >= Width() - DropDownWidth && FDropdownMenu != nullptr) {
         FControlState.Exclude(csClicked);
-        const TPoint s = ClientToScreen({0, Height()});
-        FDropdownMenu->SetPopupComponent(this);
-        FDropdownMenu->Popup(s.X, s.Y);
+        dropDown();
         return;
     }
     FPressed = true;
@@ -642,6 +666,79 @@ void TToolBar::AlignControls(TControl* AControl)
             y += FButtonHeight;
         }
     }
+}
+
+std::vector<TToolButton*> TToolBar::keyboardButtons() const
+{
+    std::vector<TToolButton*> buttons;
+    for (int i = 0; i < ControlCount(); ++i)
+        if (auto* b = dynamic_cast<TToolButton*>(Controls(i));
+            b != nullptr && b->Visible() && b->Enabled() && b->Style() != tbsSeparator && b->Style() != tbsDivider)
+            buttons.push_back(b);
+    return buttons;
+}
+
+TToolButton* TToolBar::FocusedButton() const
+{
+    const std::vector<TToolButton*> buttons = keyboardButtons();
+    if (std::find(buttons.begin(), buttons.end(), FFocused) != buttons.end())
+        return FFocused;
+    // The one chosen last went away or was disabled: the first that can be pressed.
+    return buttons.empty() ? nullptr : buttons.front();
+}
+
+void TToolBar::focusButton(TToolButton* Button)
+{
+    if (TToolButton* old = FocusedButton(); old != nullptr && old != Button)
+        old->Invalidate();
+    FFocused = Button;
+    if (Button != nullptr)
+        Button->Invalidate();
+}
+
+void TToolBar::DoEnter()
+{
+    TCustomControl::DoEnter();
+    if (TToolButton* b = FocusedButton())
+        b->Invalidate();
+}
+
+void TToolBar::DoExit()
+{
+    TCustomControl::DoExit();
+    if (TToolButton* b = FocusedButton())
+        b->Invalidate();
+}
+
+void TToolBar::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    TCustomControl::KeyDown(Key, Shift);
+    if (Key == 0 || !Shift.Empty())
+        return;
+    const std::vector<TToolButton*> buttons = keyboardButtons();
+    TToolButton* current = FocusedButton();
+    if (buttons.empty() || current == nullptr)
+        return;
+    const size_t at = size_t(std::find(buttons.begin(), buttons.end(), current) - buttons.begin());
+    const size_t n = buttons.size();
+    switch (Key) {
+    case VK_DOWN:
+        if (current->Style() == tbsDropDown && current->dropDown())
+            break;
+        [[fallthrough]];
+    case VK_RIGHT: focusButton(buttons[(at + 1) % n]); break;
+    case VK_UP: case VK_LEFT: focusButton(buttons[(at + n - 1) % n]); break;
+    case VK_HOME: focusButton(buttons.front()); break;
+    case VK_END: focusButton(buttons.back()); break;
+    case VK_SPACE: case VK_RETURN:
+        // A drop-down button without an action of its own opens its menu.
+        if (current->Style() == tbsDropDown && !current->OnClick && current->dropDown())
+            break;
+        current->Click();
+        break;
+    default: return;
+    }
+    Key = 0;
 }
 
 void TToolBar::Paint()

@@ -273,7 +273,11 @@ protected:
     void Click() override;
 
 private:
+    friend class TToolBar;
     TToolBar* ToolBar() const;
+    void paintButton();
+    // Opens the drop-down menu below the button; false without one.
+    bool dropDown();
     TToolButtonStyle FStyle = tbsButton;
     bool FDown = false, FPressed = false, FHot = false;
     TPopupMenu* FDropdownMenu = nullptr;
@@ -307,13 +311,25 @@ public:
     // own). Both draw on Canvas() in the tool bar's coordinates.
     TTBCustomDrawEvent OnCustomDraw;
     TTBCustomDrawBtnEvent OnCustomDrawButton;
+    // The button the keyboard works on while the bar has the focus (drawn
+    // with a focus frame then); nullptr when there is none to work on.
+    TToolButton* FocusedButton() const;
 
 protected:
     void AlignControls(TControl* AControl) override;
     void Paint() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // With the focus, the arrow keys, Home and End choose a button, Space
+    // and Return press it, and Down opens a drop-down button's menu.
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    bool WantsKey(uint16_t Key) const override { return Key == VK_RETURN; }
+    void DoEnter() override;
+    void DoExit() override;
 
 private:
+    std::vector<TToolButton*> keyboardButtons() const;
+    void focusButton(TToolButton* Button);
+    TToolButton* FFocused = nullptr;
     int FButtonWidth = 23, FButtonHeight = 22;
     bool FShowCaptions = false;
     bool FFlat = true;

@@ -37,7 +37,7 @@ const TVkMap vkMap[] = {
     {Qt::Key_Print, VK_SNAPSHOT}, {Qt::Key_Insert, VK_INSERT}, {Qt::Key_Delete, VK_DELETE},
     {Qt::Key_Help, VK_HELP}, {Qt::Key_NumLock, VK_NUMLOCK}, {Qt::Key_ScrollLock, VK_SCROLL},
     {Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Plus, VK_ADD}, {Qt::Key_Minus, VK_SUBTRACT},
-    {Qt::Key_Slash, VK_DIVIDE},
+    {Qt::Key_Slash, VK_DIVIDE}, {Qt::Key_Menu, VK_APPS},
 };
 
 int virtualKeyToQtKey(uint16_t Vk)
@@ -826,6 +826,9 @@ void TWinControl::syncZOrder()
 
 void TWinControl::insertControl(TControl* C)
 {
+    // Told before the control comes in, and passed on up to the form: what
+    // watches a window (its skin) hears of controls put into any part of it.
+    Perform(CM_CONTROLLISTCHANGE, WPARAM(C), 1);
     FControls.push_back(C);
     C->FParent = this;
     auto* win = dynamic_cast<TWinControl*>(C);
@@ -1225,8 +1228,22 @@ void TWinControl::Dispatch(TMessage& Message)
         if (shift == TShiftState{ssAlt} && ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) &&
             Perform(CN_SYSCHAR, QChar(char16_t(key)).toLower().unicode(), Message.LParam) != 0)
             break;
+        // The menu key and Shift+F10 open the control's popup menu, as a
+        // right click on it does.
+        if ((key == VK_APPS && shift.Empty()) || (key == VK_F1 + 9 && shift == TShiftState{ssShift})) {
+            ContextPopup(KeyboardPopupPoint());
+            break;
+        }
         if (form != nullptr && form->MenuKey(key, shift, Message.LParam, true))
             break;
+        // Tab and Shift+Tab move along the form's tab order, through the
+        // controls that are tab stops (the toolkit's own chain knows nothing
+        // of tab stops, hidden groups or checked radio buttons).
+        if (key == VK_TAB && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt) && !WantsKey(VK_TAB) &&
+            form != nullptr) {
+            form->Perform(WM_NEXTDLGCTL, shift.Contains(ssShift) ? 1 : 0, 0);
+            break;
+        }
         // Return and Escape go to the window's default and cancel buttons,
         // Ctrl+Tab to its page controls, unless the control wants them.
         const bool dialogKey = key == VK_RETURN || key == VK_ESCAPE || (key == VK_TAB && shift.Contains(ssCtrl));
@@ -1276,6 +1293,10 @@ void TWinControl::Dispatch(TMessage& Message)
         DoEnter();
         break;
     }
+    case CM_CONTROLLISTCHANGE:
+        if (FParent != nullptr)
+            FParent->Perform(CM_CONTROLLISTCHANGE, Message.WParam, Message.LParam);
+        break;
     case CM_FOCUSCHANGED:
         for (TControl* c : std::vector<TControl*>(FControls))
             c->Perform(CM_FOCUSCHANGED, Message.WParam, Message.LParam);
@@ -1701,6 +1722,20 @@ bool TWinControl::ToolkitEvent(QWidget* W, QEvent* E, const std::function<bool(Q
                      MakeLParam(W->width(), W->height()), WM_NULL);
             }
             return guard ? Base(E) : true;
+        case QEvent::Show: case QEvent::Hide: {
+            // The toolkit tells a window each time it or one of its parents is
+            // shown or hidden; the control hears only real changes of its
+            // showing state (a minimised window keeps showing).
+            const bool handled = Base(E);
+            if (guard && W == FWidget.get()) {
+                const bool showing = Showing();
+                if (showing != FShowingTold) {
+                    FShowingTold = showing;
+                    send(CM_SHOWINGCHANGED, showing ? 1 : 0, 0, WM_NULL);
+                }
+            }
+            return handled;
+        }
         case QEvent::Resize:
             if (W->isWindow()) {
                 const QSize s = static_cast<QResizeEvent*>(E)->size();

@@ -551,6 +551,8 @@ protected:
     virtual void DoRemoveDockClient(TControl* Client);
     // A right click: shows the popup menu of the control at P.
     void ContextPopup(TPoint P);
+    // Where the menu key opens the popup menu, in client coordinates.
+    virtual TPoint KeyboardPopupPoint() const { return TPoint{ClientWidth() / 2, ClientHeight() / 2}; }
     // Runs fn with toolkit signals of the widget blocked, so a change the
     // program makes is not reported back as a user's change.
     void WithSignalsBlocked(const std::function<void()>& Fn);
@@ -591,6 +593,7 @@ private:
     bool FDockSite = false;
     std::vector<TControl*> FDockClients;  // not owned
     bool FTrackingLeave = false;  // TrackMouseEvent asked for WM_MOUSELEAVE
+    bool FShowingTold = false;    // the showing state CM_SHOWINGCHANGED last gave
     bool FRenderingToolkit = false;
     bool FPlacing = false;
     QImage FBuffer;

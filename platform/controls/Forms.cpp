@@ -596,8 +596,15 @@ void TCustomForm::selectNextTabStop(bool GoForward)
     if (current == list.end())
         current = std::find(list.begin(), list.end(), FActiveControl);
     const size_t start = current != list.end() ? size_t(current - list.begin()) : GoForward ? n - 1 : 0;
+    TWinControl* from = current != list.end() ? *current : nullptr;
     for (size_t step = 1; step <= n; ++step) {
         TWinControl* c = list[GoForward ? (start + step) % n : (start + n - step) % n];
+        // Going back from inside a control that holds others (a grid's inner
+        // part) leaves the holder too, rather than handing it the focus again.
+        const bool holdsFrom = from != nullptr && from->HandleAllocated() && c->HandleAllocated() &&
+                               c->Widget()->isAncestorOf(from->Widget());
+        if (holdsFrom && !GoForward)
+            continue;
         if (c->TabStop() && c->CanFocus()) {
             SetActiveControl(c);
             return;

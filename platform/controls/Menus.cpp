@@ -329,9 +329,12 @@ void TMenuItem::changed()
         const TMenu* menu = GetParentMenu();
         FAction->setShortcut(menu != nullptr && menu->OwnerDraw() ? QKeySequence() : toolkitShortCut(FShortCut));
         const TImageList* list = images();
-        FAction->setIcon(list != nullptr && FImageIndex >= 0 && FImageIndex < list->Count()
-                             ? QIcon(QPixmap::fromImage(list->ImageAt(FImageIndex)))
-                             : QIcon());
+        if (list != nullptr && FImageIndex >= 0 && FImageIndex < list->Count())
+            FAction->setIcon(QIcon(QPixmap::fromImage(list->ImageAt(FImageIndex))));
+        else if (FBitmap != nullptr && !FBitmap->Empty())
+            FAction->setIcon(QIcon(QPixmap::fromImage(FBitmap->ToImage())));
+        else
+            FAction->setIcon(QIcon());
     }
 }
 
@@ -799,7 +802,26 @@ void TMenuWindow::paintPanel(const QStyleOption* Option, QPainter* Painter)
 bool TMenuItem::HasImage() const
 {
     const TImageList* list = images();
-    return list != nullptr && FImageIndex >= 0 && FImageIndex < list->Count();
+    return (list != nullptr && FImageIndex >= 0 && FImageIndex < list->Count()) ||
+           (FBitmap != nullptr && !FBitmap->Empty());
+}
+
+TBitmap* TMenuItem::Bitmap()
+{
+    if (FBitmap == nullptr)
+        FBitmap = std::make_unique<TBitmap>();
+    return FBitmap.get();
+}
+
+void TMenuItem::SetBitmap(const TBitmap* Value)
+{
+    if (Value == nullptr || Value->Empty()) {
+        FBitmap.reset();
+    } else {
+        Bitmap()->Assign(Value);
+        FBitmap->SetTransparent(true);
+    }
+    changed();
 }
 
 namespace {

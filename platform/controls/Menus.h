@@ -91,6 +91,13 @@ public:
     // The item's picture in its menu's Images (-1: none).
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int Value) { FImageIndex = Value; changed(); }
+    // A picture of the item's own, shown where its menu's Images have none
+    // for it (transparent in its bottom-left colour). Made empty on first
+    // reading; nullptr empties it, a bitmap is copied.
+    TBitmap* Bitmap();
+    void SetBitmap(const TBitmap* Value);
+    // The item shows a picture: from the menu's Images or its own.
+    bool HasImage() const;
     // The item a double click on its menu would choose (drawn bold).
     bool Default() const { return FDefault; }
     void SetDefault(bool Value) { FDefault = Value; changed(); }
@@ -118,8 +125,6 @@ public:
 
     TMenuBreak Break() const { return FBreak; }
     void SetBreak(TMenuBreak Value) { FBreak = Value; changed(); }
-    // The item has a picture in its menu's Images.
-    bool HasImage() const;
 
     // Child items; Add takes an item whose owner keeps it alive (or nullptr
     // owner: then this item frees it).
@@ -157,6 +162,7 @@ private:
     uint8_t FGroupIndex = 0;
     TShortCut FShortCut = 0;
     int FImageIndex = -1;
+    std::unique_ptr<TBitmap> FBitmap;
     bool FDefault = false;
     uint16_t FCommand = 0;
     TMenuBreak FBreak = mbNone;

@@ -93,6 +93,9 @@ enum : UINT {
     CM_TEXTCHANGED = CM_BASE + 18, CM_EXIT = CM_BASE + 27, CM_MOUSEENTER = CM_BASE + 19, CM_MOUSELEAVE = CM_BASE + 20,
     // A grouped button went down: WParam its group, LParam the button.
     CM_BUTTONPRESSED = CM_BASE + 24,
+    // A windowed control started (WParam 1) or stopped (WParam 0) showing:
+    // its own Visible, a parent's or the form's being shown or hidden.
+    CM_SHOWINGCHANGED = CM_BASE + 25,
     CM_RELEASE = CM_BASE + 33, CM_HINTSHOW = CM_BASE + 48,
     CM_CONTROLLISTCHANGE = CM_BASE + 44, CM_CONTROLCHANGE = CM_BASE + 54,
     // To a control's parent while the control is redrawn (WParam 1), or to a
@@ -170,7 +173,7 @@ enum : uint16_t {
     VK_CLEAR = 0x0C, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_PAUSE = 0x13,
     VK_CAPITAL = 0x14, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23,
     VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_SNAPSHOT = 0x2C,
-    VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_HELP = 0x2F,
+    VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_HELP = 0x2F, VK_APPS = 0x5D,
     VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F,
     VK_F1 = 0x70, VK_F12 = 0x7B, VK_NUMLOCK = 0x90, VK_SCROLL = 0x91,
 };

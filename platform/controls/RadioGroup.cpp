@@ -24,6 +24,15 @@ void TRadioGroup::SetItemIndex(int Value)
     for (size_t i = 0; i < FButtons.size(); ++i)
         FButtons[i]->SetChecked(int(i) == FItemIndex);
     FUpdating = false;
+    updateTabStops();
+}
+
+// The group is one stop of the tab order: its checked button (the first
+// while none is), the arrow keys choosing among the others.
+void TRadioGroup::updateTabStops()
+{
+    for (size_t i = 0; i < FButtons.size(); ++i)
+        FButtons[i]->SetTabStop(int(i) == FItemIndex || (FItemIndex < 0 && i == 0));
 }
 
 void TRadioGroup::SetColumns(int Value)
@@ -64,6 +73,7 @@ void TRadioGroup::buttonClick(TObject* Sender)
     for (size_t i = 0; i < FButtons.size(); ++i)
         if (FButtons[i].get() == Sender && FButtons[i]->Checked()) {
             FItemIndex = int(i);
+            updateTabStops();
             Click();
         }
 }

@@ -31,6 +31,7 @@ private:
     void itemsChanged(TObject* Sender);
     void buttonClick(TObject* Sender);
     void arrangeButtons();
+    void updateTabStops();
 
     std::unique_ptr<TStringList> FItems;
     std::vector<std::unique_ptr<TRadioButton>> FButtons;

@@ -4,14 +4,17 @@
 #include <algorithm>
 #include <limits>
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -637,6 +640,26 @@ void TRadioButton::UpdateWidget()
     });
 }
 
+void TRadioButton::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    TButtonControl::KeyDown(Key, Shift);
+    const bool back = Key == VK_UP || Key == VK_LEFT;
+    if ((!back && Key != VK_DOWN && Key != VK_RIGHT) || !Shift.Empty() || Parent() == nullptr)
+        return;
+    std::vector<TRadioButton*> group;
+    for (int i = 0; i < Parent()->ControlCount(); ++i)
+        if (auto* r = dynamic_cast<TRadioButton*>(Parent()->Controls(i)); r != nullptr && (r == this || r->CanFocus()))
+            group.push_back(r);
+    const auto self = std::find(group.begin(), group.end(), this);
+    if (group.size() < 2 || self == group.end())
+        return;
+    const size_t at = size_t(self - group.begin());
+    TRadioButton* next = group[(at + (back ? group.size() - 1 : 1)) % group.size()];
+    Key = 0;
+    next->SetFocus();
+    next->SetChecked(true);
+}
+
 void TRadioButton::SetChecked(bool Value)
 {
     if (Value != FChecked)
@@ -729,8 +752,8 @@ void TItemsControl::Dispatch(TMessage& Message)
 {
     if (Message.Msg == SetCurSelMessage()) {
         const int index = int(intptr_t(Message.WParam));
-        FItemIndex = index >= 0 && index < FItems->Count() ? index : -1;
-        FText = FItemIndex >= 0 ? FItems->Strings(FItemIndex) : String();
+        FItemIndex = index >= 0 && index < ItemCount() ? index : -1;
+        FText = FItemIndex >= 0 ? ItemString(FItemIndex) : String();
         UpdateWidget();
         Message.Result = FItemIndex;
         return;
@@ -966,10 +989,10 @@ namespace {
 // would wait for further resizes first.
 class TListColumns : public QObject {
 public:
-    explicit TListColumns(QListWidget* AList) : QObject(AList), FList(AList) { AList->viewport()->installEventFilter(this); }
+    explicit TListColumns(QListView* AList) : QObject(AList), FList(AList) { AList->viewport()->installEventFilter(this); }
 
     // The list's columns, made on first use.
-    static TListColumns* Of(QListWidget* AList)
+    static TListColumns* Of(QListView* AList)
     {
         for (QObject* child : AList->children())
             if (auto* columns = dynamic_cast<TListColumns*>(child))
@@ -992,10 +1015,11 @@ public:
         bool bar = false;
         const QRect client = FList->contentsRect();
         if (FCount > 0) {
-            const int height = FList->count() > 0 ? FList->sizeHintForRow(0) : FList->fontMetrics().height();
+            const int count = FList->model() != nullptr ? FList->model()->rowCount() : 0;
+            const int height = count > 0 ? FList->sizeHintForRow(0) : FList->fontMetrics().height();
             grid = QSize(std::max(1, client.width() / FCount), std::max(1, height));
             const int rows = std::max(1, client.height() / grid.height());
-            bar = (FList->count() + rows - 1) / rows * grid.width() > client.width();
+            bar = (qint64(count) + rows - 1) / rows * grid.width() > client.width();
         }
         if (FList->isWrapping() != (FCount > 0)) {
             FList->setFlow(QListView::TopToBottom);
@@ -1029,15 +1053,354 @@ protected:
     }
 
 private:
-    struct TMargins : QListWidget {
+    struct TMargins : QListView {
         using QAbstractScrollArea::setViewportMargins;
     };
-    QListWidget* FList;
+    QListView* FList;
     int FCount = 0;
     bool FApplying = false;
 };
 
+// The view of a virtual list. It lays nothing out: every row has the
+// height of the first, so where a row lies follows from its number alone
+// and the view keeps nothing per row, however many rows there are. The rows
+// run down one column that scrolls a row at a time or, with Columns above
+// 0, down columns of an equal share of the width, as many rows as the
+// height holds, scrolling sideways a column at a time. What is typed is
+// the owner's to search (the toolkit's search would read every row).
+class TVirtualListView : public QAbstractItemView {
+public:
+    explicit TVirtualListView(QWidget* AParent) : QAbstractItemView(AParent)
+    {
+        setVerticalScrollMode(ScrollPerItem);
+        setHorizontalScrollMode(ScrollPerItem);
+        setEditTriggers(NoEditTriggers);
+        setSelectionBehavior(SelectRows);
+    }
+
+    void setModel(QAbstractItemModel* AModel) override
+    {
+        QAbstractItemView::setModel(AModel);
+        // The count is all the layout depends on: it is redone at once.
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(AModel, signal, this, [this] { relayout(); });
+        connect(AModel, &QAbstractItemModel::modelReset, this, [this] { relayout(); });
+    }
+
+    int Columns() const { return FColumns; }
+    void SetColumns(int AColumns)
+    {
+        FColumns = std::max(0, AColumns);
+        // Columns never scroll down; a vertical bar would only narrow them.
+        setVerticalScrollBarPolicy(FColumns > 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        relayout();
+    }
+    // The width of a column (the view's, without columns).
+    int ColumnWidth() const
+    {
+        const int width = viewport()->width();
+        return FColumns > 0 ? std::max(1, width / FColumns) : std::max(1, width);
+    }
+
+    QRect visualRect(const QModelIndex& Index) const override
+    {
+        if (!Index.isValid() || Index.row() >= count())
+            return QRect();
+        const int row = Index.row();
+        const int h = rowHeight();
+        // Rows far out of sight lie beyond what a rectangle can hold: they
+        // stay on their side of the view.
+        auto offset = [](qint64 AValue) { return int(std::clamp<qint64>(AValue, -(1 << 29), 1 << 29)); };
+        if (FColumns == 0)
+            return QRect(0, offset((qint64(row) - verticalScrollBar()->value()) * h), ColumnWidth(), h);
+        const int perColumn = rowsPerColumn();
+        const int w = ColumnWidth();
+        return QRect(offset((qint64(row / perColumn) - horizontalScrollBar()->value()) * w), row % perColumn * h, w, h);
+    }
+
+    QModelIndex indexAt(const QPoint& P) const override
+    {
+        if (P.x() < 0 || P.y() < 0 || P.x() >= viewport()->width())
+            return QModelIndex();
+        const int h = rowHeight();
+        qint64 row = 0;
+        if (FColumns == 0) {
+            row = qint64(verticalScrollBar()->value()) + P.y() / h;
+        } else {
+            const int perColumn = rowsPerColumn();
+            if (P.y() / h >= perColumn)
+                return QModelIndex();
+            row = (qint64(horizontalScrollBar()->value()) + P.x() / ColumnWidth()) * perColumn + P.y() / h;
+        }
+        return row < count() ? rowIndex(int(row)) : QModelIndex();
+    }
+
+    void scrollTo(const QModelIndex& Index, ScrollHint Hint) override
+    {
+        if (!Index.isValid() || Index.row() >= count())
+            return;
+        // The unit scrolled is a row, or a column of rows.
+        const int unit = FColumns == 0 ? Index.row() : Index.row() / rowsPerColumn();
+        const int page = FColumns == 0 ? rowsPerPage() : FColumns;
+        QScrollBar* bar = FColumns == 0 ? verticalScrollBar() : horizontalScrollBar();
+        int first = bar->value();
+        switch (Hint) {
+        case PositionAtTop: first = unit; break;
+        case PositionAtBottom: first = unit - page + 1; break;
+        case PositionAtCenter: first = unit - page / 2; break;
+        case EnsureVisible:
+            if (unit < first)
+                first = unit;
+            else if (unit >= first + page)
+                first = unit - page + 1;
+            break;
+        }
+        bar->setValue(first);
+    }
+
+protected:
+    QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers) override
+    {
+        const int n = count();
+        if (n == 0)
+            return QModelIndex();
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return rowIndex(0);
+        const int perColumn = FColumns == 0 ? 1 : rowsPerColumn();
+        const int page = FColumns == 0 ? rowsPerPage() : perColumn;
+        qint64 row = current.row();
+        switch (Action) {
+        case MoveUp: case MovePrevious: --row; break;
+        case MoveDown: case MoveNext: ++row; break;
+        case MoveLeft: row -= FColumns == 0 ? 0 : perColumn; break;
+        case MoveRight: row += FColumns == 0 ? 0 : perColumn; break;
+        case MovePageUp: row -= std::max(1, page - 1); break;
+        case MovePageDown: row += std::max(1, page - 1); break;
+        case MoveHome: row = 0; break;
+        case MoveEnd: row = n - 1; break;
+        }
+        return rowIndex(int(std::clamp<qint64>(row, 0, n - 1)));
+    }
+
+    int horizontalOffset() const override
+    {
+        return FColumns == 0 ? 0 : int(std::min<qint64>(qint64(horizontalScrollBar()->value()) * ColumnWidth(), 1 << 29));
+    }
+    int verticalOffset() const override
+    {
+        return FColumns == 0 ? int(std::min<qint64>(qint64(verticalScrollBar()->value()) * rowHeight(), 1 << 29)) : 0;
+    }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+
+    void setSelection(const QRect& Rect, QItemSelectionModel::SelectionFlags Command) override
+    {
+        QItemSelection selection;
+        const QRect r = Rect.normalized();
+        const int n = count();
+        const int h = rowHeight();
+        auto add = [&](qint64 AFirst, qint64 ALast) {
+            AFirst = std::max<qint64>(AFirst, 0);
+            ALast = std::min<qint64>(ALast, n - 1);
+            if (AFirst <= ALast)
+                selection.select(rowIndex(int(AFirst)), rowIndex(int(ALast)));
+        };
+        auto unitOf = [](int AOffset, int AUnit) { return AOffset >= 0 ? AOffset / AUnit : -((AUnit - 1 - AOffset) / AUnit); };
+        if (FColumns == 0) {
+            const qint64 top = verticalScrollBar()->value();
+            add(top + unitOf(r.top(), h), top + unitOf(r.bottom(), h));
+        } else {
+            const int perColumn = rowsPerColumn();
+            const int w = ColumnWidth();
+            const qint64 first = horizontalScrollBar()->value();
+            const int top = std::max(0, unitOf(r.top(), h));
+            const int bottom = std::min(perColumn - 1, unitOf(r.bottom(), h));
+            for (qint64 column = first + unitOf(r.left(), w); column <= first + unitOf(r.right(), w) && top <= bottom; ++column)
+                if (column >= 0)
+                    add(column * perColumn + top, column * perColumn + bottom);
+        }
+        selectionModel()->select(selection, Command);
+    }
+
+    QRegion visualRegionForSelection(const QItemSelection& Selection) const override
+    {
+        // Only the rows in sight can need painting.
+        const auto [first, last] = shownRows();
+        QRegion region;
+        for (const QItemSelectionRange& range : Selection) {
+            const int from = std::max(range.top(), first);
+            const int to = std::min(range.bottom(), last);
+            for (int row = from; row <= to; ++row)
+                region += visualRect(rowIndex(row));
+        }
+        return region;
+    }
+
+    void updateGeometries() override
+    {
+        const int n = count();
+        if (FColumns == 0) {
+            const int page = rowsPerPage();
+            verticalScrollBar()->setRange(0, std::max(0, n - page));
+            verticalScrollBar()->setPageStep(page);
+            verticalScrollBar()->setSingleStep(1);
+            horizontalScrollBar()->setRange(0, 0);
+        } else {
+            const int perColumn = rowsPerColumn();
+            const int columns = int((qint64(n) + perColumn - 1) / perColumn);
+            horizontalScrollBar()->setRange(0, std::max(0, columns - FColumns));
+            horizontalScrollBar()->setPageStep(FColumns);
+            horizontalScrollBar()->setSingleStep(1);
+            verticalScrollBar()->setRange(0, 0);
+        }
+        QAbstractItemView::updateGeometries();
+    }
+
+    void scrollContentsBy(int, int) override { viewport()->update(); }
+
+    void paintEvent(QPaintEvent* E) override
+    {
+        QPainter painter(viewport());
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QModelIndex current = currentIndex();
+        const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+        const auto [first, last] = shownRows();
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = rowIndex(row);
+            option.rect = visualRect(index);
+            if (!option.rect.intersects(E->rect()))
+                continue;
+            option.state.setFlag(QStyle::State_Enabled, isEnabled());
+            option.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
+            option.state.setFlag(QStyle::State_HasFocus, focus && index == current);
+            itemDelegate()->paint(&painter, option, index);
+        }
+    }
+
+    void changeEvent(QEvent* E) override
+    {
+        QAbstractItemView::changeEvent(E);
+        if (E->type() == QEvent::FontChange)
+            relayout();
+    }
+
+private:
+    int count() const { return model() != nullptr ? model()->rowCount(rootIndex()) : 0; }
+    QModelIndex rowIndex(int ARow) const { return model()->index(ARow, 0, rootIndex()); }
+    // One row's height: the first row's, as every row has it.
+    int rowHeight() const
+    {
+        if (count() == 0)
+            return std::max(1, fontMetrics().height());
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        return std::max(1, itemDelegate()->sizeHint(option, rowIndex(0)).height());
+    }
+    int rowsPerPage() const { return std::max(1, viewport()->height() / rowHeight()); }
+    int rowsPerColumn() const { return rowsPerPage(); }
+    // The first and last rows in sight (last < first: none).
+    std::pair<int, int> shownRows() const
+    {
+        const int n = count();
+        const int h = rowHeight();
+        qint64 first = 0;
+        qint64 last = -1;
+        if (FColumns == 0) {
+            first = verticalScrollBar()->value();
+            last = first + (viewport()->height() + h - 1) / h - 1;
+        } else {
+            const int perColumn = rowsPerColumn();
+            first = qint64(horizontalScrollBar()->value()) * perColumn;
+            last = first + qint64(viewport()->width() / ColumnWidth() + 1) * perColumn - 1;
+        }
+        return {int(std::min<qint64>(first, n)), int(std::min<qint64>(last, n - 1))};
+    }
+    void relayout()
+    {
+        updateGeometries();
+        viewport()->update();
+    }
+
+    int FColumns = 0;
+};
+
+QModelIndex rowIndex(const QAbstractItemView* W, int Row)
+{
+    return W->model() != nullptr ? W->model()->index(Row, 0) : QModelIndex();
+}
+
+int rowCount(const QAbstractItemView* W) { return W->model() != nullptr ? W->model()->rowCount() : 0; }
+
+// Makes Row current as a list widget's setCurrentRow does: selected alone
+// in a single-selection list, added in a multiple one.
+void setCurrentRow(QAbstractItemView* W, int Row)
+{
+    const QModelIndex index = rowIndex(W, Row);
+    switch (W->selectionMode()) {
+    case QAbstractItemView::SingleSelection:
+        W->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        break;
+    case QAbstractItemView::NoSelection:
+        W->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        break;
+    default:
+        W->selectionModel()->setCurrentIndex(index, QItemSelectionModel::SelectCurrent);
+        break;
+    }
+}
+
+// Columns for either kind of list view.
+void setViewColumns(QAbstractItemView* W, int AColumns)
+{
+    if (auto* list = qobject_cast<QListView*>(W))
+        TListColumns::Of(list)->SetCount(AColumns);
+    else if (auto* view = dynamic_cast<TVirtualListView*>(W))
+        view->SetColumns(AColumns);
+}
+
 }  // namespace
+
+// The rows of a virtual list: only their number, the texts asked for as
+// the view paints them.
+class TListBox::TVirtualModel : public QAbstractListModel {
+public:
+    TVirtualModel(TListBox* AOwner, QObject* AParent) : QAbstractListModel(AParent), FOwner(AOwner), FRows(AOwner->FVirtualCount) {}
+
+    int rowCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : FRows; }
+
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        if (!Index.isValid() || Index.row() >= FRows)
+            return QVariant();
+        // A row is a line of the view's font, whatever its text: measuring
+        // needs none of the texts.
+        if (Role == Qt::SizeHintRole)
+            return QSize(1, static_cast<const QWidget*>(QObject::parent())->fontMetrics().height() + 2);
+        if (Role != Qt::DisplayRole && Role != Qt::EditRole)
+            return QVariant();
+        return FOwner->DoGetData(Index.row());
+    }
+
+    // Rows past the new count go, new rows come at the end: the selection
+    // of the rows that stay is kept.
+    void SetRows(int ARows)
+    {
+        if (ARows > FRows) {
+            beginInsertRows(QModelIndex(), FRows, ARows - 1);
+            FRows = ARows;
+            endInsertRows();
+        } else if (ARows < FRows) {
+            beginRemoveRows(QModelIndex(), ARows, FRows - 1);
+            FRows = ARows;
+            endRemoveRows();
+        }
+    }
+
+private:
+    TListBox* FOwner;
+    int FRows;
+};
 
 TListBox::TListBox(TComponent* AOwner) : TItemsControl(AOwner)
 {
@@ -1050,8 +1413,8 @@ void TListBox::SetColumns(int Value)
     if (FColumns == Value)
         return;
     FColumns = Value;
-    if (QListWidget* w = listWidget())
-        TListColumns::Of(w)->SetCount(FColumns);
+    if (QAbstractItemView* w = listView())
+        setViewColumns(w, FColumns);
 }
 
 void TListBox::SetMultiSelect(bool Value)
@@ -1060,86 +1423,158 @@ void TListBox::SetMultiSelect(bool Value)
     UpdateWidget();
 }
 
+void TListBox::SetVirtual(bool Value)
+{
+    if (FVirtual == Value)
+        return;
+    FVirtual = Value;
+    FVirtualCount = 0;
+    FItemIndex = -1;
+    // The two kinds of list have windows of different classes.
+    if (HandleAllocated()) {
+        const bool focused = Focused();
+        DestroyWidget();
+        HandleNeeded();
+        if (focused && CanFocus())
+            SetFocus();
+    }
+    ItemsChanged();
+}
+
+void TListBox::SetCount(int Value)
+{
+    if (!FVirtual)
+        return;
+    Value = std::max(0, Value);
+    if (Value == FVirtualCount)
+        return;
+    FVirtualCount = Value;
+    if (QAbstractItemView* w = listView())
+        if (auto* model = dynamic_cast<TVirtualModel*>(w->model()))
+            WithSignalsBlocked([&] { model->SetRows(Value); });
+    ItemsChanged();
+}
+
+int TListBox::ItemCount() const { return FVirtual ? FVirtualCount : TItemsControl::ItemCount(); }
+
+String TListBox::ItemString(int Index) const
+{
+    // A virtual list is not asked for texts it does not paint.
+    return FVirtual ? String() : TItemsControl::ItemString(Index);
+}
+
+QAbstractItemView* TListBox::listView() const
+{
+    return HandleAllocated() ? static_cast<QAbstractItemView*>(const_cast<TListBox*>(this)->Widget()) : nullptr;
+}
+
 QListWidget* TListBox::listWidget() const
 {
-    return HandleAllocated() ? static_cast<QListWidget*>(const_cast<TListBox*>(this)->Widget()) : nullptr;
+    return HandleAllocated() && !FVirtual ? static_cast<QListWidget*>(const_cast<TListBox*>(this)->Widget()) : nullptr;
 }
 
 bool TListBox::Selected(int Index) const
 {
-    const QListWidget* w = listWidget();
-    return w != nullptr && Index >= 0 && Index < w->count() && w->item(Index)->isSelected();
+    const QAbstractItemView* w = listView();
+    return w != nullptr && Index >= 0 && Index < rowCount(w) && w->selectionModel()->isSelected(rowIndex(w, Index));
 }
 
 void TListBox::SetSelected(int Index, bool Value)
 {
-    QListWidget* w = listWidget();
-    if (w == nullptr || Index < 0 || Index >= w->count())
+    QAbstractItemView* w = listView();
+    if (w == nullptr || Index < 0 || Index >= rowCount(w))
         return;
-    WithSignalsBlocked([&] { w->item(Index)->setSelected(Value); });
+    WithSignalsBlocked([&] {
+        w->selectionModel()->select(rowIndex(w, Index), Value ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    });
 }
 
 int TListBox::SelCount() const
 {
-    const QListWidget* w = listWidget();
-    return w == nullptr ? 0 : int(w->selectedItems().size());
+    const QAbstractItemView* w = listView();
+    if (w == nullptr)
+        return 0;
+    // Counted by ranges: a large selection of a virtual list is not
+    // listed row by row.
+    int count = 0;
+    for (const QItemSelectionRange& range : w->selectionModel()->selection())
+        count += range.height();
+    return count;
 }
 
 void TListBox::ClearSelection()
 {
-    if (QListWidget* w = listWidget())
+    if (QAbstractItemView* w = listView())
         WithSignalsBlocked([&] { w->clearSelection(); });
 }
 
 int TListBox::TopIndex() const
 {
-    const QListWidget* w = listWidget();
-    if (w == nullptr || w->count() == 0)
+    const QAbstractItemView* w = listView();
+    if (w == nullptr || rowCount(w) == 0)
         return 0;
-    const int row = w->row(w->itemAt(QPoint(1, 1)));
+    const int row = w->indexAt(QPoint(1, 1)).row();
     return row < 0 ? 0 : row;
 }
 
 void TListBox::SetTopIndex(int Value)
 {
-    QListWidget* w = listWidget();
-    if (w == nullptr || Value < 0 || Value >= w->count())
+    QAbstractItemView* w = listView();
+    if (w == nullptr || Value < 0 || Value >= rowCount(w))
         return;
-    if (FColumns > 0) {
+    if (auto* list = qobject_cast<QListView*>(w); list != nullptr && FColumns > 0) {
         // The sideways bar counts columns: the item's column goes first.
-        const int width = std::max(1, w->gridSize().width());
-        const int x = w->visualItemRect(w->item(Value)).x();
+        const int width = std::max(1, list->gridSize().width());
+        const int x = w->visualRect(rowIndex(w, Value)).x();
         QScrollBar* bar = w->horizontalScrollBar();
         bar->setValue(bar->value() + (x >= 0 ? x / width : -((width - 1 - x) / width)));
         return;
     }
-    w->scrollToItem(w->item(Value), QAbstractItemView::PositionAtTop);
+    w->scrollTo(rowIndex(w, Value), QAbstractItemView::PositionAtTop);
 }
 
 int TListBox::ItemAtPos(TPoint P, bool Existing) const
 {
-    const QListWidget* w = listWidget();
+    const QAbstractItemView* w = listView();
     if (w == nullptr)
         return -1;
     const QPoint inViewport = w->viewport()->mapFrom(w, QPoint(P.X, P.Y));
-    const int row = w->row(w->itemAt(inViewport));
+    const int row = w->indexAt(inViewport).row();
     if (row >= 0 || Existing)
         return row;
-    return w->count();
+    return rowCount(w);
 }
 
 TRect TListBox::ItemRect(int Index) const
 {
-    const QListWidget* w = listWidget();
-    if (w == nullptr || Index < 0 || Index >= w->count())
+    const QAbstractItemView* w = listView();
+    if (w == nullptr || Index < 0 || Index >= rowCount(w))
         return TRect{0, 0, 0, 0};
-    const QRect r = w->visualItemRect(w->item(Index));
+    const QRect r = w->visualRect(rowIndex(w, Index));
     const QPoint topLeft = w->viewport()->mapTo(w, r.topLeft());
     return Rect(topLeft.x(), topLeft.y(), topLeft.x() + r.width(), topLeft.y() + r.height());
 }
 
+std::unique_ptr<QAbstractItemView> TListBox::CreateVirtualView(QWidget* ParentWidget)
+{
+    std::unique_ptr<QAbstractItemView> w = std::make_unique<TToolkitWidget<TVirtualListView>>(this, ParentWidget);
+    w->setModel(new TVirtualModel(this, w.get()));  // the view owns it
+    return w;
+}
+
 std::unique_ptr<QWidget> TListBox::CreateWidget(QWidget* ParentWidget)
 {
+    if (FVirtual) {
+        std::unique_ptr<QAbstractItemView> w = CreateVirtualView(ParentWidget);
+        InstallControlScrollBars(this, w.get());
+        // The view's blocked signals (while the list box sets its state)
+        // hold the selection model's report back too.
+        QObject::connect(w->selectionModel(), &QItemSelectionModel::currentRowChanged, w.get(), [this, view = w.get()] {
+            if (!view->signalsBlocked())
+                notify(this, CN_COMMAND, LBN_SELCHANGE);
+        });
+        return w;
+    }
     auto w = std::make_unique<TToolkitWidget<QListWidget>>(this, ParentWidget);
     InstallControlScrollBars(this, w.get());
     QObject::connect(w.get(), &QListWidget::currentRowChanged, [this] { notify(this, CN_COMMAND, LBN_SELCHANGE); });
@@ -1148,7 +1583,7 @@ std::unique_ptr<QWidget> TListBox::CreateWidget(QWidget* ParentWidget)
 
 void TListBox::ItemsChanged()
 {
-    if (FItemIndex >= Items()->Count())
+    if (FItemIndex >= Count())
         FItemIndex = -1;
     UpdateWidget();
 }
@@ -1158,24 +1593,28 @@ void TListBox::UpdateWidget()
     TWinControl::UpdateWidget();
     if (!HandleAllocated())
         return;
-    auto* w = static_cast<QListWidget*>(Widget());
+    QAbstractItemView* w = listView();
     WithSignalsBlocked([&] {
-        QStringList items;
-        for (int i = 0; i < Items()->Count(); ++i)
-            items.push_back(Items()->Strings(i));
-        QStringList current;
-        for (int i = 0; i < w->count(); ++i)
-            current.push_back(w->item(i)->text());
-        if (current != items) {
-            w->clear();
-            w->addItems(items);
+        if (QListWidget* list = listWidget()) {
+            QStringList items;
+            for (int i = 0; i < Items()->Count(); ++i)
+                items.push_back(Items()->Strings(i));
+            QStringList current;
+            for (int i = 0; i < list->count(); ++i)
+                current.push_back(list->item(i)->text());
+            if (current != items) {
+                list->clear();
+                list->addItems(items);
+            }
+        } else if (auto* model = dynamic_cast<TVirtualModel*>(w->model())) {
+            model->SetRows(FVirtualCount);
         }
-        TListColumns::Of(w)->SetCount(FColumns);
+        setViewColumns(w, FColumns);
         w->setSelectionMode(FMultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
         if (!FMultiSelect || FItemIndex < 0)
-            w->setCurrentRow(FItemIndex);
+            setCurrentRow(w, FItemIndex);
         else
-            w->setCurrentRow(FItemIndex, QItemSelectionModel::NoUpdate);
+            w->selectionModel()->setCurrentIndex(rowIndex(w, FItemIndex), QItemSelectionModel::NoUpdate);
         QPalette pal = w->palette();
         pal.setColor(QPalette::Base, ColorToQColor(Color()));
         w->setPalette(pal);
@@ -1185,7 +1624,7 @@ void TListBox::UpdateWidget()
 void TListBox::Dispatch(TMessage& Message)
 {
     if (Message.Msg == CN_COMMAND && HiWord(Message.WParam) == LBN_SELCHANGE) {
-        FItemIndex = static_cast<QListWidget*>(Widget())->currentRow();
+        FItemIndex = listView()->currentIndex().row();
         Click();  // a list box reports a new selection as a click
         return;
     }

@@ -7,6 +7,8 @@
 #include "platform/controls/Controls.h"
 #include "platform/rtl/StringList.h"
 
+class QAbstractItemView;
+class QListView;
 class QListWidget;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -219,6 +221,9 @@ protected:
     std::unique_ptr<QWidget> CreateWidget(QWidget* ParentWidget) override;
     void UpdateWidget() override;
     void Dispatch(TMessage& Message) override;
+    // The arrow keys move to the previous or next radio button of the same
+    // parent and check it.
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
 
 private:
     bool FChecked = false;
@@ -248,6 +253,10 @@ protected:
     bool ToolkitPaints() const override { return true; }
     virtual void ItemsChanged() = 0;
     virtual UINT SetCurSelMessage() const = 0;
+    // The rows the control shows and the text of one (the items, unless a
+    // descendant keeps no items).
+    virtual int ItemCount() const { return FItems->Count(); }
+    virtual String ItemString(int Index) const { return FItems->Strings(Index); }
     void Dispatch(TMessage& Message) override;
     int FItemIndex = -1;
 
@@ -361,18 +370,43 @@ public:
     // top index is then the first item of the first column shown.
     int Columns() const { return FColumns; }
     void SetColumns(int Value);
+    // A virtual list holds no items: it knows only how many rows it has
+    // (Count, set with SetCount) and asks DoGetData for the text of a row
+    // when it paints that row; nothing is kept per row. Switching makes
+    // the window anew.
+    bool Virtual() const { return FVirtual; }
+    void SetVirtual(bool Value);
+    // The rows: the virtual count, or the items held.
+    int Count() const { return ItemCount(); }
+    // Sets the number of rows of a virtual list; ignored otherwise.
+    void SetCount(int Value);
 
 protected:
     std::unique_ptr<QWidget> CreateWidget(QWidget* ParentWidget) override;
+    // The view of a virtual list: a view over a model that reports the
+    // count and asks DoGetData for the rows it shows, all rows one height,
+    // nothing kept per row, and no search of its own (typing is the list
+    // box's).
+    std::unique_ptr<QAbstractItemView> CreateVirtualView(QWidget* ParentWidget);
+    // The text of row Index of a virtual list.
+    virtual String DoGetData(int Index) const { (void)Index; return String(); }
+    int ItemCount() const override;
+    String ItemString(int Index) const override;
     void UpdateWidget() override;
     void Dispatch(TMessage& Message) override;
     void ItemsChanged() override;
     UINT SetCurSelMessage() const override { return LB_SETCURSEL; }
 
-    // The list widget when the window exists.
+    // The view when the window exists (either kind of list).
+    QAbstractItemView* listView() const;
+    // The list widget when the window exists and the list holds items.
     QListWidget* listWidget() const;
 
 private:
+    class TVirtualModel;
+    friend class TVirtualModel;
+    bool FVirtual = false;
+    int FVirtualCount = 0;
     bool FMultiSelect = false;
     bool FAutoComplete = true;
     unsigned FAutoCompleteDelay = 500;

@@ -168,6 +168,8 @@ TFormatSettings LocaleFormatSettings(const QLocale& ALocale)
     TFormatSettings s = DefaultFormatSettings();
     s.DecimalSeparator = firstChar(ALocale.decimalPoint(), QLatin1Char('.'));
     s.ThousandSeparator = firstChar(ALocale.groupSeparator(), QLatin1Char(','));
+    // The host keeps no list separator: a comma, unless numbers use it.
+    s.ListSeparator = s.DecimalSeparator == QLatin1Char(',') ? QLatin1Char(';') : QLatin1Char(',');
     s.CurrencyString = ALocale.currencySymbol();
 
     // The currency layout: the locale's own texts of 1 and -1 matched

@@ -23,6 +23,7 @@ TFormatSettings DefaultFormatSettings()
     s.NegCurrFormat = 0;
     s.ThousandSeparator = QLatin1Char(',');
     s.DecimalSeparator = QLatin1Char('.');
+    s.ListSeparator = QLatin1Char(',');
     s.CurrencyDecimals = 2;
     s.DateSeparator = QLatin1Char('/');
     s.TimeSeparator = QLatin1Char(':');

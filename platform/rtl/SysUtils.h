@@ -30,6 +30,9 @@ struct TFormatSettings {
     uint8_t NegCurrFormat = 0;
     QChar ThousandSeparator;
     QChar DecimalSeparator;
+    // Between the items of a list written as text (";" where the decimal
+    // separator is a comma).
+    QChar ListSeparator;
     uint8_t CurrencyDecimals = 2;
     QChar DateSeparator;
     QChar TimeSeparator;

@@ -329,16 +329,27 @@ TEST_F(SkinChange, HostileNumbersAreBoundedWhereTheyAreRead)
     DrawSkinnedForm(*data);
 
     // The drawing routines on their own, with margins at the ends of int.
+    // A one-colour source: margins brought into the target's size still
+    // cover every pixel of the image with it.
     TBitmap source;
     source.SetPixelFormat(pf24bit);
     source.SetSize(30, 20);
+    source.Canvas()->Brush()->SetColor(TColor(0x1EC80A));
+    source.Canvas()->FillRect(TRect{0, 0, 30, 20});
     TBitmap target;
     target.SetPixelFormat(pf24bit);
     target.SetSize(50, 40);
     for (const TRect margins : {TRect{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, TRect{INT_MIN, INT_MIN, INT_MIN, INT_MIN},
                                 TRect{INT_MAX, 0, INT_MAX, 0}, TRect{5, INT_MAX, 5, INT_MAX}}) {
+        SCOPED_TRACE(std::to_string(margins.Left) + " " + std::to_string(margins.Top));
         const auto image = BuildSkinImage(TRect{0, 0, 50, 40}, &source, margins, false, true, 1, 1);
-        EXPECT_EQ(image->Width(), 50);
+        ASSERT_EQ(image->Width(), 50);
+        const QImage pixels = image->ToImage();
+        int covered = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 50; ++x)
+                covered += (pixels.pixel(x, y) & 0xFFFFFFu) == 0x0AC81Eu;
+        EXPECT_EQ(covered, 50 * 40);
         DrawSkinBar(target.Canvas(), TRect{0, 0, 50, 40}, &source, margins, false, true, 1, 1);
         DrawSkinImageH(target.Canvas()->Handle(), TRect{0, 0, 50, 40}, &source, margins, false, 1, 1);
     }

@@ -1,6 +1,8 @@
 // Skin image drawing, pixel by pixel: 9-slices, bars, frames, key-colour
 // transparency, regions and painting the parent under a control.
 #include <QApplication>
+#include <algorithm>
+#include <cstdlib>
 #include <QWindow>
 #include <QImage>
 #include <QMouseEvent>
@@ -161,6 +163,37 @@ TEST(SknFormTest, FramesAreCutFromTheStrip)
     const auto stacked = coded(10, 40);
     const auto second = BuildSkinImage({0, 0, 10, 10}, stacked.get(), {}, true, false, 4, 2);
     EXPECT_EQ(second->Pixels(3, 0), RGB(3, 10, 77));
+}
+
+// An icon with soft edges goes onto the key colour without blending: each
+// pixel is either the key (cut out later) or the icon's own colour, so the
+// caption shows no fringe of the key colour round the icon.
+TEST(SknFormTest, AnIconOnTheKeyColourLeavesNoFringe)
+{
+    QImage soft(16, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int d = std::max(std::abs(2 * x - 15), std::abs(2 * y - 15));  // 1 at the centre, 15 at the edge
+            soft.setPixel(x, y, qRgba(0, 0x80, 0, std::clamp(255 - (d - 7) * 32, 0, 255)));
+        }
+    TIcon icon;
+    icon.AddImage(soft);
+    Surface surface(16, 16);
+    TCanvas canvas;
+    canvas.SetHandle(&surface.dc);
+    canvas.Brush()->SetColor(SkinKeyColor);
+    canvas.FillRect(Rect(0, 0, 16, 16));
+    DrawIconOnKey(&icon, &canvas, Rect(0, 0, 16, 16));
+    canvas.SetHandle(nullptr);
+    int key = 0, green = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const TColor c = surface.at(x, y);
+            ASSERT_TRUE(c == SkinKeyColor || c == RGB(0, 0x80, 0)) << x << "," << y << " " << std::hex << c;
+            (c == SkinKeyColor ? key : green)++;
+        }
+    EXPECT_GT(key, 0);   // the soft edge is cut out
+    EXPECT_GT(green, 0);
 }
 
 TEST(SknFormTest, TransparentDrawingKeepsTheDestination)
@@ -355,7 +388,9 @@ QByteArray frameStrip(int w, int h, int frames, int seed, bool stacked, bool key
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 image.setPixel(stacked ? x : (k - 1) * w + x, stacked ? (k - 1) * h + y : y,
-                               key && x == 0 && y == 0 ? qRgb(255, 0, 255) : codedFrame(seed, k));
+                               key && x == 0 && y == 0   ? qRgb(255, 0, 255)
+                               : key && x == 1 && y == 0 ? qRgb(255, 1, 255)  // one step from the key
+                                                         : codedFrame(seed, k));
     return skinpack::WriteBmp(image);
 }
 
@@ -496,7 +531,8 @@ TEST_F(SkinnedFrame, RegionCutsTheKeyCornersOnlyWhenABorderIsTrans)
 {
     const QRegion region = skinner->WindowRegion(400, 300).Region();
     EXPECT_FALSE(region.contains(QPoint(8, 0)));  // the Top image's magenta corner
-    EXPECT_TRUE(region.contains(QPoint(9, 0)));
+    EXPECT_FALSE(region.contains(QPoint(9, 0)));  // within the tolerance of one step
+    EXPECT_TRUE(region.contains(QPoint(10, 0)));
     EXPECT_TRUE(region.contains(QPoint(8, 1)));
     EXPECT_TRUE(region.contains(QPoint(0, 0)));   // the Left border has no key pixel
     EXPECT_TRUE(region.contains(QPoint(200, 150)));
@@ -948,7 +984,9 @@ TEST_F(SkinnedForm, ShapeCutsExactlyTheKeyPixelsOfTheFrame)
     int cut = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
-            const bool key = colourOf(shot.pixel(x, y)) == SkinKeyColor;
+            // The key colour, or one step above it in green (the frame's tolerance).
+            const QRgb p = shot.pixel(x, y);
+            const bool key = qRed(p) == 255 && qGreen(p) <= 1 && qBlue(p) == 255;
             cut += key ? 1 : 0;
             ASSERT_EQ(mask.contains(QPoint(x, y)), !key) << x << "," << y;
         }
@@ -1965,6 +2003,19 @@ TEST_F(SkinnerAssignment, Skin3rdFirstMatchWinsAndNilKeepsPlain)
     EXPECT_EQ(skinnerOf(inside), QStringLiteral("TSkinCheckBox"));
     EXPECT_TRUE(skinner->MapBySkin3rd(QStringLiteral("TOTHERPANEL"), panel));
     EXPECT_FALSE(skinner->MapBySkin3rd(QStringLiteral("TNOTLISTED"), panel));
+}
+
+// Controls put into the window after its controls were skinned, also inside
+// a part of it, are skinned once the event loop comes round.
+TEST_F(SkinnerAssignment, ControlsAddedLaterAreSkinnedToo)
+{
+    auto* panel = add<TPanel>(form.get());
+    skinAll();
+    auto* direct = add<TButton>(form.get());
+    auto* inside = add<TRadioButton>(panel);
+    QApplication::processEvents();
+    EXPECT_EQ(skinnerOf(direct), QStringLiteral("TSkinButton"));
+    EXPECT_EQ(skinnerOf(inside), QStringLiteral("TSkinRadioButton"));
 }
 
 TEST_F(SkinnerAssignment, UnskinGivesEveryControlItsLookBack)

@@ -148,8 +148,16 @@ TEST_F(ValueSkinners, TrackBarChannelAndThumbThroughCustomDraw)
     const int top = channel.Height() > 4 ? channel.Top + (channel.Height() - 4) / 2 : channel.Top;
     EXPECT_EQ(colourAt(shot, channel.Left + 1, top + 1), trackColour);
     EXPECT_EQ(colourAt(shot, channel.Right - 1, top + 3), trackColour);
-    // The thumb: frame 2 of the thumb strip over the thumb rectangle.
-    EXPECT_EQ(colourAt(shot, (thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2), thumbFrame(2));
+    // The thumb: frame 2 of the thumb strip over the thumb rectangle, the
+    // focused frame 5 while the bar has the focus, the disabled frame 4
+    // while it is disabled.
+    const TPoint middle{(thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2};
+    EXPECT_EQ(colourAt(shot, middle.X, middle.Y), thumbFrame(track->Focused() ? 5 : 2));
+    track->SetEnabled(false);
+    track->Repaint();
+    EXPECT_EQ(colourAt(grab(track), middle.X, middle.Y), thumbFrame(4));
+    track->SetEnabled(true);
+    track->Repaint();
 
     // Without a thumb image: a shadow outline.
     loadSkin(valueSkin({true, 0, false, true}));

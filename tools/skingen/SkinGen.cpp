@@ -305,12 +305,15 @@ QImage toolbars()
     });
 }
 
-// Combo button: normal, pressed, disabled, hot.
+// Combo button: normal, pressed, disabled, hot. The button closes the edit
+// field's frame round it (the border colours of the field's own states),
+// so the arrow sits inside the box.
 QImage comboButton()
 {
     return strip(17, 21, 4, [](Pixels& p, int x, int y, int f) {
-        p.fill(x, y, 17, 21, pick(f, {Face, AccentSoft, qRgb(240, 240, 240), AccentPale}));
-        p.fill(x, y, 1, 21, pick(f, {LineLight, Accent, qRgb(225, 225, 225), AccentSoft}));
+        p.box(x, y, 17, 21, pick(f, {qRgb(122, 122, 122), Accent, LineLight, qRgb(51, 51, 51)}),
+              pick(f, {Face, AccentSoft, qRgb(240, 240, 240), AccentPale}), false);
+        p.fill(x, y + 1, 1, 19, pick(f, {LineLight, Accent, qRgb(225, 225, 225), AccentSoft}));
     });
 }
 
@@ -356,8 +359,10 @@ QImage menuItem()
         switch (f) {
         case 1: p.fill(x, y, 20, 22, White); break;
         case 2:
+            // A separator shows only the frame's last rows (as many as the
+            // item is high, 8 for a plain menu): its line lies among them.
             p.fill(x, y, 20, 22, White);
-            p.fill(x, y + 11, 20, 1, qRgb(215, 215, 215));
+            p.fill(x, y + 18, 20, 1, qRgb(200, 200, 200));
             break;
         case 3: p.fill(x, y, 20, 22, qRgb(250, 250, 250)); break;
         case 4: p.box(x, y, 20, 22, Accent, AccentSoft, false); break;

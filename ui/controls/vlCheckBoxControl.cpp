@@ -324,6 +324,8 @@ void TvlCustomCheckBoxViewData::InternalGetEditConstantPartSize(TvlCanvas* ACanv
     const TSize text = sample.isEmpty() ? TSize{0, ACanvas->TextHeight(String::fromLatin1("Gg"))}
                                         : ACanvas->TextExtent(sample);
     size.cy = std::max(size.cy, text.cy);
+    // The layout starts the caption 3 pixels beside the check (see Calculate):
+    // the measured width holds that gap, or the caption's end would be cut.
     if (!(AIsInplace && vi->CheckPosition != taCenter && !caption.isEmpty()) && vi->CheckPosition != taCenter)
         size.cx += text.cx + 3;
     ASize = size;

@@ -1027,6 +1027,7 @@ TPopupMenu* TvlCustomImage::UpdateContextMenu()
     items->Items(4)->SetVisible(shown.Contains(pmiLoad) || shown.Contains(pmiSave));
     items->Items(7)->SetVisible(shown.Contains(pmiCustom));
     items->Items(8)->SetCaption(p->PopupMenuLayout()->CustomMenuItemCaption());
+    items->Items(8)->SetBitmap(p->PopupMenuLayout()->CustomMenuItemGlyph());
 
     const bool canModify = CanModify();
     const bool empty = IsPictureEmpty(FPicture.get());

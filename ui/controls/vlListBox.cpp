@@ -252,7 +252,7 @@ void TvlInnerListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState Sta
     TvlListBox* box = ListBox();
     if (box != nullptr && box->DoDrawItem(Canvas(), Index, State, Rect))
         return;
-    const String text = box != nullptr && Index >= 0 && Index < Items()->Count() ? box->GetItemText(Index) : String();
+    const String text = box != nullptr && Index >= 0 && Index < Count() ? box->GetItemText(Index) : String();
     const bool tabs = box != nullptr && box->TabWidth() > 0 && text.contains(u'\t');
     if (box == nullptr || (!tabs && !box->IsVirtual())) {
         TvlCustomInnerListBox::DrawItem(Index, Rect, State);
@@ -374,7 +374,16 @@ void TvlListBox::SetListStyle(TListBoxStyle Value)
     if (FListStyle == Value)
         return;
     FListStyle = Value;
+    InnerList()->SetVirtual(IsVirtual());
     ListSettingsChanged();
+}
+
+void TvlListBox::Clear()
+{
+    if (IsVirtual())
+        SetCount(0);
+    else
+        Items()->Clear();
 }
 
 int TvlListBox::GetItemHeight(int AIndex) const
@@ -417,20 +426,7 @@ void TvlListBox::SetCount(int Value)
 {
     if (!IsVirtual())
         return;
-    Value = std::max(0, Value);
-    if (Value == Items()->Count())
-        return;
-    Items()->BeginUpdate();
-    try {
-        while (Items()->Count() > Value)
-            Items()->Delete(Items()->Count() - 1);
-        while (Items()->Count() < Value)
-            Items()->Add(String());
-    } catch (...) {
-        Items()->EndUpdate();
-        throw;
-    }
-    Items()->EndUpdate();
+    InnerList()->SetCount(Value);
 }
 
 String TvlListBox::GetItemText(int AIndex) const
@@ -467,6 +463,12 @@ int TvlListBox::FindItem(const String& AText) const
         if (Items()->Strings(i).startsWith(AText, Qt::CaseInsensitive))
             return i;
     return -1;
+}
+
+String TvlInnerListBox::DoGetData(int Index) const
+{
+    const TvlListBox* box = ListBox();
+    return box != nullptr ? box->GetItemText(Index) : String();
 }
 
 int TvlInnerListBox::FindAutoCompleteItem(const String& AText) const

@@ -69,7 +69,7 @@ public:
     void SetItemIndex(int Value) { FInnerList->SetItemIndex(Value); }
     int TopIndex() const { return FInnerList->TopIndex(); }
     void SetTopIndex(int Value) { FInnerList->SetTopIndex(Value); }
-    int Count() const { return FInnerList->Items()->Count(); }
+    int Count() const { return FInnerList->Count(); }
     bool Selected(int Index) const { return FInnerList->Selected(Index); }
     void SetSelected(int Index, bool Value) { FInnerList->SetSelected(Index, Value); }
     // P and the rectangle in the container's coordinates.
@@ -128,6 +128,7 @@ public:
     int FindAutoCompleteItem(const String& AText) const override;
 
 protected:
+    String DoGetData(int Index) const override;
     void Click() override;
     void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) override;
     void Dispatch(TMessage& Message) override;
@@ -150,7 +151,8 @@ public:
     TStrings* Items() const { return InnerList()->Items(); }
     // Assigns the strings, then takes the selection from the binding.
     void SetItems(const TStrings* Value);
-    void Clear() { Items()->Clear(); }
+    // Empties the items, or the rows of a virtual list.
+    void Clear();
 
     bool ExtendedSelect() const { return FExtendedSelect; }
     void SetExtendedSelect(bool Value) { FExtendedSelect = Value; }
@@ -166,9 +168,10 @@ public:
     // The height of item AIndex by the list style.
     int GetItemHeight(int AIndex) const;
 
-    // lbVirtual and lbVirtualOwnerDraw keep no texts: they hold Count items
-    // whose text, object and search come from OnData, OnDataObject and
-    // OnDataFind.
+    // lbVirtual and lbVirtualOwnerDraw keep no items: the inner list knows
+    // only Count, and the text, object and search of a row come from
+    // OnData, OnDataObject and OnDataFind when they are needed (the texts
+    // of the rows painted).
     bool IsVirtual() const { return FListStyle == lbVirtual || FListStyle == lbVirtualOwnerDraw; }
     // Sets the number of items of a virtual list; other styles count the
     // items they hold and ignore it.

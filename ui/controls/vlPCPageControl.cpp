@@ -121,8 +121,10 @@ void TvlTabSheet::Dispatch(TMessage& Message)
         TCustomControl::Dispatch(Message);
         updateTab();
         return;
-    case CM_VISIBLECHANGED: {
+    case CM_SHOWINGCHANGED: {
         TCustomControl::Dispatch(Message);
+        // The sheet starts or stops showing: its own Visible, the page
+        // control's or the form's being shown or hidden.
         const TNotifyEvent& handler = Message.WParam != 0 ? OnShow : OnHide;
         if (handler) {
             try {
@@ -134,6 +136,14 @@ void TvlTabSheet::Dispatch(TMessage& Message)
         }
         return;
     }
+    case CM_INVALIDATE:
+        // Redrawn as a control of the page control's kind: the parent hears
+        // of it, and transparent children follow when the page control
+        // redraws on resizing.
+        if (HandleAllocated() && !ComponentState().Contains(csDestroying))
+            TvlControl::InvalidateControl(this, Message.WParam == 0,
+                                          FPageControl != nullptr && FPageControl->NeedsRedrawOnResize());
+        return;
     case CM_COLORCHANGED: case CM_PARENTCOLORCHANGED:
         TCustomControl::Dispatch(Message);
         // Tab colours may follow the page colour.

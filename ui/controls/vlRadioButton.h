@@ -47,6 +47,7 @@ public:
 
 protected:
     void Paint() override;
+    void SetButtonRect(const TRect& R) { FButtonRect = R; }
     virtual void AdjustCaptionRect(TRect& R, bool ANative) const;
     virtual bool ShowPopupMenu(TComponent* AMenu, int X, int Y);
     virtual void FillBackground();

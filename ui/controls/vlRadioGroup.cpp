@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "platform/controls/Menus.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/controls/Messages.h"
 #include "platform/rtl/Startup.h"
 #include "ui/editors/vlEditConsts.h"
 #include "ui/editors/vlEditPaintUtils.h"
 #include "ui/editors/vlImageComboBox.h"
+#include "ui/foundation/vlGraphics.h"
 
 // ---- items ---------------------------------------------------------------------------------
 
@@ -428,7 +430,43 @@ void TvlCustomRadioGroupButton::MouseDown(TMouseButton Button, TShiftState Shift
     FFocusingByMouse = false;
 }
 
+void TvlCustomRadioGroupButton::Paint()
+{
+    if (LookAndFeel()->SkinPainter() != nullptr)
+        PaintWithSkin();
+    else
+        TvlRadioButton::Paint();
+}
+
+void TvlCustomRadioGroupButton::PaintWithSkin()
+{
+    const TRect client = ClientRect();
+    if (client.IsEmpty())
+        return;
+    const std::unique_ptr<TBitmap> bitmap = MakeBitmapOfSize(TSize{client.Width(), client.Height()}, pf32bit);
+    TvlCanvas canvas(bitmap->Canvas());
+    FGroup->FButtonBackground = true;
+    try {
+        DrawTransparentControlBackground(this, &canvas, client);
+    } catch (...) {
+        FGroup->FButtonBackground = false;
+        throw;
+    }
+    FGroup->FButtonBackground = false;
+    SetButtonRect(CalculateButtonRect());
+    LookAndFeel()->GetAvailablePainterForType(totButton)
+        ->DrawRadioButton(&canvas, ButtonRect().Left, ButtonRect().Top, ButtonState(), Checked(), Focused(), clNone,
+                          IsDesigning());
+    DrawCaption(&canvas, false);
+    Canvas()->Draw(0, 0, bitmap.get());
+}
+
 // ---- group -------------------------------------------------------------------------------------------
+
+bool TvlCustomRadioGroup::IsDBEditPaintCopyDrawing() const
+{
+    return !FButtonBackground && TvlCustomButtonGroup::IsDBEditPaintCopyDrawing();
+}
 
 std::unique_ptr<TvlCustomEditProperties> TvlCustomRadioGroup::CreateProperties()
 {

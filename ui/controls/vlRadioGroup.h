@@ -135,6 +135,10 @@ protected:
     void KeyPress(QChar& Key) override;
     void KeyUp(uint16_t& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // Under a skin the button shows the group's own picture behind its
+    // glyph and caption.
+    void Paint() override;
+    void PaintWithSkin();
 
 private:
     TvlCustomRadioGroup* FGroup;
@@ -178,6 +182,8 @@ public:
     void ButtonChecked(TvlCustomRadioGroupButton* AButton);
     void SetEditValueAndCheck(const Variant& AValue, bool AValidate, bool AForced);
     bool IsLoadingState() const;
+    // Never a data copy while a button takes the group's picture.
+    bool IsDBEditPaintCopyDrawing() const override;
 
 protected:
     std::unique_ptr<TvlCustomEditProperties> CreateProperties() override;
@@ -193,6 +199,7 @@ protected:
 
 private:
     friend class TvlCustomRadioGroupButton;
+    bool FButtonBackground = false;  // a button is taking the group's picture
     int FStoredItemIndex = -1;
     bool FGroupTabStop = true;
 };

@@ -961,6 +961,10 @@ int TvlCustomSpinEdit::pressedButtonKind() const
 void TvlCustomSpinEdit::DoButtonDown(int AButtonVisibleIndex)
 {
     TvlCustomMaskEdit::DoButtonDown(AButtonVisibleIndex);
+    // Another control (a grid around an in-place editor) holds the mouse:
+    // the editor looks again where the pointer is.
+    if (TWinControl* capture = GetCaptureControl(); capture != nullptr && capture != this)
+        ShortRefreshContainer(false);
     // The pointer came back onto the held button: the running repeat goes
     // on where it was, with no extra step.
     if (FTimer != nullptr)
@@ -992,6 +996,7 @@ void TvlCustomSpinEdit::RepeatTimerHandler(TObject*)
 void TvlCustomSpinEdit::StopTracking()
 {
     FTimer.reset();
+    ClearCapturedButton();
     if (TvlCustomEditViewInfo* vi = EditViewInfo()) {
         for (size_t i = 0; i < vi->ButtonsInfo.size() && i < 2; ++i)
             if (vi->ButtonsInfo[i]->Data.State == bdsPressed)

@@ -12,6 +12,7 @@
 #include "ui/editors/vlFormats.h"
 #include "ui/editors/vlLibraryStrs.h"
 #include "ui/foundation/vlClasses.h"
+#include "ui/foundation/vxCore.h"
 
 namespace {
 
@@ -94,16 +95,22 @@ bool textToDateByFields(const String& AText, const TFormatSettings& ASettings, T
 
 // ---- locale readers ---------------------------------------------------------------
 
-String ReadLocaleShortDateFormat() { return localeSettings().ShortDateFormat; }
-String ReadLocaleLongDateFormat() { return localeSettings().LongDateFormat; }
-String ReadLocaleLongTimeFormat() { return localeSettings().LongTimeFormat; }
-String ReadLocaleTimeAMString() { return QLocale().amText(); }
-String ReadLocaleTimePMString() { return QLocale().pmText(); }
-QChar ReadLocaleDateSeparator() { return localeSettings().DateSeparator; }
-QChar ReadLocaleTimeSeparator() { return localeSettings().TimeSeparator; }
+// Each reader asks the locale afresh, so a changed locale applies at once.
+String ReadLocaleShortDateFormat() { return GetLocaleInfoString(QLocale(), LOCALE_SSHORTDATE, String()); }
+String ReadLocaleLongDateFormat() { return GetLocaleInfoString(QLocale(), LOCALE_SLONGDATE, String()); }
+String ReadLocaleLongTimeFormat() { return GetLocaleInfoString(QLocale(), LOCALE_STIMEFORMAT, String()); }
+String ReadLocaleTimeAMString() { return GetLocaleInfoString(QLocale(), LOCALE_S1159, String()); }
+String ReadLocaleTimePMString() { return GetLocaleInfoString(QLocale(), LOCALE_S2359, String()); }
+QChar ReadLocaleDateSeparator() { return GetLocaleInfoString(QLocale(), LOCALE_SDATE, QStringLiteral("/")).at(0); }
+QChar ReadLocaleTimeSeparator() { return GetLocaleInfoString(QLocale(), LOCALE_STIME, QStringLiteral(":")).at(0); }
 // The host keeps no first-week rule: the default, the week holding 1 January.
-int ReadLocaleFirstWeekOfYear() { return 1; }
-int GetUserCalendarType() { return 1; }
+int ReadLocaleFirstWeekOfYear()
+{
+    const int rule = GetLocaleInfoString(QLocale(), LOCALE_IFIRSTWEEKOFYEAR, QStringLiteral("0")).at(0).digitValue();
+    return std::clamp(rule, 0, 2) + 1;
+}
+// The host keeps no calendar kind: the Gregorian calendar.
+int GetUserCalendarType() { return GetLocaleInfoString(QLocale(), LOCALE_ICALENDARTYPE, QStringLiteral("1")).toInt(); }
 // The host keeps no window for two-digit years: 1930 .. 2029.
 int GetTwoDigitYearMax() { return 2029; }
 
@@ -117,6 +124,7 @@ void ReadLocaleFormatSettings(TFormatSettings& ASettings)
     ASettings.LongTimeFormat = locale.LongTimeFormat;
     ASettings.TimeAMString = locale.TimeAMString;
     ASettings.TimePMString = locale.TimePMString;
+    ASettings.ListSeparator = FormatSettings.ListSeparator;
 }
 
 // ---- calendar choice ------------------------------------------------------------------

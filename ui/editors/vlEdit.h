@@ -1095,6 +1095,9 @@ protected:
     // Does not initialize: the descendant's Create does, once the object
     // is complete.
     struct TDeferInitialize {};
+    // Forgets the button the held press began on: moving back onto it with
+    // the button still held no longer presses it again.
+    void ClearCapturedButton() { FCaptureButtonVisibleIndex = -1; }
     TvlCustomEdit(TComponent* AOwner, bool AIsInplace, TDeferInitialize);
 
     TvlContainerStyleClass GetStyleClass() const override { return &vlCreateContainerStyle<TvlEditStyle>; }

@@ -801,7 +801,8 @@ bool TvlCustomEdit::ValidateKeyPress(QChar& Key)
 bool TvlCustomEdit::IsValidChar(QChar Key) const
 {
     const IvlEditDefaultValuesProvider* provider = ActiveProperties()->DefaultValuesProvider();
-    return provider == nullptr || provider->AcceptsChar(Key);
+    // Data with a text handler of its own takes any character typed.
+    return provider == nullptr || provider->AcceptsChar(Key) || provider->IsOnSetTextAssigned();
 }
 
 // ------------------------------------------------------------ keyboard

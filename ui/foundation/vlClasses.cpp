@@ -424,6 +424,18 @@ void TvlFreeNotificator::Notification(TComponent* AComponent, TOperation Operati
 
 // ---- routines -----------------------------------------------------------------
 
+namespace {
+// Reaches the protected owner query of any persistent.
+struct TPersistentOwnerAccess : TPersistent {
+    static TPersistent* OwnerOf(const TPersistent* P) { return (P->*(&TPersistentOwnerAccess::GetOwner))(); }
+};
+}  // namespace
+
+TPersistent* GetPersistentOwner(const TPersistent* APersistent)
+{
+    return APersistent != nullptr ? TPersistentOwnerAccess::OwnerOf(APersistent) : nullptr;
+}
+
 void CallNotifyEvent(TObject* Sender, const TNotifyEvent& AEvent)
 {
     if (AEvent.Assigned())

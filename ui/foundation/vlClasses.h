@@ -302,6 +302,9 @@ protected:
 // ---- routines -----------------------------------------------------------------
 
 void CallNotifyEvent(TObject* Sender, const TNotifyEvent& AEvent);
+// The object that owns APersistent as the persistent itself names it (a
+// collection item's collection, a component's owner); nullptr for none.
+TPersistent* GetPersistentOwner(const TPersistent* APersistent);
 void CopyListItems(const TList* ASource, TList* ADest);
 using TvlGetSubComponentProc = std::function<TComponent*(TComponent* AComponent, int AIndex)>;
 // Renames AOwner's sub-components whose names start with AOldName (ignoring

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
@@ -68,9 +69,9 @@ public:
 // after the event being handled (once for any number of changes).
 class TBarWatch : public QObject {
 public:
-    TBarWatch(TvlCustomInnerListBox* ABox, QListWidget* AList) : Watched(AList), FBox(ABox) {}
+    TBarWatch(TvlCustomInnerListBox* ABox, QAbstractItemView* AList) : Watched(AList), FBox(ABox) {}
 
-    QPointer<QListWidget> Watched;
+    QPointer<QAbstractItemView> Watched;
 
     void Schedule()
     {
@@ -101,7 +102,7 @@ private:
     bool FPending = false;
 };
 
-QScrollBar* systemBar(QListWidget* W, TScrollBarKind Kind)
+QScrollBar* systemBar(QAbstractScrollArea* W, TScrollBarKind Kind)
 {
     return Kind == sbHorizontal ? W->horizontalScrollBar() : W->verticalScrollBar();
 }
@@ -155,6 +156,12 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
+        // A virtual list's rows are as wide as the view and one height:
+        // measuring a row's text would ask for a row that is not shown.
+        if (FBox->Virtual()) {
+            const int h = FBox->MeasureItemHeight(Index.row());
+            return QSize(1, h > 0 ? h : Option.fontMetrics.height());
+        }
         QSize size = QStyledItemDelegate::sizeHint(Option, Index);
         if (const int h = FBox->MeasureItemHeight(Index.row()); h > 0)
             size.setHeight(h);
@@ -232,21 +239,34 @@ void TvlCustomInnerListBox::Notification(TComponent* AComponent, TOperation Oper
 
 std::unique_ptr<QWidget> TvlCustomInnerListBox::CreateWidget(QWidget* ParentWidget)
 {
-    auto w = std::make_unique<TToolkitWidget<TInnerListWidget>>(this, ParentWidget);
+    std::unique_ptr<QAbstractItemView> w;
+    if (Virtual())
+        w = CreateVirtualView(ParentWidget);
+    else
+        w = std::make_unique<TToolkitWidget<TInnerListWidget>>(this, ParentWidget);
     w->setFrameShape(QFrame::NoFrame);
     w->setItemDelegate(new TItemDelegate(this, w.get()));
     auto corner = std::make_unique<TSizeGripCorner>(this, w.get());
     FSizeGripCorner = corner.get();
     w->setCornerWidget(corner.release());  // the list widget owns it
-    QObject::connect(w.get(), &QListWidget::currentRowChanged, [this] {
-        SafeCall([&] { Perform(CN_COMMAND, MakeWParam(0, LBN_SELCHANGE), 0); });
-    });
+    auto selChange = [this] { SafeCall([&] { Perform(CN_COMMAND, MakeWParam(0, LBN_SELCHANGE), 0); }); };
+    if (auto* list = qobject_cast<QListWidget*>(w.get()))
+        QObject::connect(list, &QListWidget::currentRowChanged, selChange);
+    else
+        // The view's selection model reports the move; the view's blocked
+        // signals (while the list box sets its state) hold it back, as
+        // they hold back the list widget's own signal.
+        QObject::connect(w->selectionModel(), &QItemSelectionModel::currentRowChanged, w.get(),
+                         [selChange, view = w.get()] {
+                             if (!view->signalsBlocked())
+                                 selChange();
+                         });
     return w;
 }
 
 void TvlCustomInnerListBox::watchSystemBars()
 {
-    QListWidget* w = listWidget();
+    QAbstractItemView* w = listView();
     if (w == nullptr || (FBarWatch != nullptr && static_cast<TBarWatch*>(FBarWatch.get())->Watched == w))
         return;
     auto watch = std::make_unique<TBarWatch>(this, w);
@@ -499,7 +519,7 @@ void TvlCustomInnerListBox::DoAutoComplete(QChar& Key)
         return;
     }
     const int found = FindAutoCompleteItem(FSearchText);
-    if (found < 0 || found >= Items()->Count())
+    if (found < 0 || found >= Count())
         return;
     if (MultiSelect()) {
         ClearSelection();
@@ -546,8 +566,8 @@ void TvlCustomInnerListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawSta
         return;
     }
     FBaseCanvas->FillRect(Rect);
-    if (Index < Items()->Count())
-        FBaseCanvas->TextOut(Rect.Left + 2, Rect.Top, Items()->Strings(Index));
+    if (Index < Count())
+        FBaseCanvas->TextOut(Rect.Left + 2, Rect.Top, Virtual() ? DoGetData(Index) : Items()->Strings(Index));
 }
 
 // ------------------------------------------------------------ scroll bars
@@ -599,7 +619,7 @@ void TvlCustomInnerListBox::UpdateScrollBars()
 
 void TvlCustomInnerListBox::SyncScrollBar(TvlScrollBar* AScrollBar)
 {
-    QListWidget* w = listWidget();
+    QAbstractItemView* w = listView();
     QScrollBar* system = w != nullptr ? systemBar(w, AScrollBar->Kind()) : nullptr;
     bool visible = false;
     if (Parent() != nullptr && system != nullptr && system->isVisibleTo(w)) {
@@ -637,7 +657,7 @@ void TvlCustomInnerListBox::SyncScrollBar(TvlScrollBar* AScrollBar)
 
 void TvlCustomInnerListBox::HScrollHandler(TObject*, TScrollCode ScrollCode, int& ScrollPos)
 {
-    QListWidget* w = listWidget();
+    QAbstractItemView* w = listView();
     if (w == nullptr)
         return;
     QScrollBar* system = w->horizontalScrollBar();
@@ -656,7 +676,7 @@ void TvlCustomInnerListBox::HScrollHandler(TObject*, TScrollCode ScrollCode, int
 
 void TvlCustomInnerListBox::VScrollHandler(TObject*, TScrollCode ScrollCode, int& ScrollPos)
 {
-    QListWidget* w = listWidget();
+    QAbstractItemView* w = listView();
     if (w == nullptr)
         return;
     QScrollBar* system = w->verticalScrollBar();

@@ -1497,6 +1497,10 @@ void TvlPopupWindow::DrawFrame()
 void TvlPopupWindow::Dispatch(TMessage& Message)
 {
     TForm::Dispatch(Message);
+    if (Message.Msg == CM_VISIBLECHANGED) {
+        VisibleChanged();
+        return;
+    }
     // Another of the program's windows took the activation (the toolkit has
     // made it the active one already), or the program lost it to another.
     if (Message.Msg == WM_ACTIVATE && LoWord(Message.WParam) == WA_INACTIVE && Visible()) {

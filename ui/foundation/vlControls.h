@@ -587,6 +587,9 @@ public:
     virtual void CalculateSize();
     virtual int GetBorderWidth(int ASide) const { (void)ASide; return GetFrameWidth() + BorderSpace; }
     virtual int GetFrameWidth() const;
+    // The border widths of the left and right sides, of the top and bottom.
+    int GetNCWidth() const { return GetBorderWidth(0) + GetBorderWidth(2); }
+    int GetNCHeight() const { return GetBorderWidth(1) + GetBorderWidth(3); }
     // OwnerBounds on the screen; the popup must have an owner parent
     // (EvxException otherwise).
     virtual void GetOwnerScreenBounds(TRect& R) const;
@@ -608,6 +611,8 @@ protected:
     virtual void Deactivate() { CloseUp(); }
     // The program lost the activation to another one: the popup closes.
     virtual void ApplicationDeactivated() { CloseUp(); }
+    // After the window was shown or hidden (nothing here).
+    virtual void VisibleChanged() {}
 
 private:
     void restoreControlsBounds();

@@ -7,6 +7,8 @@
 #include <iconv.h>
 
 #include "platform/graphics/Bitmap.h"
+#include "platform/rtl/LocaleFormats.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Startup.h"
 
 // ---- resource strings ------------------------------------------------------------
@@ -260,6 +262,33 @@ int GetFirstDayOfWeek()
 {
     // Qt numbers Monday 1 ... Sunday 7.
     return int(QLocale().firstDayOfWeek()) % 7;
+}
+
+String GetLocaleInfoString(const QLocale& ALocale, TLocaleInfoType AType, const String& ADefault)
+{
+    const TFormatSettings s = LocaleFormatSettings(ALocale);
+    String value;
+    switch (AType) {
+    case LOCALE_SLIST: value = String(s.ListSeparator); break;
+    case LOCALE_SDECIMAL: value = String(s.DecimalSeparator); break;
+    case LOCALE_STHOUSAND: value = String(s.ThousandSeparator); break;
+    case LOCALE_SCURRENCY: value = s.CurrencyString; break;
+    case LOCALE_SDATE: value = String(s.DateSeparator); break;
+    case LOCALE_STIME: value = String(s.TimeSeparator); break;
+    case LOCALE_SSHORTDATE: value = s.ShortDateFormat; break;
+    case LOCALE_SLONGDATE: value = s.LongDateFormat; break;
+    case LOCALE_STIMEFORMAT: value = s.LongTimeFormat; break;
+    case LOCALE_S1159: value = s.TimeAMString; break;
+    case LOCALE_S2359: value = s.TimePMString; break;
+    // Qt numbers Monday 1 ... Sunday 7.
+    case LOCALE_IFIRSTDAYOFWEEK: value = String::number(int(ALocale.firstDayOfWeek()) - 1); break;
+    // The host keeps neither a calendar kind nor a first-week rule.
+    case LOCALE_ICALENDARTYPE: case LOCALE_IFIRSTWEEKOFYEAR: break;
+    }
+    for (const QChar c : value)
+        if (!c.isNull())
+            return value;
+    return ADefault;
 }
 
 // ---- text-stream signatures --------------------------------------------------------

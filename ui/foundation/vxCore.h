@@ -14,6 +14,8 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Variant.h"
 
+class QLocale;
+
 class TBitmap;
 class TStartupList;
 using TColor = int32_t;
@@ -113,6 +115,18 @@ void AnsiStringToStream(TStream* AStream, const AnsiString& S);
 void SwapIntegers(int& A, int& B);
 // 0 = Sunday ... 6 = Saturday, from the current locale.
 int GetFirstDayOfWeek();
+
+// The locale values the editors read, by the system's numbers for them.
+enum TLocaleInfoType : uint32_t {
+    LOCALE_SLIST = 0x0C, LOCALE_SDECIMAL = 0x0E, LOCALE_STHOUSAND = 0x0F, LOCALE_SCURRENCY = 0x14,
+    LOCALE_SDATE = 0x1D, LOCALE_STIME = 0x1E, LOCALE_SSHORTDATE = 0x1F, LOCALE_SLONGDATE = 0x20,
+    LOCALE_S1159 = 0x28, LOCALE_S2359 = 0x29, LOCALE_ICALENDARTYPE = 0x1009, LOCALE_IFIRSTDAYOFWEEK = 0x100C,
+    LOCALE_IFIRSTWEEKOFYEAR = 0x100D, LOCALE_STIMEFORMAT = 0x1003,
+};
+// A value of the locale as text (formats in the runtime's letters, the
+// first day of the week 0 = Monday ... 6 = Sunday); ADefault when the
+// locale has no such value or it is empty.
+String GetLocaleInfoString(const QLocale& ALocale, TLocaleInfoType AType, const String& ADefault);
 
 // ---- text-stream signatures --------------------------------------------------------
 

@@ -160,6 +160,18 @@ void TvxPNGImage::Assign(const TPersistent* Source)
     }
 }
 
+void TvxPNGImage::AssignTo(TPersistent* Dest) const
+{
+    if (auto* png = dynamic_cast<TvxPNGImage*>(Dest)) {
+        png->Assign(this);
+    } else if (auto* bitmap = dynamic_cast<TBitmap*>(Dest)) {
+        const std::unique_ptr<TBitmap> pixels = GetAsBitmap();
+        bitmap->Assign(pixels.get());
+    } else {
+        TPngImage::AssignTo(Dest);
+    }
+}
+
 void TvxPNGImage::SetBitmap(const TBitmap* ABitmap) { SetImage(TvxGPImage::CreateFromBitmap(ABitmap)); }
 
 std::unique_ptr<TBitmap> TvxPNGImage::GetAsBitmap() const

@@ -84,6 +84,11 @@ public:
     void PaintToDC(HDC ADC, const TRect& ADestRect) const;
     void PaintToDCRect(HDC ADC, const TRect& ADestRect, const TRect& ASrcRect) const;
 
+protected:
+    // Into another such image (its copy) or a bitmap (the pixels with alpha);
+    // anything else as any persistent.
+    void AssignTo(TPersistent* Dest) const override;
+
 private:
     std::unique_ptr<TvxGPImage> FImage;
 };

@@ -369,15 +369,17 @@ void TvlGridTableController::DoKeyDown(uint16_t& Key, TShiftState Shift)
     TvlCustomGridRecord* record = GetFocusedRecord();
     const bool hasCells = record != nullptr && record->CanFocusCells();
     switch (Key) {
+    // The selection follows after the key (with Shift it grows from the
+    // anchor): the move alone must not reset it.
     case VK_END:
         if (ctrl || !hasCells)
-            GoToLast(false);
+            GoToLast(false, false);
         else
             FocusNextItem(-1, false, true, false);
         break;
     case VK_HOME:
         if (ctrl || !hasCells)
-            GoToFirst();
+            GoToFirst(false);
         else
             FocusNextItem(-1, true, true, false);
         break;

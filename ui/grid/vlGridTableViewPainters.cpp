@@ -239,9 +239,18 @@ void TvlGridColumnHeaderPainter::DrawContent()
     TvlGridHeaderViewInfo* headerRow = header->TableViewInfo()->HeaderLayout();
     const TvlDrawBackgroundEvent background = TvlDrawBackgroundEvent::FromFunction(
         [headerRow](TvlCanvas* ACanvas, const TRect& R) { return headerRow->DrawHeaderBitmap(ACanvas, R); });
+    // A caption wrapped to more lines than the header is high would show a
+    // line cut through: it is drawn on one line, ending in an ellipsis, and
+    // its hint shows it whole.
+    bool multiLine = header->MultiLinePainting;
+    bool ellipsis = header->ShowEndEllipsis();
+    if (multiLine && header->TextArea.Height() < header->CalculateTextHeight(true, 0)) {
+        multiLine = false;
+        ellipsis = true;
+    }
     header->LookAndFeelPainter()->DrawHeaderEx(
         Canvas(), header->Bounds, header->TextArea, header->Neighbors, header->Borders, state, header->AlignmentHorz,
-        header->AlignmentVert, header->MultiLinePainting, header->ShowEndEllipsis(), header->Text, header->Params.Font,
+        header->AlignmentVert, multiLine, ellipsis, header->Text, header->Params.Font,
         header->Params.TextColor, header->Params.Color, background, header->Column()->IsMostRight(),
         header->Container()->Kind() == TvlGridColumnContainerViewInfo::ckGroupByBox);
     DrawAreas();

@@ -38,4 +38,29 @@ TEST(About, ShowsTheBuildsVersion)
     EXPECT_EQ(own.CurrentTranslation(), -1);
 }
 
+// The contact line is always drawn: "Contact:" and, without an address
+// from the build, its link to the guide, in the link's blue.
+TEST(About, DrawsTheContactLine)
+{
+    TApplication app(nullptr);
+    app.Initialize();
+    auto about = std::make_unique<TfrmAbout>(nullptr);
+    about->AfterConstruction();
+    about->Show();
+    EXPECT_EQ(about->Label7->Caption(), QStringLiteral("Contact:"));
+    EXPECT_FALSE(about->Label8->Caption().isEmpty());
+    const QImage img = about->Widget()->grab().toImage();
+    int ink = 0, blue = 0;
+    for (int y = about->Label7->Top(); y < about->Label7->Top() + 14; ++y) {
+        for (int x = about->Label7->Left(); x < about->Label7->Left() + 60; ++x)
+            ink += qGray(img.pixel(x, y)) < 100;
+        for (int x = about->Label8->Left(); x < about->Label8->Left() + 150; ++x) {
+            const QRgb p = img.pixel(x, y);
+            blue += qBlue(p) > 150 && qRed(p) < 80 && qGreen(p) < 80;
+        }
+    }
+    EXPECT_GT(ink, 15) << "Contact:";
+    EXPECT_GT(blue, 15) << "the contact link";
+}
+
 }  // namespace

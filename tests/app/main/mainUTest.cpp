@@ -25,7 +25,6 @@
 #include <QProcess>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -982,7 +981,7 @@ TEST_F(MainWindow, AboutShowsTheVersionAndHelpOpensTheGuideBesideTheProgram)
         for (int i = 0; i < Screen->FormCount(); ++i)
             if (auto* about = dynamic_cast<TfrmAbout*>(Screen->Forms(i)); about != nullptr && about->Modal()) {
                 seen = QStringList{about->Label2->Caption(), about->Label3->Caption(), about->Label5->Caption(),
-                                   about->Label8->Visible() ? QStringLiteral("contact") : QStringLiteral("none")};
+                                   about->Label8->Visible() ? about->Label8->Caption() : QStringLiteral("none")};
                 about->btnOk->Click();
             }
     });
@@ -991,7 +990,8 @@ TEST_F(MainWindow, AboutShowsTheVersionAndHelpOpensTheGuideBesideTheProgram)
     EXPECT_EQ((*seen)[0], QStringLiteral("Version 9.8.7 (Build 9.8.7.6)"));
     EXPECT_EQ((*seen)[1], QString::fromUtf8("Copyright \xC2\xA9 by Vorlane Main Window Tests"));
     EXPECT_EQ((*seen)[2], LoadResString(AboutConsts::SUserGuideLink));
-    EXPECT_EQ((*seen)[3], QStringLiteral("none"));  // the build names no contact address
+    // The build names no contact address: the line leads to the guide.
+    EXPECT_EQ((*seen)[3], LoadResString(AboutConsts::SContactInGuide));
     EXPECT_EQ(main->AboutBox, nullptr);
 
     // Without addresses from the build, every page is the guide beside the program.
@@ -1005,9 +1005,53 @@ TEST_F(MainWindow, AboutShowsTheVersionAndHelpOpensTheGuideBesideTheProgram)
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     const QString page = QString::fromUtf8(shipped.readAll());
     for (const char* section : {"Adding files", "Profiles", "Converting", "Where the outputs go", "Settings",
-                                "Where the settings are kept"})
+                                "Where the settings are kept", "Contact"})
         EXPECT_TRUE(page.contains(QString::fromLatin1(section))) << section;
     EXPECT_FALSE(page.contains(QStringLiteral("example.")));
+}
+
+// The guide names the program's buttons and menu items as the program
+// shows them, and every kind of file the file chooser offers.
+TEST_F(MainWindow, TheGuideNamesWhatTheProgramShows)
+{
+    QFile shipped(UserGuideFile(QStringLiteral(VORLANE_PROGRAM_DIR)));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(shipped.readAll());
+    const auto named = [&](String caption) {
+        // "&&" shows one ampersand; a single one marks the access key.
+        caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        caption.remove(u'&');
+        caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        caption = caption.trimmed().toHtmlEscaped();
+        return page.contains(QStringLiteral("<b>") + caption + QStringLiteral("</b>"));
+    };
+    QStringList captions;
+    for (TToolButton* b : {main->bAdd, main->bRemove, main->bRemoveAll, main->bStart, main->bStop, main->bPause,
+                           main->bResume, main->bPreview, main->bHelp})
+        captions << b->Caption();
+    for (TPopupMenu* menu : {main->PopupMenu1, main->PopupMenu2})
+        for (int i = 0; i < menu->Items()->Count(); ++i)
+            if (!menu->Items()->Items(i)->IsLine())
+                captions << menu->Items()->Items(i)->Caption();
+    for (const String& c : std::as_const(captions))
+        EXPECT_TRUE(named(c)) << c.toStdString();
+    // No item under a name the program does not show.
+    for (const char* wrong : {"<b>Add</b>", "<b>Edit</b>", "<b>Remove</b>", "<b>Logging level</b>"})
+        EXPECT_FALSE(page.contains(QString::fromLatin1(wrong))) << wrong;
+    // Every pattern of the file chooser's list, and its entries' names.
+    const QStringList filter = BuildOpenDialogFilter(*main->SplStr1).split(u'|');
+    for (int i = 1; i < filter.size(); i += 2)
+        for (const QString& pattern : filter[i].split(u';', Qt::SkipEmptyParts)) {
+            const QString ext = pattern.trimmed().mid(1).toLower();  // "*.AVI" -> ".avi"
+            if (ext != QStringLiteral(".*")) {
+                EXPECT_TRUE(page.contains(ext)) << ext.toStdString();
+            }
+        }
+    for (const char* entry : {"Video and Audio Files", "Video Files", "Audio Files", "All Files"})
+        EXPECT_TRUE(page.contains(QString::fromLatin1(entry))) << entry;
+    // Preview before and during a run.
+    EXPECT_TRUE(page.contains(QStringLiteral("Pressed before a run")));
+    EXPECT_TRUE(page.contains(QStringLiteral("pressed while a run converts")));
 }
 
 // The program's own skin frames the main, options, settings and about
@@ -1117,7 +1161,18 @@ TEST_F(MainWindow, DialogControlsAreSkinnedAndKeepWorking)
         EXPECT_EQ(kind(skinner, options.cmbFormats), QStringLiteral("TSkinComBox"));
         EXPECT_EQ(kind(skinner, options.trcVolume), QStringLiteral("TSkinTrackBar"));
         EXPECT_EQ(kind(skinner, options.grpVolume), QStringLiteral("TSkinGroupBox"));
-        // Keyboard: space toggles the check box.
+        // Other profiles rebuild the aspect choices (two, then three): the
+        // new buttons are skinned as the first ones were.
+        options.LoadProfile(QStringLiteral("DVD Video NTSC Movie (*.mpg)"));
+        settle();
+        options.LoadProfile(QStringLiteral("MPEG-I Movie (*.mpg)"));
+        settle();
+        ASSERT_GT(options.grpAspectRatio->ButtonCount(), 1);
+        for (int i = 0; i < options.grpAspectRatio->ButtonCount(); ++i)
+            EXPECT_EQ(kind(skinner, options.grpAspectRatio->Buttons(i)), QStringLiteral("TSkinRadioButton")) << i;
+        // Keyboard: space toggles the check box (of the unfolded group).
+        options.btnAdv->Click();
+        settle();
         const bool checked = options.chkKeepAspect->Checked();
         options.chkKeepAspect->SetFocus();
         settle();

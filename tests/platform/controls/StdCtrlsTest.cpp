@@ -1,6 +1,8 @@
 // Tests of the standard controls on the offscreen platform: a memo follows
 // the lines added at its end.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -220,6 +222,70 @@ TEST(Memo, AReadOnlyMemoKeepsNoUndoHistory)
     auto* widget = static_cast<QPlainTextEdit*>(memo->Widget());
     EXPECT_FALSE(widget->document()->isUndoAvailable());
     EXPECT_EQ(widget->document()->blockCount(), 50);
+}
+
+// A list box that counts the texts it is asked for.
+class TCountingListBox : public TListBox {
+public:
+    using TListBox::TListBox;
+    mutable std::vector<int> Asked;
+
+protected:
+    String DoGetData(int Index) const override
+    {
+        Asked.push_back(Index);
+        return QStringLiteral("Row %1").arg(Index);
+    }
+};
+
+// A virtual list box keeps its count only: no item per row, the texts of
+// the rows painted asked for, and its rows selected and placed by number;
+// made plain again, it shows its items.
+TEST(ListBox, AVirtualListKeepsOnlyItsCount)
+{
+    TApplication app(nullptr);
+    app.Initialize();
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* box = new TCountingListBox(&form);
+    box->SetParent(&form);
+    box->SetBounds(0, 0, 200, 150);
+    box->Items()->Add(QStringLiteral("kept"));
+    form.Show();
+    app.ProcessMessages();
+    box->SetCount(10);  // ignored: the list holds items
+    EXPECT_EQ(box->Count(), 1);
+
+    box->SetVirtual(true);
+    box->SetCount(1000000);
+    app.ProcessMessages();
+    EXPECT_EQ(box->Count(), 1000000);
+    auto* view = static_cast<QAbstractItemView*>(box->Widget());
+    EXPECT_EQ(qobject_cast<QListWidget*>(view), nullptr) << "a virtual list makes no list items";
+    box->SetItemIndex(999999);
+    EXPECT_EQ(box->ItemIndex(), 999999);
+    app.ProcessMessages();
+    const int top = box->TopIndex();
+    EXPECT_GT(top, 999000) << "the selected row is brought into sight";
+    box->Asked.clear();
+    (void)view->viewport()->grab();
+    ASSERT_FALSE(box->Asked.empty());
+    const int rowHeight = box->ItemRect(top).Height();
+    ASSERT_GT(rowHeight, 0);
+    for (const int row : box->Asked)
+        EXPECT_TRUE(row >= top && row <= top + view->viewport()->height() / rowHeight) << row;
+
+    box->SetColumns(3);
+    app.ProcessMessages();
+    box->SetTopIndex(0);
+    const int perColumn = view->viewport()->height() / rowHeight;
+    EXPECT_EQ(box->ItemAtPos(TPoint{box->ItemRect(perColumn).Left + 1, box->ItemRect(0).Top + 1}, true), perColumn);
+    EXPECT_EQ(box->ItemRect(perColumn).Left - box->ItemRect(0).Left, view->viewport()->width() / 3);
+
+    box->SetVirtual(false);
+    EXPECT_EQ(box->Count(), 1);
+    ASSERT_NE(qobject_cast<QListWidget*>(box->Widget()), nullptr);
+    EXPECT_EQ(qobject_cast<QListWidget*>(box->Widget())->item(0)->text(), QStringLiteral("kept"));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // cycle the state, the accelerator, loading, and the layout of the element.
 #include <gtest/gtest.h>
 
+#include "platform/graphics/Bitmap.h"
 #include "platform/rtl/Filer.h"
-
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlCheckBox.h"
 
@@ -208,6 +208,29 @@ TEST_F(CheckBoxControl, InPlaceWithoutTextIsCentredUnlessAlignmentIsUsed)
         const auto* vi = static_cast<TvlCustomCheckBoxViewInfo*>(info.get());
         EXPECT_EQ(vi->CheckRect.Left, c.Left) << c.UseAlignment << c.Horz;
         EXPECT_EQ(vi->State, cbsChecked);
+    }
+}
+
+// An auto-sized check box is as wide as its check, the gap before the caption
+// and the whole caption, on either side of the check.
+TEST_F(CheckBoxControl, AutoSizeTakesTheWholeCaptionBesideTheCheck)
+{
+    for (const TAlignment position : {taLeftJustify, taRightJustify}) {
+        SCOPED_TRACE(int(position));
+        TvlCheckBox* box = make("Wide caption W");
+        box->Properties()->Alignment()->SetHorz(position);
+        box->SetAutoSize(true);
+        box->Properties()->Changed();
+        QApplication::processEvents();
+        const TvlCustomCheckBoxViewInfo* vi = box->ViewInfo();
+        ASSERT_EQ(vi->CheckPosition, position);
+        TBitmap measure;
+        measure.SetSize(1, 1);
+        TvlCanvas canvas(measure.Canvas());
+        canvas.SetFont(box->Style()->GetVisibleFont());
+        EXPECT_GE(vi->TextRect.Width(), canvas.TextWidth(box->Caption()));
+        EXPECT_LE(vi->TextRect.Right, vi->ClientRect.Right);
+        delete box;
     }
 }
 

@@ -1,11 +1,15 @@
 // Tests of the group box: the caption's place for every alignment, the band
 // its children leave free, the frames and the caption's gap in them, the
 // disabled style and the accelerator.
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "platform/controls/Messages.h"
 #include "platform/controls/StdCtrls.h"
+#include "tests/harness/XPointer.h"
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlGroupBox.h"
 #include "ui/controls/vlRadioGroup.h"
@@ -461,6 +465,46 @@ TEST_F(GroupBoxControl, ARegisteredSkinDrawsTheBoxAndItsCaption)
     Form.reset();
 }
 
+// Under the same skin a radio group's buttons show the group's own picture
+// round their glyph and caption, not a plain fill of their colour.
+TEST_F(GroupBoxControl, UnderASkinRadioButtonsShowTheGroupBehindThem)
+{
+    static GroupBoxSkin skin;
+    TStartupList units;
+    if (GetSkinPainterRegistry() == nullptr)
+        AddvlLookAndFeelPaintersUnit(units);
+    AddvlRadioGroupUnit(units);
+    units.Initialize();
+    const auto entry = std::make_unique<TvlExtendedStylePainter>(QStringLiteral("GroupBoxes"), &skin);
+    GetSkinPainterRegistry()->Add(entry.get());
+    auto* group = TvlCustomEdit::Create<TvlRadioGroup>(Form.get());
+    group->SetParent(Form.get());
+    group->SetBounds(10, 10, 185, 105);
+    for (const char* caption : {"One", "Two"})
+        group->Properties()->Items()->Add()->SetCaption(String::fromLatin1(caption));
+    group->HandleNeeded();
+    group->Style()->LookAndFeel()->SetSkinName(QStringLiteral("GroupBoxes"));
+    QApplication::processEvents();
+    TvlCustomRadioGroupButton* button = group->RadioButton(0);
+    ASSERT_NE(button->LookAndFeel()->SkinPainter(), nullptr);
+    QImage image(button->Width(), button->Height(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    button->PaintTo(image);
+    // Right of the caption: the group's box as the skin draws it.
+    EXPECT_EQ(image.pixel(button->Width() - 3, button->Height() / 2), rgb(GroupBoxSkin::Box));
+    EXPECT_EQ(image.pixel(button->Width() - 3, 1), rgb(GroupBoxSkin::Box));
+    // The glyph and the caption are there too.
+    int other = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            other += image.pixel(x, y) != rgb(GroupBoxSkin::Box);
+    EXPECT_GT(other, 30);
+    group->Style()->LookAndFeel()->SetSkinName(String());
+    Form.reset();
+    GetSkinPainterRegistry()->Remove(entry.get());
+    units.Finalize();
+}
+
 TEST(GroupBoxCaption, TheNonClientUpdateMessageIsRegisteredOnce)
 {
     const UINT message = GroupBoxUpdateNonClientAreaMessage();
@@ -469,3 +513,59 @@ TEST(GroupBoxCaption, TheNonClientUpdateMessageIsRegisteredOnce)
     EXPECT_NE(RegisterWindowMessage(QStringLiteral("another message")), message);
     EXPECT_EQ(GroupBoxUpdateNonClientAreaMessage(), message);
 }
+
+namespace {
+
+// The shadowed group box and radio group on a real X server: what the
+// server shows holds the caption, as it does without the shadow.
+struct GroupBoxX11 : GroupBoxControl {
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+    // Dark pixels of the caption as the screen shows them.
+    static int screenInk(TvlCustomGroupBox* ABox)
+    {
+        QApplication::processEvents();
+        xpointer::WaitFor([] { return false; }, 150);  // the server has drawn the change
+        const TRect caption = static_cast<TvlGroupBoxViewInfo*>(ABox->EditViewInfo())->CaptionRect;
+        const QPoint at = ABox->Widget()->mapToGlobal(QPoint(caption.Left, caption.Top));
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, at.x(), at.y(), caption.Width(), caption.Height())
+                                 .toImage();
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qGray(image.pixel(x, y)) < 100;
+        return ink;
+    }
+};
+
+TEST_F(GroupBoxX11, AShadowedBoxShowsItsCaptionOnScreen)
+{
+    TStartupList units;
+    AddvlRadioGroupUnit(units);
+    units.Initialize();
+    TvlCustomGroupBox* boxes[] = {make(), TvlCustomEdit::Create<TvlRadioGroup>(Form.get())};
+    boxes[1]->SetParent(Form.get());
+    boxes[1]->SetBounds(210, 10, 185, 105);
+    boxes[1]->SetCaption(QStringLiteral("Options"));
+    Form->Show();
+    ASSERT_TRUE(xpointer::WaitFor([&] { return Form->Widget()->windowHandle()->isExposed(); }));
+    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    for (TvlCustomGroupBox* box : boxes) {
+        SCOPED_TRACE(box->ClassName().toStdString());
+        box->Style()->SetShadow(false);
+        const int plain = screenInk(box);
+        ASSERT_GT(plain, 20);
+        box->Style()->SetShadow(true);
+        ASSERT_TRUE(box->HasShadow());
+        EXPECT_EQ(screenInk(box), plain);
+    }
+    Form->Hide();
+    delete boxes[1];
+    units.Finalize();
+}
+
+}  // namespace

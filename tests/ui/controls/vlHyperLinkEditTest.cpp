@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWindow>
 
+#include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Startup.h"
+#include "tests/harness/XPointer.h"
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlEditRepositoryItems.h"
 #include "ui/controls/vlHyperLinkEdit.h"
@@ -264,3 +267,60 @@ TEST_F(HyperLinkEdit, ClicksStartTheLinkAsSingleClickSays)
     edit->MouseUp(mbLeft, TShiftState{}, inside.X, inside.Y);
     EXPECT_EQ(Opened.size(), 1u);
 }
+
+namespace {
+
+// Links typed with real keys on an X server: a scheme followed by digits
+// keeps its scheme when stored and opens as typed (or not at all), a host
+// with a port takes the prefix.
+struct HyperLinkX11 : HyperLinkEdit {
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+    static bool Keys(const char* AKeys) { return xpointer::Xdotool({QStringLiteral("key"), QString::fromLatin1(AKeys)}); }
+};
+
+TEST_F(HyperLinkX11, TypedLinksAreStoredAndOpenedAsTheUserMeantThem)
+{
+    TvlHyperLinkEdit* edit = make();
+    auto* next = new TEdit(Form.get());
+    next->SetParent(Form.get());
+    next->SetBounds(10, 60, 60, 21);
+    Form->Show();
+    QWidget* inner = edit->InnerEdit()->GetControl()->Widget();
+    ASSERT_TRUE(xpointer::WaitFor([&] { return inner->isVisible() && Form->Widget()->windowHandle()->isExposed(); }));
+    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    struct Case { const char* Typed; const char* Stored; const char* Opened; };
+    const Case cases[] = {
+        {"mailto:12345", "mailto:12345", "mailto:12345"},
+        {"tel:5551234", "tel:5551234", nullptr},
+        {"sip:100", "sip:100", nullptr},
+        {"localhost:8080", "http://localhost:8080", "http://localhost:8080"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        edit->SetEditValue(Variant(String()));
+        ASSERT_TRUE(xpointer::MoveTo(inner->mapToGlobal(QPoint(10, inner->height() / 2))));
+        ASSERT_TRUE(xpointer::Click());
+        ASSERT_TRUE(xpointer::WaitFor([&] { return edit->Focused(); }));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QString::fromLatin1(c.Typed)}));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return edit->Text() == String::fromLatin1(c.Typed); }));
+        Opened.clear();
+        ASSERT_TRUE(Keys("ctrl+Return"));
+        xpointer::WaitFor([&] { return !Opened.empty(); }, c.Opened != nullptr ? 2000 : 300);
+        if (c.Opened == nullptr) {
+            EXPECT_TRUE(Opened.empty());
+        } else {
+            ASSERT_EQ(Opened.size(), 1u);
+            EXPECT_EQ(Opened[0], String::fromLatin1(c.Opened));
+        }
+        ASSERT_TRUE(Keys("Tab"));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return next->Focused(); }));
+        EXPECT_EQ(VarToStr(edit->EditValue()), String::fromLatin1(c.Stored));
+    }
+    Form->Hide();
+}
+
+}  // namespace

@@ -333,6 +333,36 @@ TEST_F(ImageControl, MenuEnablingFollowsPictureClassAndReadOnly)
     EXPECT_EQ(opened->LastContextMenuPoint.Y, 10);
 }
 
+// The custom command shows the layout's caption and its glyph, whose key
+// colour (the bottom-left pixel) stays out of the menu's picture.
+TEST_F(ImageControl, TheCustomCommandShowsItsGlyph)
+{
+    TvlImage* image = make();
+    TvlPopupMenuLayout* layout = image->Properties()->PopupMenuLayout();
+    layout->SetMenuItems(layout->MenuItems() + TvlPopupMenuItems{pmiCustom});
+    layout->SetCustomMenuItemCaption(QStringLiteral("Stamp"));
+    TMenuItem* custom = image->UpdateContextMenu()->Items()->Items(8);
+    EXPECT_TRUE(custom->Visible());
+    EXPECT_EQ(custom->Caption(), QStringLiteral("Stamp"));
+    EXPECT_FALSE(custom->HasImage());  // no glyph yet
+
+    TBitmap glyph;
+    glyph.SetSize(16, 16);
+    glyph.Canvas()->Brush()->SetColor(clFuchsia);
+    glyph.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    glyph.Canvas()->Brush()->SetColor(clNavy);
+    glyph.Canvas()->FillRect(Rect(4, 4, 12, 12));
+    layout->SetCustomMenuItemGlyph(&glyph);
+    custom = image->UpdateContextMenu()->Items()->Items(8);
+    ASSERT_TRUE(custom->HasImage());
+    const QImage shown = custom->Bitmap()->ToImage();
+    EXPECT_EQ(qAlpha(shown.pixel(0, 15)), 0);
+    EXPECT_EQ(shown.pixel(8, 8), QColor(0, 0, 0x80).rgb());
+
+    layout->SetCustomMenuItemGlyph(nullptr);
+    EXPECT_FALSE(image->UpdateContextMenu()->Items()->Items(8)->HasImage());
+}
+
 TEST_F(ImageControl, InplaceContentSizeOfEmptyCaptionAndFittedPictures)
 {
     TvlImageProperties p(nullptr);

@@ -9,9 +9,11 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QWindow>
 
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Startup.h"
+#include "tests/harness/XPointer.h"
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlEditRepositoryItems.h"
 #include "ui/controls/vlMemo.h"
@@ -308,3 +310,42 @@ TEST_F(TMemoFixture, RegisteredWithFilterHelperAndRepositoryItem)
     std::unique_ptr<TvlCustomEdit> edit(item.Properties()->GetContainerClass()(nullptr, true));
     EXPECT_NE(dynamic_cast<TvlMemo*>(edit.get()), nullptr);
 }
+
+namespace {
+
+// Text pasted with the user's own keys on an X server takes the memo's
+// letter case, as typed text does, within its length limit.
+struct MemoX11 : TMemoFixture {
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+    static bool Keys(const char* AKeys) { return xpointer::Xdotool({QStringLiteral("key"), QString::fromLatin1(AKeys)}); }
+};
+
+TEST_F(MemoX11, PastedTextTakesTheLetterCase)
+{
+    TvlMemo* memo = Make();
+    memo->Properties()->SetMaxLength(5);
+    Form->Show();
+    QPlainTextEdit* w = Widget(memo);
+    ASSERT_TRUE(xpointer::WaitFor([&] { return w->isVisible() && Form->Widget()->windowHandle()->isExposed(); }));
+    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    for (const auto& [charCase, expected] : {std::pair{ecUpperCase, "abXYZ"}, std::pair{ecLowerCase, "abxyz"}}) {
+        SCOPED_TRACE(expected);
+        memo->Properties()->SetCharCase(charCase);
+        memo->SetEditValue(Variant(QStringLiteral("ab")));
+        QApplication::clipboard()->setText(QStringLiteral("xYzW"));
+        ASSERT_TRUE(xpointer::MoveTo(w->viewport()->mapToGlobal(QPoint(60, 8))));
+        ASSERT_TRUE(xpointer::Click());
+        ASSERT_TRUE(xpointer::WaitFor([&] { return memo->Focused(); }));
+        ASSERT_TRUE(Keys("ctrl+End"));
+        ASSERT_TRUE(Keys("ctrl+v"));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return Value(memo).size() == 5; }));
+        EXPECT_EQ(Value(memo), QString::fromLatin1(expected));
+    }
+    Form->Hide();
+}
+
+}  // namespace

@@ -3,6 +3,9 @@
 // hidden tabs and the focus handed into the new page.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <functional>
+
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Exception.h"
 #include "tests/ui/foundation/ControlFixtures.h"
@@ -221,6 +224,65 @@ TEST_F(PageControlTest, FocusMovesIntoTheNewPage)
     pc->SetTabIndex(1);
     EXPECT_EQ(pc->ActivePage(), b);
     EXPECT_EQ(Form->ActiveControl(), inB);
+}
+
+TEST_F(PageControlTest, SheetsTellWhenTheyStartAndStopShowing)
+{
+    String log;
+    auto watch = [&log](TvlTabSheet* APage) {
+        APage->OnShow = TNotifyEvent::FromFunction([&log, APage](TObject*) { log += u'+' + APage->Caption(); });
+        APage->OnHide = TNotifyEvent::FromFunction([&log, APage](TObject*) { log += u'-' + APage->Caption(); });
+    };
+    TvlTabSheet* a = addPage("A");
+    TvlTabSheet* b = addPage("B");
+    watch(a);
+    watch(b);
+    ASSERT_EQ(pc->ActivePage(), a);
+    pc->SetActivePage(b);
+    pc->SetActivePage(a);
+    EXPECT_EQ(log, String()) << "nothing shows before the form does";
+
+    const struct { const char* step; std::function<void()> act; const char* expected; } steps[] = {
+        {"the form is shown", [&] { Form->Show(); }, "+A"},
+        {"another page is chosen", [&] { pc->SetActivePage(b); }, "-A+B"},
+        {"the page control is hidden", [&] { pc->SetVisible(false); }, "-B"},
+        {"a page is chosen while hidden", [&] { pc->SetActivePage(a); }, ""},
+        {"the page control is shown again", [&] { pc->SetVisible(true); }, "+A"},
+        {"the form is hidden", [&] { Form->Hide(); }, "-A"},
+    };
+    for (const auto& s : steps) {
+        log.clear();
+        s.act();
+        QCoreApplication::processEvents();
+        String got = log;
+        // The order of one page's hiding and the other's showing is not the point.
+        if (got == String::fromLatin1("+B-A"))
+            got = String::fromLatin1("-A+B");
+        EXPECT_EQ(got, String::fromLatin1(s.expected)) << s.step;
+    }
+}
+
+TEST_F(PageControlTest, ASheetRedrawnTellsThePageControl)
+{
+    struct TCountingPageControl : TvlPageControl {
+        using TvlPageControl::TvlPageControl;
+        int Told = 0;
+        void Dispatch(TMessage& Message) override
+        {
+            if (Message.Msg == CM_INVALIDATE && Message.WParam == 1)
+                ++Told;
+            TvlPageControl::Dispatch(Message);
+        }
+    };
+    auto* counting = new TCountingPageControl(Form.get());
+    counting->SetParent(Form.get());
+    counting->HandleNeeded();
+    auto* page = new TvlTabSheet(Form.get());
+    page->SetParent(counting);
+    page->HandleNeeded();
+    counting->Told = 0;
+    page->Perform(CM_INVALIDATE, 0, 0);
+    EXPECT_EQ(counting->Told, 1);
 }
 
 }  // namespace

@@ -239,6 +239,47 @@ TEST(vlPCPainters, ClassicTabsOpenTheSelectedTabOntoTheFrame)
             ASSERT_NE(c->pixel(x, yy), qRgb(255, 0, 255) & 0xFFFFFF) << x << "," << yy;
 }
 
+// Where the selected tab touches the control's edge, the row it opens onto
+// keeps the frame's colours at that end: highlight and light at the leading
+// end, dark shadow and shadow at the trailing end.
+TEST(vlPCPainters, ClassicTabsKeepTheFramesEdgeWhereTheSelectedTabTouchesIt)
+{
+    for (const TvlTabPosition side : {tpTop, tpBottom}) {
+        for (const bool last : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(side)) + (last ? " last" : " first"));
+            auto c = control(1, 200, 200);
+            c->SetTabPosition(side);
+            c->SetMultiLine(true);
+            c->SetRaggedRight(false);
+            // Rows stretched to the whole side: the first and last tabs touch its ends.
+            c->addTabs({"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight"});
+            ASSERT_GT(c->RowCount(), 1);
+            c->SetTabIndexDirect(last ? 7 : 0);
+            c->Tabs()->UpdateMainTab();
+            c->RecalculateLayout();
+            c->paint();
+            TRect f;
+            c->Painter()->GetFrameArea(f);
+            const TRect main = c->VisibleTab(last ? 7 : 0)->Bounds();
+            const bool horizontal = side == tpTop || side == tpBottom;
+            // The row (or column) of the frame the tab opens onto.
+            const int line = side == tpTop ? f.Top : side == tpBottom ? f.Bottom - 1 : side == tpLeft ? f.Left : f.Right - 1;
+            auto at = [&](int along) { return horizontal ? c->pixel(along, line) : c->pixel(line, along); };
+            const int lead = horizontal ? f.Left : f.Top, trail = horizontal ? f.Right : f.Bottom;
+            const int tabLead = horizontal ? main.Left : main.Top, tabTrail = horizontal ? main.Right : main.Bottom;
+            if (!last) {
+                ASSERT_LE(tabLead, lead + 1);
+                EXPECT_EQ(at(lead), TestControl::rgb(clBtnHighlight));
+                EXPECT_EQ(at(lead + 1), TestControl::rgb(cl3DLight));
+            } else {
+                ASSERT_GE(tabTrail, trail - 1);
+                EXPECT_EQ(at(trail - 1), TestControl::rgb(cl3DDkShadow));
+                EXPECT_EQ(at(trail - 2), TestControl::rgb(clBtnShadow));
+            }
+        }
+    }
+}
+
 TEST(vlPCPainters, ButtonStylesFrameTheirTabs)
 {
     auto c = control(2);

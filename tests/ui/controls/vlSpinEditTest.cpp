@@ -296,6 +296,31 @@ TEST_F(TSpinEditTest, AHeldButtonRepeatsAfter400ThenEvery100MsOnlyWhileThePointe
     EXPECT_EQ(edit->Value().AsInt64(), 4);
 }
 
+// A key that is no step ends the held button's tracking: with the mouse
+// button still held, the pointer going off the button and back neither
+// presses it again nor starts the repeat.
+TEST_F(TSpinEditTest, AKeyEndsTheHeldButtonsTrackingForGood)
+{
+    TvlSpinEdit* edit = Make(vtInt);
+    edit->SetValue(Variant(int64_t{0}));
+    QWidget* w = edit->Widget();
+    const QPoint up = CentreOf(edit, sbkForward);
+    Mouse(w, QEvent::MouseMove, up, Qt::NoButton, Qt::NoButton);
+    edit->DoubleClickTimer()->SetEnabled(false);
+    Mouse(w, QEvent::MouseButtonPress, up, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(edit->Value().AsInt64(), 1);
+    ASSERT_GE(edit->CapturedButton(), 0);
+    Key(Inner(edit), Qt::Key_Home);
+    EXPECT_EQ(edit->RepeatTimer(), nullptr);
+    EXPECT_EQ(edit->CapturedButton(), -1);
+    Mouse(w, QEvent::MouseMove, QPoint(20, 10), Qt::NoButton, Qt::LeftButton);
+    Mouse(w, QEvent::MouseMove, up, Qt::NoButton, Qt::LeftButton);
+    EXPECT_NE(edit->EditViewInfo()->ButtonsInfo[sbkForward]->Data.State, bdsPressed);
+    EXPECT_EQ(edit->RepeatTimer(), nullptr);
+    EXPECT_EQ(edit->Value().AsInt64(), 1);
+    Mouse(w, QEvent::MouseButtonRelease, up, Qt::LeftButton, Qt::NoButton);
+}
+
 TEST_F(TSpinEditTest, ButtonCountFollowsTheSpinButtonOptions)
 {
     TvlSpinEditProperties p(nullptr);

@@ -204,6 +204,24 @@ TEST_F(DateUtilsTest, TableCache)
     EXPECT_EQ(GetCalendarTable(10)->FirstWeekday(), 6);
 }
 
+// The locale's date and time settings come from the locale; the list
+// separator from the runtime's settings; the rest stays as the caller had it.
+TEST_F(DateUtilsTest, LocaleFormatSettingsTakeTheRuntimesListSeparator)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    FormatSettings.ListSeparator = QLatin1Char('|');
+    TFormatSettings settings;
+    settings.CurrencyString = QStringLiteral("kept");
+    ReadLocaleFormatSettings(settings);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(settings.ListSeparator, QLatin1Char('|'));
+    EXPECT_EQ(settings.DateSeparator, QLatin1Char('.'));
+    EXPECT_EQ(settings.CurrencyString, QStringLiteral("kept"));
+    EXPECT_EQ(ReadLocaleFirstWeekOfYear(), 1);
+    EXPECT_EQ(GetUserCalendarType(), 1);
+}
+
 // ---- the Gregorian and era calendars ---------------------------------------------------
 
 TEST(CalendarTables, GregorianRules)

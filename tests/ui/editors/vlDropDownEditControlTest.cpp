@@ -667,6 +667,31 @@ TEST_F(TDropDownFixture, ComboFilterHelperSetsUpAPlainList)
               TvlFilterComboBoxHelper::Instance());
 }
 
+// The editor's hint shows over its text, but not while its list is open over it.
+TEST_F(TDropDownFixture, NoHintOverTheTextWhileTheListIsOpen)
+{
+    TvlComboBox* combo = MakeCombo(Numbered(3));
+    combo->SetHint(QStringLiteral("Pick one"));
+    combo->SetShowHint(true);
+    App->SetShowHint(true);
+    QWidget* inner = Inner(combo);
+    auto hover = [&] {
+        App->CancelHint();
+        const QPoint at(5, inner->height() / 2);
+        Mouse(inner, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        App->ActivateHint(TPoint{inner->mapToGlobal(at).x(), inner->mapToGlobal(at).y()});
+        return App->HintWindow() != nullptr && App->HintWindow()->Widget()->isVisible();
+    };
+    EXPECT_TRUE(hover());
+    ASSERT_EQ(App->HintControl(), combo->InnerEdit()->GetControl());
+    Open(combo);
+    ASSERT_TRUE(combo->DroppedDown());
+    EXPECT_FALSE(hover());
+    combo->SetDroppedDown(false);
+    EXPECT_TRUE(hover());
+    App->CancelHint();
+}
+
 TEST_F(TDropDownFixture, ImageComboValueIsAlwaysAnItemValueOrNull)
 {
     const QStringList states{QStringLiteral("Queued"), QStringLiteral("Running"), QStringLiteral("Done"),

@@ -268,6 +268,29 @@ TEST_F(TEditControl, ANewProviderRefreshesTheEditorAtOnce)
     EXPECT_FALSE(edit->InnerEdit()->GetReadOnly());
 }
 
+// Data that refuses digits, unless its own text handler takes what is typed.
+struct TLettersSource : TvlCustomEditDefaultValuesProvider {
+    TLettersSource() : TvlCustomEditDefaultValuesProvider(nullptr) {}
+    bool OwnTextHandler = false;
+    bool AcceptsChar(QChar AChar) const override { return !AChar.isDigit(); }
+    bool IsOnSetTextAssigned() const override { return OwnTextHandler; }
+};
+
+TEST_F(TEditControl, ACharacterIsRefusedOnlyWhenNeitherTheDataNorItsTextHandlerTakesIt)
+{
+    TTestEdit* edit = MakeEdit();
+    TLettersSource source;
+    edit->Properties()->SetDefaultValuesProvider(&source);
+    edit->SetFocus();
+    for (const bool own : {false, true}) {
+        source.OwnTextHandler = own;
+        edit->Inner()->SetEditValue(Variant(String()));
+        Type(edit->InnerWidget(), QStringLiteral("a1b"));
+        EXPECT_EQ(edit->Text(), own ? QStringLiteral("a1b") : QStringLiteral("ab")) << own;
+    }
+    edit->Properties()->SetDefaultValuesProvider(nullptr);
+}
+
 TEST_F(TEditControl, AutoSizeWithAlignTopKeepsTheWidth)
 {
     TTestEdit* measured = MakeEdit();

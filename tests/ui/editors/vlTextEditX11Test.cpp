@@ -60,3 +60,29 @@ TEST_F(TextEditX11, NoMaximumLengthKeepsALongValueWholeWhenItIsEdited)
 }
 
 }  // namespace
+
+namespace {
+
+// The pointer on the editor's text makes it hot; leaving the text straight
+// out of the editor makes it cool again at once.
+TEST_F(TextEditX11, ThePointerLeavingTheTextLeavesTheEditorCool)
+{
+    auto* edit = TvlCustomEdit::Create<TvlTextEdit>(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(10, 40, 160, 21);
+    edit->Style()->SetBorderStyle(ebsUltraFlat);
+    edit->SetEditValue(Variant(QStringLiteral("text")));
+    Form->Show();
+    QWidget* inner = Line(edit);
+    ASSERT_TRUE(xpointer::WaitFor([&] { return inner->isVisible() && Form->Widget()->windowHandle()->isExposed(); }));
+    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    auto hot = [&] { return edit->EditViewInfo()->ContainerState.Contains(csHotTrack); };
+    ASSERT_TRUE(xpointer::MoveTo(Form->Widget()->mapToGlobal(QPoint(300, 200))));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return !hot(); }));
+    ASSERT_TRUE(xpointer::MoveTo(inner->mapToGlobal(QPoint(inner->width() / 2, inner->height() / 2))));
+    ASSERT_TRUE(xpointer::WaitFor(hot));
+    ASSERT_TRUE(xpointer::MoveTo(Form->Widget()->mapToGlobal(QPoint(300, 200))));
+    EXPECT_TRUE(xpointer::WaitFor([&] { return !hot(); }));
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/Component.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/foundation/vlClasses.h"
 
@@ -49,6 +51,21 @@ TEST(vlIUnknownObject, AnswersForItsInterfacesAndCountsNoReferences)
     EXPECT_EQ(object.Release(), -1);
     EXPECT_EQ(object.Release(), -1);
     EXPECT_EQ(object.QueryInterface<IFirst>()->First(), 7);
+}
+
+TEST(vlClassesRoutines, APersistentsOwnerIsTheOneItNames)
+{
+    TComponent owner(nullptr);
+    auto* child = new TComponent(&owner);  // owned by owner
+    TOwnedCollection items(child, ItemClassOf<TCollectionItem>());
+    TCollectionItem* item = items.Add();
+    TCollection loose(ItemClassOf<TCollectionItem>());
+    EXPECT_EQ(GetPersistentOwner(item), &items);
+    EXPECT_EQ(GetPersistentOwner(&items), child);
+    EXPECT_EQ(GetPersistentOwner(child), &owner);
+    EXPECT_EQ(GetPersistentOwner(&owner), nullptr);
+    EXPECT_EQ(GetPersistentOwner(&loose), nullptr);
+    EXPECT_EQ(GetPersistentOwner(nullptr), nullptr);
 }
 
 TEST(vlRegisteredClassList, NearestRegisteredAncestorWins)

@@ -897,6 +897,25 @@ TEST_F(Control, PopupWindowFramesAndClosesWhenDeactivated)
     EXPECT_FALSE(popup.Visible());
 }
 
+// The non-client size adds the borders of opposite sides, each as the
+// descendant gives it; a descendant hears each showing and hiding once.
+TEST_F(Control, PopupWindowSidesAndVisibilityChanges)
+{
+    struct TSidedPopup : TPlacedPopup {
+        int GetBorderWidth(int ASide) const override { return 1 << ASide; }
+        std::vector<bool> Changes;
+        void VisibleChanged() override { Changes.push_back(Visible()); }
+    };
+    TSidedPopup popup;
+    EXPECT_EQ(popup.GetNCWidth(), 1 + 4);
+    EXPECT_EQ(popup.GetNCHeight(), 2 + 8);
+    popup.SetBounds(0, 0, 40, 30);
+    popup.Owner = Rect(10, 10, 30, 20);
+    popup.Popup();
+    popup.CloseUp();
+    EXPECT_EQ(popup.Changes, (std::vector<bool>{true, false}));
+}
+
 TEST_F(Control, PopupMenuHeightIsItsTallestColumn)
 {
     TPopupMenu menu(nullptr);

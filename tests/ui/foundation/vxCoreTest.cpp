@@ -92,6 +92,28 @@ TEST(vxCoreLocale, FirstDayOfWeekCountsFromSunday)
     QLocale::setDefault(saved);
 }
 
+// Locale values as text, and the caller's default where the host has none.
+TEST(vxCoreLocale, LocaleInfoStringsAndTheirDefaults)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const String fallback = QStringLiteral("?");
+    struct Case { const QLocale& locale; TLocaleInfoType type; const char* expected; };
+    const Case cases[] = {
+        {us, LOCALE_SLIST, ","}, {de, LOCALE_SLIST, ";"},
+        {us, LOCALE_SDECIMAL, "."}, {de, LOCALE_SDECIMAL, ","},
+        {us, LOCALE_SDATE, "/"}, {de, LOCALE_SDATE, "."},
+        {us, LOCALE_SSHORTDATE, "M/d/yy"}, {de, LOCALE_SSHORTDATE, "dd/MM/yy"},
+        {us, LOCALE_S1159, "AM"}, {us, LOCALE_S2359, "PM"},
+        {us, LOCALE_IFIRSTDAYOFWEEK, "6"}, {de, LOCALE_IFIRSTDAYOFWEEK, "0"},
+        {us, LOCALE_ICALENDARTYPE, "?"}, {de, LOCALE_IFIRSTWEEKOFYEAR, "?"},
+        {us, TLocaleInfoType(0x7777), "?"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetLocaleInfoString(c.locale, c.type, fallback), String::fromUtf8(c.expected))
+            << c.locale.name().toStdString() << " " << std::hex << c.type;
+}
+
 TEST(vxCoreSignature, StreamPositionsTable)
 {
     struct Case { QByteArray data; int64_t start; bool result; int64_t after; };

@@ -60,6 +60,29 @@ TEST(vxPNGImage, PictureLoadingRoundTrip)
     EXPECT_FALSE(other.IsEqual(original.get()));
 }
 
+// What a destination does not know how to take, the image gives it itself:
+// a copy to another image, its pixels with alpha to a bitmap, else the error.
+TEST(vxPNGImage, AssignsItselfToImagesAndBitmaps)
+{
+    struct TGiving : TvxPNGImage {
+        using TvxPNGImage::AssignTo;
+    };
+    const Units units;
+    TGiving png;
+    png.Assign(sample().get());
+    TvxPNGImage copy;
+    png.AssignTo(&copy);
+    EXPECT_TRUE(copy.IsEqual(&png));
+    TBitmap bitmap;
+    png.AssignTo(&bitmap);
+    ASSERT_EQ(bitmap.Width(), 4);
+    ASSERT_EQ(bitmap.Height(), 3);
+    const QImage expected = png.GetAsBitmap()->ToImage();
+    EXPECT_EQ(bitmap.ToImage(), expected);
+    TPersistent other;
+    EXPECT_THROW(png.AssignTo(&other), EConvertError);
+}
+
 TEST(vxPNGImage, BitmapStreamsAndShortStreams)
 {
     const Units units;
