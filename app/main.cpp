@@ -37,7 +37,10 @@ int main(int argc, char** argv)
     TStartupList units;
     AddProgramUnits(units);
     const TStartupScope startup(std::move(units));
-    InstallPreviewForm();
+    InstallPreviewForm([] {
+        const auto* main = dynamic_cast<const TfrmMain*>(Application->MainForm());
+        return main != nullptr ? main->PreviewKeepClear() : TRect();
+    });
 
     SetFixedTimeFormats(QStringLiteral("HH:MM:SS"), u':', u'.');
 

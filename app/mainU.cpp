@@ -621,12 +621,16 @@ bool TfrmMain::ErrorMessagesHidden() const
     return frmSettings->Applied().ErrorMessages;
 }
 
-void TfrmMain::Panel1MouseDown(TObject*, TMouseButton Button, TShiftState, int, int)
+void TfrmMain::Panel1MouseDown(TObject* Sender, TMouseButton Button, TShiftState, int X, int Y)
 {
     if (Button != mbLeft)
         return;
     SetCaptureControl(nullptr);
-    Perform(WM_SYSCOMMAND, WPARAM(SC_MOVE) + WPARAM(HTCAPTION), 0);
+    // The command carries the press's place on the screen, as one chosen
+    // with the mouse does.
+    const auto* control = dynamic_cast<const TControl*>(Sender);
+    const TPoint at = control != nullptr ? control->ClientToScreen(TPoint{X, Y}) : TPoint{0, 0};
+    Perform(WM_SYSCOMMAND, WPARAM(SC_MOVE) + WPARAM(HTCAPTION), control != nullptr ? MakeLParam(at.X, at.Y) : 0);
 }
 
 // The band stretches between the two end pictures; the right one keeps to the edge.

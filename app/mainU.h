@@ -215,6 +215,9 @@ public:
     const TProgressCopy& ProgressCopy() const { return FProgressCopy; }
     int TotalSeconds() const { return FTotalSeconds; }
     bool Converting() const { return FConverting; }
+    // Where Stop and Pause are on the screen: the preview windows leave them
+    // in view (empty while the window is hidden).
+    TRect PreviewKeepClear() const;
     bool Stopped() const { return FStopped; }
     // The job row of a task of the running run; -1 for none.
     int RowOfTask(int TaskIndex) const;

@@ -428,6 +428,22 @@ void TfrmMain::chkPreviewClick(TObject*)
     FFEncoder->SetPreview(chkPreview->Checked());
 }
 
+TRect TfrmMain::PreviewKeepClear() const
+{
+    if (!Showing())
+        return TRect();
+    TRect r;
+    for (const TControl* button : {static_cast<const TControl*>(bStop), static_cast<const TControl*>(bPause)}) {
+        if (button == nullptr || !button->Visible())
+            continue;
+        const TPoint at = button->ClientToScreen(TPoint{0, 0});
+        const TRect b = Bounds(at.X, at.Y, button->Width(), button->Height());
+        r = r.IsEmpty() ? b : TRect{std::min(r.Left, b.Left), std::min(r.Top, b.Top), std::max(r.Right, b.Right),
+                                    std::max(r.Bottom, b.Bottom)};
+    }
+    return r;
+}
+
 void TfrmMain::bPreviewClick(TObject*)
 {
     chkPreview->SetChecked(!chkPreview->Checked());

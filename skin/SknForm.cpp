@@ -695,7 +695,10 @@ void TSknForm::startHoverTimer()
             HoverTick(TPoint{p.x(), p.y()});
         });
     }
-    if (FActive && FState == 1)
+    // An inactive window keeps watching while a caption button shows the
+    // pointer over it: the pointer may leave without another message (a
+    // window manager's frame or another window takes it).
+    if ((FActive || FMouseObject != nullptr) && FState == 1)
         FHoverTimer->start(HoverInterval);
     else
         FHoverTimer->stop();
@@ -716,6 +719,8 @@ void TSknForm::HoverTick(TPoint CursorPos)
         FMouseObject->MouseLeave();
         FMouseObject = nullptr;
         FSkinData->HideCaptionHint();
+        if (!FActive)
+            stopHoverTimer();
     }
     auto* button = dynamic_cast<TWinSysButton*>(FMouseObject);
     if (button == nullptr)

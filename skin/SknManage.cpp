@@ -1,6 +1,7 @@
 #include "skin/SknManage.h"
 
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 
 #include "platform/controls/Forms.h"
@@ -59,6 +60,15 @@ void TSkinManage::InstallHook()
     if (FHook)
         return;
     TWindowHookEvents events;
+    // A form is shown with the activation: it is skinned then, before its
+    // window reaches the screen, so the frame never changes on a shown
+    // window.
+    events.FormShowing = [this](TCustomForm* form) {
+        if (form->HandleAllocated() && !form->Widget()->testAttribute(Qt::WA_ShowWithoutActivating))
+            WindowActivated();
+        if (FStartState != 0)
+            SkinWindow(form);
+    };
     events.FormShown = [this](TCustomForm* form) {
         if (FStartState != 0)
             SkinWindow(form);
@@ -123,7 +133,12 @@ bool TSkinManage::SkinWindow(TCustomForm* Form)
     auto* skinner = new TSknForm(Form);  // the form owns it
     skinner->AttachForm(Form, data);
     FSkinners.push_back(skinner);
-    PostMessage(Form->Handle(), SKIN_FINISH, 0, 1000);
+    // A hidden window takes its frame now, before it is shown; a shown one
+    // after the message being handled.
+    if (Form->HandleAllocated() && Form->Widget()->isVisible())
+        PostMessage(Form->Handle(), SKIN_FINISH, 0, 1000);
+    else
+        Form->Perform(SKIN_FINISH, 0, 1000);
     return true;
 }
 

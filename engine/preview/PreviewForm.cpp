@@ -37,7 +37,8 @@ void TPreviewPicture::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
                 window->startSystemMove();
 }
 
-TPreviewForm::TPreviewForm(std::function<void()> onClosed) : TForm(nullptr), FOnClosed(std::move(onClosed))
+TPreviewForm::TPreviewForm(std::function<void()> onClosed, TPreviewKeepClear keepClear)
+    : TForm(nullptr), FOnClosed(std::move(onClosed)), FKeepClear(std::move(keepClear))
 {
     SetFormStyle(fsStayOnTop);
     SetBorderStyle(bsToolWindow);
@@ -64,6 +65,10 @@ void TPreviewForm::PaintFrame(const QImage& picture, int frameNumber, int64_t pt
     if (!FShownOnce) {
         FShownOnce = true;
         fitFirstFrame(picture.width(), picture.height());
+    } else if (managerFrame() != FPlacedFrame) {
+        // A window manager put its frame around the window after it was
+        // shown: placed again so that its caption and close button show.
+        place();
     }
     SetCaption(MicrosecondsToText(pts));
     FPictureControl->Invalidate();
@@ -71,30 +76,65 @@ void TPreviewForm::PaintFrame(const QImage& picture, int frameNumber, int64_t pt
 
 void TPreviewForm::fitFirstFrame(int Width, int Height)
 {
+    FSourceWidth = Width;
+    FSourceHeight = Height;
+    place();
+    Show();
+    // Shown, the window may have gained a frame of its own (a skin's).
+    place();
+}
+
+QMargins TPreviewForm::managerFrame() const
+{
+    if (!HandleAllocated())
+        return QMargins();
+    const QWindow* window = const_cast<TPreviewForm*>(this)->Widget()->windowHandle();
+    return window != nullptr && window->isVisible() ? window->frameMargins() : QMargins();
+}
+
+void TPreviewForm::place()
+{
     // A source larger than the screen must not cover the program's buttons
     // or push the window's own close button out of reach.
     const TRect area = GetMonitorWorkArea(TPoint{Screen->Width() / 2, Screen->Height() / 2});
-    const auto fit = [&] {
-        const int frameWidth = this->Width() - ClientWidth();
-        const int frameHeight = this->Height() - ClientHeight();
-        const double scale = std::min({1.0, double(area.Width() - frameWidth) / std::max(1, Width),
-                                       double(area.Height() - frameHeight) / std::max(1, Height)});
-        FPictureControl->SetScale(scale);
-        SetClientWidth(std::max(1, int(std::floor(Width * scale))));
-        SetClientHeight(std::max(1, int(std::floor(Height * scale))));
+    const QMargins manager = managerFrame();
+    FPlacedFrame = manager;
+    const int frameWidth = this->Width() - ClientWidth() + manager.left() + manager.right();
+    const int frameHeight = this->Height() - ClientHeight() + manager.top() + manager.bottom();
+    const auto scaleIn = [&](const TRect& r) {
+        return std::min({1.0, double(r.Width() - frameWidth) / std::max(1, FSourceWidth),
+                         double(r.Height() - frameHeight) / std::max(1, FSourceHeight)});
     };
-    fit();
-    Show();
-    // Shown, the window may have gained a frame of its own (a skin's).
-    if (this->Width() > area.Width() || this->Height() > area.Height())
-        fit();
-    SetBounds(area.Left + std::max(0, (area.Width() - this->Width()) / 2),
-              area.Top + std::max(0, (area.Height() - this->Height()) / 2), this->Width(), this->Height());
+    // The parts of the work area beside what must stay in view; the one
+    // that shows the picture largest, or the whole area without room.
+    TRect region = area;
+    const TRect clear = FKeepClear ? FKeepClear() : TRect();
+    if (!clear.IsEmpty()) {
+        const TRect beside[] = {{clear.Right, area.Top, area.Right, area.Bottom},
+                                {area.Left, clear.Bottom, area.Right, area.Bottom},
+                                {area.Left, area.Top, clear.Left, area.Bottom},
+                                {area.Left, area.Top, area.Right, clear.Top}};
+        double best = 0;
+        for (const TRect& r : beside)
+            if (!r.IsEmpty() && scaleIn(r) > best) {
+                best = scaleIn(r);
+                region = r;
+            }
+    }
+    const double scale = std::max(0.01, scaleIn(region));
+    FPictureControl->SetScale(scale);
+    SetClientWidth(std::max(1, int(std::floor(FSourceWidth * scale))));
+    SetClientHeight(std::max(1, int(std::floor(FSourceHeight * scale))));
+    const int outerWidth = this->Width() + manager.left() + manager.right();
+    const int outerHeight = this->Height() + manager.top() + manager.bottom();
+    SetBounds(region.Left + std::max(0, (region.Width() - outerWidth) / 2) + manager.left(),
+              region.Top + std::max(0, (region.Height() - outerHeight) / 2) + manager.top(), this->Width(),
+              this->Height());
 }
 
-void InstallPreviewForm()
+void InstallPreviewForm(TPreviewKeepClear KeepClear)
 {
-    SetPreviewWindowFactory([](std::function<void()> onClosed) -> std::unique_ptr<IPreviewWindow> {
-        return std::make_unique<TPreviewForm>(std::move(onClosed));
+    SetPreviewWindowFactory([KeepClear](std::function<void()> onClosed) -> std::unique_ptr<IPreviewWindow> {
+        return std::make_unique<TPreviewForm>(std::move(onClosed), KeepClear);
     });
 }

@@ -773,6 +773,24 @@ void TWinControl::placeWidget()
     FWidget->setGeometry(Left() + o.X, Top() + o.Y, Width(), Height());
 }
 
+void TWinControl::adoptWindowGeometry(TPoint At, int AWidth, int AHeight)
+{
+    // The window system tells where the window is now. With a window manager
+    // its reports come a while after the program's requests, and one may
+    // still tell of a place or size the program has since replaced: the
+    // report is taken whole, as the window stands, and never sent back
+    // (half of it mixed with the program's newer request would become a
+    // request of its own, which the window manager then obeys). The report
+    // of the program's latest request follows.
+    if (FWidget && FWidget->isWindow()) {
+        const QRect g = FWidget->geometry();
+        At = TPoint{g.x(), g.y()};
+        AWidth = g.width();
+        AHeight = g.height();
+    }
+    TControl::SetBounds(At.X, At.Y, AWidth, AHeight);
+}
+
 void TWinControl::PlaceChildWidgets()
 {
     for (TControl* c : FControls)
@@ -1111,6 +1129,14 @@ void TWinControl::releaseGraphicCapture()
         old->Perform(WM_CAPTURECHANGED);
 }
 
+void TWinControl::forgetHotControls()
+{
+    setHotControl(nullptr);
+    for (int i = 0; i < ControlCount(); ++i)
+        if (auto* w = dynamic_cast<TWinControl*>(Controls(i)))
+            w->forgetHotControls();
+}
+
 void TWinControl::setHotControl(TControl* C)
 {
     if (C == FHotControl)
@@ -1174,7 +1200,7 @@ void TWinControl::Dispatch(TMessage& Message)
                 placeWidget();
                 break;
             }
-            TControl::SetBounds(Left(), Top(), w, h);
+            adoptWindowGeometry(TPoint{Left(), Top()}, w, h);
             break;
         }
         Realign();
@@ -1184,7 +1210,7 @@ void TWinControl::Dispatch(TMessage& Message)
     case WM_MOVE: {
         const TPoint p = PointFromLParam(Message.LParam);
         if (Parent() == nullptr && (p.X != Left() || p.Y != Top()))
-            TControl::SetBounds(p.X, p.Y, Width(), Height());
+            adoptWindowGeometry(p, Width(), Height());
         break;
     }
     case WM_KEYDOWN: case WM_SYSKEYDOWN: {
@@ -1677,6 +1703,25 @@ bool TWinControl::ToolkitEvent(QWidget* W, QEvent* E, const std::function<bool(Q
                 send(WM_MOUSELEAVE, 0, 0, WM_MOUSELEAVE);
             }
             return true;
+        case QEvent::WindowBlocked:
+            // A modal window opened over this one: the pointer's leave
+            // never reaches a blocked window, so its hot controls go now.
+            if (W == FWidget.get() && W->isWindow())
+                forgetHotControls();
+            return Base(E);
+        case QEvent::WindowStateChange:
+            // The window manager minimised or restored the window (from a
+            // task bar, say): the form hears it as the window system's size
+            // message of the new state.
+            if (W == FWidget.get() && W->isWindow()) {
+                const Qt::WindowStates s = W->windowState();
+                send(WM_SIZE,
+                     s.testFlag(Qt::WindowMinimized)   ? SIZE_MINIMIZED
+                     : s.testFlag(Qt::WindowMaximized) ? SIZE_MAXIMIZED
+                                                       : SIZE_RESTORED,
+                     MakeLParam(W->width(), W->height()), WM_NULL);
+            }
+            return guard ? Base(E) : true;
         case QEvent::Show: case QEvent::Hide: {
             // The toolkit tells a window each time it or one of its parents is
             // shown or hidden; the control hears only real changes of its

@@ -576,6 +576,12 @@ private:
     void releaseGraphicCapture();
     // The graphic child under the pointer gets CM_MOUSEENTER / CM_MOUSELEAVE.
     void setHotControl(TControl* C);
+    // The pointer went where this window's controls cannot hear it leave:
+    // no graphic child here or below shows the pointer over it.
+    void forgetHotControls();
+    // A window of its own takes the place and size the window system
+    // reports for it.
+    void adoptWindowGeometry(TPoint At, int AWidth, int AHeight);
     void syncZOrder();
 
     std::unique_ptr<QWidget> FWidget;

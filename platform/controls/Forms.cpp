@@ -23,6 +23,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/ToolkitWidget.h"
+#include "platform/controls/WindowHook.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/SysMetrics.h"
@@ -50,9 +51,11 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FIcon(std::m
 {
     FIcon->OnChange = TNotifyEvent(this, &TCustomForm::iconChanged);
     FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    // Hidden before anything makes its window: a form is first shown when
+    // the program shows it, skinned and at its size, never half made.
+    SetVisible(false);
     SetColor(clBtnFace);
     TControl::SetBounds(0, 0, 320, 240);
-    SetVisible(false);
     if (Screen != nullptr)
         Screen->FForms.push_back(this);
 }
@@ -124,9 +127,20 @@ void TCustomForm::applyWindowFlags()
     AdjustWindowFlags(flags);
     if (w->windowFlags() != flags) {
         const bool visible = w->isVisible();
-        w->setWindowFlags(flags);
-        if (visible)
-            w->show();
+        const Qt::WindowFlags kept = Qt::WindowType_Mask | Qt::WindowStaysOnTopHint;
+        if (visible && w->windowHandle() != nullptr && (w->windowFlags() & kept) == (flags & kept)) {
+            // A frame hint changed on a shown window (a skin put on or taken
+            // off): the window system is told in place. Hidden and shown
+            // again, the window would be withdrawn and mapped anew at once,
+            // and a window manager may lose that map: the window would stay
+            // off the screen while the program takes it for shown.
+            w->overrideWindowFlags(flags);
+            w->windowHandle()->setFlags(flags);
+        } else {
+            w->setWindowFlags(flags);
+            if (visible)
+                w->show();
+        }
     }
     if (FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow)
         w->setFixedSize(Width(), Height());
@@ -153,12 +167,31 @@ void TCustomForm::UpdateWidget()
     applyWindowFlags();
     if (Visible() && !FShown) {
         FShown = true;
+        // OnShow comes before the window reaches the screen: what it sizes
+        // or adds (a dialog that opens short, a group's buttons) is there
+        // when the window is dressed, placed and mapped, once.
+        DoShow();
+        if (!HandleAllocated() || !Visible() || !FShown)
+            return;
+        w = Widget();
+        // Whoever dresses the window (the skin) does it now, while the native
+        // window is still hidden: a frame changed on a shown window is one a
+        // window manager sees change size and place under it.
+        if (Parent() == nullptr) {
+            QEvent showing(FormShowingEventType());
+            QCoreApplication::sendEvent(w, &showing);
+            if (!HandleAllocated() || !Visible())
+                return;
+            w = Widget();
+        }
+        FFramed = true;
         applyPosition();
+        keepInWorkArea();
+        focusBeforeShowing();
         w->show();
         w->raise();
         if (FWindowState != wsNormal)
             applyWindowState();
-        DoShow();
     } else if (!Visible() && FShown) {
         FWindowState = WindowState();
         FShown = false;
@@ -171,8 +204,7 @@ void TCustomForm::UpdateWidget()
 void TCustomForm::applyPosition()
 {
     // At every showing: a dialog opens centred on the main window wherever
-    // that stands now. (A form is also shown for a moment while it is made,
-    // before its Position is set: that must not use the positioning up.)
+    // that stands now.
     if (Parent() != nullptr)
         return;
     TRect area;
@@ -198,6 +230,64 @@ void TCustomForm::applyPosition()
         return;
     SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(), Height());
     FPositioned = true;  // until it moves or hides, or a frame comes around it
+}
+
+void TCustomForm::focusBeforeShowing()
+{
+    // A window that opens without a focused control gives the focus to the
+    // program's active control, else to its first tab stop: left to itself
+    // the toolkit would pick by the order the windows were made in, which
+    // the tab order need not follow.
+    QWidget* w = Widget();
+    if (w->focusWidget() != nullptr)
+        return;
+    TWinControl* target = FActiveControl != nullptr && FActiveControl->CanFocus() ? FActiveControl : nullptr;
+    if (target == nullptr) {
+        std::vector<TWinControl*> list;
+        GetTabOrderList(list);
+        const auto first = std::find_if(list.begin(), list.end(), [](const TWinControl* c) { return c->TabStop() && c->CanFocus(); });
+        if (first != list.end())
+            target = *first;
+    }
+    if (target != nullptr)
+        target->SetFocus();
+}
+
+void TCustomForm::keepInWorkArea()
+{
+    // A window centred on one near the screen's edge, or placed where a
+    // screen no longer is, would reach past the work area: it opens wholly
+    // inside it (its top left corner, with the caption, when it is larger).
+    if (Parent() != nullptr || FWindowState != wsNormal)
+        return;
+    const TRect b = BoundsRect();
+    const TRect work = GetMonitorWorkArea(TPoint{b.Left + b.Width() / 2, b.Top + b.Height() / 2});
+    if (work.IsEmpty())
+        return;
+    const int left = std::max(work.Left, std::min(b.Left, work.Right - b.Width()));
+    const int top = std::max(work.Top, std::min(b.Top, work.Bottom - b.Height()));
+    if (left != b.Left || top != b.Top) {
+        const bool positioned = FPositioned;
+        SetBounds(left, top, b.Width(), b.Height());
+        FPositioned = positioned;
+    }
+}
+
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    // A size asked again as it stands (constraints set anew) is no new ask.
+    if (!FFramed && (AWidth != Width() || FAskedWidth < 0))
+        FAskedWidth = AWidth;
+    if (!FFramed && (AHeight != Height() || FAskedHeight < 0))
+        FAskedHeight = AHeight;
+    // A shown window the program makes larger where it stands (a dialog
+    // opening a part of its own) stays inside the work area; a place the
+    // program gives is the place it asked for.
+    const bool grows = FShown && Parent() == nullptr && !MovingOrSizing() && ALeft == Left() && ATop == Top()
+                       && (AWidth > Width() || AHeight > Height());
+    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (grows)
+        keepInWorkArea();
 }
 
 void TCustomForm::Show()
@@ -594,7 +684,10 @@ void TCustomForm::SetCustomFrame(bool Value)
 {
     if (FCustomFrame == Value)
         return;
-    const TRect client = ClientRect();
+    // Framed before it was ever shown: the client is the size the program
+    // asked, before constraints meant for the framed window bent it.
+    const TRect client = !FFramed && Value && FAskedWidth >= 0 ? Rect(0, 0, FAskedWidth, FAskedHeight) : ClientRect();
+    FFramed = true;
     QPointer<QWidget> focus;
     bool active = false;
     if (HandleAllocated()) {
@@ -724,6 +817,23 @@ bool TCustomForm::NonClientMouse(QEvent* E)
     auto* m = static_cast<QMouseEvent*>(E);
     const TPoint g{int(m->globalPosition().x()), int(m->globalPosition().y())};
     const QEvent::Type type = E->type();
+    if (FCaptionPress) {
+        // A press on the caption moves the window once the pointer moves
+        // with it held; a window manager's move taken at the press itself
+        // would swallow the second click of a double click.
+        if (type == QEvent::MouseMove && m->buttons().testFlag(Qt::LeftButton)) {
+            if ((g.X - FCaptionPressAt.X) * (g.X - FCaptionPressAt.X) + (g.Y - FCaptionPressAt.Y) * (g.Y - FCaptionPressAt.Y)
+                < QApplication::startDragDistance() * QApplication::startDragDistance())
+                return true;
+            FCaptionPress = false;
+            StartMoveSize(HTCAPTION, FCaptionPressAt);
+            if (MovingOrSizing())
+                dragTo(g);
+            return true;
+        }
+        if (type != QEvent::MouseButtonDblClick)
+            FCaptionPress = false;
+    }
     if (MovingOrSizing()) {
         if (type == QEvent::MouseMove) {
             if (m->buttons().testFlag(Qt::LeftButton))
@@ -778,7 +888,11 @@ void TCustomForm::StartMoveSize(LRESULT Hit, TPoint Start)
 {
     if (!HandleAllocated() || (Hit != HTCAPTION && !isSizingHit(Hit)))
         return;
-    if (QWindow* window = Widget()->windowHandle()) {
+    // With the button held the form follows the pointer itself: a window
+    // manager would start from where the pointer is when it hears of the
+    // move, a while after the press, and lose the way made since.
+    QWindow* window = Widget()->windowHandle();
+    if (window != nullptr && !QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) {
         Qt::Edges edges;
         if (hitsLeft(Hit)) edges |= Qt::LeftEdge;
         if (hitsRight(Hit)) edges |= Qt::RightEdge;
@@ -885,6 +999,20 @@ void TCustomForm::Dispatch(TMessage& Message)
             Invalidate();
         Message.Result = 1;
         break;
+    case WM_SIZE:
+        // A window with a frame of its own keeps its state itself; a window
+        // manager that minimises or restores it tells it here.
+        if (FCustomFrame && FShown && !FApplyingState && HandleAllocated()) {
+            const bool minimized = Widget()->windowState().testFlag(Qt::WindowMinimized);
+            if (minimized && FWindowState != wsMinimized) {
+                FStateBeforeMinimize = FWindowState;
+                FWindowState = wsMinimized;
+            } else if (!minimized && FWindowState == wsMinimized) {
+                FWindowState = FStateBeforeMinimize;
+            }
+        }
+        TWinControl::Dispatch(Message);
+        break;
     case WM_ACTIVATE:
         if (FCustomFrame && LoWord(Message.WParam) != WA_INACTIVE && FWindowState == wsMinimized)
             SetWindowState(FStateBeforeMinimize);
@@ -892,7 +1020,10 @@ void TCustomForm::Dispatch(TMessage& Message)
         break;
     case WM_NCLBUTTONDOWN: {
         const auto hit = LRESULT(Message.WParam);
-        if ((hit == HTCAPTION && WindowState() == wsNormal) || (isSizingHit(hit) && sizeable()))
+        if (hit == HTCAPTION && WindowState() == wsNormal) {
+            FCaptionPress = true;
+            FCaptionPressAt = PointFromLParam(Message.LParam);
+        } else if (isSizingHit(hit) && sizeable())
             StartMoveSize(hit, PointFromLParam(Message.LParam));
         break;
     }
@@ -920,8 +1051,11 @@ void TCustomForm::Dispatch(TMessage& Message)
         case SC_CLOSE: Close(); break;
         case SC_MOVE:
             if (WindowState() == wsNormal) {
+                // A command given with the pointer carries where the press
+                // was: the move goes from there, however far the pointer
+                // went before the command was handled.
                 const QPoint p = QCursor::pos();
-                StartMoveSize(HTCAPTION, TPoint{p.x(), p.y()});
+                StartMoveSize(HTCAPTION, Message.LParam != 0 ? PointFromLParam(Message.LParam) : TPoint{p.x(), p.y()});
             }
             break;
         case SC_SIZE: {

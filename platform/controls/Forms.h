@@ -62,6 +62,11 @@ public:
 
     void Show();
     void Hide() { SetVisible(false); }
+    // Until the form's frame is known (it is first shown, or a frame of its
+    // own comes), the size the program asks is kept: the size constraints
+    // hold for the window with its frame. A shown form the program makes
+    // larger stays inside the work area.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     // A form docked into a site (given a parent) is a child window there
     // without a frame; taken out again it is a window of its own.
     void SetParent(TWinControl* AParent) override;
@@ -168,6 +173,8 @@ protected:
 private:
     void selectNextTabStop(bool GoForward);
     void applyPosition();
+    void keepInWorkArea();
+    void focusBeforeShowing();
     void applyWindowFlags();
 
     TModalResult FModalResult = mrNone;
@@ -190,6 +197,11 @@ private:
     QRegion FWindowRegion;
     TWindowState FStateBeforeMinimize = wsNormal;
     bool FAltAlone = false;  // Alt is down and no other key came since
+    bool FFramed = false;  // the frame is known: shown once, or a frame of its own came
+    int FAskedWidth = -1;  // the size the program asked before that
+    int FAskedHeight = -1;
+    bool FCaptionPress = false;  // the caption was pressed: a move waits for the pointer
+    TPoint FCaptionPressAt;
     struct TDrag {
         LRESULT Hit = HTNOWHERE;
         TPoint Start;

@@ -18,6 +18,12 @@ TCustomForm* FormOfWidget(const QWidget* Widget)
     return nullptr;
 }
 
+QEvent::Type FormShowingEventType()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 class TWindowHook::Filter : public QObject {
 public:
     explicit Filter(TWindowHookEvents events) : FEvents(std::move(events)) {}
@@ -28,6 +34,11 @@ public:
             return false;
         auto* widget = static_cast<QWidget*>(watched);
         const QEvent::Type type = event->type();
+        if (type == FormShowingEventType()) {
+            if (TCustomForm* form = FormOfWidget(widget); form != nullptr && FEvents.FormShowing)
+                FEvents.FormShowing(form);
+            return false;
+        }
         if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate)
             return false;
         if (!widget->isWindow())

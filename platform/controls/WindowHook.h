@@ -2,6 +2,7 @@
 // reports forms being shown, activated and destroyed, and menu windows
 // opening and closing, to whoever installed it (the skin manager).
 #pragma once
+#include <QEvent>
 #include <functional>
 #include <memory>
 
@@ -9,6 +10,10 @@ class QWidget;
 class TCustomForm;
 
 struct TWindowHookEvents {
+    // A hidden form is about to be shown: its native window is not on the
+    // screen yet, so its frame and size can still be chosen without a new
+    // native window (which a window manager may never map).
+    std::function<void(TCustomForm*)> FormShowing;
     std::function<void(TCustomForm*)> FormShown;
     std::function<void(TCustomForm*)> FormActivated;
     std::function<void(TCustomForm*)> FormDestroyed;
@@ -28,6 +33,10 @@ private:
     class Filter;
     std::unique_ptr<Filter> FFilter;
 };
+
+// The event a form sends itself, through the application's filters, just
+// before its window is shown.
+QEvent::Type FormShowingEventType();
 
 // The form whose window is Widget, among the screen's forms; nullptr for
 // any other widget.

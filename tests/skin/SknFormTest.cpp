@@ -1033,12 +1033,17 @@ TEST_F(SkinnedForm, WithoutAWindowManagerTheFormFollowsThePointer)
 {
     form->SetConstraints(TSizeConstraints{0, 0, 600, 0});
     finish();
-    // The caption moves the window by the pointer's delta.
+    // The caption moves the window by the pointer's delta, once the pointer
+    // moves: a press alone may be the first of a double click.
     const TRect start = form->BoundsRect();
     TPoint g = screenOf(TPoint{200, 10});
     mouse(QEvent::MouseButtonPress, TPoint{200, 10}, Qt::LeftButton, g);
-    EXPECT_TRUE(form->MovingOrSizing());
+    EXPECT_FALSE(form->MovingOrSizing());
+    mouse(QEvent::MouseMove, TPoint{201, 11}, Qt::LeftButton, TPoint{g.X + 1, g.Y + 1});
+    EXPECT_FALSE(form->MovingOrSizing());
+    EXPECT_EQ(form->BoundsRect(), start);
     mouse(QEvent::MouseMove, TPoint{230, 30}, Qt::LeftButton, TPoint{g.X + 30, g.Y + 20});
+    EXPECT_TRUE(form->MovingOrSizing());
     mouse(QEvent::MouseButtonRelease, TPoint{230, 30}, Qt::NoButton, TPoint{g.X + 35, g.Y + 25});
     EXPECT_FALSE(form->MovingOrSizing());
     EXPECT_EQ(form->BoundsRect(), (TRect{start.Left + 35, start.Top + 25, start.Right + 35, start.Bottom + 25}));
@@ -1181,7 +1186,7 @@ TEST_F(SkinnedForm, CaptionChangeRepaintsTheFrame)
     EXPECT_TRUE(first.copy(0, 21, form->Width(), 300) == second.copy(0, 21, form->Width(), 300));
 }
 
-// ---- a real X server without a window manager, driven by real input --------
+// ---- a real X server, with and without a window manager, driven by real input
 
 namespace {
 
@@ -1194,7 +1199,10 @@ protected:
         if (const QString why = xpointer::Unavailable(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         SkinnedForm::SetUp();
-        finish();
+        // Skinned before it is shown, as the skin manager does it: the
+        // window maps once, framed, at its place.
+        form->Perform(SKIN_FINISH, 0, 1000);
+        form->Show();
         ASSERT_TRUE(waitFor([&] { return form->Widget()->windowHandle()->isExposed(); }));
     }
     template <class F>
@@ -1209,7 +1217,8 @@ protected:
         const TPoint s = screenOf(From);
         moveTo(s);
         ASSERT_TRUE(xpointer::Press());
-        ASSERT_TRUE(waitFor([&] { return form->MovingOrSizing(); }));
+        // The window manager moves or sizes the window when there is one;
+        // the form follows the pointer itself otherwise.
         moveTo(TPoint{s.X + Delta.X / 2, s.Y + Delta.Y / 2});
         moveTo(TPoint{s.X + Delta.X, s.Y + Delta.Y});
         ASSERT_TRUE(xpointer::Release());

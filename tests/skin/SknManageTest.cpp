@@ -66,7 +66,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SkinManageTest, FormsShownAfterTheFirstActivationGetASkinner)
+TEST_F(SkinManageTest, FormsShownWithTheActivationGetASkinner)
 {
     TSkinData* data = loadSkinData(true);
     TSkinManage* manager = SkinManager();
@@ -74,9 +74,14 @@ TEST_F(SkinManageTest, FormsShownAfterTheFirstActivationGetASkinner)
     EXPECT_TRUE(manager->On());
     EXPECT_EQ(manager->StartState(), 0);
 
-    auto early = makeForm();
-    early->Show();
-    EXPECT_EQ(manager->FindSkinner(early.get()), nullptr);  // not started yet
+    // Shown without the activation: not started, not skinned.
+    auto quiet = makeForm();
+    quiet->HandleNeeded();
+    quiet->Widget()->setAttribute(Qt::WA_ShowWithoutActivating);
+    quiet->Show();
+    EXPECT_EQ(manager->StartState(), 0);
+    EXPECT_EQ(manager->FindSkinner(quiet.get()), nullptr);
+    quiet.reset();
 
     const TColor before = main->Color();
     main->SetName(QStringLiteral("MainForm"));
@@ -92,14 +97,11 @@ TEST_F(SkinManageTest, FormsShownAfterTheFirstActivationGetASkinner)
             events << "after " + name;
     });
     main->Show();
-    activate(main.get());
     EXPECT_EQ(manager->StartState(), 1);
     TSknForm* skinner = manager->FindSkinner(main.get());
     ASSERT_NE(skinner, nullptr);
     EXPECT_EQ(skinner->SkinData(), data);
-    EXPECT_EQ(skinner->State(), 0);  // the frame waits for the "finish" message
-    QApplication::processEvents();  // the posted "finish" message
-    EXPECT_EQ(skinner->State(), 1);
+    EXPECT_EQ(skinner->State(), 1);  // finished before the window was shown
     EXPECT_EQ(main->Color(), data->Colors[scButtonFace].Color);
     EXPECT_EQ(events, (QStringList{"before MainForm", "after MainForm"}));
     data->OnBeforeSkinForm = nullptr;
@@ -249,4 +251,50 @@ TEST(SkinMessages, LieInARangeOfTheirOwn)
     }
     EXPECT_LT(unsigned(SKIN_MSG_LAST), unsigned(CM_BASE));
     EXPECT_GE(unsigned(SKIN_MSG_BASE), unsigned(WM_APP));
+}
+
+// A form's frame is decided before its window reaches the screen: when the
+// window is shown it is already frameless at its framed size, and no native
+// window is made again while it shows (a window manager may never map one
+// made for a shown window).
+TEST_F(SkinManageTest, AFormIsFramedBeforeItsWindowIsShown)
+{
+    loadSkinData(true);
+    auto form = makeForm(300, 200);
+    form->HandleNeeded();
+    struct Watch : QObject {
+        bool framedAtShow = false;
+        QSize sizeAtShow;
+        int newWindowsWhileShown = 0;
+        bool shown = false;
+        QWidget* widget = nullptr;
+        TForm* form = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (o != widget)
+                return false;
+            if (e->type() == QEvent::Show && !shown) {
+                shown = true;
+                framedAtShow = form->CustomFrame() && widget->windowFlags().testFlag(Qt::FramelessWindowHint);
+                sizeAtShow = widget->size();
+            } else if (e->type() == QEvent::WinIdChange && shown) {
+                ++newWindowsWhileShown;
+            }
+            return false;
+        }
+    } watch;
+    watch.widget = form->Widget();
+    watch.form = form.get();
+    form->Widget()->installEventFilter(&watch);
+    form->Show();
+    QApplication::processEvents();
+    ASSERT_TRUE(watch.shown);
+    EXPECT_TRUE(watch.framedAtShow);
+    const TRect m = form->NonClientMargins();
+    EXPECT_GT(m.Top, 0);
+    EXPECT_EQ(watch.sizeAtShow, QSize(300 + m.Left + m.Right, 200 + m.Top + m.Bottom));
+    EXPECT_EQ(form->ClientWidth(), 300);
+    EXPECT_EQ(form->ClientHeight(), 200);
+    EXPECT_EQ(watch.newWindowsWhileShown, 0);
+    form->Widget()->removeEventFilter(&watch);
 }

@@ -681,6 +681,15 @@ void TvlContainer::LockAlignControls(bool Lock)
         --FLockAlignControlsCount;
 }
 
+void TvlContainer::InitializeWidget()
+{
+    TvlControl::InitializeWidget();
+    // Placed and sized before it had a window (on a form not yet shown), the
+    // container works out its parts now: its buttons and borders answer the
+    // keys and the pointer before it is first painted.
+    ShortRefreshContainer(false);
+}
+
 // ---- painting
 
 void TvlContainer::Paint()

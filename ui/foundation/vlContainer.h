@@ -517,6 +517,7 @@ protected:
     bool IsFocused() const override { return Focused(); }
     // The mirrored bars lie where the inner control's own would.
     void SetInternalControlsBounds() override;
+    void InitializeWidget() override;
     void Paint() override;
     void Dispatch(TMessage& Message) override;
     void Resize() override;

@@ -66,6 +66,8 @@ struct Customization : TableInput {
 
 TEST_F(Customization, TheFormOpensAtTheSitesCornerBelowTheHeader)
 {
+    // The site's corner on the screen (the screen is 800 pixels wide).
+    setClientWidth(700, 300);
     controller()->SetCustomization(true);
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(customizationEvents, 1);
@@ -92,6 +94,16 @@ TEST_F(Customization, TheFormOpensAtTheSitesCornerBelowTheHeader)
     EXPECT_EQ(list()->GetStyle()->BorderStyle(), cbsNone);
     EXPECT_EQ(list()->GetStyleFocused()->BorderStyle(), cbsNone);
     EXPECT_FALSE(list()->GetStyle()->HotTrack());
+
+    // With the site's corner past the screen's edge the form opens at the
+    // edge, wholly on the screen.
+    controller()->SetCustomization(false);
+    processMessages();
+    setClientWidth(812, 300);
+    ASSERT_GT(site()->ClientToScreen(site()->ClientRect().BottomRight()).X, Screen->Width());
+    controller()->SetCustomization(true);
+    EXPECT_EQ(form()->BoundsRect().Right, Screen->Width());
+    EXPECT_EQ(form()->Width(), 180);
 
     // Stored bounds win over the default place.
     controller()->SetCustomization(false);

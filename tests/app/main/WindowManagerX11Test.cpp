@@ -1,0 +1,388 @@
+// The program under a window manager (openbox, as on a user's desktop; the
+// test's ctest entry starts it): started again and again, every window maps
+// at once, at its client size with the skin's frame around it, centred on its
+// owner and inside the work area, also while four conversions run; the
+// preview windows keep their caption on the screen and Stop and Pause in
+// view. Everything is read from the X server, and the forms are closed with
+// the real pointer.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+#include "app/OptionsU.h"
+#include "app/aboutU.h"
+#include "app/filters_u.h"
+#include "app/mainU.h"
+#include "app/settingsU.h"
+#include "engine/preview/PreviewForm.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/StdCtrls.h"
+#include "skin/SknForm.h"
+#include "skin/SknManage.h"
+#include "tests/app/main/ProgramHome.h"
+#include "tests/harness/Fixtures.h"
+#include "tests/harness/XPointer.h"
+#include "tests/harness/XServerView.h"
+
+namespace {
+
+// How often the program starts and each form opens: 30, or the number in
+// VORLANE_WM_ROUNDS (to try a fix quickly by hand).
+int rounds()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("VORLANE_WM_ROUNDS", &ok);
+    return ok && n > 0 ? n : 30;
+}
+
+// A window that does not map within this is one a user waits for in vain.
+constexpr int mapLimitMs = 2000;
+
+// The open dialog answers with the files set; every box with OK.
+class TClipDialogs : public IDialogService {
+public:
+    QStringList OpenFiles;
+    bool ExecuteOpen(TOpenDialog& Dialog) override
+    {
+        if (OpenFiles.isEmpty())
+            return false;
+        Dialog.Files()->Clear();
+        for (const QString& f : std::as_const(OpenFiles))
+            Dialog.Files()->Add(f);
+        Dialog.SetFileName(OpenFiles.first());
+        OpenFiles.clear();
+        return true;
+    }
+    bool BrowseForFolder(const String&, String&) override { return false; }
+    int MessageBox(const String&, const String&, UINT) override { return IDOK; }
+    TModalResult MessageDlg(const String&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
+};
+
+class WindowManagerX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_EQ(X.Unavailable().toStdString(), "");
+        ASSERT_TRUE(X.WindowManagerRunning()) << "these tests run under a window manager";
+        ASSERT_TRUE(FHome.Enter());
+        QDir().mkpath(FHome.path() + QStringLiteral("/Documents"));
+        QDir().mkpath(FHome.path() + QStringLiteral("/in"));
+        for (int i = 0; i < 4; ++i) {
+            const QString path = FHome.path() + QStringLiteral("/in/clip%1.avi").arg(i);
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi")), path));
+            clips << path;
+        }
+        InstallPreviewForm([] {
+            const auto* main = dynamic_cast<const TfrmMain*>(Application->MainForm());
+            return main != nullptr ? main->PreviewKeepClear() : TRect();
+        });
+    }
+    void TearDown() override
+    {
+        FHome.EndProgram();
+        main = nullptr;
+        InstallPreviewForm();
+    }
+
+    static uint32_t windowId(TCustomForm* Form) { return uint32_t(Form->Widget()->winId()); }
+
+    // The skin's frame around a client of Client.
+    static QSize framed(TCustomForm* Form, QSize Client)
+    {
+        const TSknForm* s = SkinManager() != nullptr ? SkinManager()->FindSkinner(Form) : nullptr;
+        EXPECT_NE(s, nullptr) << Form->Name().toStdString() << " is not skinned";
+        if (s == nullptr)
+            return Client;
+        return Client + QSize(s->LeftWidth() + s->RightWidth(), s->TopHeight() + s->BottomHeight() + s->MenuHeight());
+    }
+    // Where Size is centred on Owner, moved inside the work area.
+    QPoint centredOn(const QRect& Owner, QSize Size) const
+    {
+        const QRect work = X.WorkArea();
+        const int x = Owner.x() + (Owner.width() - Size.width()) / 2;
+        const int y = Owner.y() + (Owner.height() - Size.height()) / 2;
+        return QPoint(std::clamp(x, work.left(), std::max(work.left(), work.right() + 1 - Size.width())),
+                      std::clamp(y, work.top(), std::max(work.top(), work.bottom() + 1 - Size.height())));
+    }
+
+    // The form's window as the X server shows it once it is viewable at
+    // Size (and at At, when given), or as it was when the time ran out.
+    xview::TWindow mapped(TCustomForm* Form, QSize Size, std::optional<QPoint> At = std::nullopt) const
+    {
+        xview::TWindow seen;
+        xpointer::WaitFor(
+            [&] {
+                seen = X.Window(windowId(Form));
+                return seen.Viewable && seen.Area.size() == Size && (!At || seen.Area.topLeft() == *At);
+            },
+            mapLimitMs);
+        return seen;
+    }
+    // Mapped at its client size plus the skin's frame, inside the work area,
+    // centred on the main window (moved inside the work area).
+    // A form that grows while it is open (Centred false) keeps its place
+    // unless it would reach past the work area.
+    void expectPlaced(TCustomForm* Form, QSize Client, const std::string& What, bool Centred = true)
+    {
+        SCOPED_TRACE(What);
+        const QSize size = framed(Form, Client);
+        const QRect owner = X.Window(windowId(main)).Area;
+        const std::optional<QPoint> at = Centred ? std::optional(centredOn(owner, size)) : std::nullopt;
+        const xview::TWindow w = mapped(Form, size, at);
+        ASSERT_TRUE(w.Viewable) << What << " is not mapped within " << mapLimitMs << " ms";
+        EXPECT_EQ(w.Area.size(), size) << What << " client " << Client.width() << "x" << Client.height();
+        if (at) {
+            EXPECT_EQ(w.Area.topLeft(), *at) << What << " at " << w.Area.x() << "," << w.Area.y() << " main at "
+                                             << owner.x() << "," << owner.y() << " " << owner.width() << "x"
+                                             << owner.height();
+        }
+        expectInside(w.Area, What);
+        ++placed;
+    }
+    void expectInside(const QRect& Area, const std::string& What) const
+    {
+        const QRect work = X.WorkArea();
+        EXPECT_TRUE(work.contains(Area)) << What << " at " << Area.x() << "," << Area.y() << " " << Area.width() << "x"
+                                         << Area.height() << " in a work area of " << work.width() << "x"
+                                         << work.height();
+    }
+    // The real pointer's click in the middle of a control, placed in its
+    // window where the X server shows that window now (the toolkit hears of
+    // a window manager's move a moment later).
+    bool clickOn(TControl* Control) const
+    {
+        TCustomForm* form = GetParentForm(Control);
+        if (form == nullptr)
+            return false;
+        const TPoint at = Control->ClientToScreen(TPoint{Control->Width() / 2, Control->Height() / 2});
+        const QPoint origin = form->Widget()->mapToGlobal(QPoint(0, 0));
+        const QPoint inWindow = QPoint(at.X, at.Y) - origin;
+        return xpointer::MoveTo(X.Window(windowId(form)).Area.topLeft() + inWindow) && xpointer::Click();
+    }
+    // Runs Check on the first modal form of class T once it is up.
+    template <class T>
+    void whenModal(std::function<void(T*)> Check)
+    {
+        auto* timer = new QTimer(&FTimers);
+        QObject::connect(timer, &QTimer::timeout, [timer, Check] {
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (auto* form = dynamic_cast<T*>(Screen->Forms(i));
+                    form != nullptr && form->Modal() && form->ModalResult() == mrNone) {
+                    timer->stop();
+                    timer->deleteLater();
+                    Check(form);
+                    return;
+                }
+        });
+        timer->start(10);
+    }
+    // Opens a modal form by Open (a click of the real pointer), checks it in
+    // Check and waits until it closed again.
+    template <class T>
+    void modal(const std::function<void()>& Open, std::function<void(T*)> Check, const std::string& What)
+    {
+        bool done = false;
+        whenModal<T>([&done, Check](T* form) {
+            Check(form);
+            done = true;
+        });
+        Open();
+        EXPECT_TRUE(xpointer::WaitFor(
+            [&] {
+                if (!done)
+                    return false;
+                for (int i = 0; i < Screen->FormCount(); ++i)
+                    if (auto* form = dynamic_cast<T*>(Screen->Forms(i)); form != nullptr && form->Modal())
+                        return false;
+                return true;
+            },
+            20000))
+            << What << " did not open or close";
+    }
+
+    // Starts the program; its window maps at its client size plus the frame,
+    // inside the work area (centred on the screen the first time).
+    void startProgram(bool First)
+    {
+        main = FHome.StartProgram(&dialogs);
+        const QSize size = framed(main, QSize(812, 575));
+        const xview::TWindow w = mapped(main, size);
+        ASSERT_TRUE(w.Viewable) << "the main window is not mapped within " << mapLimitMs << " ms";
+        EXPECT_EQ(w.Area.size(), size) << "main window of " << main->Width() << "x" << main->Height() << ", client "
+                                       << main->ClientWidth() << "x" << main->ClientHeight();
+        expectInside(w.Area, "main window");
+        if (First) {
+            EXPECT_EQ(w.Area.topLeft(), centredOn(X.WorkArea(), size));
+        }
+        settle();
+    }
+
+    // Settings and About, each closed with its OK by the pointer.
+    void openSettingsAndAbout()
+    {
+        modal<TfrmSettings>([this] { main->Settings1->Click(); },
+                            [this](TfrmSettings* f) {
+                                expectPlaced(f, QSize(362, 284), "settings");
+                                EXPECT_TRUE(clickOn(f->bOk));
+                            },
+                            "settings");
+        modal<TfrmAbout>([this] { main->About1->Click(); },
+                         [this](TfrmAbout* f) {
+                             expectPlaced(f, QSize(439, 205), "about");
+                             EXPECT_TRUE(clickOn(f->btnOk));
+                         },
+                         "about");
+    }
+    // Add Video: the options dialog, short and long, and the filters dialog
+    // from it; closed with OK (the clips become jobs) or Cancel.
+    void openOptionsAndFilters(const QStringList& Files, bool Ok)
+    {
+        dialogs.OpenFiles = Files;
+        modal<TfrmOption>([this] { EXPECT_TRUE(clickOn(main->bAdd)); },
+                          [&](TfrmOption* f) {
+                              expectPlaced(f, QSize(730, 318 - 25), "output options");
+                              EXPECT_TRUE(clickOn(f->btnAdv));
+                              expectPlaced(f, QSize(730, 570 - 25), "output options, advanced", false);
+                              // The filters' button is in the advanced part.
+                              modal<TfrmFilters>([this, f] { EXPECT_TRUE(clickOn(f->btnFilters)); },
+                                                 [this](TfrmFilters* filters) {
+                                                     expectPlaced(filters, QSize(347, 349), "filters");
+                                                     EXPECT_TRUE(clickOn(filters->btnCancel));
+                                                 },
+                                                 "filters");
+                              EXPECT_TRUE(clickOn(f->btnAdv));
+                              expectPlaced(f, QSize(730, 318 - 25), "output options, short again", false);
+                              EXPECT_TRUE(clickOn(Ok ? f->btnOk : f->btnCancel));
+                          },
+                          "output options");
+    }
+
+    xview::TXServer X;
+    TClipDialogs dialogs;
+    TProgramHome FHome;
+    QObject FTimers;
+    QStringList clips;
+    TfrmMain* main = nullptr;
+    int placed = 0;
+};
+
+}  // namespace
+
+TEST_F(WindowManagerX11, EveryWindowMapsAtItsSizeCentredInsideTheScreenEveryTime)
+{
+    const int n = rounds();
+    for (int round = 0; round < n && !HasFatalFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        startProgram(round == 0);
+        if (HasFatalFailure())
+            break;
+        openSettingsAndAbout();
+        openOptionsAndFilters({clips.first()}, false);
+        FHome.EndProgram();
+        main = nullptr;
+    }
+    EXPECT_EQ(placed, n * 6);
+}
+
+// Four conversions at once, each with its preview: the forms open as they do
+// on a quiet machine, and every preview maps inside the work area with the
+// window manager's caption on the screen, leaving Stop and Pause in view.
+TEST_F(WindowManagerX11, WhileFourConversionsRunEveryWindowMapsInPlaceAndThePreviewsFit)
+{
+    const int n = std::max(1, rounds() / 10);
+    int previews = 0;
+    for (int round = 0; round < n && !HasFatalFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        startProgram(round == 0);
+        if (HasFatalFailure())
+            break;
+        openOptionsAndFilters(clips, true);
+        main->chkPreview->SetChecked(true);
+        main->ThreadCount = 4;
+        // Each preview, once it shows a frame, is checked while it lives.
+        QList<QPointer<QWidget>> seen;
+        bool checking = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (checking)
+                return;
+            checking = true;
+            for (int i = 0; i < Screen->FormCount(); ++i) {
+                auto* preview = dynamic_cast<TPreviewForm*>(Screen->Forms(i));
+                if (preview == nullptr || preview->FrameNumber() == 0 || seen.contains(preview->Widget()))
+                    continue;
+                const QPointer<QWidget> widget(preview->Widget());
+                seen << widget;
+                const uint32_t id = uint32_t(widget->winId());
+                const TRect k = main->PreviewKeepClear();
+                const QRect keep(k.Left, k.Top, k.Width(), k.Height());
+                xview::TWindow w;
+                xview::TWindow frame;
+                xpointer::WaitFor(
+                    [&] {
+                        if (!widget)
+                            return true;
+                        w = X.Window(id);
+                        frame = X.Frame(id);
+                        // Managed: the window manager's frame is around it.
+                        return w.Viewable && frame.Area != w.Area && X.WorkArea().contains(frame.Area)
+                               && !frame.Area.intersects(keep);
+                    },
+                    mapLimitMs);
+                if (!widget)
+                    continue;  // its conversion ended first
+                ++previews;
+                EXPECT_TRUE(w.Viewable) << "a preview is not mapped within " << mapLimitMs << " ms";
+                expectInside(frame.Area, "preview with the window manager's frame");
+                EXPECT_FALSE(frame.Area.intersects(keep))
+                    << "a preview at " << frame.Area.x() << "," << frame.Area.y() << " " << frame.Area.width() << "x"
+                    << frame.Area.height() << " covers Stop and Pause at " << keep.x() << "," << keep.y();
+            }
+            checking = false;
+        });
+        watch.start(20);
+        ASSERT_TRUE(clickOn(main->bStart));
+        ASSERT_TRUE(xpointer::WaitFor([this] { return main->Converting(); }));
+        openSettingsAndAbout();
+        openOptionsAndFilters({clips.first()}, false);
+        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+        watch.stop();
+        FHome.EndProgram();
+        main = nullptr;
+    }
+    EXPECT_GT(previews, 0);
+}
+
+// The size the user left comes back at every start, without the frame
+// added again, at the same place.
+TEST_F(WindowManagerX11, AResizedMainWindowComesBackAtTheSameSizeAndPlaceFiveTimes)
+{
+    startProgram(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const QSize size = framed(main, QSize(812, 575)) + QSize(60, 40);
+    main->SetBounds(40, 30, size.width(), size.height());
+    const xview::TWindow left = mapped(main, size, QPoint(40, 30));
+    ASSERT_EQ(left.Area, QRect(QPoint(40, 30), size));
+    for (int restart = 0; restart < 5; ++restart) {
+        SCOPED_TRACE("restart " + std::to_string(restart + 1));
+        FHome.EndProgram();
+        main = FHome.StartProgram(&dialogs);
+        const xview::TWindow w = mapped(main, size, QPoint(40, 30));
+        ASSERT_TRUE(w.Viewable);
+        EXPECT_EQ(w.Area, left.Area);
+        settle();
+        EXPECT_EQ(X.Window(windowId(main)).Area, left.Area);
+    }
+}

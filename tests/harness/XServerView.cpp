@@ -1,0 +1,144 @@
+#include "tests/harness/XServerView.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#ifdef VORLANE_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
+namespace xview {
+
+#ifdef VORLANE_HAVE_XCB
+
+struct TXServer::TConnection {
+    xcb_connection_t* Connection = nullptr;
+    xcb_window_t Root = 0;
+    int ScreenWidth = 0;
+    int ScreenHeight = 0;
+
+    xcb_atom_t atom(const char* Name) const
+    {
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(Connection, 1, uint16_t(std::strlen(Name)), Name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(Connection, cookie, nullptr);
+        const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+    // The 32-bit values of a property (empty when it is not there).
+    std::vector<uint32_t> cardinals(xcb_window_t Window, const char* Name) const
+    {
+        std::vector<uint32_t> values;
+        const xcb_atom_t id = atom(Name);
+        if (id == XCB_ATOM_NONE)
+            return values;
+        const xcb_get_property_cookie_t cookie = xcb_get_property(Connection, 0, Window, id, XCB_GET_PROPERTY_TYPE_ANY, 0, 64);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(Connection, cookie, nullptr);
+        if (reply != nullptr && reply->format == 32) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+};
+
+TXServer::TXServer() : FConnection(std::make_unique<TConnection>())
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c) != 0) {
+        xcb_disconnect(c);
+        return;
+    }
+    FConnection->Connection = c;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    FConnection->Root = screen->root;
+    FConnection->ScreenWidth = screen->width_in_pixels;
+    FConnection->ScreenHeight = screen->height_in_pixels;
+}
+
+TXServer::~TXServer()
+{
+    if (FConnection->Connection != nullptr)
+        xcb_disconnect(FConnection->Connection);
+}
+
+QString TXServer::Unavailable() const
+{
+    return FConnection->Connection != nullptr ? QString() : QStringLiteral("no X server to ask");
+}
+
+TWindow TXServer::Window(uint32_t Id) const
+{
+    TWindow result;
+    xcb_connection_t* c = FConnection->Connection;
+    if (c == nullptr || Id == 0)
+        return result;
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, Id), nullptr);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, Id), nullptr);
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, Id, FConnection->Root, 0, 0), nullptr);
+    if (attributes != nullptr && geometry != nullptr && at != nullptr) {
+        result.Exists = true;
+        result.Viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        result.Area = QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
+    }
+    std::free(attributes);
+    std::free(geometry);
+    std::free(at);
+    return result;
+}
+
+TWindow TXServer::Frame(uint32_t Id) const
+{
+    xcb_connection_t* c = FConnection->Connection;
+    if (c == nullptr || Id == 0)
+        return TWindow();
+    xcb_window_t window = Id;
+    while (true) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (tree == nullptr)
+            return TWindow();
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (parent == FConnection->Root || parent == XCB_WINDOW_NONE)
+            break;
+        window = parent;
+    }
+    return Window(window);
+}
+
+bool TXServer::WindowManagerRunning() const
+{
+    if (FConnection->Connection == nullptr)
+        return false;
+    const std::vector<uint32_t> check = FConnection->cardinals(FConnection->Root, "_NET_SUPPORTING_WM_CHECK");
+    return !check.empty() && Window(check.front()).Exists;
+}
+
+QRect TXServer::WorkArea() const
+{
+    if (FConnection->Connection == nullptr)
+        return QRect();
+    const std::vector<uint32_t> area = FConnection->cardinals(FConnection->Root, "_NET_WORKAREA");
+    if (area.size() >= 4)
+        return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+    return QRect(0, 0, FConnection->ScreenWidth, FConnection->ScreenHeight);
+}
+
+#else
+
+struct TXServer::TConnection {};
+TXServer::TXServer() : FConnection(std::make_unique<TConnection>()) {}
+TXServer::~TXServer() = default;
+QString TXServer::Unavailable() const { return QStringLiteral("built without the X client library"); }
+TWindow TXServer::Window(uint32_t) const { return TWindow(); }
+TWindow TXServer::Frame(uint32_t) const { return TWindow(); }
+bool TXServer::WindowManagerRunning() const { return false; }
+QRect TXServer::WorkArea() const { return QRect(); }
+
+#endif
+
+}  // namespace xview

@@ -1,0 +1,46 @@
+// XServerView.h - a program's windows as the X server itself shows them, on
+// a connection of the test's own: whether a window is mapped (viewable),
+// where its area lies on the screen, whether a window manager manages the
+// screen, and the desktop's work area. Nothing is taken from the toolkit's
+// or the program's own idea of its windows.
+#pragma once
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace xview {
+
+struct TWindow {
+    bool Exists = false;
+    bool Viewable = false;  // mapped, and every window around it too
+    QRect Area;             // the window's own area in screen coordinates
+};
+
+class TXServer {
+public:
+    // Connects to the X server of $DISPLAY.
+    TXServer();
+    ~TXServer();
+    TXServer(const TXServer&) = delete;
+    TXServer& operator=(const TXServer&) = delete;
+
+    // Empty when the server can be asked; else why not.
+    QString Unavailable() const;
+    TWindow Window(uint32_t Id) const;
+    // The window around it that is a child of the root window: a window
+    // manager's frame (caption and borders), or the window itself.
+    TWindow Frame(uint32_t Id) const;
+    // A window manager has announced itself on the root window and its
+    // check window exists.
+    bool WindowManagerRunning() const;
+    // The work area the window manager publishes (the first desktop's), or
+    // the whole screen without one.
+    QRect WorkArea() const;
+
+private:
+    struct TConnection;
+    std::unique_ptr<TConnection> FConnection;
+};
+
+}  // namespace xview
