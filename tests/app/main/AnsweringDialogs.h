@@ -21,6 +21,7 @@ public:
         Dialog.Files()->Clear();
         for (const QString& f : std::as_const(OpenFiles))
             Dialog.Files()->Add(f);
+        Dialog.SetFileName(OpenFiles.first());
         OpenFiles.clear();
         return true;
     }

@@ -29,6 +29,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "skin/SknForm.h"
 #include "skin/SknManage.h"
+#include "tests/app/main/AnsweringDialogs.h"
 #include "tests/app/main/ProgramHome.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/XPointer.h"
@@ -47,26 +48,6 @@ int rounds()
 
 // A window that does not map within this is one a user waits for in vain.
 constexpr int mapLimitMs = 2000;
-
-// The open dialog answers with the files set; every box with OK.
-class TClipDialogs : public IDialogService {
-public:
-    QStringList OpenFiles;
-    bool ExecuteOpen(TOpenDialog& Dialog) override
-    {
-        if (OpenFiles.isEmpty())
-            return false;
-        Dialog.Files()->Clear();
-        for (const QString& f : std::as_const(OpenFiles))
-            Dialog.Files()->Add(f);
-        Dialog.SetFileName(OpenFiles.first());
-        OpenFiles.clear();
-        return true;
-    }
-    bool BrowseForFolder(const String&, String&) override { return false; }
-    int MessageBox(const String&, const String&, UINT) override { return IDOK; }
-    TModalResult MessageDlg(const String&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
-};
 
 class WindowManagerX11 : public ::testing::Test {
 protected:
@@ -270,7 +251,7 @@ protected:
     }
 
     xview::TXServer X;
-    TClipDialogs dialogs;
+    TAnsweringDialogs dialogs;
     TProgramHome FHome;
     QObject FTimers;
     QStringList clips;
