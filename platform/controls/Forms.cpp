@@ -253,24 +253,28 @@ void TCustomForm::focusBeforeShowing()
         target->SetFocus();
 }
 
-void TCustomForm::keepInWorkArea()
+TPoint TCustomForm::placeInWorkArea(const TRect& Bounds) const
 {
     // A window centred on one near the screen's edge, or placed where a
-    // screen no longer is, would reach past the work area: it opens wholly
+    // screen no longer is, would reach past the work area: it stands wholly
     // inside it (its top left corner, with the caption, when it is larger).
+    const TPoint at{Bounds.Left, Bounds.Top};
     if (Parent() != nullptr || FWindowState != wsNormal)
-        return;
-    const TRect b = BoundsRect();
-    const TRect work = GetMonitorWorkArea(TPoint{b.Left + b.Width() / 2, b.Top + b.Height() / 2});
+        return at;
+    const TRect work =
+        GetMonitorWorkArea(TPoint{Bounds.Left + Bounds.Width() / 2, Bounds.Top + Bounds.Height() / 2});
     if (work.IsEmpty())
-        return;
-    const int left = std::max(work.Left, std::min(b.Left, work.Right - b.Width()));
-    const int top = std::max(work.Top, std::min(b.Top, work.Bottom - b.Height()));
-    if (left != b.Left || top != b.Top) {
-        const bool positioned = FPositioned;
-        SetBounds(left, top, b.Width(), b.Height());
-        FPositioned = positioned;
-    }
+        return at;
+    return TPoint{std::max(work.Left, std::min(Bounds.Left, work.Right - Bounds.Width())),
+                  std::max(work.Top, std::min(Bounds.Top, work.Bottom - Bounds.Height()))};
+}
+
+void TCustomForm::keepInWorkArea()
+{
+    const TRect b = BoundsRect();
+    const TPoint at = placeInWorkArea(b);
+    if (at.X != b.Left || at.Y != b.Top)
+        SetBounds(at.X, at.Y, b.Width(), b.Height());
 }
 
 void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
@@ -281,13 +285,18 @@ void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     if (!FFramed && (AHeight != Height() || FAskedHeight < 0))
         FAskedHeight = AHeight;
     // A shown window the program makes larger where it stands (a dialog
-    // opening a part of its own) stays inside the work area; a place the
+    // opening a part of its own) stays inside the work area, moved there in
+    // the same request as it grows: a window manager shown the growth first
+    // would put it past the screen's edge until the move came; a place the
     // program gives is the place it asked for.
     const bool grows = FShown && Parent() == nullptr && !MovingOrSizing() && ALeft == Left() && ATop == Top()
                        && (AWidth > Width() || AHeight > Height());
+    if (grows) {
+        const TPoint at = placeInWorkArea(Bounds(ALeft, ATop, AWidth, AHeight));
+        TWinControl::SetBounds(at.X, at.Y, AWidth, AHeight);
+        return;
+    }
     TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-    if (grows)
-        keepInWorkArea();
 }
 
 void TCustomForm::Show()
@@ -966,10 +975,20 @@ std::vector<TSystemMenuItem> TCustomForm::SystemMenu() const
 
 void TCustomForm::BoundsChanged(bool Moved, bool Resized)
 {
-    // A form of fixed size keeps the size the program gives it.
-    if (Resized && HandleAllocated()
-        && (FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow))
-        Widget()->setFixedSize(Width(), Height());
+    // A form of fixed size keeps the size the program gives it. Its window
+    // is let free, placed and sized in one request, and fixed again: fixed
+    // first, the toolkit would ask for the new size where the window stood,
+    // and a window manager would show that before the place came.
+    const bool fixed = FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow;
+    if (Resized && fixed && HandleAllocated()) {
+        QWidget* w = Widget();
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        TWinControl::BoundsChanged(Moved, Resized);
+        if (HandleAllocated())
+            Widget()->setFixedSize(Width(), Height());
+        return;
+    }
     TWinControl::BoundsChanged(Moved, Resized);
 }
 

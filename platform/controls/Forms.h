@@ -174,6 +174,7 @@ private:
     void selectNextTabStop(bool GoForward);
     void applyPosition();
     void keepInWorkArea();
+    TPoint placeInWorkArea(const TRect& Bounds) const;
     void focusBeforeShowing();
     void applyWindowFlags();
 
