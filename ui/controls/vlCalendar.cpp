@@ -919,8 +919,15 @@ void TvlCustomCalendar::paintHeader(TvlCanvas* ACanvas)
 {
     const TvlLookAndFeelPainterClass painter = LookAndFeelPainter();
     ACanvas->FillRectByColor(FHeaderRect, painter->DefaultHeaderColor());
+    // A flat date band has no frame above its arrows, so they get a line of
+    // their own there; every arrow is closed by a line at its bottom.
+    const bool topLine = FFlat && FKind == ckDate;
     for (int i = 0; i <= FLastArrowIndex; ++i) {
         const TRect& r = FArrowRects[i];
+        ACanvas->FillRectByColor(r, painter->DefaultHeaderColor());
+        if (topLine)
+            ACanvas->FillRectByColor(Rect(r.Left, r.Top, r.Right, r.Top + 1), painter->DefaultCalendarColorH());
+        ACanvas->FillRectByColor(Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom), painter->DefaultCalendarColorH());
         const TvlArrowDirection direction = i % 2 == 0 ? adLeft : adRight;
         painter->DrawArrow(ACanvas, Rect(r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2), direction,
                            painter->DefaultHeaderTextColor());

@@ -2,11 +2,17 @@
 // grid shows, keyboard and mouse moves, the arrows' and the list's timers
 // on a driven clock, the buttons and painting.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLocale>
+#include <QScreen>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include "tests/harness/XPointer.h"
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlCalendar.h"
+#include "ui/foundation/vlLookAndFeelPainters.h"
 
 namespace {
 
@@ -407,6 +413,85 @@ TEST_F(TCalendarTest, TheDateTimeKindAddsClockTimeEditorNowAndOKAndTakesTheTime)
     EXPECT_FALSE(Calendar->OKButton()->Visible());
     EXPECT_FALSE(Calendar->Clock()->Visible());
     EXPECT_TRUE(Calendar->Keys().Contains(kTab));
+}
+
+// The calendar on a real X server: what the screen shows of its header.
+struct CalendarX11 : TCalendarTest {
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+};
+
+// Each arrow is a small button in the header: a line closes it at the
+// bottom, and in the flat date kind, whose band has no frame above the
+// arrows, at the top too. Read down the arrow's second column as the
+// screen shows it: 'L' a line, '.' the header's face, '?' anything else.
+TEST_F(CalendarX11, TheArrowsShowTheirLinesOnScreen)
+{
+    struct TCase {
+        const char* Name;
+        TvlLookAndFeelKind Look;
+        TvlCalendarKind Kind;
+        bool Flat;
+        bool ArrowsForYear;
+        bool TopLine;
+    };
+    const TCase cases[] = {
+        {"flat date, four arrows", lfFlat, ckDate, true, true, true},
+        {"flat date, two arrows", lfUltraFlat, ckDate, true, false, true},
+        {"raised date", lfStandard, ckDate, false, true, false},
+        {"flat date and time", lfFlat, ckDateTime, true, true, false},
+        {"Office 11 date", lfOffice11, ckDate, true, true, true},
+    };
+    ASSERT_TRUE(xpointer::WaitFor([&] { return Form->Widget()->windowHandle()->isExposed(); }));
+    auto rgb = [](TColor AColor) {
+        const TColor v = ColorToRGB(AColor);
+        return qRgb(GetRValue(v), GetGValue(v), GetBValue(v));
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Calendar->LookAndFeel()->SetKind(c.Look);
+        Calendar->SetKind(c.Kind);
+        Calendar->SetFlat(c.Flat);
+        Calendar->SetArrowsForYear(c.ArrowsForYear);
+        Calendar->CalculateLayout();
+        const TvlLookAndFeelPainterClass painter = Calendar->LookAndFeel()->Painter();
+        const QRgb line = rgb(painter->DefaultCalendarColorH());
+        const QRgb face = rgb(painter->DefaultHeaderColor());
+        ASSERT_NE(line, face);
+        const int last = c.ArrowsForYear ? 3 : 1;
+        std::vector<std::string> expected;
+        for (int i = 0; i <= last; ++i) {
+            const TRect& r = Calendar->ArrowRect(i);
+            ASSERT_GE(r.Height(), 5) << i;
+            std::string column(r.Height(), '.');
+            column.front() = c.TopLine ? 'L' : '.';
+            column.back() = 'L';
+            expected.push_back(column);
+        }
+        std::vector<std::string> seen;
+        auto look = [&] {
+            const QPoint at = Calendar->Widget()->mapToGlobal(QPoint(0, 0));
+            const QImage image = QGuiApplication::primaryScreen()
+                                     ->grabWindow(0, at.x(), at.y(), Calendar->Width(), Calendar->Height())
+                                     .toImage();
+            seen.clear();
+            for (int i = 0; i <= last; ++i) {
+                const TRect& r = Calendar->ArrowRect(i);
+                std::string column;
+                for (int y = r.Top; y < r.Bottom; ++y) {
+                    const QRgb p = image.pixel(r.Left + 1, y);
+                    column += p == line ? 'L' : p == face ? '.' : '?';
+                }
+                seen.push_back(column);
+            }
+            return seen == expected;
+        };
+        xpointer::WaitFor(look, 2000);
+        EXPECT_EQ(seen, expected);
+    }
 }
 
 }  // namespace

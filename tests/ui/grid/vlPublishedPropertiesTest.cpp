@@ -53,17 +53,32 @@ namespace {
 
 using namespace StoredProperties;
 
+// The units the program's other tests use without starting them: the
+// screen and paint canvases, the navigator's glyphs. Their finalization
+// leaves them refusing service for the rest of the process, so they are
+// started once here and left running, never ended under the tests that come
+// after these.
+void StartUnitsTheOtherTestsShare()
+{
+    static TStartupList units = [] {
+        TStartupList list;
+        AddvlGraphicsUnit(list);
+        AddvlNavigatorUnit(list);
+        return list;
+    }();
+    units.Initialize();
+}
+
 // Every unit of the library that registers classes or editors, on a form.
 struct Published : TControlUnitFixture {
     Published()
     {
+        StartUnitsTheOtherTestsShare();
         AddvlGeometryUnit(More);
-        AddvlGraphicsUnit(More);
         AddvlLookAndFeelPaintersUnit(More);
         More.Add(String::fromLatin1("vlDataStorage"), &vlDataStorageInitialization, &vlDataStorageFinalization);
         AddvlEditUnit(More);
         AddvlPCUnit(More);
-        AddvlNavigatorUnit(More);
         AddvlFilterControlUtilsUnit(More);
         AddvlMaskEditUnit(More);
         AddvlSpinEditUnit(More);
