@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -160,6 +161,16 @@ void TEdit::Dispatch(TMessage& Message)
     TWinControl::Dispatch(Message);
     if (Message.Msg == CM_TEXTCHANGED)
         Change();
+}
+
+void TEdit::DoEnter()
+{
+    // Reached by the keyboard (or given the focus by the program), the edit
+    // shows it has the focus by its chosen text, also when it is read-only
+    // and draws no caret; a click places the caret where it went instead.
+    if (FAutoSelect && HandleAllocated() && !QGuiApplication::mouseButtons().testFlag(Qt::LeftButton))
+        static_cast<QLineEdit*>(Widget())->selectAll();
+    TWinControl::DoEnter();
 }
 
 void TEdit::Change()
