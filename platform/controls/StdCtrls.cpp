@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -162,6 +163,16 @@ void TEdit::Dispatch(TMessage& Message)
         Change();
 }
 
+void TEdit::DoEnter()
+{
+    // Reached by the keyboard (or given the focus by the program), the edit
+    // shows it has the focus by its chosen text, also when it is read-only
+    // and draws no caret; a click places the caret where it went instead.
+    if (FAutoSelect && HandleAllocated() && !QGuiApplication::mouseButtons().testFlag(Qt::LeftButton))
+        static_cast<QLineEdit*>(Widget())->selectAll();
+    TWinControl::DoEnter();
+}
+
 void TEdit::Change()
 {
     if (OnChange)
@@ -305,17 +316,41 @@ void TMemo::syncWidgetLines()
     FShownRewrites = FLines->Rewrites;
 }
 
+namespace {
+
+// The line breaks the text widget finds in a text: CR LF, LF, CR and the
+// paragraph separator each start a new line, as they do when it is inserted.
+int lineBreaksIn(const String& Text)
+{
+    int breaks = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        if (c == u'\r' && i + 1 < Text.size() && Text.at(i + 1) == u'\n')
+            ++i;
+        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator)
+            ++breaks;
+    }
+    return breaks;
+}
+
+}  // namespace
+
 void TMemo::ShowLine(int Index)
 {
     if (!HandleAllocated() || Index < 0)
         return;
     auto* w = static_cast<QPlainTextEdit*>(Widget());
     WithSignalsBlocked([&] { syncWidgetLines(); });
+    // A line added with a break in it (a message ending in CR LF) takes
+    // more than one line of the widget: the lines before it push it down.
+    int block = Index;
+    for (int i = 0; i < std::min(Index, FLines->Count()); ++i)
+        block += lineBreaksIn(FLines->Strings(i));
     QTextCursor caret(w->document());
-    if (Index >= w->document()->blockCount() - 1)
+    if (Index >= FLines->Count() - 1 || block >= w->document()->blockCount() - 1)
         caret.movePosition(QTextCursor::End);
     else
-        caret.setPosition(w->document()->findBlockByNumber(Index).position());
+        caret.setPosition(w->document()->findBlockByNumber(block).position());
     w->setTextCursor(caret);
     w->ensureCursorVisible();
 }

@@ -61,12 +61,16 @@ public:
     // A frame round the text (published as BorderStyle bsSingle / bsNone).
     bool HasBorder() const { return FHasBorder; }
     void SetHasBorder(bool Value) { FHasBorder = Value; UpdateWidget(); }
+    // Entered other than by a click, the edit chooses its whole text.
+    bool AutoSelect() const { return FAutoSelect; }
+    void SetAutoSelect(bool Value) { FAutoSelect = Value; }
     TNotifyEvent OnChange;
 
 protected:
     std::unique_ptr<QWidget> CreateWidget(QWidget* ParentWidget) override;
     void UpdateWidget() override;
     void Dispatch(TMessage& Message) override;
+    void DoEnter() override;
     bool ToolkitPaints() const override { return true; }
     bool WantsKey(uint16_t) const override { return false; }
     virtual void Change();
@@ -75,6 +79,7 @@ private:
     bool FReadOnly = false;
     int FMaxLength = 0;
     bool FHasBorder = true;
+    bool FAutoSelect = true;
 };
 
 class TMemo : public TWinControl {

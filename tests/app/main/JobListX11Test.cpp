@@ -513,13 +513,17 @@ protected:
         settle();
         return sent;
     }
-    // The memo's text widget, and whether the line is where it shows it.
+    // The memo's text widget, and whether the log's line is where it shows
+    // it (found by its text: a line ending in a line break takes two).
     QPlainTextEdit* logView() const { return static_cast<QPlainTextEdit*>(main->mmoLog->Widget()); }
     bool lineInView(int line) const
     {
         QPlainTextEdit* view = logView();
-        const QTextBlock block = view->document()->findBlockByNumber(line);
-        if (!block.isValid())
+        const QStringList lines = log();
+        if (line < 0 || line >= lines.size())
+            return false;
+        const QTextBlock block = view->document()->find(lines[line]).block();
+        if (!block.isValid() || block.text() != lines[line])
             return false;
         QTextCursor at(block);
         view->viewport()->update();
@@ -694,9 +698,24 @@ TEST_F(JobListX11, FailuresOfTheUsersActionsOpenTheLogAtTheirLine)
     EXPECT_TRUE(lineInView(loadError));
     EXPECT_TRUE(main->ShowLog1->Checked());
 
-    // The user closes the log again; a job whose input is gone fails at Convert.
+    // The user closes the log again and converts a file (the engine's totals
+    // line ends in a line break of its own); at the next Convert a job whose
+    // input is gone fails.
     main->KitCaptionPanel1ButtonClick(main->KitCaptionPanel1, capClose);
     ASSERT_FALSE(main->KitCaptionPanel1->Visible());
+    addVideos(clips(1, QStringLiteral("first")), clickOk);
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
+    ASSERT_FALSE(main->KitCaptionPanel1->Visible());
+    settle();
+    const QStringList before = log();
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const QString& l) {
+        return l.contains(QStringLiteral("muxing overhead")) && l.endsWith(u'\n');
+    })) << before.join(u'|').toStdString();
+    // As a session's earlier runs leave more of them.
+    for (int i = 0; i < 20; ++i)
+        main->FFLogger1Log(main->FFLogger1, 1, llInfo, QStringLiteral("video:%1kB muxing overhead 1%\r\n").arg(i));
     const QStringList files = clips(2);
     addVideos(files, clickOk);
     ASSERT_TRUE(QFile::remove(files[0]));

@@ -314,6 +314,28 @@ TEST_F(KeysX11, TabReachesTheToolBarAndTheListAndTheArrowsChooseAButton)
     EXPECT_EQ(focusedControl(main), main->ToolBar1);
 }
 
+// Tab from the list comes to the read-only output folder: with no caret to
+// show, it shows its text chosen, as an edit entered by the keyboard does.
+TEST_F(KeysX11, TheOutputFolderEnteredByTabShowsItHasTheFocus)
+{
+    addClips(1);
+    const auto look = [this] {
+        settle();
+        const TPoint at = main->edtOutPath->ClientToScreen(TPoint{0, 0});
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.X, at.Y, main->edtOutPath->Width(), main->edtOutPath->Height())
+            .toImage();
+    };
+    ASSERT_TRUE(clickAt(rowPoint(0)));
+    const String folder = main->edtOutPath->Text();
+    const QImage without = look();
+    ASSERT_TRUE(tabUntil(main, [this](TWinControl* c) { return c == main->edtOutPath; }));
+    EXPECT_NE(look(), without);
+    // The text chosen is still only shown: nothing typed changes it.
+    ASSERT_TRUE(key(QStringLiteral("x")));
+    EXPECT_EQ(main->edtOutPath->Text(), folder);
+}
+
 // Delete removes the selected rows, as Remove Video does.
 TEST_F(KeysX11, DeleteRemovesTheSelectedRows)
 {

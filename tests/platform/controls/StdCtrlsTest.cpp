@@ -74,6 +74,27 @@ TEST_F(StdCtrlsTest, MemoFilledWhileHiddenShowsItsEndWhenShown)
     EXPECT_EQ(lastVisibleLine(), 499);
 }
 
+// A line added with a break at its end (as a message ending in CR LF) takes
+// two lines of the memo: a line further down is still shown where it is.
+TEST_F(StdCtrlsTest, MemoShowsTheLineAskedForBelowLinesWithBreaksInThem)
+{
+    for (int i = 0; i < 200; ++i)
+        memo->Lines()->Add(QStringLiteral("line %1").arg(i) + (i % 10 == 9 ? QStringLiteral("\r\n") : QString()));
+    memo->Lines()->Add(QStringLiteral("a line\rbroken\nthree ways") + QChar(QChar::ParagraphSeparator) + QStringLiteral("end"));
+    for (int i = 200; i < 300; ++i)
+        memo->Lines()->Add(QStringLiteral("line %1").arg(i));
+    app->ProcessMessages();
+    for (int shown : {150, 240, 99, 10}) {
+        SCOPED_TRACE(shown);
+        memo->ShowLine(shown + (shown >= 200 ? 1 : 0));
+        app->ProcessMessages();
+        const QString wanted = QStringLiteral("line %1").arg(shown);
+        EXPECT_EQ(edit()->textCursor().block().text().toStdString(), wanted.toStdString());
+        const QTextBlock block = edit()->textCursor().block();
+        EXPECT_TRUE(edit()->viewport()->rect().contains(edit()->cursorRect(QTextCursor(block)).center()));
+    }
+}
+
 TEST_F(StdCtrlsTest, MemoKeepsItsPlaceWhenTheCaretIsElsewhere)
 {
     for (int i = 0; i < 100; ++i)
