@@ -122,7 +122,7 @@ void TCustomForm::applyWindowFlags()
     }
     if (FCustomFrame)
         flags |= Qt::FramelessWindowHint;
-    if (FFormStyle == fsStayOnTop)
+    if (FFormStyle == fsStayOnTop || FModalOnTop)
         flags |= Qt::WindowStaysOnTopHint;
     AdjustWindowFlags(flags);
     if (w->windowFlags() != flags) {
@@ -323,6 +323,13 @@ TModalResult TCustomForm::ShowModal()
     // manager nobody else would.
     const QPointer<QWidget> previous(QApplication::activeWindow());
     Widget()->setWindowModality(Qt::ApplicationModal);
+    // While it runs it is the one window the user can act on: the program's
+    // own windows that stay on top (a conversion's preview) must not cover
+    // it, as they would stacked above every ordinary window.
+    if (FFormStyle != fsStayOnTop && otherStayOnTopShown()) {
+        FModalOnTop = true;
+        applyWindowFlags();
+    }
     Show();
     const QPointer<QWidget> alive(Widget());
     TCloseAction action = caHide;
@@ -348,6 +355,11 @@ TModalResult TCustomForm::ShowModal()
     }
     FModal = false;
     Hide();
+    if (FModalOnTop) {
+        FModalOnTop = false;
+        if (HandleAllocated())
+            applyWindowFlags();
+    }
     if (HandleAllocated())
         Widget()->setWindowModality(Qt::NonModal);
     if (previous && previous != Widget() && previous->isVisible() &&
@@ -361,6 +373,18 @@ TModalResult TCustomForm::ShowModal()
     if (action == caFree)
         Release();
     return FModalResult;
+}
+
+bool TCustomForm::otherStayOnTopShown() const
+{
+    if (Screen == nullptr)
+        return false;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        const TCustomForm* form = Screen->Forms(i);
+        if (form != this && form->FFormStyle == fsStayOnTop && form->Parent() == nullptr && form->FShown)
+            return true;
+    }
+    return false;
 }
 
 bool TCustomForm::CloseQuery()

@@ -176,9 +176,11 @@ private:
     void keepInWorkArea();
     void focusBeforeShowing();
     void applyWindowFlags();
+    bool otherStayOnTopShown() const;
 
     TModalResult FModalResult = mrNone;
     bool FModal = false;
+    bool FModalOnTop = false;  // raised to the stay-on-top windows' level while modal
     bool FKeyPreview = false;
     bool FShown = false;      // the widget is showing
     bool FPositioned = false;
