@@ -190,6 +190,8 @@ void TCustomForm::UpdateWidget()
         focusBeforeShowing();
         w->show();
         w->raise();
+        if (FFormStyle == fsStayOnTop)
+            liftModalForms();
         if (FWindowState != wsNormal)
             applyWindowState();
     } else if (!Visible() && FShown) {
@@ -385,6 +387,29 @@ bool TCustomForm::otherStayOnTopShown() const
             return true;
     }
     return false;
+}
+
+void TCustomForm::liftModalForms() const
+{
+    // Shown while a modal form runs (the next conversion's preview), this
+    // window would map over it: the modal form joins the stay-on-top
+    // windows, told in place as it stands shown, and comes above this one.
+    if (Screen == nullptr)
+        return;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* form = Screen->Forms(i);
+        if (form == this || !form->FModal || !form->FShown || form->FFormStyle == fsStayOnTop || !form->HandleAllocated())
+            continue;
+        QWidget* w = form->Widget();
+        if (!form->FModalOnTop) {
+            form->FModalOnTop = true;
+            const Qt::WindowFlags flags = w->windowFlags() | Qt::WindowStaysOnTopHint;
+            w->overrideWindowFlags(flags);
+            if (w->windowHandle() != nullptr)
+                w->windowHandle()->setFlags(flags);
+        }
+        w->raise();
+    }
 }
 
 bool TCustomForm::CloseQuery()

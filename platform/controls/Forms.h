@@ -177,6 +177,7 @@ private:
     void focusBeforeShowing();
     void applyWindowFlags();
     bool otherStayOnTopShown() const;
+    void liftModalForms() const;
 
     TModalResult FModalResult = mrNone;
     bool FModal = false;

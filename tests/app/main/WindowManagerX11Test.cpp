@@ -365,6 +365,50 @@ TEST_F(WindowManagerX11, WhileFourConversionsRunEveryWindowMapsInPlaceAndThePrev
     EXPECT_EQ(placed, n * 6);
 }
 
+// A modal form is the one window the user can act on: the program's own
+// stay-on-top windows (a conversion's preview), shown before it opens or
+// while it runs, stay beneath it, and the pointer reaches its button where
+// they overlap it.
+TEST_F(WindowManagerX11, AModalFormOpensAboveTheProgramsStayOnTopWindows)
+{
+    startProgram(true);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const bool coverFirst : {true, false}) {
+        SCOPED_TRACE(coverFirst ? "shown before the form opens" : "shown while the form runs");
+        auto cover = std::make_unique<TForm>(nullptr);
+        cover->SetFormStyle(fsStayOnTop);
+        cover->SetBorderStyle(bsToolWindow);
+        cover->SetPosition(poScreenCenter);
+        cover->SetBounds(0, 0, 500, 400);
+        auto dialog = std::make_unique<TForm>(nullptr);
+        dialog->SetPosition(poScreenCenter);
+        dialog->SetBounds(0, 0, 300, 200);
+        auto* ok = new TButton(dialog.get());
+        ok->SetParent(dialog.get());
+        ok->SetBounds(100, 80, 100, 30);
+        ok->SetModalResult(mrOk);
+        const auto showCover = [&] {
+            cover->Show();
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(cover.get())).Viewable; }, mapLimitMs));
+        };
+        if (coverFirst)
+            showCover();
+        modal<TForm>([&] { dialog->ShowModal(); },
+                     [&](TForm* f) {
+                         ASSERT_EQ(f, dialog.get());
+                         ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(f)).Viewable; }, mapLimitMs));
+                         if (!coverFirst)
+                             showCover();
+                         settle();
+                         const TPoint at = ok->ClientToScreen(TPoint{ok->Width() / 2, ok->Height() / 2});
+                         EXPECT_TRUE(X.Frame(windowId(cover.get())).Area.contains(QPoint(at.X, at.Y)));
+                         EXPECT_TRUE(clickOn(ok));
+                     },
+                     "the modal form");
+        EXPECT_EQ(dialog->ModalResult(), mrOk);
+    }
+}
+
 // The size the user left comes back at every start, without the frame
 // added again, at the same place.
 TEST_F(WindowManagerX11, AResizedMainWindowComesBackAtTheSameSizeAndPlaceFiveTimes)
