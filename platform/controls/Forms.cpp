@@ -381,9 +381,12 @@ bool TCustomForm::otherStayOnTopShown() const
 {
     if (Screen == nullptr)
         return false;
+    // A modal form raised to their level counts as one of them: a form or
+    // message it opens in turn must not open beneath it.
     for (int i = 0; i < Screen->FormCount(); ++i) {
         const TCustomForm* form = Screen->Forms(i);
-        if (form != this && form->FFormStyle == fsStayOnTop && form->Parent() == nullptr && form->FShown)
+        if (form != this && (form->FFormStyle == fsStayOnTop || form->FModalOnTop) && form->Parent() == nullptr
+            && form->FShown)
             return true;
     }
     return false;

@@ -409,6 +409,55 @@ TEST_F(WindowManagerX11, AModalFormOpensAboveTheProgramsStayOnTopWindows)
     }
 }
 
+namespace {
+class TInnerForm : public TForm {
+public:
+    using TForm::TForm;
+};
+}  // namespace
+
+// A form opened from a modal form that was raised above a stay-on-top window
+// opens above it, also when that window has gone in between.
+TEST_F(WindowManagerX11, AFormOpenedFromARaisedModalFormOpensAboveIt)
+{
+    startProgram(true);
+    ASSERT_FALSE(HasFatalFailure());
+    auto cover = std::make_unique<TForm>(nullptr);
+    cover->SetFormStyle(fsStayOnTop);
+    cover->SetBorderStyle(bsToolWindow);
+    cover->SetPosition(poScreenCenter);
+    cover->SetBounds(0, 0, 200, 150);
+    auto outer = std::make_unique<TForm>(nullptr);
+    outer->SetPosition(poScreenCenter);
+    outer->SetBounds(0, 0, 500, 400);
+    auto inner = std::make_unique<TInnerForm>(nullptr);
+    inner->SetPosition(poScreenCenter);
+    inner->SetBounds(0, 0, 300, 200);
+    auto* ok = new TButton(inner.get());
+    ok->SetParent(inner.get());
+    ok->SetBounds(100, 80, 100, 30);
+    ok->SetModalResult(mrOk);
+    modal<TForm>([&] { outer->ShowModal(); },
+                 [&](TForm* f) {
+                     ASSERT_EQ(f, outer.get());
+                     ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(f)).Viewable; }, mapLimitMs));
+                     cover->Show();
+                     ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(cover.get())).Viewable; }, mapLimitMs));
+                     cover->Hide();
+                     modal<TInnerForm>([&] { inner->ShowModal(); },
+                                       [&](TInnerForm* i) {
+                                           ASSERT_TRUE(xpointer::WaitFor(
+                                               [&] { return X.Window(windowId(i)).Viewable; }, mapLimitMs));
+                                           settle();
+                                           EXPECT_TRUE(clickOn(ok));
+                                       },
+                                       "the inner form");
+                     f->SetModalResult(mrCancel);
+                 },
+                 "the outer form");
+    EXPECT_EQ(inner->ModalResult(), mrOk);
+}
+
 // The size the user left comes back at every start, without the frame
 // added again, at the same place.
 TEST_F(WindowManagerX11, AResizedMainWindowComesBackAtTheSameSizeAndPlaceFiveTimes)
