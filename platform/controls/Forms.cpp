@@ -122,7 +122,7 @@ void TCustomForm::applyWindowFlags()
     }
     if (FCustomFrame)
         flags |= Qt::FramelessWindowHint;
-    if (FFormStyle == fsStayOnTop)
+    if (FFormStyle == fsStayOnTop || FModalOnTop)
         flags |= Qt::WindowStaysOnTopHint;
     AdjustWindowFlags(flags);
     if (w->windowFlags() != flags) {
@@ -190,6 +190,8 @@ void TCustomForm::UpdateWidget()
         focusBeforeShowing();
         w->show();
         w->raise();
+        if (FFormStyle == fsStayOnTop)
+            liftModalForms();
         if (FWindowState != wsNormal)
             applyWindowState();
     } else if (!Visible() && FShown) {
@@ -332,6 +334,13 @@ TModalResult TCustomForm::ShowModal()
     // manager nobody else would.
     const QPointer<QWidget> previous(QApplication::activeWindow());
     Widget()->setWindowModality(Qt::ApplicationModal);
+    // While it runs it is the one window the user can act on: the program's
+    // own windows that stay on top (a conversion's preview) must not cover
+    // it, as they would stacked above every ordinary window.
+    if (FFormStyle != fsStayOnTop && otherStayOnTopShown()) {
+        FModalOnTop = true;
+        applyWindowFlags();
+    }
     Show();
     const QPointer<QWidget> alive(Widget());
     TCloseAction action = caHide;
@@ -357,6 +366,11 @@ TModalResult TCustomForm::ShowModal()
     }
     FModal = false;
     Hide();
+    if (FModalOnTop) {
+        FModalOnTop = false;
+        if (HandleAllocated())
+            applyWindowFlags();
+    }
     if (HandleAllocated())
         Widget()->setWindowModality(Qt::NonModal);
     if (previous && previous != Widget() && previous->isVisible() &&
@@ -370,6 +384,44 @@ TModalResult TCustomForm::ShowModal()
     if (action == caFree)
         Release();
     return FModalResult;
+}
+
+bool TCustomForm::otherStayOnTopShown() const
+{
+    if (Screen == nullptr)
+        return false;
+    // A modal form raised to their level counts as one of them: a form or
+    // message it opens in turn must not open beneath it.
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        const TCustomForm* form = Screen->Forms(i);
+        if (form != this && (form->FFormStyle == fsStayOnTop || form->FModalOnTop) && form->Parent() == nullptr
+            && form->FShown)
+            return true;
+    }
+    return false;
+}
+
+void TCustomForm::liftModalForms() const
+{
+    // Shown while a modal form runs (the next conversion's preview), this
+    // window would map over it: the modal form joins the stay-on-top
+    // windows, told in place as it stands shown, and comes above this one.
+    if (Screen == nullptr)
+        return;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* form = Screen->Forms(i);
+        if (form == this || !form->FModal || !form->FShown || form->FFormStyle == fsStayOnTop || !form->HandleAllocated())
+            continue;
+        QWidget* w = form->Widget();
+        if (!form->FModalOnTop) {
+            form->FModalOnTop = true;
+            const Qt::WindowFlags flags = w->windowFlags() | Qt::WindowStaysOnTopHint;
+            w->overrideWindowFlags(flags);
+            if (w->windowHandle() != nullptr)
+                w->windowHandle()->setFlags(flags);
+        }
+        w->raise();
+    }
 }
 
 bool TCustomForm::CloseQuery()

@@ -177,9 +177,12 @@ private:
     TPoint placeInWorkArea(const TRect& Bounds) const;
     void focusBeforeShowing();
     void applyWindowFlags();
+    bool otherStayOnTopShown() const;
+    void liftModalForms() const;
 
     TModalResult FModalResult = mrNone;
     bool FModal = false;
+    bool FModalOnTop = false;  // raised to the stay-on-top windows' level while modal
     bool FKeyPreview = false;
     bool FShown = false;      // the widget is showing
     bool FPositioned = false;

@@ -81,6 +81,7 @@ TWindow TXServer::Window(uint32_t Id) const
     xcb_translate_coordinates_reply_t* at =
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, Id, FConnection->Root, 0, 0), nullptr);
     if (attributes != nullptr && geometry != nullptr && at != nullptr) {
+        result.Id = Id;
         result.Exists = true;
         result.Viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         result.Area = QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);

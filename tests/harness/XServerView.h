@@ -12,6 +12,7 @@
 namespace xview {
 
 struct TWindow {
+    uint32_t Id = 0;
     bool Exists = false;
     bool Viewable = false;  // mapped, and every window around it too
     QRect Area;             // the window's own area in screen coordinates

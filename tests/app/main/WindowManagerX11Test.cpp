@@ -175,9 +175,15 @@ protected:
     void modal(const std::function<void()>& Open, std::function<void(T*)> Check, const std::string& What)
     {
         bool done = false;
-        whenModal<T>([&done, Check](T* form) {
+        whenModal<T>([&done, Check, What](T* form) {
             Check(form);
             done = true;
+            // A button the pointer did not reach (another window over it)
+            // would leave the form's loop running, and the test with it.
+            if (!xpointer::WaitFor([form] { return form->ModalResult() != mrNone; }, mapLimitMs)) {
+                ADD_FAILURE() << What << " was not closed by the pointer";
+                form->SetModalResult(mrCancel);
+            }
         });
         Open();
         EXPECT_TRUE(xpointer::WaitFor(
@@ -277,11 +283,20 @@ TEST_F(WindowManagerX11, EveryWindowMapsAtItsSizeCentredInsideTheScreenEveryTime
     EXPECT_EQ(placed, n * 6);
 }
 
-// Four conversions at once, each with its preview: the forms open as they do
-// on a quiet machine, and every preview maps inside the work area with the
-// window manager's caption on the screen, leaving Stop and Pause in view.
+// Four conversions at once, each with its preview: every preview maps inside
+// the work area, managed by the window manager, beside Stop and Pause (the
+// pointer then clicks Pause and Resume there); the forms a user can open
+// during a run (Add Video waits for its end) open as they do on a quiet
+// machine. The run is held by Pause while they are open, so that it outlasts
+// them however fast the machine converts.
 TEST_F(WindowManagerX11, WhileFourConversionsRunEveryWindowMapsInPlaceAndThePreviewsFit)
 {
+    QStringList longClips;
+    for (int i = 0; i < 4; ++i) {
+        const QString path = FHome.path() + QStringLiteral("/in/long%1.avi").arg(i);
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("long640.avi")), path));
+        longClips << path;
+    }
     const int n = std::max(1, rounds() / 10);
     int previews = 0;
     for (int round = 0; round < n && !HasFatalFailure(); ++round) {
@@ -289,61 +304,158 @@ TEST_F(WindowManagerX11, WhileFourConversionsRunEveryWindowMapsInPlaceAndThePrev
         startProgram(round == 0);
         if (HasFatalFailure())
             break;
-        openOptionsAndFilters(clips, true);
-        main->chkPreview->SetChecked(true);
+        openOptionsAndFilters(longClips, true);
+        // The clips are read in the background and listed as they come.
+        ASSERT_TRUE(pumpUntil([this] { return main->JobCount() == 4; }));
         main->ThreadCount = 4;
-        // Each preview, once it shows a frame, is checked while it lives.
-        QList<QPointer<QWidget>> seen;
-        bool checking = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (checking)
-                return;
-            checking = true;
-            for (int i = 0; i < Screen->FormCount(); ++i) {
-                auto* preview = dynamic_cast<TPreviewForm*>(Screen->Forms(i));
-                if (preview == nullptr || preview->FrameNumber() == 0 || seen.contains(preview->Widget()))
-                    continue;
-                const QPointer<QWidget> widget(preview->Widget());
-                seen << widget;
-                const uint32_t id = uint32_t(widget->winId());
-                const TRect k = main->PreviewKeepClear();
-                const QRect keep(k.Left, k.Top, k.Width(), k.Height());
-                xview::TWindow w;
-                xview::TWindow frame;
-                xpointer::WaitFor(
-                    [&] {
-                        if (!widget)
-                            return true;
-                        w = X.Window(id);
-                        frame = X.Frame(id);
-                        // Managed: the window manager's frame is around it.
-                        return w.Viewable && frame.Area != w.Area && X.WorkArea().contains(frame.Area)
-                               && !frame.Area.intersects(keep);
-                    },
-                    mapLimitMs);
-                if (!widget)
-                    continue;  // its conversion ended first
-                ++previews;
-                EXPECT_TRUE(w.Viewable) << "a preview is not mapped within " << mapLimitMs << " ms";
-                expectInside(frame.Area, "preview with the window manager's frame");
-                EXPECT_FALSE(frame.Area.intersects(keep))
-                    << "a preview at " << frame.Area.x() << "," << frame.Area.y() << " " << frame.Area.width() << "x"
-                    << frame.Area.height() << " covers Stop and Pause at " << keep.x() << "," << keep.y();
-            }
-            checking = false;
-        });
-        watch.start(20);
         ASSERT_TRUE(clickOn(main->bStart));
         ASSERT_TRUE(xpointer::WaitFor([this] { return main->Converting(); }));
+        // Each run starts without the preview: the user asks for it.
+        ASSERT_TRUE(clickOn(main->bPreview));
+        QList<TPreviewForm*> shown;
+        EXPECT_TRUE(xpointer::WaitFor(
+            [&] {
+                shown.clear();
+                for (int i = 0; i < Screen->FormCount(); ++i)
+                    if (auto* preview = dynamic_cast<TPreviewForm*>(Screen->Forms(i));
+                        preview != nullptr && preview->FrameNumber() > 0)
+                        shown << preview;
+                return shown.size() == 4;
+            },
+            10000))
+            << shown.size() << " of 4 previews show a picture";
+        ASSERT_TRUE(main->Converting());
+        const TRect k = main->PreviewKeepClear();
+        const QRect keep(k.Left, k.Top, k.Width(), k.Height());
+        ASSERT_FALSE(keep.isEmpty());
+        for (TPreviewForm* preview : std::as_const(shown)) {
+            const uint32_t id = windowId(preview);
+            xview::TWindow w;
+            xview::TWindow frame;
+            xpointer::WaitFor(
+                [&] {
+                    w = X.Window(id);
+                    frame = X.Frame(id);
+                    // Managed: the window manager has taken it into a frame
+                    // of its own (which has no caption when the skin draws
+                    // the window's).
+                    return w.Viewable && frame.Id != w.Id && X.WorkArea().contains(frame.Area)
+                           && !frame.Area.intersects(keep);
+                },
+                mapLimitMs);
+            ASSERT_TRUE(w.Viewable) << "a preview is not mapped within " << mapLimitMs << " ms";
+            EXPECT_NE(frame.Id, w.Id) << "a preview is not managed by the window manager";
+            expectInside(frame.Area, "preview with the window manager's frame");
+            EXPECT_FALSE(frame.Area.intersects(keep))
+                << "a preview at " << frame.Area.x() << "," << frame.Area.y() << " " << frame.Area.width() << "x"
+                << frame.Area.height() << " covers Stop and Pause at " << keep.x() << "," << keep.y();
+            ++previews;
+        }
+        ASSERT_TRUE(clickOn(main->bPause));
+        ASSERT_TRUE(xpointer::WaitFor([this] { return main->bResume->Visible(); })) << "Pause was not reached";
         openSettingsAndAbout();
-        openOptionsAndFilters({clips.first()}, false);
+        ASSERT_TRUE(main->Converting());
+        ASSERT_TRUE(clickOn(main->bResume));
+        ASSERT_TRUE(xpointer::WaitFor([this] { return main->bPause->Visible(); })) << "Resume was not reached";
         ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
-        watch.stop();
         FHome.EndProgram();
         main = nullptr;
     }
-    EXPECT_GT(previews, 0);
+    EXPECT_EQ(previews, n * 4);
+    EXPECT_EQ(placed, n * 6);
+}
+
+// A modal form is the one window the user can act on: the program's own
+// stay-on-top windows (a conversion's preview), shown before it opens or
+// while it runs, stay beneath it, and the pointer reaches its button where
+// they overlap it.
+TEST_F(WindowManagerX11, AModalFormOpensAboveTheProgramsStayOnTopWindows)
+{
+    startProgram(true);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const bool coverFirst : {true, false}) {
+        SCOPED_TRACE(coverFirst ? "shown before the form opens" : "shown while the form runs");
+        auto cover = std::make_unique<TForm>(nullptr);
+        cover->SetFormStyle(fsStayOnTop);
+        cover->SetBorderStyle(bsToolWindow);
+        cover->SetPosition(poScreenCenter);
+        cover->SetBounds(0, 0, 500, 400);
+        auto dialog = std::make_unique<TForm>(nullptr);
+        dialog->SetPosition(poScreenCenter);
+        dialog->SetBounds(0, 0, 300, 200);
+        auto* ok = new TButton(dialog.get());
+        ok->SetParent(dialog.get());
+        ok->SetBounds(100, 80, 100, 30);
+        ok->SetModalResult(mrOk);
+        const auto showCover = [&] {
+            cover->Show();
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(cover.get())).Viewable; }, mapLimitMs));
+        };
+        if (coverFirst)
+            showCover();
+        modal<TForm>([&] { dialog->ShowModal(); },
+                     [&](TForm* f) {
+                         ASSERT_EQ(f, dialog.get());
+                         ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(f)).Viewable; }, mapLimitMs));
+                         if (!coverFirst)
+                             showCover();
+                         settle();
+                         const TPoint at = ok->ClientToScreen(TPoint{ok->Width() / 2, ok->Height() / 2});
+                         EXPECT_TRUE(X.Frame(windowId(cover.get())).Area.contains(QPoint(at.X, at.Y)));
+                         EXPECT_TRUE(clickOn(ok));
+                     },
+                     "the modal form");
+        EXPECT_EQ(dialog->ModalResult(), mrOk);
+    }
+}
+
+namespace {
+class TInnerForm : public TForm {
+public:
+    using TForm::TForm;
+};
+}  // namespace
+
+// A form opened from a modal form that was raised above a stay-on-top window
+// opens above it, also when that window has gone in between.
+TEST_F(WindowManagerX11, AFormOpenedFromARaisedModalFormOpensAboveIt)
+{
+    startProgram(true);
+    ASSERT_FALSE(HasFatalFailure());
+    auto cover = std::make_unique<TForm>(nullptr);
+    cover->SetFormStyle(fsStayOnTop);
+    cover->SetBorderStyle(bsToolWindow);
+    cover->SetPosition(poScreenCenter);
+    cover->SetBounds(0, 0, 200, 150);
+    auto outer = std::make_unique<TForm>(nullptr);
+    outer->SetPosition(poScreenCenter);
+    outer->SetBounds(0, 0, 500, 400);
+    auto inner = std::make_unique<TInnerForm>(nullptr);
+    inner->SetPosition(poScreenCenter);
+    inner->SetBounds(0, 0, 300, 200);
+    auto* ok = new TButton(inner.get());
+    ok->SetParent(inner.get());
+    ok->SetBounds(100, 80, 100, 30);
+    ok->SetModalResult(mrOk);
+    modal<TForm>([&] { outer->ShowModal(); },
+                 [&](TForm* f) {
+                     ASSERT_EQ(f, outer.get());
+                     ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(f)).Viewable; }, mapLimitMs));
+                     cover->Show();
+                     ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(cover.get())).Viewable; }, mapLimitMs));
+                     cover->Hide();
+                     modal<TInnerForm>([&] { inner->ShowModal(); },
+                                       [&](TInnerForm* i) {
+                                           ASSERT_TRUE(xpointer::WaitFor(
+                                               [&] { return X.Window(windowId(i)).Viewable; }, mapLimitMs));
+                                           settle();
+                                           EXPECT_TRUE(clickOn(ok));
+                                       },
+                                       "the inner form");
+                     f->SetModalResult(mrCancel);
+                 },
+                 "the outer form");
+    EXPECT_EQ(inner->ModalResult(), mrOk);
 }
 
 // The size the user left comes back at every start, without the frame
