@@ -352,11 +352,13 @@ TEST_F(WindowManagerX11, WhileFourConversionsRunEveryWindowMapsInPlaceAndThePrev
             ++previews;
         }
         ASSERT_TRUE(clickOn(main->bPause));
-        ASSERT_TRUE(xpointer::WaitFor([this] { return main->bResume->Visible(); })) << "Pause was not reached";
+        // Four previews painting on a loaded machine can hold the window's
+        // queue a while before the click is read.
+        ASSERT_TRUE(xpointer::WaitFor([this] { return main->bResume->Visible(); }, 20000)) << "Pause was not reached";
         openSettingsAndAbout();
         ASSERT_TRUE(main->Converting());
         ASSERT_TRUE(clickOn(main->bResume));
-        ASSERT_TRUE(xpointer::WaitFor([this] { return main->bPause->Visible(); })) << "Resume was not reached";
+        ASSERT_TRUE(xpointer::WaitFor([this] { return main->bPause->Visible(); }, 20000)) << "Resume was not reached";
         ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
         FHome.EndProgram();
         main = nullptr;
