@@ -285,10 +285,10 @@ TEST_F(WindowManagerX11, EveryWindowMapsAtItsSizeCentredInsideTheScreenEveryTime
 
 // Four conversions at once, each with its preview: every preview maps inside
 // the work area, managed by the window manager, beside Stop and Pause (the
-// pointer then clicks Pause and Resume there); the forms a user can open
+// pointer clicks Pause and later Resume there); the forms a user can open
 // during a run (Add Video waits for its end) open as they do on a quiet
-// machine. The run is held by Pause while they are open, so that it outlasts
-// them however fast the machine converts.
+// machine. The run is held by Pause once the previews show, so that it
+// outlasts the checks however fast the machine converts.
 TEST_F(WindowManagerX11, WhileFourConversionsRunEveryWindowMapsInPlaceAndThePreviewsFit)
 {
     QStringList longClips;
@@ -324,6 +324,13 @@ TEST_F(WindowManagerX11, WhileFourConversionsRunEveryWindowMapsInPlaceAndThePrev
             },
             10000))
             << shown.size() << " of 4 previews show a picture";
+        // Held by Pause from here, the run outlasts the checks however fast
+        // the machine converts; the previews stay as they are.
+        ASSERT_TRUE(main->Converting());
+        ASSERT_TRUE(clickOn(main->bPause));
+        // Four previews painting on a loaded machine can hold the window's
+        // queue a while before the click is read.
+        ASSERT_TRUE(xpointer::WaitFor([this] { return main->bResume->Visible(); }, 20000)) << "Pause was not reached";
         ASSERT_TRUE(main->Converting());
         const TRect k = main->PreviewKeepClear();
         const QRect keep(k.Left, k.Top, k.Width(), k.Height());
@@ -351,10 +358,6 @@ TEST_F(WindowManagerX11, WhileFourConversionsRunEveryWindowMapsInPlaceAndThePrev
                 << frame.Area.height() << " covers Stop and Pause at " << keep.x() << "," << keep.y();
             ++previews;
         }
-        ASSERT_TRUE(clickOn(main->bPause));
-        // Four previews painting on a loaded machine can hold the window's
-        // queue a while before the click is read.
-        ASSERT_TRUE(xpointer::WaitFor([this] { return main->bResume->Visible(); }, 20000)) << "Pause was not reached";
         openSettingsAndAbout();
         ASSERT_TRUE(main->Converting());
         ASSERT_TRUE(clickOn(main->bResume));
