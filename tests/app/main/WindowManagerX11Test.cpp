@@ -256,6 +256,31 @@ protected:
                           "output options");
     }
 
+    // A plain form of the given size, centred on the screen; with
+    // StayOnTop, a tool window that stays above the ordinary ones, as a
+    // conversion's preview does.
+    template <class T = TForm>
+    static std::unique_ptr<T> centredForm(int Width, int Height, bool StayOnTop = false)
+    {
+        auto form = std::make_unique<T>(nullptr);
+        if (StayOnTop) {
+            form->SetFormStyle(fsStayOnTop);
+            form->SetBorderStyle(bsToolWindow);
+        }
+        form->SetPosition(poScreenCenter);
+        form->SetBounds(0, 0, Width, Height);
+        return form;
+    }
+    // An OK button in the middle of Form, which closes it with mrOk.
+    static TButton* okButton(TForm* Form)
+    {
+        auto* ok = new TButton(Form);  // owned by the form
+        ok->SetParent(Form);
+        ok->SetBounds(100, 80, 100, 30);
+        ok->SetModalResult(mrOk);
+        return ok;
+    }
+
     xview::TXServer X;
     TAnsweringDialogs dialogs;
     TProgramHome FHome;
@@ -380,18 +405,9 @@ TEST_F(WindowManagerX11, AModalFormOpensAboveTheProgramsStayOnTopWindows)
     ASSERT_FALSE(HasFatalFailure());
     for (const bool coverFirst : {true, false}) {
         SCOPED_TRACE(coverFirst ? "shown before the form opens" : "shown while the form runs");
-        auto cover = std::make_unique<TForm>(nullptr);
-        cover->SetFormStyle(fsStayOnTop);
-        cover->SetBorderStyle(bsToolWindow);
-        cover->SetPosition(poScreenCenter);
-        cover->SetBounds(0, 0, 500, 400);
-        auto dialog = std::make_unique<TForm>(nullptr);
-        dialog->SetPosition(poScreenCenter);
-        dialog->SetBounds(0, 0, 300, 200);
-        auto* ok = new TButton(dialog.get());
-        ok->SetParent(dialog.get());
-        ok->SetBounds(100, 80, 100, 30);
-        ok->SetModalResult(mrOk);
+        const auto cover = centredForm(500, 400, true);
+        const auto dialog = centredForm(300, 200);
+        TButton* ok = okButton(dialog.get());
         const auto showCover = [&] {
             cover->Show();
             ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(cover.get())).Viewable; }, mapLimitMs));
@@ -427,21 +443,10 @@ TEST_F(WindowManagerX11, AFormOpenedFromARaisedModalFormOpensAboveIt)
 {
     startProgram(true);
     ASSERT_FALSE(HasFatalFailure());
-    auto cover = std::make_unique<TForm>(nullptr);
-    cover->SetFormStyle(fsStayOnTop);
-    cover->SetBorderStyle(bsToolWindow);
-    cover->SetPosition(poScreenCenter);
-    cover->SetBounds(0, 0, 200, 150);
-    auto outer = std::make_unique<TForm>(nullptr);
-    outer->SetPosition(poScreenCenter);
-    outer->SetBounds(0, 0, 500, 400);
-    auto inner = std::make_unique<TInnerForm>(nullptr);
-    inner->SetPosition(poScreenCenter);
-    inner->SetBounds(0, 0, 300, 200);
-    auto* ok = new TButton(inner.get());
-    ok->SetParent(inner.get());
-    ok->SetBounds(100, 80, 100, 30);
-    ok->SetModalResult(mrOk);
+    const auto cover = centredForm(200, 150, true);
+    const auto outer = centredForm(500, 400);
+    const auto inner = centredForm<TInnerForm>(300, 200);
+    TButton* ok = okButton(inner.get());
     modal<TForm>([&] { outer->ShowModal(); },
                  [&](TForm* f) {
                      ASSERT_EQ(f, outer.get());
