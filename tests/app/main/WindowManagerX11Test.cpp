@@ -312,8 +312,9 @@ TEST_F(WindowManagerX11, EveryWindowMapsAtItsSizeCentredInsideTheScreenEveryTime
 // the work area, managed by the window manager, beside Stop and Pause (the
 // pointer clicks Pause and later Resume there); the forms a user can open
 // during a run (Add Video waits for its end) open as they do on a quiet
-// machine. The run is held by Pause once the previews show, so that it
-// outlasts the checks however fast the machine converts.
+// machine. The run is held by Pause once the previews show, and its clips
+// are long, so that it outlasts the checks however fast the machine
+// converts; the user stops it at the end.
 TEST_F(WindowManagerX11, WhileFourConversionsRunEveryWindowMapsInPlaceAndThePreviewsFit)
 {
     QStringList longClips;
@@ -387,6 +388,9 @@ TEST_F(WindowManagerX11, WhileFourConversionsRunEveryWindowMapsInPlaceAndThePrev
         ASSERT_TRUE(main->Converting());
         ASSERT_TRUE(clickOn(main->bResume));
         ASSERT_TRUE(xpointer::WaitFor([this] { return main->bPause->Visible(); }, 20000)) << "Resume was not reached";
+        // The clips last ten minutes: the user stops the run.
+        ASSERT_TRUE(main->Converting()) << "the run ended before the user stopped it";
+        ASSERT_TRUE(clickOn(main->bStop));
         ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
         FHome.EndProgram();
         main = nullptr;
