@@ -323,7 +323,8 @@ TEST_F(WindowManagerX11, WhileFourConversionsRunEveryWindowMapsInPlaceAndThePrev
         ASSERT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("long640.avi")), path));
         longClips << path;
     }
-    const int n = std::max(1, rounds() / 10);
+    // Four previews a round: the preview opens as often as every other form.
+    const int n = (rounds() + 3) / 4;
     int previews = 0;
     for (int round = 0; round < n && !HasFatalFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
