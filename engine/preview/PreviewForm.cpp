@@ -30,11 +30,13 @@ void TPreviewPicture::Paint()
 void TPreviewPicture::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TCustomControl::MouseDown(Button, Shift, X, Y);
-    // Dragging the picture moves the window, as dragging its caption would.
+    // Dragging the picture moves the window, as dragging its caption would:
+    // the form follows the pointer while the button is held. A move handed
+    // to a window manager at the press would go on after a quick click's
+    // release and drag the window with no button held.
     if (Button == mbLeft)
         if (TCustomForm* form = GetParentForm(this))
-            if (QWindow* window = form->Widget()->windowHandle())
-                window->startSystemMove();
+            form->StartMoveSize(HTCAPTION, ClientToScreen(TPoint{X, Y}));
 }
 
 TPreviewForm::TPreviewForm(std::function<void()> onClosed, TPreviewKeepClear keepClear)

@@ -494,3 +494,50 @@ TEST_F(WindowManagerX11, AResizedMainWindowComesBackAtTheSameSizeAndPlaceFiveTim
         EXPECT_EQ(X.Window(windowId(main)).Area, left.Area);
     }
 }
+
+// Dragging a preview's picture moves the window with the pointer; a quick
+// click on it (a tap on a touchpad) moves nothing, then or when the pointer
+// goes on without a button held.
+TEST_F(WindowManagerX11, APreviewMovesWithThePictureDraggedAndStaysAfterAClick)
+{
+    startProgram(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::unique_ptr<IPreviewWindow> window = PreviewWindowFactory()([] {});
+    auto* preview = dynamic_cast<TPreviewForm*>(window.get());
+    ASSERT_NE(preview, nullptr);
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(qRgb(40, 160, 90));
+    window->PaintFrame(picture, 1, 40000);
+    const uint32_t id = windowId(preview);
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(id).Viewable && X.Frame(id).Id != id; }, mapLimitMs));
+    settle();
+    const auto pictureCentre = [&] {
+        const QRect w = X.Window(id).Area;
+        const TPoint at = preview->Picture()->ClientToScreen(
+            TPoint{preview->Picture()->Width() / 2, preview->Picture()->Height() / 2});
+        return w.topLeft() + QPoint(at.X, at.Y) - preview->Widget()->mapToGlobal(QPoint(0, 0));
+    };
+    const QRect before = X.Frame(id).Area;
+
+    ASSERT_TRUE(xpointer::MoveTo(pictureCentre()));
+    ASSERT_TRUE(xpointer::Click());
+    settle();
+    ASSERT_TRUE(xpointer::MoveTo(pictureCentre() + QPoint(70, 50)));
+    ASSERT_TRUE(xpointer::MoveTo(pictureCentre() + QPoint(-60, 40)));
+    EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area != before; }, 1000))
+        << "the preview followed the pointer after a click, to " << X.Frame(id).Area.x() << ","
+        << X.Frame(id).Area.y();
+
+    const QPoint from = pictureCentre();
+    ASSERT_TRUE(xpointer::MoveTo(from));
+    ASSERT_TRUE(xpointer::Press());
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(xpointer::MoveTo(from + QPoint(-15, 10) * step));
+    ASSERT_TRUE(xpointer::Release());
+    EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == before.translated(-60, 40); }, mapLimitMs))
+        << "the preview stands at " << X.Frame(id).Area.x() << "," << X.Frame(id).Area.y() << ", not "
+        << before.x() - 60 << "," << before.y() + 40;
+    ASSERT_TRUE(xpointer::MoveTo(from + QPoint(60, 60)));
+    EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area != before.translated(-60, 40); }, 1000))
+        << "the preview followed the pointer after the button was released";
+}
