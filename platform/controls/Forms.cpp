@@ -192,7 +192,10 @@ void TCustomForm::UpdateWidget()
         w->raise();
         if (FFormStyle == fsStayOnTop)
             liftModalForms();
-        if (FWindowState != wsNormal)
+        // A window hidden in another state than the one it shows in now
+        // hears it too (the window system still keeps the old one).
+        if (FWindowState != wsNormal
+            || (FCustomFrame && (toolkitStates() & (Qt::WindowMinimized | Qt::WindowMaximized)) != 0))
             applyWindowState();
     } else if (!Visible() && FShown) {
         FWindowState = WindowState();
@@ -523,21 +526,30 @@ void TCustomForm::applyWindowState()
 {
     QWidget* w = Widget();
     if (FCustomFrame) {
-        // Maximised fills the available screen; normal comes back to the
-        // normal bounds. Only minimising is asked of the window system.
-        FApplyingState = true;
-        if (FWindowState == wsMinimized) {
-            w->setWindowState(w->windowState() | Qt::WindowMinimized);
-        } else {
-            w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-            if (!w->isVisible() && FShown)
-                w->show();
+        // Maximised fills the available screen and normal comes back to the
+        // normal bounds by the form itself, inside the frame it draws: there
+        // may be no window manager to do it. The window system is told the
+        // state all the same, before the bounds, so that a window manager
+        // knows the window maximised (its own menu says so, and it does not
+        // take an undecorated window covering the screen for a full-screen
+        // one and raise it over the program's stay-on-top windows), keeps
+        // the normal bounds it restores to, and minimises the window.
+        const bool maximized =
+            FWindowState == wsMaximized || (FWindowState == wsMinimized && FStateBeforeMinimize == wsMaximized);
+        const Qt::WindowStates s = (maximized ? Qt::WindowMaximized : Qt::WindowNoState)
+                                   | (FWindowState == wsMinimized ? Qt::WindowMinimized : Qt::WindowNoState);
+        setToolkitStates(s);
+        if (FWindowState != wsMinimized && !w->isVisible() && FShown) {
+            FApplyingState = true;
+            w->show();
+            FApplyingState = false;
         }
-        FApplyingState = false;
         if (FWindowState == wsMaximized)
             SetBoundsRect(MaximizedBounds());
         else if (FWindowState == wsNormal && !FNormalBounds.IsEmpty())
             SetBoundsRect(FNormalBounds);
+        if (HandleAllocated())
+            setToolkitStates(s);
         return;
     }
     FApplyingState = true;
@@ -551,6 +563,27 @@ void TCustomForm::applyWindowState()
         break;
     }
     FApplyingState = false;
+}
+
+void TCustomForm::setToolkitStates(Qt::WindowStates States)
+{
+    // The widget keeps a state of its own beside its native window's, and
+    // drops its maximised mark at any size set while it is maximised: both
+    // hear the state, the native window (and a window manager) once.
+    QWidget* w = Widget();
+    const Qt::WindowStates kept = Qt::WindowMinimized | Qt::WindowMaximized;
+    FApplyingState = true;
+    w->setWindowState((w->windowState() & ~kept) | States);
+    if (QWindow* h = w->windowHandle(); h != nullptr && (h->windowStates() & kept) != States)
+        h->setWindowStates((h->windowStates() & ~kept) | States);
+    FApplyingState = false;
+}
+
+Qt::WindowStates TCustomForm::toolkitStates() const
+{
+    QWidget* w = const_cast<TCustomForm*>(this)->Widget();
+    const QWindow* h = w->windowHandle();
+    return h != nullptr ? h->windowStates() : w->windowState();
 }
 
 TRect TCustomForm::NormalBounds() const
@@ -757,6 +790,10 @@ void TCustomForm::SetCustomFrame(bool Value)
             focus = f;
         active = Widget()->isActiveWindow();
     }
+    // From here the form keeps its state itself: it starts from the one
+    // the window system has.
+    if (Value)
+        FWindowState = WindowState();
     FCustomFrame = Value;
     recalcNonClient();
     if (!Value)
@@ -1072,14 +1109,22 @@ void TCustomForm::Dispatch(TMessage& Message)
         break;
     case WM_SIZE:
         // A window with a frame of its own keeps its state itself; a window
-        // manager that minimises or restores it tells it here.
+        // manager that minimises, maximises or restores it (from a task bar
+        // or its own menu) tells it here, and the form takes the new state
+        // with the bounds that go with it.
         if (FCustomFrame && FShown && !FApplyingState && HandleAllocated()) {
-            const bool minimized = Widget()->windowState().testFlag(Qt::WindowMinimized);
-            if (minimized && FWindowState != wsMinimized) {
-                FStateBeforeMinimize = FWindowState;
-                FWindowState = wsMinimized;
-            } else if (!minimized && FWindowState == wsMinimized) {
-                FWindowState = FStateBeforeMinimize;
+            const Qt::WindowStates s = toolkitStates();
+            if (s.testFlag(Qt::WindowMinimized)) {
+                if (FWindowState != wsMinimized) {
+                    FStateBeforeMinimize = FWindowState;
+                    FWindowState = wsMinimized;
+                }
+            } else {
+                if (FWindowState == wsMinimized)
+                    FWindowState = FStateBeforeMinimize;
+                const TWindowState shown = s.testFlag(Qt::WindowMaximized) ? wsMaximized : wsNormal;
+                if (shown != FWindowState)
+                    SetWindowState(shown);
             }
         }
         TWinControl::Dispatch(Message);

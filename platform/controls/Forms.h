@@ -217,6 +217,9 @@ private:
     void endDrag();
     LRESULT defaultHitTest(TPoint ScreenPos) const;
     void applyWindowState();
+    // The window system's own state of the form's window, and telling it one.
+    Qt::WindowStates toolkitStates() const;
+    void setToolkitStates(Qt::WindowStates States);
     void iconChanged(TObject* Sender);
 };
 

@@ -129,6 +129,54 @@ QRect TXServer::WorkArea() const
     return QRect(0, 0, FConnection->ScreenWidth, FConnection->ScreenHeight);
 }
 
+QStringList TXServer::States(uint32_t Id) const
+{
+    QStringList names;
+    xcb_connection_t* c = FConnection->Connection;
+    if (c == nullptr || Id == 0)
+        return names;
+    for (const uint32_t atom : FConnection->cardinals(Id, "_NET_WM_STATE")) {
+        xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr);
+        if (name != nullptr)
+            names << QString::fromLatin1(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
+        std::free(name);
+    }
+    return names;
+}
+
+uint32_t TXServer::ActiveWindow() const
+{
+    if (FConnection->Connection == nullptr)
+        return 0;
+    const std::vector<uint32_t> active = FConnection->cardinals(FConnection->Root, "_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active.front();
+}
+
+uint32_t TXServer::TopmostAt(QPoint Point) const
+{
+    xcb_connection_t* c = FConnection->Connection;
+    if (c == nullptr)
+        return 0;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, FConnection->Root), nullptr);
+    if (tree == nullptr)
+        return 0;
+    // The children come bottom first.
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    uint32_t found = 0;
+    for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && found == 0; --i) {
+        // A window without output (a window manager's input catcher) shows nothing.
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        const bool output = attributes != nullptr && attributes->_class != XCB_WINDOW_CLASS_INPUT_ONLY;
+        std::free(attributes);
+        const TWindow w = Window(children[i]);
+        if (output && w.Viewable && w.Area.contains(Point))
+            found = w.Id;
+    }
+    std::free(tree);
+    return found;
+}
+
 #else
 
 struct TXServer::TConnection {};
@@ -139,6 +187,9 @@ TWindow TXServer::Window(uint32_t) const { return TWindow(); }
 TWindow TXServer::Frame(uint32_t) const { return TWindow(); }
 bool TXServer::WindowManagerRunning() const { return false; }
 QRect TXServer::WorkArea() const { return QRect(); }
+QStringList TXServer::States(uint32_t) const { return QStringList(); }
+uint32_t TXServer::ActiveWindow() const { return 0; }
+uint32_t TXServer::TopmostAt(QPoint) const { return 0; }
 
 #endif
 
