@@ -1109,22 +1109,14 @@ void TCustomForm::Dispatch(TMessage& Message)
         break;
     case WM_SIZE:
         // A window with a frame of its own keeps its state itself; a window
-        // manager that minimises, maximises or restores it (from a task bar
-        // or its own menu) tells it here, and the form takes the new state
-        // with the bounds that go with it.
+        // manager that minimises or restores it tells it here.
         if (FCustomFrame && FShown && !FApplyingState && HandleAllocated()) {
-            const Qt::WindowStates s = toolkitStates();
-            if (s.testFlag(Qt::WindowMinimized)) {
-                if (FWindowState != wsMinimized) {
-                    FStateBeforeMinimize = FWindowState;
-                    FWindowState = wsMinimized;
-                }
-            } else {
-                if (FWindowState == wsMinimized)
-                    FWindowState = FStateBeforeMinimize;
-                const TWindowState shown = s.testFlag(Qt::WindowMaximized) ? wsMaximized : wsNormal;
-                if (shown != FWindowState)
-                    SetWindowState(shown);
+            const bool minimized = Widget()->windowState().testFlag(Qt::WindowMinimized);
+            if (minimized && FWindowState != wsMinimized) {
+                FStateBeforeMinimize = FWindowState;
+                FWindowState = wsMinimized;
+            } else if (!minimized && FWindowState == wsMinimized) {
+                FWindowState = FStateBeforeMinimize;
             }
         }
         TWinControl::Dispatch(Message);
