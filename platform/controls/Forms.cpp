@@ -190,6 +190,8 @@ void TCustomForm::UpdateWidget()
         focusBeforeShowing();
         w->show();
         w->raise();
+        if (FCustomFrame)
+            watchReportedState();
         if (FFormStyle == fsStayOnTop)
             liftModalForms();
         // A window hidden in another state than the one it shows in now
@@ -565,6 +567,27 @@ void TCustomForm::applyWindowState()
     FApplyingState = false;
 }
 
+namespace {
+// Hears the window system's reports of a window's state (they come to the
+// native window only, never for a state the program set itself) and acts
+// on each once the report has been taken in.
+class TStateWatch : public QObject {
+public:
+    explicit TStateWatch(std::function<void()> OnReport) : FOnReport(std::move(OnReport)) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* E) override
+    {
+        if (E->type() == QEvent::WindowStateChange)
+            QMetaObject::invokeMethod(this, FOnReport, Qt::QueuedConnection);
+        return QObject::eventFilter(Watched, E);
+    }
+
+private:
+    std::function<void()> FOnReport;
+};
+}  // namespace
+
 void TCustomForm::setToolkitStates(Qt::WindowStates States)
 {
     // The widget keeps a state of its own beside its native window's, and
@@ -572,11 +595,61 @@ void TCustomForm::setToolkitStates(Qt::WindowStates States)
     // hear the state, the native window (and a window manager) once.
     QWidget* w = Widget();
     const Qt::WindowStates kept = Qt::WindowMinimized | Qt::WindowMaximized;
+    const bool wasMaximized = toolkitStates().testFlag(Qt::WindowMaximized);
     FApplyingState = true;
     w->setWindowState((w->windowState() & ~kept) | States);
-    if (QWindow* h = w->windowHandle(); h != nullptr && (h->windowStates() & kept) != States)
-        h->setWindowStates((h->windowStates() & ~kept) | States);
+    if (QWindow* h = w->windowHandle(); h != nullptr) {
+        if ((h->windowStates() & kept) != States)
+            h->setWindowStates((h->windowStates() & ~kept) | States);
+    }
     FApplyingState = false;
+    watchReportedState();
+    // Reports of states asked before this one may still come: they are
+    // passed over until the window system reports this one.
+    if (States.testFlag(Qt::WindowMaximized) != wasMaximized) {
+        FStateAsked = true;
+        FAskedMaximized = States.testFlag(Qt::WindowMaximized);
+    }
+}
+
+void TCustomForm::watchReportedState()
+{
+    // Installed again on each new native window (a filter is installed once).
+    QWindow* h = Widget()->windowHandle();
+    if (h == nullptr)
+        return;
+    if (!FStateWatch)
+        FStateWatch = std::make_unique<TStateWatch>([this] { followReportedState(); });
+    h->installEventFilter(FStateWatch.get());
+}
+
+void TCustomForm::followReportedState()
+{
+    if (!FCustomFrame || !FShown || FApplyingState || !HandleAllocated())
+        return;
+    const Qt::WindowStates s = toolkitStates();
+    if (s.testFlag(Qt::WindowMinimized) || FWindowState == wsMinimized)
+        return;  // minimising and coming back are heard as the window's size message
+    const bool maximized = s.testFlag(Qt::WindowMaximized);
+    if (FStateAsked) {
+        if (maximized == FAskedMaximized)
+            FStateAsked = false;
+        return;
+    }
+    const TWindowState reported = maximized ? wsMaximized : wsNormal;
+    if (reported == FWindowState)
+        return;
+    // The window manager places the window itself, and may have done so
+    // already: the normal bounds are the ones before its maximise, and its
+    // restore brings the window back to them.
+    const TRect maximizedBounds = MaximizedBounds();
+    if (reported == wsMaximized && BoundsRect() != maximizedBounds)
+        FNormalBounds = BoundsRect();
+    FWindowState = reported;
+    if (reported == wsMaximized)
+        SetBoundsRect(maximizedBounds);
+    // The frame's look follows the state as at any change of size.
+    Perform(WM_SIZE, reported == wsMaximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MakeLParam(Width(), Height()));
 }
 
 Qt::WindowStates TCustomForm::toolkitStates() const

@@ -144,6 +144,29 @@ QStringList TXServer::States(uint32_t Id) const
     return names;
 }
 
+bool TXServer::AskMaximized(uint32_t Id, bool Maximized) const
+{
+    xcb_connection_t* c = FConnection->Connection;
+    if (c == nullptr || Id == 0)
+        return false;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = Id;
+    event.type = FConnection->atom("_NET_WM_STATE");
+    event.data.data32[0] = Maximized ? 1 : 0;  // add, or remove
+    event.data.data32[1] = FConnection->atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    event.data.data32[2] = FConnection->atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    event.data.data32[3] = 2;  // asked by a pager or task bar
+    const xcb_void_cookie_t sent =
+        xcb_send_event_checked(c, 0, FConnection->Root,
+                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                               reinterpret_cast<const char*>(&event));
+    xcb_generic_error_t* error = xcb_request_check(c, sent);
+    std::free(error);
+    return error == nullptr && event.type != XCB_ATOM_NONE;
+}
+
 uint32_t TXServer::ActiveWindow() const
 {
     if (FConnection->Connection == nullptr)
@@ -188,6 +211,7 @@ TWindow TXServer::Frame(uint32_t) const { return TWindow(); }
 bool TXServer::WindowManagerRunning() const { return false; }
 QRect TXServer::WorkArea() const { return QRect(); }
 QStringList TXServer::States(uint32_t) const { return QStringList(); }
+bool TXServer::AskMaximized(uint32_t, bool) const { return false; }
 uint32_t TXServer::ActiveWindow() const { return 0; }
 uint32_t TXServer::TopmostAt(QPoint) const { return 0; }
 

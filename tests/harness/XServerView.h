@@ -42,6 +42,9 @@ public:
     // The names of the states the window manager keeps on the window
     // (_NET_WM_STATE: _NET_WM_STATE_MAXIMIZED_VERT, _NET_WM_STATE_ABOVE, ...).
     QStringList States(uint32_t Id) const;
+    // Asks the window manager to maximise the window or to restore it, as
+    // a task bar does; false when the request could not be sent.
+    bool AskMaximized(uint32_t Id, bool Maximized) const;
     // The window the window manager has made active (0 for none).
     uint32_t ActiveWindow() const;
     // The topmost viewable child of the root window that holds Point (a

@@ -477,7 +477,8 @@ TEST_F(WindowManagerX11, AFormOpenedFromARaisedModalFormOpensAboveIt)
 // window manager knows maximised: a click on it leaves the program's
 // stay-on-top windows above it (an undecorated window that covers the screen
 // would be taken for a full-screen one and raised over them), the state holds
-// over a minimise and restore from outside, and goes with the restore.
+// over a minimise and restore from outside, and goes with the restore; the
+// window manager's own maximise and restore reach the form.
 TEST_F(WindowManagerX11, AMaximisedMainWindowLeavesTheStayOnTopWindowsAboveAndTheWindowManagerKnowsItsState)
 {
     startProgram(true);
@@ -543,6 +544,15 @@ TEST_F(WindowManagerX11, AMaximisedMainWindowLeavesTheStayOnTopWindowsAboveAndTh
         xpointer::WaitFor([&] { return main->WindowState() == wsNormal && X.Window(id).Area == normal; }, mapLimitMs))
         << "the double click did not restore: " << where();
     EXPECT_TRUE(xpointer::WaitFor([&] { return !maximisedForTheWindowManager(); }, mapLimitMs)) << states();
+
+    // Maximised and restored by the window manager itself (its menu, a task
+    // bar): the form takes the state, and its normal place comes back.
+    ASSERT_TRUE(X.AskMaximized(id, true));
+    EXPECT_TRUE(xpointer::WaitFor(maximised, mapLimitMs)) << "not maximised from outside: " << where();
+    ASSERT_TRUE(X.AskMaximized(id, false));
+    EXPECT_TRUE(
+        xpointer::WaitFor([&] { return main->WindowState() == wsNormal && X.Window(id).Area == normal; }, mapLimitMs))
+        << "not restored from outside: " << where();
 }
 
 // The size the user left comes back at every start, without the frame
