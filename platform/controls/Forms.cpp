@@ -190,9 +190,14 @@ void TCustomForm::UpdateWidget()
         focusBeforeShowing();
         w->show();
         w->raise();
+        if (FCustomFrame)
+            watchReportedState();
         if (FFormStyle == fsStayOnTop)
             liftModalForms();
-        if (FWindowState != wsNormal)
+        // A window hidden in another state than the one it shows in now
+        // hears it too (the window system still keeps the old one).
+        if (FWindowState != wsNormal
+            || (FCustomFrame && (toolkitStates() & (Qt::WindowMinimized | Qt::WindowMaximized)) != 0))
             applyWindowState();
     } else if (!Visible() && FShown) {
         FWindowState = WindowState();
@@ -523,21 +528,30 @@ void TCustomForm::applyWindowState()
 {
     QWidget* w = Widget();
     if (FCustomFrame) {
-        // Maximised fills the available screen; normal comes back to the
-        // normal bounds. Only minimising is asked of the window system.
-        FApplyingState = true;
-        if (FWindowState == wsMinimized) {
-            w->setWindowState(w->windowState() | Qt::WindowMinimized);
-        } else {
-            w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-            if (!w->isVisible() && FShown)
-                w->show();
+        // Maximised fills the available screen and normal comes back to the
+        // normal bounds by the form itself, inside the frame it draws: there
+        // may be no window manager to do it. The window system is told the
+        // state all the same, before the bounds, so that a window manager
+        // knows the window maximised (its own menu says so, and it does not
+        // take an undecorated window covering the screen for a full-screen
+        // one and raise it over the program's stay-on-top windows), keeps
+        // the normal bounds it restores to, and minimises the window.
+        const bool maximized =
+            FWindowState == wsMaximized || (FWindowState == wsMinimized && FStateBeforeMinimize == wsMaximized);
+        const Qt::WindowStates s = (maximized ? Qt::WindowMaximized : Qt::WindowNoState)
+                                   | (FWindowState == wsMinimized ? Qt::WindowMinimized : Qt::WindowNoState);
+        setToolkitStates(s);
+        if (FWindowState != wsMinimized && !w->isVisible() && FShown) {
+            FApplyingState = true;
+            w->show();
+            FApplyingState = false;
         }
-        FApplyingState = false;
         if (FWindowState == wsMaximized)
             SetBoundsRect(MaximizedBounds());
         else if (FWindowState == wsNormal && !FNormalBounds.IsEmpty())
             SetBoundsRect(FNormalBounds);
+        if (HandleAllocated())
+            setToolkitStates(s);
         return;
     }
     FApplyingState = true;
@@ -551,6 +565,98 @@ void TCustomForm::applyWindowState()
         break;
     }
     FApplyingState = false;
+}
+
+namespace {
+// Hears the window system's reports of a window's state (they come to the
+// native window only, never for a state the program set itself) and acts
+// on each once the report has been taken in.
+class TStateWatch : public QObject {
+public:
+    explicit TStateWatch(std::function<void()> OnReport) : FOnReport(std::move(OnReport)) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* E) override
+    {
+        if (E->type() == QEvent::WindowStateChange)
+            QMetaObject::invokeMethod(this, FOnReport, Qt::QueuedConnection);
+        return QObject::eventFilter(Watched, E);
+    }
+
+private:
+    std::function<void()> FOnReport;
+};
+}  // namespace
+
+void TCustomForm::setToolkitStates(Qt::WindowStates States)
+{
+    // The widget keeps a state of its own beside its native window's, and
+    // drops its maximised mark at any size set while it is maximised: both
+    // hear the state, the native window (and a window manager) once.
+    QWidget* w = Widget();
+    const Qt::WindowStates kept = Qt::WindowMinimized | Qt::WindowMaximized;
+    const bool wasMaximized = toolkitStates().testFlag(Qt::WindowMaximized);
+    FApplyingState = true;
+    w->setWindowState((w->windowState() & ~kept) | States);
+    if (QWindow* h = w->windowHandle(); h != nullptr) {
+        if ((h->windowStates() & kept) != States)
+            h->setWindowStates((h->windowStates() & ~kept) | States);
+    }
+    FApplyingState = false;
+    watchReportedState();
+    // Reports of states asked before this one may still come: they are
+    // passed over until the window system reports this one.
+    if (States.testFlag(Qt::WindowMaximized) != wasMaximized) {
+        FStateAsked = true;
+        FAskedMaximized = States.testFlag(Qt::WindowMaximized);
+    }
+}
+
+void TCustomForm::watchReportedState()
+{
+    // Installed again on each new native window (a filter is installed once).
+    QWindow* h = Widget()->windowHandle();
+    if (h == nullptr)
+        return;
+    if (!FStateWatch)
+        FStateWatch = std::make_unique<TStateWatch>([this] { followReportedState(); });
+    h->installEventFilter(FStateWatch.get());
+}
+
+void TCustomForm::followReportedState()
+{
+    if (!FCustomFrame || !FShown || FApplyingState || !HandleAllocated())
+        return;
+    const Qt::WindowStates s = toolkitStates();
+    if (s.testFlag(Qt::WindowMinimized) || FWindowState == wsMinimized)
+        return;  // minimising and coming back are heard as the window's size message
+    const bool maximized = s.testFlag(Qt::WindowMaximized);
+    if (FStateAsked) {
+        if (maximized == FAskedMaximized)
+            FStateAsked = false;
+        return;
+    }
+    const TWindowState reported = maximized ? wsMaximized : wsNormal;
+    if (reported == FWindowState)
+        return;
+    // The window manager places the window itself, and may have done so
+    // already: the normal bounds are the ones before its maximise, and its
+    // restore brings the window back to them.
+    const TRect maximizedBounds = MaximizedBounds();
+    if (reported == wsMaximized && BoundsRect() != maximizedBounds)
+        FNormalBounds = BoundsRect();
+    FWindowState = reported;
+    if (reported == wsMaximized)
+        SetBoundsRect(maximizedBounds);
+    // The frame's look follows the state as at any change of size.
+    Perform(WM_SIZE, reported == wsMaximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MakeLParam(Width(), Height()));
+}
+
+Qt::WindowStates TCustomForm::toolkitStates() const
+{
+    QWidget* w = const_cast<TCustomForm*>(this)->Widget();
+    const QWindow* h = w->windowHandle();
+    return h != nullptr ? h->windowStates() : w->windowState();
 }
 
 TRect TCustomForm::NormalBounds() const
@@ -757,6 +863,10 @@ void TCustomForm::SetCustomFrame(bool Value)
             focus = f;
         active = Widget()->isActiveWindow();
     }
+    // From here the form keeps its state itself: it starts from the one
+    // the window system has.
+    if (Value)
+        FWindowState = WindowState();
     FCustomFrame = Value;
     recalcNonClient();
     if (!Value)

@@ -200,6 +200,11 @@ private:
     TRect FNCMargins{0, 0, 0, 0};
     QRegion FWindowRegion;
     TWindowState FStateBeforeMinimize = wsNormal;
+    // The window system hears of each report of its window's state; the
+    // last maximised state asked of it, until it reports it back.
+    std::unique_ptr<QObject> FStateWatch;
+    bool FStateAsked = false;
+    bool FAskedMaximized = false;
     bool FAltAlone = false;  // Alt is down and no other key came since
     bool FFramed = false;  // the frame is known: shown once, or a frame of its own came
     int FAskedWidth = -1;  // the size the program asked before that
@@ -217,6 +222,13 @@ private:
     void endDrag();
     LRESULT defaultHitTest(TPoint ScreenPos) const;
     void applyWindowState();
+    // The window system's own state of the form's window, and telling it one.
+    Qt::WindowStates toolkitStates() const;
+    void setToolkitStates(Qt::WindowStates States);
+    // A window manager maximised or restored the window itself: the form
+    // takes that state, with its bounds.
+    void followReportedState();
+    void watchReportedState();
     void iconChanged(TObject* Sender);
 };
 

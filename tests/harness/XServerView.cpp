@@ -129,6 +129,77 @@ QRect TXServer::WorkArea() const
     return QRect(0, 0, FConnection->ScreenWidth, FConnection->ScreenHeight);
 }
 
+QStringList TXServer::States(uint32_t Id) const
+{
+    QStringList names;
+    xcb_connection_t* c = FConnection->Connection;
+    if (c == nullptr || Id == 0)
+        return names;
+    for (const uint32_t atom : FConnection->cardinals(Id, "_NET_WM_STATE")) {
+        xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr);
+        if (name != nullptr)
+            names << QString::fromLatin1(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
+        std::free(name);
+    }
+    return names;
+}
+
+bool TXServer::AskMaximized(uint32_t Id, bool Maximized) const
+{
+    xcb_connection_t* c = FConnection->Connection;
+    if (c == nullptr || Id == 0)
+        return false;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = Id;
+    event.type = FConnection->atom("_NET_WM_STATE");
+    event.data.data32[0] = Maximized ? 1 : 0;  // add, or remove
+    event.data.data32[1] = FConnection->atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    event.data.data32[2] = FConnection->atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    event.data.data32[3] = 2;  // asked by a pager or task bar
+    const xcb_void_cookie_t sent =
+        xcb_send_event_checked(c, 0, FConnection->Root,
+                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                               reinterpret_cast<const char*>(&event));
+    xcb_generic_error_t* error = xcb_request_check(c, sent);
+    std::free(error);
+    return error == nullptr && event.type != XCB_ATOM_NONE;
+}
+
+uint32_t TXServer::ActiveWindow() const
+{
+    if (FConnection->Connection == nullptr)
+        return 0;
+    const std::vector<uint32_t> active = FConnection->cardinals(FConnection->Root, "_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active.front();
+}
+
+uint32_t TXServer::TopmostAt(QPoint Point) const
+{
+    xcb_connection_t* c = FConnection->Connection;
+    if (c == nullptr)
+        return 0;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, FConnection->Root), nullptr);
+    if (tree == nullptr)
+        return 0;
+    // The children come bottom first.
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    uint32_t found = 0;
+    for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && found == 0; --i) {
+        // A window without output (a window manager's input catcher) shows nothing.
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        const bool output = attributes != nullptr && attributes->_class != XCB_WINDOW_CLASS_INPUT_ONLY;
+        std::free(attributes);
+        const TWindow w = Window(children[i]);
+        if (output && w.Viewable && w.Area.contains(Point))
+            found = w.Id;
+    }
+    std::free(tree);
+    return found;
+}
+
 #else
 
 struct TXServer::TConnection {};
@@ -139,6 +210,10 @@ TWindow TXServer::Window(uint32_t) const { return TWindow(); }
 TWindow TXServer::Frame(uint32_t) const { return TWindow(); }
 bool TXServer::WindowManagerRunning() const { return false; }
 QRect TXServer::WorkArea() const { return QRect(); }
+QStringList TXServer::States(uint32_t) const { return QStringList(); }
+bool TXServer::AskMaximized(uint32_t, bool) const { return false; }
+uint32_t TXServer::ActiveWindow() const { return 0; }
+uint32_t TXServer::TopmostAt(QPoint) const { return 0; }
 
 #endif
 

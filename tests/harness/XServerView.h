@@ -6,6 +6,7 @@
 #pragma once
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +39,17 @@ public:
     // The work area the window manager publishes (the first desktop's), or
     // the whole screen without one.
     QRect WorkArea() const;
+    // The names of the states the window manager keeps on the window
+    // (_NET_WM_STATE: _NET_WM_STATE_MAXIMIZED_VERT, _NET_WM_STATE_ABOVE, ...).
+    QStringList States(uint32_t Id) const;
+    // Asks the window manager to maximise the window or to restore it, as
+    // a task bar does; false when the request could not be sent.
+    bool AskMaximized(uint32_t Id, bool Maximized) const;
+    // The window the window manager has made active (0 for none).
+    uint32_t ActiveWindow() const;
+    // The topmost viewable child of the root window that holds Point (a
+    // window manager's frame, or a window it does not manage); 0 for none.
+    uint32_t TopmostAt(QPoint Point) const;
 
 private:
     struct TConnection;

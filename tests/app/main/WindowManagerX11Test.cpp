@@ -473,6 +473,88 @@ TEST_F(WindowManagerX11, AFormOpenedFromARaisedModalFormOpensAboveIt)
     EXPECT_EQ(inner->ModalResult(), mrOk);
 }
 
+// The main window maximised by a double click on its caption is one the
+// window manager knows maximised: a click on it leaves the program's
+// stay-on-top windows above it (an undecorated window that covers the screen
+// would be taken for a full-screen one and raised over them), the state holds
+// over a minimise and restore from outside, and goes with the restore; the
+// window manager's own maximise and restore reach the form.
+TEST_F(WindowManagerX11, AMaximisedMainWindowLeavesTheStayOnTopWindowsAboveAndTheWindowManagerKnowsItsState)
+{
+    startProgram(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const uint32_t id = windowId(main);
+    const QRect normal = X.Window(id).Area;
+    const TSknForm* skin = SkinManager()->FindSkinner(main);
+    ASSERT_NE(skin, nullptr);
+    const auto doubleClickCaption = [&] {
+        const QRect at = X.Window(id).Area;
+        return xpointer::MoveTo(at.topLeft() + QPoint(at.width() / 3, skin->TopHeight() / 2)) && xpointer::Click(2);
+    };
+    const auto maximisedForTheWindowManager = [&] {
+        const QStringList states = X.States(id);
+        return states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+               && states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    };
+    const auto states = [&] { return X.States(id).join(u' ').toStdString(); };
+    const auto maximised = [&] { return main->WindowState() == wsMaximized && X.Window(id).Area == X.WorkArea(); };
+
+    ASSERT_TRUE(doubleClickCaption());
+    const auto where = [&] {
+        const QRect a = X.Window(id).Area;
+        return "state " + std::to_string(int(main->WindowState())) + " at " + std::to_string(a.x()) + ","
+               + std::to_string(a.y()) + " " + std::to_string(a.width()) + "x" + std::to_string(a.height()) + " ("
+               + states() + ")";
+    };
+    ASSERT_TRUE(xpointer::WaitFor(maximised, mapLimitMs)) << "the double click did not maximise: " << where();
+    EXPECT_TRUE(xpointer::WaitFor(maximisedForTheWindowManager, mapLimitMs)) << states();
+
+    const auto cover = centredForm(300, 200, true);
+    cover->Show();
+    const uint32_t coverId = windowId(cover.get());
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(coverId).Viewable; }, mapLimitMs));
+    const QPoint middle = X.Window(coverId).Area.center();
+    const auto coverOnTop = [&] { return X.TopmostAt(middle) == X.Frame(coverId).Id; };
+    ASSERT_TRUE(xpointer::WaitFor(coverOnTop, mapLimitMs)) << "the stay-on-top window does not show";
+
+    // A click on the main window beside it (the job list) activates the
+    // main window, as the window manager shows.
+    const QRect beside = X.Frame(coverId).Area;
+    const QPoint away(beside.left() - 60, beside.center().y());
+    ASSERT_EQ(X.TopmostAt(away), X.Frame(id).Id);
+    ASSERT_TRUE(xpointer::MoveTo(away) && xpointer::Click());
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, mapLimitMs));
+    settle();
+    EXPECT_TRUE(coverOnTop()) << "the stay-on-top window went under the maximised main window";
+    EXPECT_TRUE(X.Window(coverId).Viewable);
+
+    // Minimised and restored from outside (a task bar): still maximised.
+    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("windowminimize"), QString::number(id)}));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return main->WindowState() == wsMinimized; }, mapLimitMs));
+    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("windowactivate"), QString::number(id)}));
+    EXPECT_TRUE(xpointer::WaitFor([&] { return maximised() && X.ActiveWindow() == id; }, mapLimitMs))
+        << where();
+    EXPECT_TRUE(maximisedForTheWindowManager()) << states();
+    settle();
+    EXPECT_TRUE(coverOnTop()) << "the stay-on-top window went under the restored main window";
+
+    // Restored by a double click: the window manager hears of it too.
+    ASSERT_TRUE(doubleClickCaption());
+    EXPECT_TRUE(
+        xpointer::WaitFor([&] { return main->WindowState() == wsNormal && X.Window(id).Area == normal; }, mapLimitMs))
+        << "the double click did not restore: " << where();
+    EXPECT_TRUE(xpointer::WaitFor([&] { return !maximisedForTheWindowManager(); }, mapLimitMs)) << states();
+
+    // Maximised and restored by the window manager itself (its menu, a task
+    // bar): the form takes the state, and its normal place comes back.
+    ASSERT_TRUE(X.AskMaximized(id, true));
+    EXPECT_TRUE(xpointer::WaitFor(maximised, mapLimitMs)) << "not maximised from outside: " << where();
+    ASSERT_TRUE(X.AskMaximized(id, false));
+    EXPECT_TRUE(
+        xpointer::WaitFor([&] { return main->WindowState() == wsNormal && X.Window(id).Area == normal; }, mapLimitMs))
+        << "not restored from outside: " << where();
+}
+
 // The size the user left comes back at every start, without the frame
 // added again, at the same place.
 TEST_F(WindowManagerX11, AResizedMainWindowComesBackAtTheSameSizeAndPlaceFiveTimes)
