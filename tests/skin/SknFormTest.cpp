@@ -24,6 +24,7 @@
 #include "skin/SknForm.h"
 #include "skin/SknManage.h"
 #include "tests/harness/XPointer.h"
+#include "tests/harness/XServerView.h"
 #include "tools/skinpack/SkinPack.h"
 
 namespace {
@@ -1279,7 +1280,14 @@ TEST_F(SkinnedX11, TheCloseButtonsHintGoesWithItsWindow)
     Application->SetHintPause(50);
     Application->SetHintHidePause(60000);
     THintWindow* hint = data->CaptionHintWindow();
-    const auto hintOnScreen = [&] { return hint->HandleAllocated() && hint->Widget()->isVisible(); };
+    // As the X server shows it (the toolkit may have made a new native
+    // window for the hint since its widget was made: the window's own id).
+    const xview::TXServer server;
+    ASSERT_TRUE(server.Unavailable().isEmpty()) << server.Unavailable().toStdString();
+    const auto hintOnScreen = [&] {
+        return hint->HandleAllocated() && hint->Widget()->windowHandle() != nullptr &&
+               server.Window(uint32_t(hint->Widget()->windowHandle()->winId())).Viewable;
+    };
     // Longer than the hint's pause, with the events served meanwhile.
     const auto pastThePause = [] { xpointer::WaitFor([] { return false; }, 8 * 2 * 50); };
     skinner->LayoutCaptionButtons(form->Width());
