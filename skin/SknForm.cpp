@@ -562,9 +562,11 @@ void TSknForm::SkinWndProc(TMessage& Message)
         return;
     case CM_SHOWINGCHANGED:
         // A window hidden under the pointer leaves its caption button and
-        // takes the button's hint away.
+        // takes the button's hint away; shown again, it watches the pointer.
         if (Message.WParam == 0 && FMouseObject != nullptr)
             HoverTick(TPoint{0, 0});
+        else if (Message.WParam != 0)
+            startHoverTimer();
         FOldWndProc(Message);
         return;
     case WM_SETICON:

@@ -1142,7 +1142,7 @@ void TWinControl::UpdateHotControls()
     if (FMouseControl != nullptr && QGuiApplication::mouseButtons() == Qt::NoButton)
         releaseGraphicCapture();
     if (FHotControl != nullptr && FMouseControl == nullptr) {
-        // The X server says where the pointer is and which window it is over.
+        // Where the window system has the pointer now, and over which window.
         const QPoint global = QCursor::pos();
         const QWidget* under = QApplication::widgetAt(global);
         TControl* hot = nullptr;
