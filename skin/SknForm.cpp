@@ -560,6 +560,15 @@ void TSknForm::SkinWndProc(TMessage& Message)
         FActive = LoWord(Message.WParam) != 0;
         FOldWndProc(Message);
         return;
+    case CM_SHOWINGCHANGED:
+        // A window hidden under the pointer leaves its caption button and
+        // takes the button's hint away; shown again, it watches the pointer.
+        if (Message.WParam == 0 && FMouseObject != nullptr)
+            HoverTick(TPoint{0, 0});
+        else if (Message.WParam != 0)
+            startHoverTimer();
+        FOldWndProc(Message);
+        return;
     case WM_SETICON:
         FOldWndProc(Message);
         BuildWindowIcon();
@@ -698,7 +707,7 @@ void TSknForm::startHoverTimer()
     // An inactive window keeps watching while a caption button shows the
     // pointer over it: the pointer may leave without another message (a
     // window manager's frame or another window takes it).
-    if ((FActive || FMouseObject != nullptr) && FState == 1)
+    if ((FActive || FMouseObject != nullptr) && FState == 1 && FForm != nullptr && FForm->Showing())
         FHoverTimer->start(HoverInterval);
     else
         FHoverTimer->stop();
@@ -715,7 +724,8 @@ void TSknForm::HoverTick(TPoint CursorPos)
     if (FSkinData == nullptr || FForm == nullptr)
         return;
     const TPoint p = ScreenToWindow(CursorPos);
-    if (FMouseObject != nullptr && !FMouseObject->Rect.Contains(p)) {
+    // A hidden window has no button under the pointer, wherever it points.
+    if (FMouseObject != nullptr && (!FForm->Showing() || !FMouseObject->Rect.Contains(p))) {
         FMouseObject->MouseLeave();
         FMouseObject = nullptr;
         FSkinData->HideCaptionHint();
@@ -837,6 +847,11 @@ void TSknForm::Detach()
         FTrackedMenu->close();
     stopMenuTracking();
     FSystemMenu.reset();
+    // A caption button's hint goes with its window.
+    if (dynamic_cast<TWinSysButton*>(FMouseObject) != nullptr && FSkinData != nullptr) {
+        FSkinData->HideCaptionHint();
+        FSkinData->HintTime = 0;
+    }
     FMouseObject = nullptr;
     // The form's own bar comes back, unless the form is going away.
     if (FMenuBar) {

@@ -1096,9 +1096,7 @@ bool TWinControl::mouseToGraphicChild(TMessage& Message)
         releaseGraphicCapture();
     TControl* target = FMouseControl;
     if (target == nullptr) {
-        TControl* c = ControlAtPos(p);
-        if (c != nullptr && dynamic_cast<TWinControl*>(c) != nullptr)
-            c = nullptr;
+        TControl* c = graphicChildAt(p);
         if (Message.Msg == WM_MOUSEMOVE)
             setHotControl(c);
         if (c == nullptr)
@@ -1127,6 +1125,36 @@ void TWinControl::releaseGraphicCapture()
     FMouseControl = nullptr;
     if (old != nullptr)
         old->Perform(WM_CAPTURECHANGED);
+}
+
+TControl* TWinControl::graphicChildAt(TPoint P) const
+{
+    TControl* c = ControlAtPos(P);
+    return c != nullptr && dynamic_cast<TWinControl*>(c) == nullptr ? c : nullptr;
+}
+
+void TWinControl::UpdateHotControls()
+{
+    if (!FWidget)
+        return;
+    // A press that opened the popup left its capture here: the release went
+    // to the popup.
+    if (FMouseControl != nullptr && QGuiApplication::mouseButtons() == Qt::NoButton)
+        releaseGraphicCapture();
+    if (FHotControl != nullptr && FMouseControl == nullptr) {
+        // Where the window system has the pointer now, and over which window.
+        const QPoint global = QCursor::pos();
+        const QWidget* under = QApplication::widgetAt(global);
+        TControl* hot = nullptr;
+        if (under != nullptr && (under == FWidget.get() || FWidget->isAncestorOf(under))) {
+            const QPoint p = FWidget->mapFromGlobal(global) - QPoint(ClientOffset().X, ClientOffset().Y);
+            hot = graphicChildAt({p.x(), p.y()});
+        }
+        setHotControl(hot);
+    }
+    for (int i = 0; i < ControlCount(); ++i)
+        if (auto* w = dynamic_cast<TWinControl*>(Controls(i)))
+            w->UpdateHotControls();
 }
 
 void TWinControl::forgetHotControls()
@@ -1695,6 +1723,12 @@ bool TWinControl::ToolkitEvent(QWidget* W, QEvent* E, const std::function<bool(Q
             return true;
         case QEvent::Enter:
             send(CM_MOUSEENTER, 0, 0, CM_MOUSEENTER);
+            // The pointer may come straight onto a graphic child with no move
+            // to follow: the toolkit drops a move to where it last saw the
+            // pointer, as when it left the window and came back to the spot.
+            if (guard && W == FWidget.get() && FMouseControl == nullptr)
+                if (const auto* enter = dynamic_cast<const QEnterEvent*>(E))
+                    setHotControl(graphicChildAt(PointFromLParam(toControl(enter->position()))));
             return true;
         case QEvent::Leave:
             send(CM_MOUSELEAVE, 0, 0, CM_MOUSELEAVE);

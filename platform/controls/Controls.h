@@ -435,6 +435,10 @@ public:
     TControl* Controls(int Index) const { return FControls.at(size_t(Index)); }
     // The topmost visible, enabled child control at P (client coordinates).
     TControl* ControlAtPos(TPoint P, bool AllowDisabled = false) const;
+    // Checks the graphic child shown under the pointer, here and in every
+    // window within this one, against where the pointer is now: a popup
+    // that held the pointer keeps a window from hearing it leave.
+    void UpdateHotControls();
 
     int TabOrder() const;
     void SetTabOrder(int Value);
@@ -576,6 +580,8 @@ private:
     void releaseGraphicCapture();
     // The graphic child under the pointer gets CM_MOUSEENTER / CM_MOUSELEAVE.
     void setHotControl(TControl* C);
+    // The graphic child at P (client coordinates), not a windowed one.
+    TControl* graphicChildAt(TPoint P) const;
     // The pointer went where this window's controls cannot hear it leave:
     // no graphic child here or below shows the pointer over it.
     void forgetHotControls();

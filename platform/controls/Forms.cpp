@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/controls/AppEventHooks.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/ToolkitWidget.h"
@@ -1290,10 +1291,42 @@ TApplication::TApplication(TComponent* AOwner)
         for (int i = 0; i < Screen->FormCount(); ++i)
             PostMessage(Screen->Forms(i)->Handle(), WM_SYSCOLORCHANGE, 0, 0);
     });
+    watchPopups();
+}
+
+void TApplication::watchPopups()
+{
+    if (FPopupHook != 0 || QCoreApplication::instance() == nullptr)
+        return;
+    // While a popup (a menu, a drop-down list) holds the pointer, no other
+    // window hears it leave; when the popup closes where another window
+    // lies, the toolkit tells that one of the pointer's coming but never
+    // tells the window it was over before. So every form looks where the
+    // pointer is once the popup has gone.
+    FPopupHook = AddAppEventHook([](QObject* Receiver, QEvent* E) {
+        if (E->type() != QEvent::Hide || !Receiver->isWidgetType())
+            return false;
+        const auto* w = static_cast<QWidget*>(Receiver);
+        if (!w->isWindow() || w->windowType() != Qt::Popup)
+            return false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                SafeCall([] {
+                    if (Screen == nullptr)
+                        return;
+                    for (int i = 0; i < Screen->FormCount(); ++i)
+                        Screen->Forms(i)->UpdateHotControls();
+                });
+            },
+            Qt::QueuedConnection);
+        return false;
+    });
 }
 
 TApplication::~TApplication()
 {
+    RemoveAppEventHook(FPopupHook);
     FHintTimer->stop();
     FHintControl = nullptr;
     SetWakeMainThread({});
@@ -1317,6 +1350,7 @@ void TApplication::Initialize(int& Argc, char** Argv)
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
     FOwnQtApp = std::make_unique<QApplication>(Argc, Argv);
+    watchPopups();
 }
 
 void TApplication::SetTitle(const String& Value)

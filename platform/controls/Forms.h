@@ -379,6 +379,10 @@ public:
 
 private:
     void exceptionReached(const Exception& E);
+    // Once the toolkit runs: every form checks its hot controls against the
+    // pointer after a popup closed.
+    void watchPopups();
+    int FPopupHook = 0;
     // A termination signal arrived while Run was handling events.
     void sessionEnding();
 

@@ -24,6 +24,7 @@
 #include "skin/SknForm.h"
 #include "skin/SknManage.h"
 #include "tests/harness/XPointer.h"
+#include "tests/harness/XServerView.h"
 #include "tools/skinpack/SkinPack.h"
 
 namespace {
@@ -1269,6 +1270,63 @@ TEST_F(SkinnedX11, DoubleClickMaximisesAndRestoresAndCloseCloses)
     moveTo(screenOf(TPoint{close->Rect.Left + 8, close->Rect.Top + 10}));
     ASSERT_TRUE(xpointer::Click());
     EXPECT_TRUE(waitFor([&] { return !form->Visible(); }));
+}
+
+// The close button's hint belongs to its window: a quick move onto the
+// button and a click close the window before the hint's pause is over, and
+// no hint comes up after it; a hint showing goes when the window is freed.
+TEST_F(SkinnedX11, TheCloseButtonsHintGoesWithItsWindow)
+{
+    Application->SetHintPause(50);
+    Application->SetHintHidePause(60000);
+    THintWindow* hint = data->CaptionHintWindow();
+    // As the X server shows it (the toolkit may have made a new native
+    // window for the hint since its widget was made: the window's own id).
+    const xview::TXServer server;
+    ASSERT_TRUE(server.Unavailable().isEmpty()) << server.Unavailable().toStdString();
+    const auto hintOnScreen = [&] {
+        return hint->HandleAllocated() && hint->Widget()->windowHandle() != nullptr &&
+               server.Window(uint32_t(hint->Widget()->windowHandle()->winId())).Viewable;
+    };
+    // Longer than the hint's pause, with the events served meanwhile.
+    const auto pastThePause = [] { xpointer::WaitFor([] { return false; }, 8 * 2 * 50); };
+    skinner->LayoutCaptionButtons(form->Width());
+    const TWinSysButton* close = button(0);
+    ASSERT_NE(close, nullptr);
+    const TPoint onClose = screenOf(TPoint{close->Rect.Left + 8, close->Rect.Top + 10});
+
+    // The hint shows while the pointer rests on the button of the active window.
+    const auto activate = [&] {
+        moveTo(form->ClientToScreen(TPoint{form->ClientWidth() / 2, form->ClientHeight() / 2}));
+        ASSERT_TRUE(xpointer::Click());
+        ASSERT_TRUE(waitFor([&] { return form->Widget()->isActiveWindow(); }));
+    };
+    activate();
+    moveTo(onClose);
+    ASSERT_TRUE(waitFor(hintOnScreen));
+    moveTo(TPoint{onClose.X - 150, onClose.Y + 120});
+    ASSERT_TRUE(waitFor([&] { return !hintOnScreen(); }));
+
+    for (const char* how : {"hidden", "freed"}) {
+        SCOPED_TRACE(how);
+        if (!form->Visible()) {
+            form->Show();
+            ASSERT_TRUE(waitFor([&] { return form->Widget()->windowHandle()->isExposed(); }));
+            activate();
+        }
+        // Onto the button and clicked at once.
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("mousemove"), QString::number(onClose.X),
+                                       QString::number(onClose.Y), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(waitFor([&] { return !form->Visible(); }));
+        if (std::string(how) == "freed") {
+            pastThePause();
+            form.reset();
+        }
+        pastThePause();
+        EXPECT_FALSE(hintOnScreen()) << "a hint without its window";
+        if (!form)
+            break;
+    }
 }
 
 TEST_F(SkinnedForm, MissingBordersGiveAFrameOfNothing)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -924,6 +925,80 @@ TEST_F(JobListX11, AboutOpensAgainAfterItClosed)
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(main->AboutBox, nullptr);
     EXPECT_TRUE(log().filter(QStringLiteral("already exists")).isEmpty());
+}
+
+// The tool bar's buttons are drawn hot only while the pointer is over
+// them, as the screen shows them: after a choice from a button's drop-down
+// menu made with one quick move and click, and when the pointer comes onto
+// a button straight from outside the window.
+class ToolBarHoverX11 : public JobListX11 {
+protected:
+    QImage buttonShot(TToolButton* b) const
+    {
+        settle();
+        const QPoint at = main->ToolBar1->Widget()->mapToGlobal(QPoint(b->Left(), b->Top()));
+        return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), b->Width(), b->Height()).toImage();
+    }
+    // Over the list, away from every button, in two moves.
+    bool pointerToList() const
+    {
+        return xpointer::MoveTo(listWidget()->mapToGlobal(QPoint(listWidget()->width() / 2, listWidget()->height() - 12)))
+               && xpointer::MoveTo(listWidget()->mapToGlobal(QPoint(listWidget()->width() / 3, listWidget()->height() - 20)));
+    }
+};
+
+TEST_F(ToolBarHoverX11, AChoiceFromTheHelpMenuLeavesTheButtonPlainOnceThePointerHasGone)
+{
+    ASSERT_TRUE(pointerToList());
+    const QImage plain = buttonShot(main->bHelp);
+    ASSERT_TRUE(xpointer::MoveTo(buttonPoint(main->bHelp)));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return buttonShot(main->bHelp) != plain; })) << "no hover look to lose";
+    ASSERT_TRUE(pointerToList());
+    ASSERT_TRUE(xpointer::WaitFor([&] { return buttonShot(main->bHelp) == plain; }));
+
+    const TRect help = main->bHelp->BoundsRect();
+    ASSERT_TRUE(clickAt(main->ToolBar1->Widget()->mapToGlobal(QPoint(help.Right - 6, help.Top + help.Height() / 2))));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(xpointer::WaitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr && menu->windowHandle() != nullptr && menu->windowHandle()->isExposed();
+    }));
+    QAction* showLog = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Show Log"))
+            showLog = a;
+    ASSERT_NE(showLog, nullptr);
+    const QPoint item = menu->mapToGlobal(menu->actionGeometry(showLog).center());
+    // Onto the item and clicked at once, as a quick hand does.
+    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("mousemove"), QString::number(item.x()), QString::number(item.y()),
+                                   QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(xpointer::WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    ASSERT_TRUE(main->ShowLog1->Checked());
+    ASSERT_TRUE(pointerToList());
+    EXPECT_TRUE(xpointer::WaitFor([&] { return buttonShot(main->bHelp) == plain; }, 2000))
+        << "the button keeps its hover frame";
+    EXPECT_FALSE(main->bHelp->Hot());
+}
+
+TEST_F(ToolBarHoverX11, AButtonReachedFromOutsideTheWindowInOneMoveShowsItsHoverLook)
+{
+    ASSERT_TRUE(pointerToList());
+    const QImage plain = buttonShot(main->bPreview);
+    // A point of the screen outside the window and its frame.
+    const QRect window = main->Widget()->frameGeometry();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint outside = window.right() + 20 < screen.right() ? QPoint(window.right() + 20, window.center().y())
+                                                                : QPoint(window.center().x(), window.bottom() + 20);
+    ASSERT_TRUE(screen.contains(outside));
+    // Twice: from the list, and from the button itself.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(xpointer::MoveTo(outside));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return buttonShot(main->bPreview) == plain; }, 2000));
+        ASSERT_TRUE(xpointer::MoveTo(buttonPoint(main->bPreview)));
+        EXPECT_TRUE(xpointer::WaitFor([&] { return buttonShot(main->bPreview) != plain; }, 2000)) << "no hover look";
+        EXPECT_TRUE(main->bPreview->Hot());
+    }
 }
 
 }  // namespace
