@@ -163,8 +163,9 @@ bool TXServer::AskMaximized(uint32_t Id, bool Maximized) const
                                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                                reinterpret_cast<const char*>(&event));
     xcb_generic_error_t* error = xcb_request_check(c, sent);
+    const bool delivered = error == nullptr;
     std::free(error);
-    return error == nullptr && event.type != XCB_ATOM_NONE;
+    return delivered && event.type != XCB_ATOM_NONE;
 }
 
 uint32_t TXServer::ActiveWindow() const
