@@ -1342,10 +1342,29 @@ void TApplication::Initialize()
     Initialize(FArgc, FArgv);
 }
 
+namespace {
+void brokenPipeHandler(int) {}
+}  // namespace
+
 void TApplication::Initialize(int& Argc, char** Argv)
 {
     if (QCoreApplication::instance() != nullptr)
         return;
+    // The window system is a socket away. When the server goes between the
+    // connection's wait for room and its write, the write would end the
+    // process by the broken-pipe signal, silently and with every window
+    // alive; with the signal caught the write fails instead, the connection
+    // counts as broken and the toolkit ends the program as when it sees
+    // the server gone. Caught rather than ignored: programs started from
+    // here begin with the default again.
+    struct sigaction pipeAction {};
+    if (sigaction(SIGPIPE, nullptr, &pipeAction) == 0 && pipeAction.sa_handler == SIG_DFL) {
+        pipeAction = {};
+        pipeAction.sa_handler = brokenPipeHandler;
+        sigemptyset(&pipeAction.sa_mask);
+        pipeAction.sa_flags = SA_RESTART;
+        sigaction(SIGPIPE, &pipeAction, nullptr);
+    }
     // Pixels are pixels: no scaling by the screen's DPI.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
