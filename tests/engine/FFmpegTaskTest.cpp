@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include "engine/FFLoad.h"
@@ -258,10 +259,14 @@ TEST_F(FFmpegTaskTest, TheDecoderTakesItsThreadsFromTheInputOptionsOrTheTasksBud
     const Case cases[] = {{2, "", 2, "", 2},         {1, "", 1, "", 1},
                           {2, "-threads 3", 3, "", 2}, {0, "-threads 1", 1, "", 0},
                           {0, "", 0, "", 0},         {2, "", 2, "-threads 1", 1}};
-    const bool manyCores = sysconf(_SC_NPROCESSORS_ONLN) > 3;
+    // The cores this process may run on, as the decoder counts them.
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const bool manyCores = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) > 3
+                                                                           : sysconf(_SC_NPROCESSORS_ONLN) > 3;
     QByteArray first;
     for (const Case& c : cases) {
-        if (c.Threads == 0 && !manyCores)
+        if ((c.Threads == 0 || c.GraphThreads == 0) && !manyCores)
             continue;
         SCOPED_TRACE(std::to_string(c.Budget) + " '" + c.InputOptions + "' '" + c.OutputOptions + "'");
         TTestTask task;
