@@ -649,6 +649,12 @@ void TCustomForm::followReportedState()
     FWindowState = reported;
     if (reported == wsMaximized)
         SetBoundsRect(maximizedBounds);
+    else if (BoundsRect() == maximizedBounds && !FNormalBounds.IsEmpty())
+        // The window manager's restore came while the form still counted
+        // itself maximised, which kept its maximised bounds (the frame's look
+        // follows a size message with the state then held): the normal
+        // bounds come back from here.
+        SetBoundsRect(FNormalBounds);
     // The frame's look follows the state as at any change of size.
     Perform(WM_SIZE, reported == wsMaximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MakeLParam(Width(), Height()));
 }

@@ -544,6 +544,11 @@ TEST_F(WindowManagerX11, AMaximisedMainWindowLeavesTheStayOnTopWindowsAboveAndTh
         xpointer::WaitFor([&] { return main->WindowState() == wsNormal && X.Window(id).Area == normal; }, mapLimitMs))
         << "the double click did not restore: " << where();
     EXPECT_TRUE(xpointer::WaitFor([&] { return !maximisedForTheWindowManager(); }, mapLimitMs)) << states();
+    // The program hears the window manager's word of that restore before
+    // the next change comes, as it does between a user's clicks: the
+    // toolkit reads the state when it takes the word in, and would find the
+    // next one already.
+    settle();
 
     // Maximised and restored by the window manager itself (its menu, a task
     // bar): the form takes the state, and its normal place comes back.
