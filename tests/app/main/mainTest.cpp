@@ -35,6 +35,19 @@ bool catches(qint64 Pid, int Signal)
     return false;
 }
 
+// Starts the program with Env and waits until it catches Signal: its
+// handlers are in place and its event loop reached.
+void startUntilItCatches(QProcess& Program, const QProcessEnvironment& Env, int Signal)
+{
+    Program.setProcessEnvironment(Env);
+    Program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Program.start(QStringLiteral(VORLANE_PROGRAM_FILE), QStringList());
+    ASSERT_TRUE(Program.waitForStarted(30000));
+    for (int i = 0; i < 600 && !catches(Program.processId(), Signal); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(catches(Program.processId(), Signal)) << "the program never reached its event loop";
+}
+
 TEST(Program, TerminationSignalStoresTheSettingsAsAClosingDoes)
 {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -52,13 +65,7 @@ TEST(Program, TerminationSignalStoresTheSettingsAsAClosingDoes)
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess program;
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(VORLANE_PROGRAM_FILE), QStringList());
-        ASSERT_TRUE(program.waitForStarted(30000));
-        for (int i = 0; i < 600 && !catches(program.processId(), signal); ++i)
-            QThread::msleep(50);
-        ASSERT_TRUE(catches(program.processId(), signal)) << "the program never reached its event loop";
+        ASSERT_NO_FATAL_FAILURE(startUntilItCatches(program, env, signal));
         const QString registry = config + QStringLiteral("/vorlane");
         EXPECT_FALSE(QDir(registry).exists() && !QDir(registry).entryList({QStringLiteral("*.reg")}).isEmpty())
             << "settings were stored before the close";
@@ -105,13 +112,7 @@ void startProgram(QProcess& Program, const QTemporaryDir& Home, const QByteArray
     Env.insert(QStringLiteral("XDG_CONFIG_HOME"), Home.path() + QStringLiteral("/.config"));
     Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     Env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(Display));
-    Program.setProcessEnvironment(Env);
-    Program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    Program.start(QStringLiteral(VORLANE_PROGRAM_FILE), QStringList());
-    ASSERT_TRUE(Program.waitForStarted(30000));
-    for (int i = 0; i < 600 && !catches(Program.processId(), SIGTERM); ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(catches(Program.processId(), SIGTERM)) << "the program never reached its event loop";
+    ASSERT_NO_FATAL_FAILURE(startUntilItCatches(Program, Env, SIGTERM));
     QThread::msleep(500);  // its windows shown and painted
 }
 
