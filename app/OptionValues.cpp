@@ -324,14 +324,29 @@ void ApplyQualityPreset(TOptionValues& Values, const TXMLRootType& ProfileRoot)
     if (profile.IsNull())
         return;
     const TXMLQualityType quality = profile.Params().Video().Quality();
+    // A value the option gives as "Auto" is the profile's own (its list's),
+    // whatever quality was chosen before; its frame rate "Auto" is the
+    // source's. So "Same as source" keeps the source's rate, as its name
+    // says, and choosing a quality again always gives the same values.
+    const auto number = [](const TXMLNode& node, const char* name, int& value) {
+        bool ok = false;
+        value = node.AttributeText(QString::fromLatin1(name)).trimmed().toInt(&ok);
+        return ok;
+    };
     for (int i = 0; i < quality.Count(); ++i) {
         const TXMLOptionType option = quality.Option(i);
-        if (option.Name() == SameAsSource || option.Name() != Values.cmbQuality.Text)
+        if (option.Name() != Values.cmbQuality.Text)
             continue;
-        Values.trcBitRate.SetPosition(option.Video().Bitrate());
-        Values.cmbFrameRate.Text = option.Video().Framerate();
-        Values.cmbAudioSampleRate.Text = String::number(option.Audio().Samplerate());
-        Values.trcAudioBitrate.SetPosition(option.Audio().Bitrate());
+        TOptionValues lists = Values;
+        LoadProfile(lists, ProfileRoot, Values.cmbFormats.Text);
+        int value = 0;
+        Values.trcBitRate.SetPosition(number(option.Video(), "bitrate", value) ? value : lists.trcBitRate.Position);
+        if (!option.Video().Framerate().isEmpty())
+            Values.cmbFrameRate.Text = option.Video().Framerate();
+        Values.cmbAudioSampleRate.Text =
+            number(option.Audio(), "samplerate", value) ? String::number(value) : lists.cmbAudioSampleRate.Text;
+        Values.trcAudioBitrate.SetPosition(number(option.Audio(), "bitrate", value) ? value
+                                                                                      : lists.trcAudioBitrate.Position);
         return;
     }
 }

@@ -120,8 +120,9 @@ void FillFormatList(TOptionValues& Values, const TXMLRootType& ProfileRoot, cons
 void LoadProfile(TOptionValues& Values, const TXMLRootType& ProfileRoot, const String& Desc);
 
 // Applies the video quality option named in cmbQuality (when it is enabled):
-// video bit rate, frame rate text, sample rate and audio bit rate.
-// "Same as source" changes nothing.
+// video bit rate, frame rate text, sample rate and audio bit rate. Values
+// it gives as "Auto" are the profile's lists' own, except the frame rate:
+// "Auto" is the source's rate.
 void ApplyQualityPreset(TOptionValues& Values, const TXMLRootType& ProfileRoot);
 
 // A disc profile (command output "vcd", "svcd" or "dvd") in the TV type of

@@ -479,7 +479,12 @@ void TfrmOption::FormClose(TObject*, TCloseAction&)
 
 void TfrmOption::cmbFormatsChange(TObject*)
 {
-    LoadProfile(cmbFormats->Text());
+    // A profile chosen shows what its quality box says: the state its
+    // default quality gives, as choosing that quality again gives it.
+    readControls();
+    ::LoadProfile(FValues, FProfileRoot, cmbFormats->Text());
+    ::ApplyQualityPreset(FValues, FProfileRoot);
+    writeControls();
 }
 
 void TfrmOption::cmbQualityChange(TObject*)

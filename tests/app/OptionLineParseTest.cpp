@@ -129,7 +129,7 @@ TEST_F(OptionLineParseTest, DiscLinesRunAtTheirNormsRate)
     } profiles[] = {
         {"VCD Video (*.mpg)", 0, ppPreset},
         {"VCD Video (*.mpg)", 1, ppPreset},
-        {"VCD Video (*.mpg)", -1, ppCombo},  // the list's 29.97
+        {"VCD Video (*.mpg)", -1, ppCombo},  // the norm's 29.97, put in the box by choosing the norm
         {"SVCD Video (*.mpg)", 0, ppPreset},
         {"SVCD Video (*.mpg)", 1, ppPreset},
         {"SVCD Video (*.mpg)", -2, ppPreset},
@@ -146,6 +146,8 @@ TEST_F(OptionLineParseTest, DiscLinesRunAtTheirNormsRate)
             TSourceStreamInfo source = SourceOf(320, 240, s.Num, s.Den);
             source.FileName = input;
             TOptionValues v = ValuesFor(root, QString::fromUtf8(p.Desc), source, p.Path);
+            if (p.Path == ppCombo)
+                ApplyTvType(v);
             if (p.Norm >= 0)
                 v.grpNorm.ItemIndex = p.Norm;
             v.grpNorm.Visible = p.Norm != -2;

@@ -163,7 +163,7 @@ TEST_F(OptionStringTest, AnEmptyChainGivesNoVideoFilterOption)
     const TBuiltOutputOptions out = Build(v, source);
     EXPECT_TRUE(out.VideoFilters.isEmpty());
     EXPECT_EQ(out.Options.toStdString(),
-              " -f mpeg -c:v mpeg1video -r 25 -b:v 1024k -c:a mp2 -ac 2 -ar 44100 -b:a 128k -sameq");
+              " -f mpeg -c:v mpeg1video -r 25/1 -b:v 1024k -c:a mp2 -ac 2 -ar 44100 -b:a 128k -sameq");
 }
 
 TEST_F(OptionStringTest, VolumeOnlyWhenAdjustedAndNotNormal)
@@ -231,7 +231,7 @@ TEST_F(OptionStringTest, FlvWithX264BecomesF4vWithLevelAndThreads)
     v.cmbVideoCodec.Text = QStringLiteral("X264");
     const TBuiltOutputOptions out = Build(v, source);
     EXPECT_EQ(out.Extension, QStringLiteral(".f4v"));
-    EXPECT_TRUE(out.Options.startsWith(" -f flv -c:v libx264 -aspect 1.333 -r 25 -b:v 1024k -level 31 -c:a mp2"))
+    EXPECT_TRUE(out.Options.startsWith(" -f flv -c:v libx264 -aspect 1.333 -r 25/1 -b:v 1024k -level 31 -c:a mp2"))
         << out.Options.constData();
     EXPECT_TRUE(out.Options.contains(" -sameq -threads 4 -vf ")) << out.Options.constData();
 
@@ -250,7 +250,7 @@ TEST_F(OptionStringTest, DivxTagAndPresetFile)
     TBuildEnvironment environment = TestEnvironment();
     environment.FileExists = [](const QString& name) { return name == QLatin1String("/presets/my preset.ffpreset"); };
     const AnsiString line = Build(v, source, environment).Options;
-    EXPECT_TRUE(line.startsWith(" -vstrict unofficial -tag:v DX50 -f mpeg -c:v mpeg4 -aspect 1.333 -r 25 -b:v 1024k"
+    EXPECT_TRUE(line.startsWith(" -vstrict unofficial -tag:v DX50 -f mpeg -c:v mpeg4 -aspect 1.333 -r 25/1 -b:v 1024k"
                                 " -fpre \"/presets/my preset.ffpreset\" -c:a mp2"))
         << line.constData();
     environment.FileExists = [](const QString&) { return false; };

@@ -37,7 +37,7 @@ TEST_F(OptionValuesTest, FormatListHoldsTheEightProfilesInOrder)
     EXPECT_EQ(v.cmbQuality.Text, QStringLiteral("Same as source"));
     EXPECT_EQ(v.cmbQuality.Items.size(), 6);
     EXPECT_EQ(v.cmbFrameSize.Text, QStringLiteral("Original"));
-    EXPECT_EQ(v.cmbFrameRate.Text, QStringLiteral("25"));
+    EXPECT_EQ(v.cmbFrameRate.Text, QStringLiteral("Auto"));  // "Same as source": the source's rate
     EXPECT_EQ(v.grpAspectRatio.Items, QStringList({"Auto", "4:3", "16:9"}));
     EXPECT_EQ(v.grpAspectRatio.SelectedText(), QStringLiteral("Auto"));
     EXPECT_EQ(v.trcBitRate.Position, 1024);
@@ -153,12 +153,16 @@ TEST_F(OptionValuesTest, PickingAFormatKeepsItsListValuesUntilAQualityIsChosen)
     ApplyQualityPreset(v, Root());
     EXPECT_EQ(v.trcBitRate.Position, 2600);
     EXPECT_EQ(v.cmbFrameRate.Text, QStringLiteral("Auto"));
-    // "Same as source" changes nothing.
+    // "Same as source" gives the lists' bit rates, whatever was chosen
+    // before, and the source's rate.
     v.cmbQuality.Text = QStringLiteral("Same as source");
     v.trcBitRate.SetPosition(1234);
+    v.cmbFrameRate.Text = QStringLiteral("25");
     ApplyQualityPreset(v, Root());
-    EXPECT_EQ(v.trcBitRate.Position, 1234);
+    EXPECT_EQ(v.trcBitRate.Position, 2000);
+    EXPECT_EQ(v.cmbFrameRate.Text, QStringLiteral("Auto"));
     // A disabled quality box applies nothing.
+    v.trcBitRate.SetPosition(1234);
     v.cmbQuality.Text = QStringLiteral("7. SuperB Quality  Video:3000kbps /Audio:224kbps");
     v.cmbQuality.Enabled = false;
     ApplyQualityPreset(v, Root());

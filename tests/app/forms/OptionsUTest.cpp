@@ -77,6 +77,62 @@ TEST_F(OptionsDialogTest, EveryProfileShowsItsStatesAndBuildsItsLine)
     }
 }
 
+// What goes into a job's option line, as the controls show it, and the line;
+// the audio controls of a profile without audio go into none.
+std::string OptionState(TfrmOption& d)
+{
+    const QString line =
+        QString::fromLatin1(BuildOutputOptions(d.Values(), d.ProfileRoot(), d.Source(), d.BuildEnvironment()).Options);
+    const bool audio = !line.contains(QStringLiteral(" -an"));
+    QStringList state;
+    for (TComboBox* box : {d.cmbQuality, d.cmbFrameSize, d.cmbFrameRate, d.cmbVideoCodec})
+        state << box->Name() + u'=' + box->Text() + (box->Enabled() ? "" : " (off)");
+    for (TRadioGroup* group : {d.grpAspectRatio, d.grpNorm})
+        state << group->Name() + u'=' + String::number(group->ItemIndex()) + (group->Visible() ? "" : " (hidden)");
+    state << QStringLiteral("trcBitRate=%1, keep aspect=%2").arg(d.trcBitRate->Position()).arg(d.chkKeepAspect->Checked());
+    if (audio) {
+        for (TComboBox* box : {d.cmbAudioCodec, d.cmbAudioSampleRate, d.cmbAudioChannels})
+            state << box->Name() + u'=' + box->Text() + (box->Enabled() ? "" : " (off)");
+        for (TTrackBar* bar : {d.trcAudioBitrate, d.trcVolume})
+            state << bar->Name() + u'=' + String::number(bar->Position());
+        state << QStringLiteral("adjust volume=%1").arg(d.chkAudioVolume->Checked());
+    }
+    state << line;
+    return state.join(u'\n').toStdString();
+}
+
+// The state a profile first shows is the one its default quality gives:
+// choosing another quality and then the default again changes nothing,
+// for the profile the dialog opens with and for each chosen from the list.
+TEST_F(OptionsDialogTest, EveryProfileFirstShowsWhatItsDefaultQualityGives)
+{
+    auto dialog = Open("preview640.avi");
+    const QStringList profiles = [&] {
+        QStringList items;
+        for (int i = 0; i < dialog->cmbFormats->Items()->Count(); ++i)
+            items << dialog->cmbFormats->Items()->Strings(i);
+        return items;
+    }();
+    ASSERT_EQ(profiles.size(), 8);
+    for (const QString& profile : profiles) {
+        SCOPED_TRACE(profile.toStdString());
+        if (profile != dialog->cmbFormats->Text())
+            ChooseItem(dialog->cmbFormats, profile);
+        const std::string first = OptionState(*dialog);
+        const String quality = dialog->cmbQuality->Text();
+        for (int i = 0; i < dialog->cmbQuality->Items()->Count(); ++i) {
+            const String other = dialog->cmbQuality->Items()->Strings(i);
+            if (other == quality)
+                continue;
+            ChooseItem(dialog->cmbQuality, other);
+            ChooseItem(dialog->cmbQuality, quality);
+            EXPECT_EQ(OptionState(*dialog), first) << "after " << other.toStdString();
+        }
+        ChooseItem(dialog->cmbQuality, quality);
+        EXPECT_EQ(OptionState(*dialog), first);
+    }
+}
+
 TEST_F(OptionsDialogTest, DvdNtscAndTheProfileChosenAfterIt)
 {
     auto dialog = Open("preview640.avi");
@@ -96,12 +152,13 @@ TEST_F(OptionsDialogTest, DvdNtscAndTheProfileChosenAfterIt)
     ChooseItem(dialog->cmbQuality, QStringLiteral("2. Medium"));
     EXPECT_EQ(dialog->trcBitRate->Position(), 5000);
 
-    // Another profile switches the rate box back on, and the line has its rate.
+    // Another profile switches the rate box back on, and the line has the
+    // source's rate ("Same as source").
     ChooseItem(dialog->cmbFormats, QStringLiteral("MPEG-II Movie (*.mpg)"));
     EXPECT_TRUE(dialog->cmbFrameRate->Enabled());
     EXPECT_FALSE(dialog->grpNorm->Visible());
     dialog->btnOk->Click();
-    EXPECT_NE(dialog->OutputOptions().Options.indexOf(" -r 25 "), -1) << dialog->OutputOptions().Options.constData();
+    EXPECT_NE(dialog->OutputOptions().Options.indexOf(" -r 25/1 "), -1) << dialog->OutputOptions().Options.constData();
 }
 
 TEST_F(OptionsDialogTest, SmallHandlers)
