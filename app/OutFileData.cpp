@@ -131,6 +131,17 @@ void TOutputNamer::Release(const String& FileName)
     FReserved.remove(canonical(FileName));
 }
 
+bool TOutputNamer::Reuse(const String& FileName)
+{
+    const bool overwriting = FOverwriteFiles;
+    FOverwriteFiles = true;  // the file there is the job's own
+    const bool free = !taken(FileName);
+    FOverwriteFiles = overwriting;
+    if (free)
+        FReserved.insert(canonical(FileName));
+    return free;
+}
+
 String TOutputNamer::MakeOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
                                         const String& TvTypeIndex, const String& Extension)
 {

@@ -22,7 +22,7 @@ public:
 
     TOutputOptions OutputOptions;
     TInputOptions InputOptions;
-    uint8_t State = 0;  // 0 added, 2 its task ended without a stop
+    uint8_t State = 0;  // 0 added, 1 its task started (and was stopped), 2 its task ended without a stop
     std::unique_ptr<TStringList> InputFiles;
     bool Join = false;
     String OutputFileName;
@@ -110,6 +110,11 @@ public:
 
     // Gives back a name handed out for a job that was not converted.
     void Release(const String& FileName);
+
+    // Hands out again the name a job's stopped conversion wrote its partial
+    // output to, which the new conversion replaces; false when this run has
+    // given it out already or it names an input of the run.
+    bool Reuse(const String& FileName);
 
 private:
     struct TFileId {

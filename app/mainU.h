@@ -59,6 +59,8 @@ VORLANE_RESOURCESTRING(SNothingThere, "it does not exist");
 VORLANE_RESOURCESTRING(SNoOpener, "this desktop has no program that opens it");
 VORLANE_RESOURCESTRING(SOpenerFailed, "the desktop's opener failed (exit status %d)");
 VORLANE_RESOURCESTRING(SPartialsRemoved, "Unfinished outputs of an earlier run were removed from %s: %s");
+VORLANE_RESOURCESTRING(SInputEndedEarly,
+                       "WARNING: %s ended at %s, before its stated length of %s; the output holds what was there.");
 }  // namespace MainConsts
 
 // Messages the main window posts to itself.
@@ -329,6 +331,9 @@ private:
     void WMStartup(TMessage& Message);
     void WMShowLogLines(TMessage& Message);
     void revealLogLine();
+    // Ends the hold of a line revealed earlier: the log follows what is
+    // added again, unless the user has put its caret elsewhere since.
+    void followLogAgain();
     // Tells, in the log panel, of every settings file set aside as damaged.
     void reportSetAsideSettings();
     // The output folder: the stored one when it exists, else the documents
@@ -400,6 +405,7 @@ private:
     bool FStarted = false;  // the deferred start-up has run
     bool FLogLinesHeld = false;  // mmoLog's lines are in an update until WM_SHOW_LOG_LINES
     int FRevealLine = -1;        // a failure's line to bring into view once shown
+    int FRevealCaret = -1;       // where showing it left the log's caret, short of the end
     // The desktop openers' reports come back while this lives.
     std::unique_ptr<QObject> FOpenerContext = std::make_unique<QObject>();
 

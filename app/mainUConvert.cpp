@@ -47,6 +47,8 @@ void TfrmMain::btnOutPathClick(TObject*)
 void TfrmMain::bStartClick(TObject*)
 {
     FinishAdding();
+    // A failure shown earlier has been seen: the log follows the run.
+    followLogAgain();
     if (lvFiles->CanFocus())
         lvFiles->SetFocus();
     FFEncoder->SetPreview(false);
@@ -136,11 +138,21 @@ void TfrmMain::prepareTasks()
         }
         const int row = p.NextRow++;
         TOutFileData* job = Jobs(row);
+        // A list converted again after a stop converts what the stop left.
+        if (job->State == 2)
+            continue;
         const String& input = job->InputOptions.FileName;
         const String chosen = edtOutPath->Text().trimmed();
         const String folder = withSeparator(chosen.isEmpty() ? QFileInfo(input).absolutePath() : chosen);
-        const String output =
-            p.Namer.MakeOutputFileName(folder, input, job->CommandOutput(), job->TvTypeIndex(), job->Extension);
+        // A job stopped on its way wrote part of its output: converted again,
+        // it replaces that, rather than leaving it beside a numbered whole one.
+        const bool again = job->State == 1 && !job->OutputFileName.isEmpty() &&
+                           QFileInfo(job->OutputFileName).isFile() &&
+                           QDir(QFileInfo(job->OutputFileName).absolutePath()) == QDir(folder) &&
+                           p.Namer.Reuse(job->OutputFileName);
+        const String output = again ? job->OutputFileName
+                                    : p.Namer.MakeOutputFileName(folder, input, job->CommandOutput(),
+                                                                 job->TvTypeIndex(), job->Extension);
         job->OutputOptions.FileName = output;
         job->OutputFileName = output;
         const int task = FFEncoder->AddTask(input, &job->InputOptions);
@@ -271,11 +283,14 @@ void TfrmMain::showReport(int Task)
     const int64_t percent =
         r.TotalDuration > 0 ? std::clamp<int64_t>(r.CurrentDuration * 100 / r.TotalDuration, 0, 100) : 0;
     SetGridValue(row, 7, Variant(int(percent)));
-    if (r.FPS > 0)
+    // A held run converts nothing: a report sent before the pause shows no speed.
+    if (r.FPS > 0 && !bResume->Visible())
         SetGridValue(row, 6, Variant(String::number(r.FPS)));
     SetGridValue(row, 4, Variant(FormatSeconds(r.CurrentDuration / 1000000)));
     SetGridValue(row, 5, Variant(FormatFileSize(r.CurrentSize)));
     SetGridValue(row, 9, Variant(QStringLiteral("1")));
+    if (Jobs(row)->State == 0)
+        Jobs(row)->State = 1;
 }
 
 void TfrmMain::WMConvertProgress(TMessage&)
@@ -342,7 +357,9 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
     bRemove->SetEnabled(false);
     mnuClear->SetEnabled(true);
     bRemoveAll->SetEnabled(true);
-    bStart->SetEnabled(false);
+    // The jobs a stop left unconverted can still be converted: Convert
+    // converts them, and only them.
+    bStart->SetEnabled(std::any_of(FJobs.begin(), FJobs.end(), [](const auto& job) { return job->State != 2; }));
     bStop->SetEnabled(false);
     bPause->SetEnabled(false);
     bPause->SetVisible(true);
@@ -360,6 +377,7 @@ void TfrmMain::WMTaskFinished(TMessage&)
     if (row < 0)
         return;
     const size_t t = size_t(task);
+    String shortInput;
     {
         // The view repaints again also when a change in between raises.
         const TvlGridViewUpdateLock update(lvFilesTableView1);
@@ -373,8 +391,8 @@ void TfrmMain::WMTaskFinished(TMessage&)
                 FTaskProgress[t] = FTaskDurations[t];
         }
         // A task that ended before a stop reached it is converted all the same.
-        // One that did not keeps the percentage it reached (0 when it never
-        // started), is neither converting nor converted, and shows no speed.
+        // One that did not keeps the percentage it reached and its status:
+        // started, or waiting when it never started; it shows no speed.
         if (FTerminateFinished) {
             // An input that ends before the length its header gives (a
             // truncated file) converts to its end: the row keeps the time
@@ -387,13 +405,20 @@ void TfrmMain::WMTaskFinished(TMessage&)
             SetGridValue(row, 7, Variant(shortOfWhole ? int(reached) : 100));
             if (last.TotalDuration > 0)
                 SetGridValue(row, 4, Variant(FormatSeconds(last.CurrentDuration / 1000000)));
-            SetGridValue(row, 9, Variant(2));
+            // Such an output is all there was to convert, but not what the
+            // file promised: the row says so, and the log says why.
+            SetGridValue(row, 9, shortOfWhole ? Variant(3) : Variant(2));
             Jobs(row)->State = 2;
+            if (shortOfWhole)
+                shortInput = Format(LoadResString(MainConsts::SInputEndedEarly),
+                                    {VarToStr(GridValue(row, 0)).trimmed(), FormatSeconds(last.CurrentDuration / 1000000),
+                                     FormatSeconds(last.TotalDuration / 1000000)});
         } else {
             SetGridValue(row, 6, Variant(String()));
-            SetGridValue(row, 9, Variant(QStringLiteral("0")));
         }
     }
+    if (!shortInput.isEmpty())
+        ReportFailure(shortInput);
     updateTotalBar();
 }
 
@@ -404,6 +429,11 @@ void TfrmMain::bPauseClick(TObject*)
     bPause->SetVisible(false);
     bResume->SetVisible(true);
     FFEncoder->Pause();
+    // A held task converts nothing: its row shows no speed until it goes on.
+    const TvlGridViewUpdateLock update(lvFilesTableView1);
+    for (size_t t = 0; t < FTaskDone.size(); ++t)
+        if (const int row = RowOfTask(int(t)); row >= 0 && !FTaskDone[t])
+            SetGridValue(row, 6, Variant(String()));
 }
 
 void TfrmMain::bResumeClick(TObject*)

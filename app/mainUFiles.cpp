@@ -195,6 +195,8 @@ void TfrmMain::AddFiles(TPassData* ASelection, int Mode)
     TStrings* files = ASelection->Files();
     if (files->Count() == 0)
         return;
+    // A failure shown earlier has been seen: the log follows what this adds.
+    followLogAgain();
     LoadLibraries();
     TFFDecoder* decoder = FFEncoder->Decoder();
     // The file is closed however the add ends (the dialog may raise).

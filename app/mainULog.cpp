@@ -1,5 +1,9 @@
 // The log panel and error reporting: the engine's log lines and the window's
 // own in the memo of the caption panel, and exceptions that reach the loop.
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <utility>
+
 #include "app/mainU.h"
 #include "app/settingsU.h"
 
@@ -44,6 +48,28 @@ void TfrmMain::revealLogLine()
         return;
     mmoLog->ShowLine(FRevealLine);
     FRevealLine = -1;
+    // A line short of the end holds the caret there, and with it the view:
+    // the log stops following until the user's next action (followLogAgain).
+    FRevealCaret = -1;
+    if (mmoLog->HandleAllocated()) {
+        const QTextCursor caret = static_cast<QPlainTextEdit*>(mmoLog->Widget())->textCursor();
+        if (!caret.atEnd())
+            FRevealCaret = caret.position();
+    }
+}
+
+void TfrmMain::followLogAgain()
+{
+    const int held = std::exchange(FRevealCaret, -1);
+    if (held < 0 || !mmoLog->HandleAllocated())
+        return;
+    auto* view = static_cast<QPlainTextEdit*>(mmoLog->Widget());
+    QTextCursor caret = view->textCursor();
+    if (caret.hasSelection() || caret.position() != held)
+        return;  // the user has put it elsewhere to read
+    caret.movePosition(QTextCursor::End);
+    view->setTextCursor(caret);
+    view->ensureCursorVisible();
 }
 
 void TfrmMain::FFLogger1Log(TObject*, uint32_t AThreadID, TLogLevel ALogLevel, const String& ALogMsg)

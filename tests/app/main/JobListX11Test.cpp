@@ -138,8 +138,9 @@ const auto pressOk = [](TfrmOption& dialog) { dialog.btnOk->Click(); };
 
 // ---- offscreen ---------------------------------------------------------------------------
 
-// A stop keeps what each row reached: the rows never started keep 0 %, the
-// interrupted one its own percentage, and none shows converting or done.
+// A stop keeps what each row reached: the rows never started keep 0 % and
+// their waiting status, the interrupted one its own percentage and its
+// started status, and none shows done.
 TEST_F(JobListWindow, AStoppedRunLeavesEachRowAtWhatItReached)
 {
     addVideos(clips(3), pressOk);
@@ -164,13 +165,17 @@ TEST_F(JobListWindow, AStoppedRunLeavesEachRowAtWhatItReached)
             ++converted;
             continue;
         }
-        EXPECT_EQ(cell(r, 9), QStringLiteral("0"));
+        EXPECT_EQ(cell(r, 9), main->Jobs(r)->State == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+        if (cell(r, 7).toInt() > 0) {
+            EXPECT_EQ(main->Jobs(r)->State, 1);
+        }
         EXPECT_GE(cell(r, 7).toInt(), reached[r].toInt());
         EXPECT_LT(cell(r, 7).toInt(), 100);
         EXPECT_NE(main->Jobs(r)->State, 2);
     }
     EXPECT_LT(converted, 3);
     EXPECT_EQ(cell(2, 7), QStringLiteral("0"));  // the last never started
+    EXPECT_EQ(cell(2, 9), QStringLiteral("0"));
     // The total shows what was converted, not a full bar.
     EXPECT_LT(main->ProgressBar1->Position(), main->ProgressBar1->Max());
     EXPECT_TRUE(main->bRemoveAll->Enabled());
@@ -404,7 +409,7 @@ TEST_F(JobListWindow, ATruncatedInputsRowShowsTheTimeConverted)
     click(main->bStart);
     ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
     settle();
-    EXPECT_EQ(cell(0, 9), QStringLiteral("2"));
+    EXPECT_EQ(cell(0, 9), QStringLiteral("3"));  // converted, short of its length
     const QStringList time = cell(0, 4).split(u':');
     ASSERT_EQ(time.size(), 3);
     const int seconds = time[2].toInt();
@@ -575,6 +580,79 @@ protected:
         for (int x = c.Left + 2; x < c.Left + 40; ++x)
             marked += image.pixel(x, c.Top) != fill && image.pixel(x, c.Top) != rgb(clSilver) ? 1 : 0;
         return marked >= 5;
+    }
+    // A file made by the ffmpeg tool in the home.
+    QString generated(const QString& name, const QStringList& args) const
+    {
+        const QString path = FHome.path() + u'/' + name;
+        QProcess ff;
+        ff.start(QStringLiteral("ffmpeg"),
+                 QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} +
+                     args + QStringList{path});
+        EXPECT_TRUE(ff.waitForFinished(120000));
+        EXPECT_EQ(ff.exitCode(), 0) << ff.readAllStandardError().constData();
+        return path;
+    }
+    // A 40 s clip, long enough to be held or stopped on its way.
+    QStringList longClips(int count) const
+    {
+        const QString made = generated(QStringLiteral("long.avi"),
+                                       {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                        QStringLiteral("testsrc=size=1280x720:rate=25:duration=40"),
+                                        QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5")});
+        QStringList files;
+        QDir().mkpath(FHome.path() + QStringLiteral("/in"));
+        for (int i = 0; i < count; ++i) {
+            files << FHome.path() + QStringLiteral("/in/long%1.avi").arg(i);
+            EXPECT_TRUE(QFile::copy(made, files.last()));
+        }
+        return files;
+    }
+    // Which status picture the screen shows in the row's status cell: the
+    // one whose opaque pixels match there most, near the cell's middle.
+    int statusShown(const QImage& image, int row) const
+    {
+        const TRect c = cellBounds(row, main->colStatus);
+        const TPoint centre{c.Left + (c.Width() - 16) / 2, c.Top + (c.Height() - 16) / 2};
+        int best = -1, shown = -1;
+        for (int i = 0; i < main->ImgListStatus->Count(); ++i) {
+            const QImage picture = main->ImgListStatus->ImageAt(i);
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    int same = 0;
+                    for (int y = 0; y < 16; ++y)
+                        for (int x = 0; x < 16; ++x)
+                            if (qAlpha(picture.pixel(x, y)) == 255)
+                                same += (image.pixel(centre.X + dx + x, centre.Y + dy + y) & 0xFFFFFF) ==
+                                        (picture.pixel(x, y) & 0xFFFFFF);
+                    if (same > best) {
+                        best = same;
+                        shown = i;
+                    }
+                }
+        }
+        return shown;
+    }
+    // The dark pixels (text) the screen shows inside a cell.
+    int inkIn(const QImage& image, int row, TvlGridColumn* column) const
+    {
+        const TRect c = cellBounds(row, column);
+        int ink = 0;
+        for (int y = c.Top + 2; y < c.Bottom - 2; ++y)
+            for (int x = c.Left + 2; x < c.Right - 2; ++x)
+                ink += qGray(image.pixel(x, y)) < 110 ? 1 : 0;
+        return ink;
+    }
+    // The log shows its newest line (the last that holds text).
+    bool newestLineInView() const
+    {
+        QPlainTextEdit* view = logView();
+        QTextCursor end(view->document());
+        end.movePosition(QTextCursor::End);
+        while (end.block().text().isEmpty() && end.block().previous().isValid())
+            end.setPosition(end.block().previous().position());
+        view->viewport()->update();
+        return view->viewport()->rect().contains(view->cursorRect(end).center());
     }
 };
 
@@ -841,13 +919,172 @@ TEST_F(JobListX11, StopWithThePointerLeavesTheRowsAtWhatTheyReached)
         } else {
             // What it reached: no less than shown at the pause (a report
             // on its way then may still arrive), never the full 100.
-            EXPECT_EQ(cell(r, 9), QStringLiteral("0"));
+            EXPECT_EQ(cell(r, 9), main->Jobs(r)->State == 1 ? QStringLiteral("1") : QStringLiteral("0"));
             EXPECT_GE(cell(r, 7).toInt(), reached[r].toInt());
             EXPECT_LT(cell(r, 7).toInt(), 100);
         }
     }
     EXPECT_EQ(cell(count - 1, 7), QStringLiteral("0"));
     EXPECT_EQ(cell(count - 1, 9), QStringLiteral("0"));
+}
+
+// The default quality, "Same as source", keeps a 30 fps source at 30 fps:
+// the output has the source's rate and each of its frames.
+TEST_F(JobListX11, SameAsSourceKeepsTheSourcesRateAndEveryFrame)
+{
+    const QString source = generated(
+        QStringLiteral("thirty.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=1280x720:rate=30:duration=2"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=2"),
+         QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5"), QStringLiteral("-shortest")});
+    String quality;
+    addVideos({source}, [&](TfrmOption& dialog) {
+        quality = dialog.cmbQuality->Text();
+        clickOk(dialog);
+    });
+    EXPECT_EQ(quality, QStringLiteral("Same as source"));
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    ASSERT_EQ(cell(0, 9), QStringLiteral("2"));
+    // Rate and frames read by the tool, source and output alike.
+    const auto probe = [](const QString& file) {
+        QProcess p;
+        p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                            QStringLiteral("v:0"), QStringLiteral("-count_frames"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("stream=r_frame_rate,nb_read_frames"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), file});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed().section(u'\n', 0, 0);
+    };
+    const QString in = probe(source);
+    ASSERT_EQ(in, QStringLiteral("30/1,60"));
+    EXPECT_EQ(probe(main->Jobs(0)->OutputFileName), in);
+}
+
+// After a failure has opened the log at its line, the log follows the next
+// run to its newest line; an input that ends before the length it states
+// converts to its end, and its row and the log say it fell short.
+TEST_F(JobListX11, TheLogFollowsAfterAFailureAndAShortInputIsNoPlainSuccess)
+{
+    const QString damaged = FHome.path() + QStringLiteral("/damaged.avi");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    dialogs.OpenFiles = {damaged};
+    ASSERT_TRUE(clickAt(buttonPoint(main->bAdd)));
+    ASSERT_TRUE(xpointer::WaitFor([this] { return main->KitCaptionPanel1->Visible(); }));
+    settle();
+    const int loadError = int(log().indexOf(QRegularExpression(QStringLiteral("^\\*\\*\\*File load error: .+"))));
+    ASSERT_GE(loadError, 0);
+    ASSERT_TRUE(lineInView(loadError));
+
+    addVideos(clips(1), clickOk);
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    ASSERT_EQ(cell(0, 9), QStringLiteral("2"));
+    ASSERT_FALSE(lineInView(loadError)) << "the run's lines fit the log: nothing to follow";
+    EXPECT_TRUE(newestLineInView());
+    ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
+
+    // Its header (at the front) gives 8 s; half its data is there.
+    const QString whole = generated(QStringLiteral("whole.mp4"),
+                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("testsrc=size=160x120:rate=25:duration=8"), QStringLiteral("-c:v"),
+                                     QStringLiteral("mpeg4"), QStringLiteral("-movflags"), QStringLiteral("+faststart")});
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const QString cut = FHome.path() + QStringLiteral("/cut.mp4");
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() / 2));
+    out.close();
+    addVideos({cut}, clickOk);
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    EXPECT_GT(QFileInfo(main->Jobs(0)->OutputFileName).size(), 0);
+    EXPECT_EQ(statusShown(shot(), 0), 3);
+    EXPECT_LT(cell(0, 7).toInt(), 100);
+    const QStringList lines = log();
+    const int warned = int(lines.indexOf(QRegularExpression(
+        QStringLiteral("^WARNING: cut\\.mp4 ended at 00:00:0[2-6], before its stated length of 00:00:08; .+"))));
+    ASSERT_GE(warned, 0) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lineInView(warned));
+    EXPECT_TRUE(newestLineInView());
+}
+
+// After Stop each row says how far it got: the job stopped on its way shows
+// the started picture, the job never started the waiting one. Convert then
+// converts what the stop left, the stopped job into the output it began.
+TEST_F(JobListX11, AfterStopConvertConvertsWhatTheStopLeft)
+{
+    addVideos(longClips(2), clickOk);
+    main->ThreadCount = 1;
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+    ASSERT_TRUE(pumpUntil([this] { return cell(0, 7).toInt() > 0 || !main->Converting(); }));
+    ASSERT_TRUE(clickAt(buttonPoint(main->bPause)));
+    ASSERT_TRUE(main->Converting()) << "the first job ended before the pause";
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    ASSERT_EQ(cell(0, 9), QStringLiteral("1"));
+    QImage image = shot();
+    EXPECT_EQ(statusShown(image, 0), 1);
+    EXPECT_EQ(statusShown(image, 1), 0);
+    const String begun = main->Jobs(0)->OutputFileName;
+    EXPECT_TRUE(QFileInfo(begun).isFile());
+
+    ASSERT_TRUE(main->bStart->Enabled());
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+    ASSERT_TRUE(main->Converting());
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    image = shot();
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(statusShown(image, r), 2);
+        EXPECT_EQ(cell(r, 7), QStringLiteral("100"));
+    }
+    EXPECT_EQ(main->Jobs(0)->OutputFileName, begun);
+    // Two whole outputs, and no other.
+    const QDir folder(main->edtOutPath->Text());
+    EXPECT_EQ(folder.entryList({QStringLiteral("*.mpg")}, QDir::Files | QDir::Hidden).size(), 2);
+    for (int r = 0; r < 2; ++r) {
+        QProcess p;
+        p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                                            main->Jobs(r)->OutputFileName});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_NEAR(QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble(), 40.0, 0.5) << r;
+    }
+    EXPECT_FALSE(main->bStart->Enabled());
+}
+
+// A held run shows no speed: the FPS cell is empty on the screen while the
+// run is paused, and shows the speed again once it goes on.
+TEST_F(JobListX11, APausedRowShowsNoSpeed)
+{
+    addVideos(longClips(1), clickOk);
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+    ASSERT_TRUE(pumpUntil([this] { return !cell(0, 6).isEmpty() || !main->Converting(); }));
+    ASSERT_TRUE(clickAt(buttonPoint(main->bPause)));
+    ASSERT_TRUE(main->Converting()) << "the job ended before the pause";
+    settle();
+    EXPECT_EQ(cell(0, 6), String());
+    EXPECT_EQ(inkIn(shot(), 0, main->ColFPS), 0);
+
+    ASSERT_TRUE(clickAt(buttonPoint(main->bResume)));
+    ASSERT_TRUE(pumpUntil([this] { return !cell(0, 6).isEmpty() || !main->Converting(); }));
+    if (main->Converting()) {
+        EXPECT_GT(inkIn(shot(), 0, main->ColFPS), 0);
+        ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
+    }
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
 }
 
 // "Current Time" is cut short by its header: the pointer resting on it

@@ -295,13 +295,14 @@ protected:
     int rows() const { return dc->GetRecordCount(); }
     String cell(int row, int column) const { return VarToStr(dc->GetValue(row, column)); }
     QStringList log() const { return logLines(*main); }
-    // Only "Clear All" is left after a run.
-    void expectRunEnded() const
+    // Only "Clear All" is left after a run, and "Convert" when a stop left
+    // jobs unconverted.
+    void expectRunEnded(bool jobsLeft = false) const
     {
         EXPECT_FALSE(main->Converting());
         EXPECT_FALSE(main->bAdd->Enabled());
         EXPECT_FALSE(main->bRemove->Enabled());
-        EXPECT_FALSE(main->bStart->Enabled());
+        EXPECT_EQ(main->bStart->Enabled(), jobsLeft);
         EXPECT_FALSE(main->bStop->Enabled());
         EXPECT_FALSE(main->bPause->Enabled());
         EXPECT_TRUE(main->bPause->Visible());
@@ -800,7 +801,7 @@ TEST_F(MainWindow, StopEndsTheRunLeavingClearAll)
     EXPECT_FALSE(main->bResume->Visible());
     waitForRun();
 
-    expectRunEnded();
+    expectRunEnded(true);
     ASSERT_EQ(rows(), 3);
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(r);
