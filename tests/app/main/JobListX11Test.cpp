@@ -986,7 +986,7 @@ TEST_F(JobListX11, TheLogFollowsAfterAFailureAndAShortInputIsNoPlainSuccess)
     ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
     settle();
     ASSERT_EQ(cell(0, 9), QStringLiteral("2"));
-    ASSERT_FALSE(lineInView(loadError)) << "the run's lines fit the log: nothing to follow";
+    ASSERT_GT(logView()->verticalScrollBar()->maximum(), 0) << "the log shows all it holds: nothing to follow";
     EXPECT_TRUE(newestLineInView());
     ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
 
