@@ -147,6 +147,34 @@ std::vector<std::pair<int, int>> runs(const std::vector<int>& values)
     return out;
 }
 
+// At the width the main window opens with, "Current Time" is drawn whole in
+// its header: its ink spans the caption's full width, away from the
+// column's edges.
+TEST_F(DrawingX11, TheCurrentTimeCaptionIsWholeAtTheDefaultWidth)
+{
+    ASSERT_LE(main->Width(), 830) << "not the default width";
+    auto* info = static_cast<TvlGridTableViewInfo*>(main->lvFilesTableView1->ViewInfo());
+    TvlGridColumnHeaderViewInfo* header = info->HeaderLayout()->Items(main->ColTime->VisibleIndex());
+    ASSERT_EQ(header->Column(), main->ColTime);
+    const int whole = header->TextWidth();
+    TWinControl* site = info->Site();
+    const QImage image = onScreen(site);
+    const TRect b = header->Bounds;
+    const QRect cell(b.Left + 2, b.Top + 2, b.Width() - 4, b.Height() - 4);
+    std::vector<int> columns;
+    for (int x = cell.left(); x <= cell.right(); ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 110) {
+                columns.push_back(x);
+                break;
+            }
+    ASSERT_FALSE(columns.empty()) << "no caption drawn";
+    const int inkWidth = columns.back() - columns.front() + 1;
+    EXPECT_GE(inkWidth, whole - 4) << "the caption is cut: " << inkWidth << " of " << whole << " pixels drawn";
+    EXPECT_GT(columns.front(), cell.left()) << "the caption starts at the column's edge";
+    EXPECT_LT(columns.back(), cell.right()) << "the caption runs to the column's edge";
+}
+
 // A link of About that cannot be opened says so under the links: the
 // message is drawn whole inside the box, clear of the links, the notice
 // and OK.
