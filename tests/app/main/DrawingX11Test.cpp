@@ -252,4 +252,120 @@ TEST_F(DrawingX11, AboutSaysWhyALinkDidNotOpenInsideTheBoxAndClearOfTheLinks)
     EXPECT_TRUE(looked);
 }
 
+// Unfolded with the pointer, the advanced group ends the dialog: under its
+// last row of groups only the group's frame and the dialog's margin.
+TEST_F(DrawingX11, NoEmptyBandShowsUnderTheAdvancedOptions)
+{
+    withOptions(QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi")), [&](TfrmOption& options) {
+        const int folded = options.ClientHeight();
+        EXPECT_TRUE(clickAt(centreOf(options.btnAdv)));
+        ASSERT_TRUE(xpointer::WaitFor([&] {
+            return options.ClientHeight() > folded && options.Widget()->windowHandle()->isExposed();
+        }));
+        settle();
+        const TPoint origin = options.ClientToScreen(TPoint{0, 0});
+        const QImage client = QGuiApplication::primaryScreen()
+                                  ->grabWindow(0, origin.X, origin.Y, options.ClientWidth(), options.ClientHeight())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        // Inside the group's side lines, from the bottom up: the dialog's
+        // margin, the group's bottom line, the space under its lowest
+        // groups, their bottom lines.
+        const int left = options.GroupBox2->Left() + 6, right = options.GroupBox2->Left() + options.GroupBox2->Width() - 7;
+        const QRgb face = client.pixel(left, client.height() - 1);
+        const auto plain = [&](int y) {
+            for (int x = left; x <= right; ++x)
+                if (client.pixel(x, y) != face)
+                    return false;
+            return true;
+        };
+        int y = client.height() - 1;
+        int margin = 0, inside = 0;
+        for (; y > 0 && plain(y); --y)
+            ++margin;
+        for (; y > 0 && !plain(y); --y) {
+        }
+        for (; y > 0 && plain(y); --y)
+            ++inside;
+        EXPECT_LE(margin, 12) << "empty rows under the group";
+        EXPECT_LE(inside, 12) << "empty rows inside the group, under its lowest groups";
+    });
+}
+
+// A disc profile's aspect group has no "Auto": its two entries lie at the
+// same pitch as the three of the other profiles, with no gap between them
+// and none under them.
+TEST_F(DrawingX11, TheDiscAspectGroupKeepsItsEntriesTogether)
+{
+    withOptions(QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi")), [&](TfrmOption& options) {
+        // The radio marks' column: ink rows of each entry, and the group's
+        // bottom line.
+        const auto entries = [&](std::vector<std::pair<int, int>>& marks, int& bottom) {
+            const QImage group = onScreen(options.grpAspectRatio);
+            TRadioButton* first = options.grpAspectRatio->Buttons(0);
+            const QRect column(first->Left() + 1, first->Top(), 12, group.height() - first->Top() - 3);
+            marks = runs(inkRows(group, column, [](QRgb p) { return qGray(p) < 150; }));
+            bottom = group.height();
+        };
+        ASSERT_EQ(options.grpAspectRatio->Items()->Count(), 3);
+        std::vector<std::pair<int, int>> three, two;
+        int threeBottom = 0, twoBottom = 0;
+        entries(three, threeBottom);
+        chooseProfile(options, QStringLiteral("DVD Video PAL"));
+        ASSERT_EQ(options.grpAspectRatio->Items()->Count(), 2);
+        entries(two, twoBottom);
+        ASSERT_EQ(three.size(), 3u);
+        ASSERT_EQ(two.size(), 2u);
+        EXPECT_EQ(two[1].first - two[0].first, three[1].first - three[0].first) << "the entries spread apart";
+        // (the pitch is the design's height shared out, less what is left over)
+        EXPECT_NEAR(twoBottom - two[1].second, threeBottom - three[2].second, 2) << "a gap under the entries";
+    });
+}
+
+// The preview draws a 16:9 disc picture (720x576, pixels wider than tall)
+// at the shape the chosen options give the output: 16:9 with the DVD
+// profile's own choice, 4:3 once "4:3" is clicked.
+TEST_F(DrawingX11, ThePreviewDrawsTheDiscPictureAtTheAspectChosen)
+{
+    const QString clip = FHome.path() + QStringLiteral("/wide.mpg");
+    const vorlane::test::TToolRun made = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("color=c=0x808080:s=720x576:r=25:d=1"), QStringLiteral("-aspect"), QStringLiteral("16:9"),
+         QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-f"), QStringLiteral("mpeg"), clip},
+        QProcess::MergedChannels);
+    ASSERT_TRUE(made.Finished && made.ExitCode == 0) << made.Output.toStdString();
+
+    withOptions(clip, [&](TfrmOption& options) {
+        // The picture's grey rows down the middle column and columns along
+        // the middle row; the rest of the box is black.
+        const auto extent = [&](int& width, int& height) {
+            const QImage box = onScreen(options.imgPreview);
+            const auto picture = [](QRgb p) { return qGray(p) > 60; };
+            width = height = 0;
+            for (int x = 0; x < box.width(); ++x)
+                width += picture(box.pixel(x, box.height() / 2));
+            for (int y = 0; y < box.height(); ++y)
+                height += picture(box.pixel(box.width() / 2, y));
+        };
+        chooseProfile(options, QStringLiteral("DVD Video PAL"));
+        ASSERT_EQ(options.grpAspectRatio->Items()->Strings(options.grpAspectRatio->ItemIndex()), QStringLiteral("16:9"));
+        int width = 0, height = 0;
+        extent(width, height);
+        const int boxWidth = options.imgPreview->Width(), boxHeight = options.imgPreview->Height();
+        EXPECT_EQ(width, boxWidth);
+        EXPECT_NEAR(height, boxWidth * 9.0 / 16.0, 2.0) << "not drawn at 16:9";
+
+        TRadioButton* fourThree = options.grpAspectRatio->Buttons(0);
+        ASSERT_EQ(fourThree->Caption(), QStringLiteral("4:3"));
+        // On its mark: the button takes clicks on its mark and caption only.
+        EXPECT_TRUE(clickAt(centreOf(fourThree) - QPoint(fourThree->Width() / 2 - 7, 0)));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return options.grpAspectRatio->ItemIndex() == 0; }));
+        extent(width, height);
+        EXPECT_EQ(height, boxHeight);
+        EXPECT_NEAR(width, boxHeight * 4.0 / 3.0, 2.0) << "not drawn at 4:3";
+    });
+}
+
 }  // namespace
