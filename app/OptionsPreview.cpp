@@ -1,5 +1,6 @@
 // The options dialog's preview of the source: stepping, seeking and drawing
 // frames of the decoder the dialog works on, all in the main thread.
+#include <algorithm>
 #include <cmath>
 
 #include "app/OptionsU.h"
@@ -46,13 +47,41 @@ TRect FitRect(const TRect& Picture, const TRect& Box)
     return r;
 }
 
-void DrawLetterboxed(TCanvas* Canvas, TBitmap* Bitmap)
+void DrawLetterboxed(TCanvas* Canvas, TBitmap* Bitmap, double DisplayAspect)
 {
     if (int64_t(Bitmap->Width()) * Bitmap->Height() == 0)
         return;
     const TRect box = Canvas->ClipRect();
-    const TRect picture = Bitmap->Canvas()->ClipRect();
+    TRect picture = Bitmap->Canvas()->ClipRect();
+    // Pixels that are not square (a 16:9 disc's 720x576) are shown at the
+    // shape the picture is displayed with, not at their count's.
+    if (DisplayAspect > 0.0)
+        picture.Right = picture.Left + std::max(1, int(std::lround(picture.Height() * DisplayAspect)));
     Canvas->StretchDraw(FitRect(picture, box), Bitmap);
+}
+
+double TfrmOption::PreviewAspect()
+{
+    readControls();
+    // A quarter turn is not shown by the preview: the output's shape would
+    // not be the unturned picture's.
+    const String rotate = FValues.RotateText.toLower();
+    if (!FValues.cmbFrameSize.Enabled || rotate == QLatin1String("right") || rotate == QLatin1String("left"))
+        return 0.0;
+    const TBuiltOutputOptions out = BuildOutputOptions(FValues, FProfileRoot, FSource, FEnvironment);
+    // Letterboxed, the picture keeps its own shape inside the output's.
+    return FValues.chkKeepAspect && out.SourceAspect > 0.0 ? out.SourceAspect : out.TargetAspect;
+}
+
+void TfrmOption::RedrawPreview(TObject*)
+{
+    if (FWriting || !FPreviewFrame || int64_t(FPreviewFrame->Width()) * FPreviewFrame->Height() == 0)
+        return;
+    TCanvas* canvas = PreviewPicture()->Canvas();
+    canvas->Brush()->SetColor(clBlack);
+    canvas->FillRect(canvas->ClipRect());
+    DrawLetterboxed(canvas, FPreviewFrame.get(), PreviewAspect());
+    imgPreview->Invalidate();
 }
 
 TBitmap* TfrmOption::PreviewPicture() const
@@ -108,7 +137,7 @@ void TfrmOption::ShowCurrentFrame()
         trcPreview->SetPosition(int(std::min<int64_t>(roundEven(double(product) / FFileDuration), max)));
     }
     if (FDecoder->CopyToBitmap(FPreviewFrame.get())) {
-        DrawLetterboxed(PreviewPicture()->Canvas(), FPreviewFrame.get());
+        DrawLetterboxed(PreviewPicture()->Canvas(), FPreviewFrame.get(), PreviewAspect());
         imgPreview->Invalidate();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "app/filters_u.h"
 #include "platform/graphics/SysMetrics.h"
@@ -10,10 +11,11 @@ namespace {
 
 const String MpegGroup = QStringLiteral("mpeg_v");
 const String DefaultProfile = QStringLiteral("MPEG-I Movie (*.mpg)");
-// Window heights under the classic dialog frame: the client height each
+// The window height under the classic dialog frame: the client height it
 // leaves is kept whatever frame the dialog wears here.
 constexpr int CollapsedHeight = 318;
-constexpr int ExpandedHeight = 570;
+// Unfolded, the dialog ends this far below the advanced group.
+constexpr int AdvancedMargin = 8;
 
 // What the classic dialog frame (caption and two fixed borders, from the
 // classic metrics table) takes of a window's height.
@@ -98,6 +100,25 @@ void writeRadioGroup(TRadioGroup* group, const TRadioGroupValues& values)
     group->SetEnabled(values.Enabled);
     group->SetVisible(values.Visible);
 }
+
+// A radio group as tall as its entries, at the row pitch its design height
+// gives a full set of them: with fewer (a disc's aspect has no "Auto") the
+// entries stay together instead of spreading over the empty rows.
+class TFittingRadioGroup : public TRadioGroup {
+public:
+    using TRadioGroup::TRadioGroup;
+    void FitRows(int DesignHeight, int DesignRows)
+    {
+        TRect inner = Rect(0, 0, Width(), DesignHeight);
+        AdjustClientRect(inner);
+        const int rows = std::clamp(Items()->Count(), 1, DesignRows);
+        const int pitch = inner.Height() / DesignRows;
+        SetHeight(rows == DesignRows ? DesignHeight : DesignHeight - inner.Height() + rows * pitch);
+    }
+};
+
+constexpr int AspectGroupHeight = 80;  // "Auto", "4:3" and "16:9"
+constexpr int AspectGroupRows = 3;
 
 }  // namespace
 
@@ -201,7 +222,7 @@ void TfrmOption::createControls()
     cmbVideoCodec = make<TComboBox>(this, this, "cmbVideoCodec", 322, 112, 151, 21);
     lblAudioCodec = makeLabel(this, this, "lblAudioCodec", 8, 140, "Audio Codec");
     cmbAudioCodec = make<TComboBox>(this, this, "cmbAudioCodec", 8, 156, 150, 21);
-    grpAspectRatio = make<TRadioGroup>(this, this, "grpAspectRatio", 165, 140, 150, 80);
+    grpAspectRatio = make<TFittingRadioGroup>(this, this, "grpAspectRatio", 165, 140, 150, AspectGroupHeight);
     grpAspectRatio->SetCaption(QStringLiteral("Aspect Ratio"));
     grpNorm = make<TRadioGroup>(this, this, "grpNorm", 322, 140, 151, 45);
     grpNorm->SetCaption(QStringLiteral("TV Type"));
@@ -228,7 +249,8 @@ void TfrmOption::createControls()
     bMpeg->SetStyle(tbsCheck);
     bMpeg->SetTag(0);
 
-    GroupBox2 = makeGroup(this, this, "GroupBox2", 8, 290, 715, 220, " Advanced Options ");
+    // As tall as its groups need: nothing but the dialog's margin under them.
+    GroupBox2 = makeGroup(this, this, "GroupBox2", 8, 290, 715, 174, " Advanced Options ");
     grpVolume = makeGroup(this, GroupBox2, "grpVolume", 8, 18, 170, 95, "Audio Volume");
     chkAudioVolume = make<TCheckBox>(this, grpVolume, "chkAudioVolume", 8, 18, 150, 17);
     chkAudioVolume->SetCaption(QStringLiteral("Adjust Volume"));
@@ -285,6 +307,10 @@ void TfrmOption::createControls()
     cmbFormats->OnChange = TNotifyEvent(this, &TfrmOption::cmbFormatsChange);
     cmbQuality->OnChange = TNotifyEvent(this, &TfrmOption::cmbQualityChange);
     grpNorm->OnClick = TNotifyEvent(this, &TfrmOption::grpNormClick);
+    // The preview shows the picture at the shape these give the output.
+    grpAspectRatio->OnClick = TNotifyEvent(this, &TfrmOption::RedrawPreview);
+    cmbFrameSize->OnChange = TNotifyEvent(this, &TfrmOption::RedrawPreview);
+    chkKeepAspect->OnClick = TNotifyEvent(this, &TfrmOption::RedrawPreview);
     bMpeg->OnClick = TNotifyEvent(this, &TfrmOption::ButtonChoice);
     trcVolume->OnChange = TNotifyEvent(this, &TfrmOption::trcVolumeChange);
     trcBitRate->OnChange = TNotifyEvent(this, &TfrmOption::trcBitRateChange);
@@ -397,6 +423,7 @@ void TfrmOption::writeControls()
         writeCombo(cmbAudioSampleRate, v.cmbAudioSampleRate);
         writeCombo(cmbAudioChannels, v.cmbAudioChannels);
         writeRadioGroup(grpAspectRatio, v.grpAspectRatio);
+        static_cast<TFittingRadioGroup*>(grpAspectRatio)->FitRows(AspectGroupHeight, AspectGroupRows);
         writeRadioGroup(grpNorm, v.grpNorm);
         writeTrackBar(trcBitRate, v.trcBitRate);
         writeTrackBar(trcAudioBitrate, v.trcAudioBitrate);
@@ -409,6 +436,7 @@ void TfrmOption::writeControls()
         throw;
     }
     FWriting = false;
+    RedrawPreview();
 }
 
 void TfrmOption::LoadJobValues(const TOptionValues& Job)
@@ -457,7 +485,8 @@ void TfrmOption::foldAdvanced(bool Unfolded)
 {
     FAdvDown = Unfolded;
     GroupBox2->SetVisible(Unfolded);
-    SetClientHeight((Unfolded ? ExpandedHeight : CollapsedHeight) - classicDialogFrameHeight());
+    SetClientHeight(Unfolded ? GroupBox2->Top() + GroupBox2->Height() + AdvancedMargin
+                             : CollapsedHeight - classicDialogFrameHeight());
 }
 
 void TfrmOption::FormShow(TObject*)
@@ -573,6 +602,7 @@ void TfrmOption::btnFiltersClick(TObject*)
         v.Saturation = filters->trbSaturation->Position();
         v.FlipText = filters->cboFlip->Text();
         v.RotateText = filters->cboRotate->Text();
+        RedrawPreview();
     }
 }
 

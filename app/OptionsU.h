@@ -54,8 +54,9 @@ String FormatPTS(int64_t Microseconds);
 // The largest rectangle of the picture's proportions centred in the box.
 TRect FitRect(const TRect& Picture, const TRect& Box);
 // Stretches the bitmap into the canvas's clip rectangle keeping its
-// proportions; the rest of the canvas is left as it was.
-void DrawLetterboxed(TCanvas* Canvas, TBitmap* Bitmap);
+// proportions, or the display aspect given (width over height, when above
+// 0); the rest of the canvas is left as it was.
+void DrawLetterboxed(TCanvas* Canvas, TBitmap* Bitmap, double DisplayAspect = 0.0);
 
 class TfrmOption : public TForm {
 public:
@@ -162,6 +163,11 @@ public:
     void ShowNextFrame();
     void ShowPreviousFrame();
     void SeekAndShow(int64_t Time);
+    // The display aspect the output gets from the choices in the controls
+    // now, which the preview is drawn at; 0 when they give none.
+    double PreviewAspect();
+    // The frame shown drawn again, at the aspect the choices now give.
+    void RedrawPreview(TObject* Sender = nullptr);
 
     // Handlers.
     void FormShow(TObject* Sender);

@@ -3,10 +3,13 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QUrl>
+#include <algorithm>
+#include <initializer_list>
 
 #include "app/Artwork.h"
 #include "app/ProgramAddresses.h"
 #include "app/mainU.h"
+#include "platform/graphics/DeviceContext.h"
 #include "platform/os/Shell.h"
 #include "support/SxFileUtils.h"
 
@@ -20,6 +23,38 @@ T* make(TComponent* owner, TWinControl* parent, const char* name, int l, int t, 
     c->SetBounds(l, t, w, h);
     return c.release();  // owned by the form as its component
 }
+
+// What the failure message may take: the box's width inside its margins.
+constexpr int MessageLeft = 16;
+constexpr int MessageWidth = 439 - 2 * MessageLeft;
+constexpr int MessageGap = 4;
+
+// The message names a path or an address, a word longer than any line: it
+// is broken where it reaches the edge instead of running past it.
+constexpr uint32_t MessageFlags = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
+
+class TMessageLabel : public TLabel {
+public:
+    using TLabel::TLabel;
+    // The height the caption takes, wrapped to the label's width.
+    int WrappedHeight()
+    {
+        TDeviceContext dc(nullptr);
+        dc.SetFont(Font()->QtFont());
+        TRect r = Rect(0, 0, Width(), 0);
+        DrawText(&dc, Caption(), r, MessageFlags | DT_CALCRECT);
+        return r.Height();
+    }
+
+protected:
+    void Paint() override
+    {
+        TCanvas* c = Canvas();
+        TRect r = ClientRect();
+        c->Brush()->SetStyle(bsClear);
+        c->TextRect(r, Caption(), MessageFlags);
+    }
+};
 }  // namespace
 
 TfrmAbout::TfrmAbout(TComponent* AOwner) : TForm(AOwner)
@@ -66,8 +101,9 @@ TfrmAbout::TfrmAbout(TComponent* AOwner) : TForm(AOwner)
     // Two lines that fit the box as they stand.
     Memo1->Lines()->Add(QStringLiteral("Protected by copyright law and international treaties."));
     Memo1->Lines()->Add(QStringLiteral("Copying it without permission is not allowed."));
-    lblLinkFailed = make<TLabel>(this, this, "lblLinkFailed", 272, 64, 158, 96);
-    lblLinkFailed->SetWordWrap(true);
+    // Under the links, across the box; the notice and OK make room for it.
+    lblLinkFailed = make<TMessageLabel>(this, this, "lblLinkFailed", MessageLeft, 148, MessageWidth, 16);
+    lblLinkFailed->SetAutoSize(false);
     lblLinkFailed->SetTransparent(true);
     lblLinkFailed->Font()->SetColor(clMaroon);
     lblLinkFailed->SetVisible(false);
@@ -125,14 +161,29 @@ void TfrmAbout::Label8Click(TObject*)
     openLink(ContactAddress().isEmpty() ? UserGuideFile() : QStringLiteral("mailto:") + ContactAddress());
 }
 
+void TfrmAbout::showLinkFailure(const String& Text)
+{
+    const int before = lblLinkFailed->Visible() ? lblLinkFailed->Height() + MessageGap : 0;
+    lblLinkFailed->SetCaption(Text);
+    auto* label = static_cast<TMessageLabel*>(lblLinkFailed);
+    const int room = Text.isEmpty() ? 0 : label->WrappedHeight() + MessageGap;
+    lblLinkFailed->SetHeight(std::max(0, room - MessageGap));
+    lblLinkFailed->SetVisible(!Text.isEmpty());
+    const int grow = room - before;
+    if (grow == 0)
+        return;
+    for (TControl* below : std::initializer_list<TControl*>{Memo1, btnOk})
+        below->SetTop(below->Top() + grow);
+    SetClientHeight(ClientHeight() + grow);
+}
+
 void TfrmAbout::openLink(const String& Target)
 {
-    lblLinkFailed->SetVisible(false);
+    showLinkFailure(String());
     const auto done = [this, Target](TShellOpenResult Result, int ExitStatus) {
         if (Result == sorOpened)
             return;
-        lblLinkFailed->SetCaption(CannotOpenText(Target, Result, ExitStatus));
-        lblLinkFailed->SetVisible(true);
+        showLinkFailure(CannotOpenText(Target, Result, ExitStatus));
     };
     const QUrl url(Target);
     if (!(url.isValid() && url.scheme().size() > 1) && !QFileInfo::exists(Target)) {

@@ -31,7 +31,8 @@ public:
     TLabel* Label7;
     TLabel* Label8;
     TMemo* Memo1;
-    // Says why a link could not be opened; hidden until one could not.
+    // Says why a link could not be opened, under the links; hidden until
+    // one could not, the box growing to show it whole.
     TLabel* lblLinkFailed;
     TBxBitBtn* btnOk;
     TKvVersionInfo* KvVersionInfo1;
@@ -47,5 +48,8 @@ public:
 private:
     // Opens a link; when it cannot be opened, lblLinkFailed says why.
     void openLink(const String& Target);
+    // Shows the text under the links (an empty text hides it), the notice
+    // and OK moved down as far as it needs.
+    void showLinkFailure(const String& Text);
     TfrmAbout** FReference = nullptr;
 };

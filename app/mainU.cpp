@@ -20,6 +20,7 @@
 #include "support/SxStrings.h"
 #include "ui/controls/vlProgressBar.h"
 #include "ui/grid/vlGridTableViewController.h"
+#include "ui/grid/vlGridTableViewInfo.h"
 
 namespace {
 
@@ -551,6 +552,7 @@ void TfrmMain::WMStartup(TMessage&)
     ChooseOutputFolder();
     reportSetAsideSettings();
     ShowLogPanel();
+    keepHeaderCaptionsWhole();
 }
 
 void TfrmMain::reportSetAsideSettings()
@@ -592,6 +594,25 @@ void TfrmMain::keepListVisible()
         return;
     c.MinHeight = minimum;
     SetConstraints(c);
+}
+
+void TfrmMain::keepHeaderCaptionsWhole()
+{
+    // The captions are measured as the header lays them out: once it has.
+    auto* info = dynamic_cast<TvlGridTableViewInfo*>(lvFilesTableView1->ViewInfo());
+    if (info == nullptr || !info->IsCalculated() || info->HeaderLayout() == nullptr)
+        return;
+    // Measured first: a new minimum lays the header out again.
+    std::vector<std::pair<TvlGridColumn*, int>> widths;
+    TvlGridHeaderViewInfo* header = info->HeaderLayout();
+    for (int i = 0; i < header->Count(); ++i) {
+        TvlGridColumnHeaderViewInfo* item = header->Items(i);
+        if (item->Column()->MinWidth() < item->GetBestFitWidth())
+            widths.emplace_back(item->Column(), item->GetBestFitWidth());
+    }
+    const TvlGridViewUpdateLock update(lvFilesTableView1);
+    for (const auto& [column, width] : widths)
+        column->SetMinWidth(width);
 }
 
 // A frame of the skin's changes the room around the client.

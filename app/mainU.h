@@ -343,6 +343,9 @@ private:
     // The window's minimum height keeps the list's header and two rows in
     // view under the bands above and below it (the log panel among them).
     void keepListVisible();
+    // No column is narrower than its header caption needs, so that at the
+    // window's smallest width every caption still shows whole.
+    void keepHeaderCaptionsWhole();
     void FormResize(TObject* Sender);
     void SetGridValue(int Row, int Column, const Variant& Value);
     Variant GridValue(int Row, int Column) const;

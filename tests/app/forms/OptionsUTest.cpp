@@ -163,12 +163,13 @@ TEST_F(OptionsDialogTest, DvdNtscAndTheProfileChosenAfterIt)
 
 TEST_F(OptionsDialogTest, SmallHandlers)
 {
-    // Window heights of 318 and 570 under the classic dialog frame
-    // (caption 19, borders 3): the client area they leave.
+    // Folded, a window height of 318 under the classic dialog frame
+    // (caption 19, borders 3): the client area it leaves. Unfolded, down to
+    // the advanced group's bottom (464) and a margin.
     auto dialog = Open("preview640.avi");
     EXPECT_EQ(dialog->ClientHeight(), 318 - 25);
     dialog->btnAdv->Click();
-    EXPECT_EQ(dialog->ClientHeight(), 570 - 25);
+    EXPECT_EQ(dialog->ClientHeight(), 472);
     dialog->btnAdv->Click();
     EXPECT_EQ(dialog->ClientHeight(), 318 - 25);
 

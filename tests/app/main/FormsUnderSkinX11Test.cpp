@@ -180,7 +180,8 @@ TEST_P(FormsX11, EveryFormShowsItsControlsWholeAndItsButtonsReachable)
         EXPECT_EQ(options.ClientHeight(), 318 - 25);  // the short form: no advanced group
         checkForm(&options, "output options, short", options.GroupBox2);
         click(options.btnAdv);
-        ASSERT_TRUE(xpointer::WaitFor([&] { return options.ClientHeight() == 570 - 25; }));
+        // Down to the advanced group's bottom (464) and a margin.
+        ASSERT_TRUE(xpointer::WaitFor([&] { return options.ClientHeight() == 472; }));
         checkForm(&options, "output options, long");
     }
     {

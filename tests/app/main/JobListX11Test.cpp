@@ -1087,10 +1087,14 @@ TEST_F(JobListX11, APausedRowShowsNoSpeed)
     ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
 }
 
-// "Current Time" is cut short by its header: the pointer resting on it
-// shows the whole caption in a hint, on the screen over the header.
+// A caption cut short by its header (every caption of the list fits, so
+// one is made longer): the pointer resting on it shows the whole caption in
+// a hint, on the screen over the header.
 TEST_F(JobListX11, HoveringTheCutCurrentTimeCaptionShowsItWholeInAHint)
 {
+    const String caption = QStringLiteral("Current Time of the Job");
+    main->ColTime->SetCaption(caption);
+    settle();
     TvlGridColumnHeaderViewInfo* header = info()->HeaderLayout()->Items(main->ColTime->VisibleIndex());
     ASSERT_EQ(header->Column(), main->ColTime);
     ASSERT_LT(header->TextArea.Width(), header->TextWidth()) << "the caption fits: nothing to show";
@@ -1105,7 +1109,7 @@ TEST_F(JobListX11, HoveringTheCutCurrentTimeCaptionShowsItWholeInAHint)
     }));
     settle();
     THintWindow* hint = controller()->HintWindow();
-    EXPECT_EQ(hint->Caption(), QStringLiteral("Current Time"));
+    EXPECT_EQ(hint->Caption(), caption);
     const QRect onScreen(hint->Widget()->mapToGlobal(QPoint(0, 0)), hint->Widget()->size());
     const QPoint headerTop = listWidget()->mapToGlobal(QPoint(h.Left, h.Top));
     EXPECT_NEAR(onScreen.top(), headerTop.y(), h.Height());
@@ -1127,8 +1131,8 @@ TEST_F(JobListX11, HoveringTheCutCurrentTimeCaptionShowsItWholeInAHint)
                 ++(y < shot.height() / 2 ? upper : lower);
         }
     EXPECT_GT(background, (shot.width() - 4) * (shot.height() - 4) / 2);
-    EXPECT_GT(upper, 10) << "Current";
-    EXPECT_GT(lower, 10) << "Time";
+    EXPECT_GT(upper, 10) << "the first line";
+    EXPECT_GT(lower, 10) << "the last line";
 
     // The pointer leaving the header takes the hint away.
     ASSERT_TRUE(xpointer::MoveTo(listWidget()->mapToGlobal(QPoint(listWidget()->width() / 2, listWidget()->height() - 12))));

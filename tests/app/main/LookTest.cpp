@@ -92,10 +92,13 @@ TEST_F(Look, TheClearAllPictureHasNoGreyPatch)
     EXPECT_LT(grey, 20);
 }
 
-// "Current Time" does not fit its header: it is drawn on one line that the
-// header holds whole, not as two lines with the second cut through.
+// A caption longer than its column (every caption of the list fits, so one
+// is made longer): it is drawn on one line that the header holds whole, not
+// as two lines with the second cut through.
 TEST_F(Look, AHeaderCaptionThatDoesNotFitIsDrawnOnOneWholeLine)
 {
+    main->ColTime->SetCaption(QStringLiteral("Current Time of the Job"));
+    settle();
     auto* info = static_cast<TvlGridTableViewInfo*>(main->lvFilesTableView1->ViewInfo());
     TvlGridColumnHeaderViewInfo* header = info->HeaderLayout()->Items(main->ColTime->VisibleIndex());
     ASSERT_LT(header->TextArea.Width(), header->TextWidth()) << "the caption fits";
