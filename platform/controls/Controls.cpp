@@ -791,6 +791,67 @@ void TWinControl::adoptWindowGeometry(TPoint At, int AWidth, int AHeight)
     TControl::SetBounds(At.X, At.Y, AWidth, AHeight);
 }
 
+TRect TWinControl::ClientRect() const
+{
+    const TRect m = NonClientMargins();
+    return Rect(0, 0, std::max(0, Width() - m.Left - m.Right), std::max(0, Height() - m.Top - m.Bottom));
+}
+
+void TWinControl::FrameChanged()
+{
+    const TRect b = BoundsRect();
+    NCCALCSIZE_PARAMS params;
+    params.rgrc[0] = params.rgrc[1] = params.rgrc[2] = b;
+    Perform(WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&params));
+    const TRect c = params.rgrc[0];
+    FNCFrame = TRect{std::max(0, c.Left - b.Left), std::max(0, c.Top - b.Top), std::max(0, b.Right - c.Right),
+                     std::max(0, b.Bottom - c.Bottom)};
+    if (FWidget) {
+        PlaceChildWidgets();
+        invalidate(nullptr, true);
+    }
+    Realign();
+}
+
+bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT Flags)
+{
+    (void)InsertAfter;
+    auto* control = dynamic_cast<TWinControl*>(FindReceiver(Wnd));
+    if (control == nullptr)
+        return false;
+    if ((Flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        const bool move = (Flags & SWP_NOMOVE) == 0, size = (Flags & SWP_NOSIZE) == 0;
+        control->SetBounds(move ? X : control->Left(), move ? Y : control->Top(), size ? CX : control->Width(),
+                           size ? CY : control->Height());
+    }
+    if ((Flags & SWP_FRAMECHANGED) != 0)
+        control->FrameChanged();
+    return true;
+}
+
+bool RedrawWindow(HWND Wnd, const TRect* Update, UINT Flags)
+{
+    auto* control = dynamic_cast<TWinControl*>(FindReceiver(Wnd));
+    if (control == nullptr)
+        return false;
+    if ((Flags & RDW_INVALIDATE) == 0)
+        return true;
+    const bool erase = (Flags & RDW_ERASE) != 0;
+    if (Update != nullptr) {
+        InvalidateRect(Wnd, Update, erase);
+    } else if ((Flags & RDW_FRAME) != 0) {
+        control->invalidate(nullptr, erase);
+    } else {
+        const TRect client = control->ClientRect();
+        InvalidateRect(Wnd, &client, erase);
+    }
+    if ((Flags & RDW_ALLCHILDREN) != 0)
+        for (int i = 0; i < control->ControlCount(); ++i)
+            if (auto* child = dynamic_cast<TWinControl*>(control->Controls(i)); child != nullptr && child->HandleAllocated())
+                RedrawWindow(child->Handle(), nullptr, Flags);
+    return true;
+}
+
 void TWinControl::PlaceChildWidgets()
 {
     for (TControl* c : FControls)
