@@ -117,6 +117,19 @@ private:
     TToolkitEvent* FSaved;
 };
 
+// A flag held up for a while, given back as it was.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& Flag) : FFlag(Flag), FSaved(Flag) { Flag = true; }
+    ~TFlagScope() { FFlag = FSaved; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FSaved;
+};
+
 }  // namespace
 
 Qt::CursorShape ControlsCursorShape(TCursor C) { return cursorShape(C); }
@@ -1501,8 +1514,45 @@ void TWinControl::DefaultHandler(TMessage& Message)
     case WM_SETTEXT:
         UpdateWidget();
         return;
+    case WM_PAINT:
+        // Asked to paint into a DC outside a paint of its window (a print,
+        // a request to paint into a DC): the toolkit's look goes there.
+        if (auto dc = reinterpret_cast<HDC>(Message.WParam); dc != nullptr && ToolkitPaints() && !FPaintingBuffer)
+            renderToolkitLook(dc);
+        return;
     default:
         return;
+    }
+}
+
+void TWinControl::renderToolkitLook(HDC DC)
+{
+    QImage* image = DC->Image();
+    if (!FWidget || image == nullptr || image->isNull())
+        return;
+    const TRect m = NonClientMargins();
+    const TRect client = ClientRect();
+    const QPoint origin(DC->Offset().X, DC->Offset().Y);
+    QPainter painter(image);
+    if (DC->HasClip())
+        painter.setClipRegion(DC->DeviceClip());
+    // The paint events the rendering sends go to the widget class alone.
+    const TFlagScope rendering(FRenderingToolkit);
+    FWidget->render(&painter, origin, QRegion(m.Left, m.Top, client.Width(), client.Height()),
+                    QWidget::DrawWindowBackground);
+    // The toolkit's own parts within the widget (a text area's page and
+    // bars), not the windows of child controls, which paint themselves.
+    std::vector<const QWidget*> controls;
+    for (TControl* c : FControls)
+        if (auto* w = dynamic_cast<TWinControl*>(c); w != nullptr && w->FWidget)
+            controls.push_back(w->FWidget.get());
+    for (QObject* o : FWidget->children()) {
+        auto* part = qobject_cast<QWidget*>(o);
+        if (part == nullptr || part->isWindow() || !part->isVisible() ||
+            std::find(controls.begin(), controls.end(), part) != controls.end())
+            continue;
+        part->render(&painter, origin + part->pos() - QPoint(m.Left, m.Top), QRegion(),
+                     QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
 }
 
@@ -1593,6 +1643,7 @@ void TWinControl::paintBuffer(QImage& Buffer, TToolkitEvent* ToolkitPaint, const
     // starts transparent. Custom-painted controls draw everything in it.
     if (ToolkitPaints())
         Buffer.fill(Qt::transparent);
+    const TFlagScope painting(FPaintingBuffer);
     TDeviceContext dc(&Buffer);
     if (Clip != nullptr) {
         const TRegion clip(*Clip);

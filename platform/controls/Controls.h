@@ -594,6 +594,8 @@ private:
     // Marks Area (nullptr: the whole client area) for the next paint.
     void invalidate(const QRect* Area, bool Erase);
     void paintFromToolkit(QWidget* W, QEvent* E);
+    // The toolkit's look of the client area, drawn on DC.
+    void renderToolkitLook(HDC DC);
     // Clip (buffer coordinates) limits the paint to the part that needs it;
     // without Erase no WM_ERASEBKGND is sent.
     void paintBuffer(QImage& Buffer, TToolkitEvent* ToolkitPaint, const QRegion* Clip = nullptr, bool Erase = true);
@@ -625,6 +627,7 @@ private:
     bool FTrackingLeave = false;  // TrackMouseEvent asked for WM_MOUSELEAVE
     bool FShowingTold = false;    // the showing state CM_SHOWINGCHANGED last gave
     bool FRenderingToolkit = false;
+    bool FPaintingBuffer = false;  // a paint of the window's own buffer runs
     bool FPlacing = false;
     QImage FBuffer;
     TRect FNCFrame{0, 0, 0, 0};  // the frame WM_NCCALCSIZE asked for
