@@ -36,7 +36,9 @@ enum : unsigned {
     SKIN_MENU_CLICK = SKIN_MSG_BASE + 0x18,     // a press on the skinned menu bar (lParam: window point)
     SKIN_QUERY_SKINNED = SKIN_MSG_BASE + 0x23,  // a window answering 1 is never skinned again
     SKIN_APPLY_COLOURS = SKIN_MSG_BASE + 0x41,
-    SKIN_FORM_4B = SKIN_MSG_BASE + 0x4B,     // the form skinner's own procedure messages
+    SKIN_FORM_4A = SKIN_MSG_BASE + 0x4A,     // lParam 16802: paint your client into the DC in wParam
+    SKIN_FORM_4B = SKIN_MSG_BASE + 0x4B,     // the form skinner's own procedure messages; lParam 16802:
+                                             // paint your frame into the DC in wParam
     SKIN_FORM_4D = SKIN_MSG_BASE + 0x4D,
     SKIN_AFTER_SKIN = SKIN_MSG_BASE + 0x4E,  // after-skin notification (lParam 16802)
     SKIN_MSG_LAST = SKIN_MSG_BASE + 0x7F

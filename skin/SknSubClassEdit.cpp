@@ -103,7 +103,7 @@ void TSkinEdit::AfterMessage(TMessage& Message)
         }
         return;
     }
-    case SKIN_FORM_4B:
+    case SKIN_FORM_4A:
         if (Message.LParam == 16802) {
             if (Message.WParam != 0 && OldWindowProc) {
                 TMessage paint{WM_PAINT, Message.WParam, 0, 0};

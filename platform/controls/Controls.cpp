@@ -117,6 +117,19 @@ private:
     TToolkitEvent* FSaved;
 };
 
+// A flag held up for a while, given back as it was.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& Flag) : FFlag(Flag), FSaved(Flag) { Flag = true; }
+    ~TFlagScope() { FFlag = FSaved; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FSaved;
+};
+
 }  // namespace
 
 Qt::CursorShape ControlsCursorShape(TCursor C) { return cursorShape(C); }
@@ -791,6 +804,67 @@ void TWinControl::adoptWindowGeometry(TPoint At, int AWidth, int AHeight)
     TControl::SetBounds(At.X, At.Y, AWidth, AHeight);
 }
 
+TRect TWinControl::ClientRect() const
+{
+    const TRect m = NonClientMargins();
+    return Rect(0, 0, std::max(0, Width() - m.Left - m.Right), std::max(0, Height() - m.Top - m.Bottom));
+}
+
+void TWinControl::FrameChanged()
+{
+    const TRect b = BoundsRect();
+    NCCALCSIZE_PARAMS params;
+    params.rgrc[0] = params.rgrc[1] = params.rgrc[2] = b;
+    Perform(WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&params));
+    const TRect c = params.rgrc[0];
+    FNCFrame = TRect{std::max(0, c.Left - b.Left), std::max(0, c.Top - b.Top), std::max(0, b.Right - c.Right),
+                     std::max(0, b.Bottom - c.Bottom)};
+    if (FWidget) {
+        PlaceChildWidgets();
+        invalidate(nullptr, true);
+    }
+    Realign();
+}
+
+bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT Flags)
+{
+    (void)InsertAfter;
+    auto* control = dynamic_cast<TWinControl*>(FindReceiver(Wnd));
+    if (control == nullptr)
+        return false;
+    if ((Flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        const bool move = (Flags & SWP_NOMOVE) == 0, size = (Flags & SWP_NOSIZE) == 0;
+        control->SetBounds(move ? X : control->Left(), move ? Y : control->Top(), size ? CX : control->Width(),
+                           size ? CY : control->Height());
+    }
+    if ((Flags & SWP_FRAMECHANGED) != 0)
+        control->FrameChanged();
+    return true;
+}
+
+bool RedrawWindow(HWND Wnd, const TRect* Update, UINT Flags)
+{
+    auto* control = dynamic_cast<TWinControl*>(FindReceiver(Wnd));
+    if (control == nullptr)
+        return false;
+    if ((Flags & RDW_INVALIDATE) == 0)
+        return true;
+    const bool erase = (Flags & RDW_ERASE) != 0;
+    if (Update != nullptr) {
+        InvalidateRect(Wnd, Update, erase);
+    } else if ((Flags & RDW_FRAME) != 0) {
+        control->invalidate(nullptr, erase);
+    } else {
+        const TRect client = control->ClientRect();
+        InvalidateRect(Wnd, &client, erase);
+    }
+    if ((Flags & RDW_ALLCHILDREN) != 0)
+        for (int i = 0; i < control->ControlCount(); ++i)
+            if (auto* child = dynamic_cast<TWinControl*>(control->Controls(i)); child != nullptr && child->HandleAllocated())
+                RedrawWindow(child->Handle(), nullptr, Flags);
+    return true;
+}
+
 void TWinControl::PlaceChildWidgets()
 {
     for (TControl* c : FControls)
@@ -1440,8 +1514,45 @@ void TWinControl::DefaultHandler(TMessage& Message)
     case WM_SETTEXT:
         UpdateWidget();
         return;
+    case WM_PAINT:
+        // Asked to paint into a DC outside a paint of its window (a print,
+        // a request to paint into a DC): the toolkit's look goes there.
+        if (auto dc = reinterpret_cast<HDC>(Message.WParam); dc != nullptr && ToolkitPaints() && !FPaintingBuffer)
+            renderToolkitLook(dc);
+        return;
     default:
         return;
+    }
+}
+
+void TWinControl::renderToolkitLook(HDC DC)
+{
+    QImage* image = DC->Image();
+    if (!FWidget || image == nullptr || image->isNull())
+        return;
+    const TRect m = NonClientMargins();
+    const TRect client = ClientRect();
+    const QPoint origin(DC->Offset().X, DC->Offset().Y);
+    QPainter painter(image);
+    if (DC->HasClip())
+        painter.setClipRegion(DC->DeviceClip());
+    // The paint events the rendering sends go to the widget class alone.
+    const TFlagScope rendering(FRenderingToolkit);
+    FWidget->render(&painter, origin, QRegion(m.Left, m.Top, client.Width(), client.Height()),
+                    QWidget::DrawWindowBackground);
+    // The toolkit's own parts within the widget (a text area's page and
+    // bars), not the windows of child controls, which paint themselves.
+    std::vector<const QWidget*> controls;
+    for (TControl* c : FControls)
+        if (auto* w = dynamic_cast<TWinControl*>(c); w != nullptr && w->FWidget)
+            controls.push_back(w->FWidget.get());
+    for (QObject* o : FWidget->children()) {
+        auto* part = qobject_cast<QWidget*>(o);
+        if (part == nullptr || part->isWindow() || !part->isVisible() ||
+            std::find(controls.begin(), controls.end(), part) != controls.end())
+            continue;
+        part->render(&painter, origin + part->pos() - QPoint(m.Left, m.Top), QRegion(),
+                     QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
 }
 
@@ -1532,6 +1643,7 @@ void TWinControl::paintBuffer(QImage& Buffer, TToolkitEvent* ToolkitPaint, const
     // starts transparent. Custom-painted controls draw everything in it.
     if (ToolkitPaints())
         Buffer.fill(Qt::transparent);
+    const TFlagScope painting(FPaintingBuffer);
     TDeviceContext dc(&Buffer);
     if (Clip != nullptr) {
         const TRegion clip(*Clip);

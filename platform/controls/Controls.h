@@ -410,6 +410,22 @@ bool TrackMouseEvent(TRACKMOUSEEVENT& EventTrack);
 // Wnd names no windowed control.
 bool GetWindowRect(HWND Wnd, TRect& R);
 
+// SetWindowPos: the window moves and sizes unless told not to; with
+// SWP_FRAMECHANGED it is asked WM_NCCALCSIZE again, its client area and
+// children take their new place and the whole window is repainted. The
+// z-order is not changed here (callers pass SWP_NOZORDER); InsertAfter is
+// ignored. False when Wnd names no windowed control.
+enum : UINT { SWP_NOSIZE = 0x0001, SWP_NOMOVE = 0x0002, SWP_NOZORDER = 0x0004, SWP_NOACTIVATE = 0x0010,
+              SWP_FRAMECHANGED = 0x0020 };
+bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT Flags);
+// RedrawWindow: with RDW_INVALIDATE marks Update (client coordinates;
+// nullptr: the client area, or with RDW_FRAME the whole window, frame
+// included) for painting, erased with RDW_ERASE; RDW_ALLCHILDREN does the
+// same to every windowed control within. False when Wnd names no windowed
+// control.
+enum : UINT { RDW_INVALIDATE = 0x0001, RDW_ERASE = 0x0004, RDW_ALLCHILDREN = 0x0080, RDW_FRAME = 0x0400 };
+bool RedrawWindow(HWND Wnd, const TRect* Update, UINT Flags);
+
 // The toolkit's default handling of the event being translated now.
 struct TToolkitEvent {
     QEvent* Event = nullptr;
@@ -458,9 +474,16 @@ public:
     void Invalidate() override;
     void Update() override;
     // The widths of a frame the program draws itself around the client
-    // area inside the control's widget (left, top, right, bottom); none by
-    // default. Children, painting and mouse positions lie inside it.
-    virtual TRect NonClientMargins() const { return TRect{0, 0, 0, 0}; }
+    // area inside the control's widget (left, top, right, bottom): what the
+    // control's last WM_NCCALCSIZE left around its client (none until
+    // FrameChanged asks). Children, painting and mouse positions lie inside
+    // it; WM_NCPAINT paints it after the client, with a DC over the whole
+    // window.
+    virtual TRect NonClientMargins() const { return FNCFrame; }
+    TRect ClientRect() const override;
+    // Asks WM_NCCALCSIZE again (its default leaves the whole window to the
+    // client), places the client area and the children and repaints.
+    virtual void FrameChanged();
     TPoint ClientOffset() const
     {
         const TRect m = NonClientMargins();
@@ -567,9 +590,12 @@ private:
     void insertControl(TControl* C);
     void removeControl(TControl* C);
     friend bool InvalidateRect(HWND Wnd, const TRect* R, bool Erase);
+    friend bool RedrawWindow(HWND Wnd, const TRect* Update, UINT Flags);
     // Marks Area (nullptr: the whole client area) for the next paint.
     void invalidate(const QRect* Area, bool Erase);
     void paintFromToolkit(QWidget* W, QEvent* E);
+    // The toolkit's look of the client area, drawn on DC.
+    void renderToolkitLook(HDC DC);
     // Clip (buffer coordinates) limits the paint to the part that needs it;
     // without Erase no WM_ERASEBKGND is sent.
     void paintBuffer(QImage& Buffer, TToolkitEvent* ToolkitPaint, const QRegion* Clip = nullptr, bool Erase = true);
@@ -601,8 +627,10 @@ private:
     bool FTrackingLeave = false;  // TrackMouseEvent asked for WM_MOUSELEAVE
     bool FShowingTold = false;    // the showing state CM_SHOWINGCHANGED last gave
     bool FRenderingToolkit = false;
+    bool FPaintingBuffer = false;  // a paint of the window's own buffer runs
     bool FPlacing = false;
     QImage FBuffer;
+    TRect FNCFrame{0, 0, 0, 0};  // the frame WM_NCCALCSIZE asked for
     QRegion FNoEraseRegion;  // marked for painting without erase, not yet painted
     TToolkitEvent* FToolkitEvent = nullptr;
     TControl* FMouseControl = nullptr;  // graphic child holding the mouse

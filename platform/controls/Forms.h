@@ -126,7 +126,7 @@ public:
     TRect NonClientMargins() const override;
     TRect ClientRect() const override;
     // Asks WM_NCCALCSIZE again, places the client area and repaints.
-    void FrameChanged();
+    void FrameChanged() override;
     // The window's shape (nullptr or an empty region: the whole window).
     void SetWindowRegion(const TRegion* Region);
     bool HasWindowRegion() const { return !FWindowRegion.isEmpty(); }

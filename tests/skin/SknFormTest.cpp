@@ -1902,6 +1902,7 @@ TEST_F(SkinnedMenus, AMenuFreedWhileOpenTakesItsSkinnerWithIt)
 #include "platform/controls/RadioGroup.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/TypInfo.h"
 #include "skin/SknSubClass.h"
 
 namespace {
@@ -1967,6 +1968,27 @@ class TOtherButton : public TButton {
 public:
     using TButton::TButton;
     String ClassName() const override { return String::fromLatin1("TOtherButton"); }
+};
+
+// A form that publishes whether it scrolls.
+class TScrollingForm : public TForm {
+public:
+    using TForm::TForm;
+    String ClassName() const override { return String::fromLatin1("TScrollingForm"); }
+    const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo()
+    {
+        using C = TScrollingForm;
+        static const TClassInfo info = TClassInfoBuilder<C>("TScrollingForm", &TCustomForm::StaticClassInfo())
+                                           .Bool("AutoScroll", &C::AutoScroll, &C::SetAutoScroll, true)
+                                           .Build();
+        return info;
+    }
+    bool AutoScroll() const { return FAutoScroll; }
+    void SetAutoScroll(bool Value) { FAutoScroll = Value; }
+
+private:
+    bool FAutoScroll = true;
 };
 
 }  // namespace
@@ -2061,6 +2083,21 @@ TEST_F(SkinnerAssignment, Skin3rdFirstMatchWinsAndNilKeepsPlain)
     EXPECT_EQ(skinnerOf(inside), QStringLiteral("TSkinCheckBox"));
     EXPECT_TRUE(skinner->MapBySkin3rd(QStringLiteral("TOTHERPANEL"), panel));
     EXPECT_FALSE(skinner->MapBySkin3rd(QStringLiteral("TNOTLISTED"), panel));
+}
+
+// Owner-drawn menu items go with a form that does not scroll: a form that
+// publishes AutoScroll stops scrolling when the skin draws its menu items,
+// and keeps it otherwise.
+TEST_F(SkinnerAssignment, AFormStopsScrollingOnlyForOwnerDrawnMenuItems)
+{
+    for (const bool menuItems : {true, false}) {
+        SCOPED_TRACE(menuItems);
+        data->SetSkinControls(menuItems ? TSkinControlTypes{xcMenuItem, xcButton} : TSkinControlTypes{xcButton});
+        TScrollingForm scrolling(nullptr);
+        auto* s = new TSknForm(&scrolling);  // the form owns it
+        s->AttachForm(&scrolling, data.get());
+        EXPECT_EQ(scrolling.AutoScroll(), !menuItems);
+    }
 }
 
 // Controls put into the window after its controls were skinned, also inside

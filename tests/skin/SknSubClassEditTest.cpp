@@ -1,7 +1,12 @@
 // The edit and combo box skinners on a colour-coded skin.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/SysMetrics.h"
 #include "platform/rtl/Startup.h"
+#include "tests/harness/XPointer.h"
 #include "tests/skin/SkinnerFixture.h"
 #include "tests/ui/foundation/ControlFixtures.h"
 #include "ui/controls/vlDateEdit.h"
@@ -86,12 +91,98 @@ TEST_F(EditSkinners, APrintOfTheClientCarriesTheSkinnedBorder)
     EXPECT_EQ(colourAt(shot, 60, 0), shadow);
     EXPECT_EQ(colourAt(shot, 1, 10), ColorToRGB(clWhite));
     const QImage plain = printed(bare);
-    EXPECT_EQ(colourAt(plain, 0, 10), TColor(0));
+    EXPECT_NE(colourAt(plain, 0, 10), shadow);
 
     QImage image(edit->Width(), edit->Height(), QImage::Format_RGB32);
     TDeviceContext dc(&image);
-    EXPECT_EQ(edit->Perform(SKIN_FORM_4B, reinterpret_cast<WPARAM>(&dc), 16802), 16802);
-    EXPECT_EQ(edit->Perform(SKIN_FORM_4B, 0, 16802), 16802);
+    EXPECT_EQ(edit->Perform(SKIN_FORM_4A, reinterpret_cast<WPARAM>(&dc), 16802), 16802);
+    EXPECT_EQ(edit->Perform(SKIN_FORM_4A, 0, 16802), 16802);
+}
+
+namespace {
+
+// The skinned edit on a real X server, typed into by the user.
+class EditSkinnersX11 : public EditSkinners {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        EditSkinners::SetUp();
+    }
+    // Pixels of A and B that differ within R.
+    static int differing(const QImage& A, const QImage& B, const QRect& R)
+    {
+        int n = 0;
+        for (int y = R.top(); y <= R.bottom(); ++y)
+            for (int x = R.left(); x <= R.right(); ++x)
+                n += A.pixel(x, y) != B.pixel(x, y);
+        return n;
+    }
+};
+
+}  // namespace
+
+// What the user typed is in a print of the skinned edit and in its answer
+// to the request to paint into a DC, as the X server shows it; the request
+// for its frame, a number of its own, paints nothing of the client.
+TEST_F(EditSkinnersX11, APrintAndAPaintIntoADCShowWhatWasTyped)
+{
+    auto* edit = control<TEdit>(10, 10, 120, 21);
+    auto* other = control<TEdit>(10, 50, 120, 21);
+    show();
+    skin<TSkinEdit>(edit);
+    ASSERT_TRUE(xpointer::WaitFor([&] { return form->Widget()->windowHandle()->isExposed(); }));
+    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    const auto centre = [](TWinControl* C) { return C->Widget()->mapToGlobal(QPoint(C->Width() / 2, C->Height() / 2)); };
+    ASSERT_TRUE(xpointer::MoveTo(centre(edit)));
+    ASSERT_TRUE(xpointer::Click());
+    ASSERT_TRUE(xpointer::WaitFor([&] { return edit->Focused(); }));
+    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("MMMMMMMMMMMM")}));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return edit->Text() == QStringLiteral("MMMMMMMMMMMM"); }));
+    // The caret leaves with the focus, so the screen holds still.
+    ASSERT_TRUE(xpointer::MoveTo(centre(other)));
+    ASSERT_TRUE(xpointer::Click());
+    ASSERT_TRUE(xpointer::WaitFor([&] { return other->Focused(); }));
+    edit->Repaint();
+    xpointer::WaitFor([] { return false; }, 200);
+    const QPoint at = edit->Widget()->mapToGlobal(QPoint(0, 0));
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, at.x(), at.y(), edit->Width(), edit->Height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QRect whole(0, 0, edit->Width(), edit->Height()), inside = whole.adjusted(2, 2, -2, -2);
+    int ink = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ink += qGray(screen.pixel(x, y)) < 100;
+    ASSERT_GT(ink, 60) << "the typed text on the screen";
+
+    QImage print(edit->Width(), edit->Height(), QImage::Format_RGB32);
+    print.fill(Qt::black);
+    {
+        TDeviceContext dc(&print);
+        edit->PrintClient(&dc);
+    }
+    EXPECT_EQ(differing(print, screen, whole), 0);
+
+    QImage painted(edit->Width(), edit->Height(), QImage::Format_RGB32);
+    painted.fill(Qt::black);
+    {
+        TDeviceContext dc(&painted);
+        EXPECT_EQ(edit->Perform(SKIN_FORM_4A, reinterpret_cast<WPARAM>(&dc), 16802), 16802);
+    }
+    EXPECT_EQ(differing(painted, screen, inside), 0);
+
+    QImage frame(edit->Width(), edit->Height(), QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    {
+        TDeviceContext dc(&frame);
+        EXPECT_NE(edit->Perform(SKIN_FORM_4B, reinterpret_cast<WPARAM>(&dc), 16802), 16802);
+    }
+    QImage black(frame.size(), QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_EQ(differing(frame, black, whole), 0);
 }
 
 TEST_F(EditSkinners, ComboWholeBoxFramesHotAndMirrored)

@@ -3,10 +3,12 @@
 // rules, the border rings, the corner, and giving everything back.
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/ToolkitWidget.h"
 #include "platform/graphics/SysMetrics.h"
 #include "tests/skin/SkinnerFixture.h"
 
@@ -265,6 +267,66 @@ TEST_F(ScrollSkinners, AWindowKnownByItsHandle)
     s->Unskin();
     QApplication::processEvents();
     EXPECT_EQ(grab(list), plain);
+}
+
+namespace {
+
+// A text view of a kind the skin's table does not name, with the control
+// scroll bars a memo has.
+class TTextView : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    String ClassName() const override { return String::fromLatin1("TTextView"); }
+    void SetLines(int Count)
+    {
+        QStringList lines;
+        for (int i = 0; i < Count; ++i)
+            lines << QStringLiteral("line %1").arg(i);
+        static_cast<QPlainTextEdit*>(Widget())->setPlainText(lines.join(QLatin1Char('\n')));
+    }
+
+protected:
+    std::unique_ptr<QWidget> CreateWidget(QWidget* ParentWidget) override
+    {
+        auto w = std::make_unique<TToolkitWidget<QPlainTextEdit>>(this, ParentWidget);
+        InstallControlScrollBars(this, w.get());
+        return w;
+    }
+    bool ToolkitPaints() const override { return true; }
+};
+
+}  // namespace
+
+// The form's skinner gives a control of any kind whose window shows a
+// scroll bar the scroll-bar skinner, and its bar the skin's look; one that
+// shows no bar stays as it is.
+TEST_F(ScrollSkinners, AnyControlShowingABarGetsTheSkinsBar)
+{
+    loadSkin(scrollSkin(17));
+    data->SetSkinControls(TSkinControlTypes{xcScrollbar});
+    auto* tall = control<TTextView>(10, 10, 200, 150);
+    auto* brief = control<TTextView>(220, 10, 90, 150);
+    show();
+    tall->SetLines(200);
+    brief->SetLines(1);
+    QApplication::processEvents();
+    ASSERT_NE(GetWindowLong(tall->Handle(), GWL_STYLE) & WS_VSCROLL, 0u);
+    ASSERT_EQ(GetWindowLong(brief->Handle(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0u);
+    const QImage plainBrief = grab(brief);
+    auto* skinner = new TSknForm(form.get());  // the form owns it
+    skinner->AttachForm(form.get(), data.get());
+    skinner->SkinChildControls();
+    auto* s = dynamic_cast<TSkinScrollbar*>(skinner->FindControlSkinner(tall));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(skinner->FindControlSkinner(brief), nullptr);
+    vbar(tall)->setValue(0);
+    tall->Repaint();
+    const QImage shot = barShot(s);
+    EXPECT_EQ(colourAt(shot, 8, 3), arrowFrame(9));
+    EXPECT_EQ(colourAt(shot, 8, shot.height() - 3), arrowFrame(13));
+    brief->Repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(grab(brief), plainBrief);
 }
 
 TEST_F(ScrollSkinners, ComboDropListBarIsSkinnedAndOnlyItsThumbIsTheSkinnersToDrag)

@@ -301,9 +301,18 @@ void TvlGroupBoxViewData::GetClientExtent(TRect& AExtent) const
         return;
     const int side = GroupBoxCaptionSide(box->Alignment());
     int band = captionTextHeight() + (skin != nullptr ? 0 : 3);
-    // The skin's caption band is wider than the text on the top and left sides.
-    if (skin != nullptr && (side == 0 || side == 2))
-        band += skinCaptionExtent(skin);
+    // The skin's caption band is wider than the text on the top and left
+    // sides. In the frame, that part moves the client area by as much, so
+    // the box reaches as far past the client's far side.
+    if (skin != nullptr && (side == 0 || side == 2)) {
+        const int extent = skinCaptionExtent(skin);
+        if (!box->HasNonClientCaption())
+            band += extent;
+        else if (side == 0)
+            AExtent.Bottom += extent;
+        else
+            AExtent.Right += extent;
+    }
     switch (side) {
     case 0:
         AExtent.Top += band;
@@ -766,6 +775,67 @@ bool TvlCustomGroupBox::HasNonClientCaption() const
            FAlignment != alCenterCenter;
 }
 
+TRect TvlCustomGroupBox::NonClientCaptionExtents() const
+{
+    TRect extents{0, 0, 0, 0};
+    if (!HasNonClientCaption())
+        return extents;
+    TRect r;
+    const int side = GroupBoxCaptionSide(FAlignment);
+    GetLookAndFeelSkinPainter(Style()->LookAndFeel())->GroupBoxBorderSize(true, side, r);
+    switch (side) {
+    case 0: extents.Top = r.Top + r.Bottom; break;
+    case 1: extents.Bottom = r.Top + r.Bottom; break;
+    case 2: extents.Left = r.Left + r.Right; break;
+    case 3: extents.Right = r.Left + r.Right; break;
+    default: break;
+    }
+    return extents;
+}
+
+void TvlCustomGroupBox::paintNonClientCaption(HDC DC)
+{
+    const TRect m = NonClientMargins();
+    if (DC == nullptr || (m.Left == 0 && m.Top == 0 && m.Right == 0 && m.Bottom == 0))
+        return;
+    auto* vi = static_cast<TvlGroupBoxViewInfo*>(EditViewInfo());
+    const int saved = SaveDC(DC);
+    // The frame beside the caption shows the box's background.
+    ExcludeClipRect(DC, m.Left, m.Top, Width() - m.Right, Height() - m.Bottom);
+    TDCBrush brush{ColorToRGB(vi->BackgroundColor()), dbsSolid};
+    const TRect window = Rect(0, 0, Width(), Height());
+    ::FillRect(DC, window, &brush);
+    // The caption in client coordinates, cut to its part in the frame.
+    MoveWindowOrg(DC, m.Left, m.Top);
+    TRect band = vi->CaptionRect;
+    switch (GroupBoxCaptionSide(FAlignment)) {
+    case 0: band.Bottom = band.Top + m.Top; break;
+    case 1: band.Top = band.Bottom - m.Bottom; break;
+    case 2: band.Right = band.Left + m.Left; break;
+    case 3: band.Left = band.Right - m.Right; break;
+    default: break;
+    }
+    IntersectClipRect(DC, band.Left, band.Top, band.Right, band.Bottom);
+    TvlPaintCanvas* canvas = GetPaintCanvas();
+    canvas->BeginPaint(DC);
+    vi->DrawCaption(canvas);
+    canvas->EndPaint();
+    RestoreDC(DC, saved);
+}
+
+void TvlCustomGroupBox::InitializeWidget()
+{
+    TvlCustomEdit::InitializeWidget();
+    UpdateNonClientArea();
+}
+
+void TvlCustomGroupBox::Resize()
+{
+    TvlCustomEdit::Resize();
+    if (HasNonClientCaption() && HandleAllocated())
+        RedrawWindow(Handle(), nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
+
 bool TvlCustomGroupBox::HasShadow()
 {
     const int side = GroupBoxCaptionSide(FAlignment);
@@ -843,7 +913,8 @@ void TvlCustomGroupBox::UpdateNonClientArea()
 {
     if (!HandleAllocated() || !IsNonClientCaptionAllowed())
         return;
-    Perform(WM_NCCALCSIZE, 0, 0);
+    SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     PostMessage(Handle(), GroupBoxUpdateNonClientAreaMessage(), 0, 0);
 }
 
@@ -858,6 +929,10 @@ void TvlCustomGroupBox::TextChanged()
 {
     TvlCustomEdit::TextChanged();
     ShortRefreshContainer(false);
+    // A caption that comes or goes takes its frame with it.
+    const TRect m = NonClientMargins();
+    if (HasNonClientCaption() || m.Left != 0 || m.Top != 0 || m.Right != 0 || m.Bottom != 0)
+        UpdateNonClientArea();
     Invalidate();
 }
 
@@ -902,9 +977,25 @@ void TvlCustomGroupBox::Dispatch(TMessage& Message)
         TvlCustomEdit::Dispatch(Message);
         LayoutChanged();
         return;
+    case WM_NCCALCSIZE:
+        if (Message.WParam != 0 && Message.LParam != 0) {
+            // The client area gives the skin's caption margins to the frame.
+            const TRect e = NonClientCaptionExtents();
+            TRect& client = reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0];
+            client.Left += e.Left;
+            client.Top += e.Top;
+            client.Right -= e.Right;
+            client.Bottom -= e.Bottom;
+        }
+        break;
+    case WM_NCPAINT:
+        if (HasNonClientCaption())
+            paintNonClientCaption(reinterpret_cast<HDC>(Message.WParam));
+        break;
     default:
         if (Message.Msg == GroupBoxUpdateNonClientAreaMessage() && IsNonClientCaptionAllowed()) {
-            Invalidate();
+            if (HandleAllocated())
+                RedrawWindow(Handle(), nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
             Realign();
         }
         break;

@@ -168,12 +168,12 @@ public:
     bool DoCustomDrawCaption(TvlCanvas* ACanvas, const TRect& R, const TvlCustomLookAndFeelPainter* APainter);
     bool DoCustomDrawContentBackground(TvlCanvas* ACanvas, const TRect& R,
                                        const TvlCustomLookAndFeelPainter* APainter);
-    // Whether a skin's caption may move into the window's frame. The
-    // container lays out and paints over its whole window, so a frame
-    // outside the client area would lie under its painting: the caption
-    // stays in the client area on this platform.
-    virtual bool IsNonClientCaptionAllowed() const { return false; }
+    // Whether a skin's caption may move into the window's frame.
+    virtual bool IsNonClientCaptionAllowed() const { return true; }
     bool HasNonClientCaption() const;
+    // The frame a skin's caption takes on its side (the caption's margins
+    // across the text); none without a non-client caption.
+    TRect NonClientCaptionExtents() const;
     // Frames the window again and asks for a full redraw (the registered
     // message) when the caption may move into the frame.
     void UpdateNonClientArea();
@@ -208,12 +208,17 @@ protected:
     void ContainerStyleChanged(TObject* Sender) override;
     void Dispatch(TMessage& Message) override;
     void Paint() override;
+    // A new window is framed for a non-client caption.
+    void InitializeWidget() override;
+    void Resize() override;
     // The first child in tab order takes the focus.
     void SelectFirstChild();
 
     bool FSelectingFirstChild = false;
 
 private:
+    // The caption's part in the frame, over the frame's background.
+    void paintNonClientCaption(HDC DC);
     TvlCaptionAlignment FAlignment = alTopLeft;
     bool FRedrawOnResize = true;
     std::unique_ptr<TvlPanelStyle> FPanelStyle;

@@ -259,9 +259,9 @@ private:
 
 // Paints C as it shows itself, through its own messages, with the logical
 // origin at AOrigin and the clip narrowed to AClip (C's client coordinates).
-// Borders and window regions are part of a control's own paint here (no
-// control has a non-client frame or a window region), so its WM_PAINT
-// shows all of it.
+// Borders and window regions are part of a control's own paint here, so
+// its WM_PAINT shows all of it; a frame of the window's own (a skinned
+// group box's caption margins) is not part of this copy.
 void paintControl(TWinControl* c, HDC dc, TPoint origin, const TRect& clip, bool paintChildren,
                   const std::vector<const TControl*>& stopList)
 {

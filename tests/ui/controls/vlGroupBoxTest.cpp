@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/StdCtrls.h"
 #include "tests/harness/XPointer.h"
@@ -406,22 +407,26 @@ TEST_F(GroupBoxControl, ARegisteredSkinDrawsTheBoxAndItsCaption)
     EXPECT_TRUE(skin.asked("caption"));
     EXPECT_TRUE(skin.asked("caption size"));
     auto* vi = static_cast<TvlGroupBoxViewInfo*>(box->EditViewInfo());
-    // The band: the text's height and the skin's 2 + 2.
-    EXPECT_EQ(vi->CaptionRect.Top, 0);
+    // The band: the text's height and the skin's 2 + 2, whose 4 lie in the
+    // window's frame, above the client area (client coordinates below 0).
+    ASSERT_EQ(box->NonClientMargins(), (TRect{0, 4, 0, 0}));
+    EXPECT_EQ(vi->CaptionRect.Top, -4);
     EXPECT_GE(vi->TextRect.Height(), wgHeight(box));
     EXPECT_EQ(vi->CaptionRect.Height(), vi->TextRect.Height() + 4);
     EXPECT_EQ(vi->TextRect.Top, vi->CaptionRect.Top + 2);
+    // The picture is the whole window, frame and all.
     EXPECT_EQ(image.pixel(100, 60), rgb(GroupBoxSkin::Box));
-    EXPECT_EQ(image.pixel(vi->CaptionRect.Right - 2, vi->CaptionRect.Top + 1), rgb(GroupBoxSkin::Caption));
+    EXPECT_EQ(image.pixel(vi->CaptionRect.Right - 2, 1), rgb(GroupBoxSkin::Caption));
     int textInk = 0;
-    for (int y = vi->TextRect.Top; y < vi->TextRect.Bottom; ++y)
+    for (int y = vi->TextRect.Top + 4; y < vi->TextRect.Bottom + 4; ++y)
         for (int x = vi->TextRect.Left; x < vi->TextRect.Right; ++x)
             textInk += qBlue(image.pixel(x, y)) > qGreen(image.pixel(x, y));  // the skin's blue on its green
     EXPECT_GT(textInk, 10);
-    // Children start below the band, inside the skin's frame margins.
+    // Children start below the band, inside the skin's frame margins; the
+    // band's part in the frame is not the client's.
     TRect client;
     box->AdjustClientRect(client);
-    EXPECT_EQ(client.Top, plain.Top - 3 + 4 + 3);
+    EXPECT_EQ(client.Top, plain.Top - 3 + 3);
     EXPECT_EQ(client.Left, plain.Left + 3);
 
     // Without a border the skin draws a background.
@@ -566,6 +571,74 @@ TEST_F(GroupBoxX11, AShadowedBoxShowsItsCaptionOnScreen)
     Form->Hide();
     delete boxes[1];
     units.Finalize();
+}
+
+// Under a skin the caption's margins lie in the box's frame, above its
+// client area, as the X server shows it: a child put at the client's top
+// leaves the caption's band whole above it, and a click just below the
+// band reaches the child at its own coordinates, one in the band does not.
+TEST_F(GroupBoxX11, ASkinsCaptionMarginsLieInTheFrameAboveTheChildren)
+{
+    static GroupBoxSkin skin;
+    TStartupList units;
+    if (GetSkinPainterRegistry() == nullptr) {
+        AddvlLookAndFeelPaintersUnit(units);
+        units.Initialize();
+    }
+    const auto entry = std::make_unique<TvlExtendedStylePainter>(QStringLiteral("GroupBoxes"), &skin);
+    GetSkinPainterRegistry()->Add(entry.get());
+    TvlCustomGroupBox* box = make();
+    box->Style()->LookAndFeel()->SetSkinName(QStringLiteral("GroupBoxes"));
+    auto* child = new TPaintBox(box);
+    child->SetParent(box);
+    child->SetBounds(0, 0, 120, 30);
+    child->OnPaint = TNotifyEvent::FromFunction([child](TObject*) {
+        child->Canvas()->Brush()->SetColor(clRed);
+        child->Canvas()->FillRect(child->ClientRect());
+    });
+    std::vector<TPoint> presses;
+    child->OnMouseDown = TMouseEvent::FromFunction(
+        [&presses](TObject*, TMouseButton, TShiftState, int X, int Y) { presses.push_back(TPoint{X, Y}); });
+    Form->Show();
+    ASSERT_TRUE(xpointer::WaitFor([&] { return Form->Widget()->windowHandle()->isExposed(); }));
+    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+
+    // The skin's caption margins (2 above the text, 2 below) are the frame.
+    constexpr int band = 4;
+    EXPECT_TRUE(box->HasNonClientCaption());
+    EXPECT_EQ(box->NonClientMargins(), (TRect{0, band, 0, 0}));
+    EXPECT_EQ(box->ClientHeight(), 105 - band);
+    const QPoint origin = box->Widget()->mapToGlobal(QPoint(0, 0));
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), 185, 105).toImage();
+    const QRgb red = rgb(clRed), caption = rgb(GroupBoxSkin::Caption);
+    for (int x : {1, 60, 119, 170}) {
+        for (int y = 0; y < band; ++y)
+            EXPECT_EQ(shot.pixel(x, y), caption) << x << "," << y;
+    }
+    for (int x : {1, 60, 119})
+        EXPECT_EQ(shot.pixel(x, band), red) << x;
+    EXPECT_EQ(shot.pixel(60, band + 29), red);
+    EXPECT_NE(shot.pixel(60, band + 30), red);
+
+    ASSERT_TRUE(xpointer::MoveTo(origin + QPoint(40, 1)));
+    ASSERT_TRUE(xpointer::Click());
+    ASSERT_TRUE(xpointer::MoveTo(origin + QPoint(40, band + 10)));
+    ASSERT_TRUE(xpointer::Click());
+    ASSERT_TRUE(xpointer::WaitFor([&] { return !presses.empty(); }));
+    xpointer::WaitFor([] { return false; }, 100);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0], (TPoint{40, 10}));
+
+    // Without a caption the frame goes and the client is the whole box.
+    box->SetCaption(String());
+    QApplication::processEvents();
+    EXPECT_EQ(box->NonClientMargins(), (TRect{0, 0, 0, 0}));
+    EXPECT_EQ(box->ClientHeight(), 105);
+    Form->Hide();
+    box->Style()->LookAndFeel()->SetSkinName(String());
+    Form.reset();
+    GetSkinPainterRegistry()->Remove(entry.get());
 }
 
 }  // namespace
