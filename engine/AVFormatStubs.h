@@ -17,6 +17,7 @@ extern "C" {
     X(av_interleaved_write_frame) \
     X(av_dump_format) \
     X(av_stream_new_side_data) \
+    X(av_stream_get_side_data) \
     X(av_filename_number_test) \
     X(avio_check) \
     X(avio_write) \

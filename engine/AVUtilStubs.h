@@ -1,6 +1,7 @@
 // AVUtilStubs.h - the entry points of the utility library that the engine uses.
 #pragma once
 extern "C" {
+#include <libavutil/display.h>
 #include <libavutil/time.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/frame.h>
@@ -84,7 +85,8 @@ extern "C" {
     X(av_get_picture_type_char)        \
     X(av_opt_set_double)               \
     X(av_frame_copy_props)             \
-    X(av_frame_copy)
+    X(av_frame_copy)                   \
+    X(av_display_rotation_get)
 
 namespace ff {
 VORLANE_AVUTIL_ENTRY_POINTS(VORLANE_FF_DECLARE_POINTER)

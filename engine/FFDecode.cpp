@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+
 #include "engine/AVCodecStubs.h"
 #include "engine/AVFormatStubs.h"
 #include "engine/AVUtilStubs.h"
@@ -97,19 +101,62 @@ void videoStreamInfoOf(const AVFormatContext* ctx, int index, TVideoStreamInfo& 
         info.Duration = ff::av_rescale_q(st->duration, tb, microseconds);
     }
     info.BitRate = clampToInt(par->bit_rate);
-    info.Height = par->height;
-    info.Width = par->width;
+    // The picture as it is shown: turned upright as the display matrix
+    // says, its pixels shaped as the container says (a display size, an MP4
+    // "pasp" box) and else as the codec does.
+    const bool swapped = DisplayTurnOf(st).SwapsSize();
+    info.Height = swapped ? par->width : par->height;
+    info.Width = swapped ? par->height : par->width;
     // An unknown sample aspect (0/1 or x/0) means square pixels, not a
     // zero or infinite display aspect.
-    if (par->height > 0) {
-        const AVRational sar = par->sample_aspect_ratio;
-        const double pixelAspect = sar.num > 0 && sar.den > 0 ? double(sar.num) / sar.den : 1.0;
-        info.DisplayAspectRatio = float(par->width * pixelAspect / par->height);
+    if (info.Height > 0) {
+        const AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : par->sample_aspect_ratio;
+        double pixelAspect = sar.num > 0 && sar.den > 0 ? double(sar.num) / sar.den : 1.0;
+        if (swapped)
+            pixelAspect = 1.0 / pixelAspect;
+        info.DisplayAspectRatio = float(info.Width * pixelAspect / info.Height);
     }
     info.PixelFormat = par->format;
     const AVRational rate = streamFrameRate(st);
     info.FrameRateNum = rate.num;
     info.FrameRateDen = rate.den;
+}
+
+// The picture turned as the filters of the turn would turn it.
+QImage uprightImage(const QImage& stored, const TDisplayTurn& turn)
+{
+    QImage image = stored;
+    switch (turn.Transpose) {
+    case 0:  // counter-clockwise, then flipped top to bottom
+        image = image.transformed(QTransform().rotate(-90)).mirrored(false, true);
+        break;
+    case 1:
+        image = image.transformed(QTransform().rotate(90));
+        break;
+    case 2:
+        image = image.transformed(QTransform().rotate(-90));
+        break;
+    case 3:
+        image = image.transformed(QTransform().rotate(90)).mirrored(false, true);
+        break;
+    default:
+        break;
+    }
+    image = image.mirrored(turn.HorizontalFlip, turn.VerticalFlip);
+    if (turn.Angle != 0.0) {
+        // Any other angle keeps the size, the corners black, as the
+        // rotating filter gives it.
+        QImage turned(image.size(), image.format());
+        turned.fill(Qt::black);
+        QPainter painter(&turned);
+        painter.translate(image.width() / 2.0, image.height() / 2.0);
+        painter.rotate(turn.Angle);
+        painter.translate(-image.width() / 2.0, -image.height() / 2.0);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = turned;
+    }
+    return image.format() == stored.format() ? image : image.convertToFormat(stored.format());
 }
 
 // Marks the span of one blocking library call for the interrupt call-back;
@@ -599,6 +646,7 @@ void TFFDecoder::storePicture(AVFrame* frame)
     FPixFmt = pic->format;
     FWidth = pic->width;
     FHeight = pic->height;
+    FTurn = st ? DisplayTurnOf(st) : TDisplayTurn{};
     FKeyFrame = pic->key_frame == 1;
     FPictType = pic->pict_type;
 
@@ -833,5 +881,7 @@ bool TFFDecoder::CopyToBitmap(TBitmap* bitmap)
         return false;
     }
     bitmap->Assign(FConverter.Bitmap());
+    if (!FTurn.None())
+        bitmap->SetImage(uprightImage(bitmap->Image(), FTurn));
     return true;
 }

@@ -215,6 +215,7 @@ public:
     bool KeyFrame() const { return FKeyFrame; }
     int PictureType() const { return FPictType; }
     int PicturePixelFormat() const { return FPixFmt; }
+    // The picture as decoded, before CopyToBitmap turns it upright.
     int PictureWidth() const { return FWidth; }
     int PictureHeight() const { return FHeight; }
     int64_t PacketDTS() const { return FPacketDTS; }
@@ -257,6 +258,7 @@ private:
     int FPixFmt = -1;
     int FWidth = -1;
     int FHeight = -1;
+    TDisplayTurn FTurn;  // what turns the picture upright
     bool FKeyFrame = false;
     int FPictType = 0;
     bool FPictureReady = false;

@@ -178,6 +178,12 @@ void TCustomFFmpeg::RegisterInputStreams(TFileOptions& o, AVFormatContext* ic, c
         ist.Decoder = decoders[i];
         ist.Options = FilterCodecOptions(FLibavOpts.CodecOpts, ist.Decoder, ic, st);
         MatchPerStreamOpt(o.TSScale, ic, st, ist.TSScale);
+        // Pictures are turned upright as the stream's display matrix says,
+        // unless "-noautorotate" keeps them as stored.
+        int autoRotate = 1;
+        MatchPerStreamOpt(o.AutoRotate, ic, st, autoRotate);
+        if (autoRotate && par->codec_type == AVMEDIA_TYPE_VIDEO)
+            ist.Turn = DisplayTurnOf(st);
         AnsiString tag;
         MatchPerStreamOpt(o.CodecTags, ic, st, tag);
         if (!tag.isEmpty())

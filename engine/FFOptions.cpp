@@ -161,6 +161,7 @@ const std::array<TOptionDef, OptionTableRowCount + 1> rows = {{
     {"FrameInputHook", 0x800, &F::OptIgnore, "FrameInputHook", none},
     {"FrameOutputHook", 0x800, &F::OptIgnore, "FrameOutputHook", none},
     {"Join", 0x800, &F::OptIgnore, "Join", none},
+    {"autorotate", 0x8006, &C::AutoRotate, "automatically insert correct rotate filters", none},
     {"default", 0x35, &F::OptGeneric, "generic catch all option", ""},
     {},
 }};

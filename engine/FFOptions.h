@@ -163,6 +163,7 @@ struct TFileOptions {
     TStreamValues TopFieldFirst;            // top
     TStreamValues CopyInitialNonKeyframes;  // copyinkf
     TStreamValues Filters;                  // filter, vf
+    TStreamValues AutoRotate;               // autorotate
 };
 
 // ---- one row of the option table ----------------------------------------------------------
@@ -185,8 +186,8 @@ struct TOptionDef {
     const char* ArgName = nullptr;  // nullptr: none
 };
 
-inline constexpr int OptionTableRowCount = 140;
+inline constexpr int OptionTableRowCount = 141;
 
-// The 140 rows and the terminator; the handlers run on the task the parser
+// The 141 rows and the terminator; the handlers run on the task the parser
 // works for.
 const TOptionDef* OptionTableRows();

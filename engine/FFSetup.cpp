@@ -249,11 +249,15 @@ int TCustomFFmpeg::prepareStream(TTargetStream& ost)
     FitPixelFormat(enc, ost.Codec);
     if (enc->pix_fmt == AV_PIX_FMT_NONE)
         return fail(LoadResString(SPixelFormatUnknown), -1);
+    // Sizes are the upright picture's.
+    const bool swapped = ist.Turn.SwapsSize();
+    const int width = swapped ? ipar->height : ipar->width;
+    const int height = swapped ? ipar->width : ipar->height;
     if (enc->width == 0 || enc->height == 0) {
-        enc->width = ipar->width;
-        enc->height = ipar->height;
+        enc->width = width;
+        enc->height = height;
     }
-    ost.VideoResample = enc->width != ipar->width || enc->height != ipar->height || enc->pix_fmt != ipar->format;
+    ost.VideoResample = enc->width != width || enc->height != height || enc->pix_fmt != ipar->format;
     if (ost.VideoResample)
         enc->bits_per_raw_sample = FSettings.RawSampleBits;
     ost.ResampleHeight = ipar->height;

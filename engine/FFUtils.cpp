@@ -352,6 +352,53 @@ TStreamInfoOptions StreamInfoOptions(AVFormatContext* s, const AVDictionary* cod
     return result;
 }
 
+// ---- the upright picture -------------------------------------------------------
+
+std::vector<TDisplayTurn::TStep> TDisplayTurn::Steps() const
+{
+    static const char* const directions[] = {"cclock_flip", "clock", "cclock", "clock_flip"};
+    std::vector<TStep> steps;
+    if (Transpose >= 0 && Transpose < 4)
+        steps.push_back({"transpose", directions[Transpose]});
+    if (HorizontalFlip)
+        steps.push_back({"hflip", {}});
+    if (VerticalFlip)
+        steps.push_back({"vflip", {}});
+    if (Angle != 0.0)  // whole degrees, written the same in every locale
+        steps.push_back({"rotate", AnsiString::number(std::lround(Angle)) + "*PI/180"});
+    return steps;
+}
+
+TDisplayTurn DisplayTurnOf(const AVStream* st)
+{
+    TDisplayTurn turn;
+    size_t size = 0;
+    const auto* matrix = reinterpret_cast<const int32_t*>(
+        ff::av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size));
+    if (!matrix || size < 9 * sizeof(int32_t))
+        return turn;
+    // The matrix turns counter-clockwise; the picture is turned back, in
+    // whole degrees from 0 up to 360.
+    const double rotation = ff::av_display_rotation_get(matrix);
+    if (std::isnan(rotation))
+        return turn;
+    double theta = -std::round(rotation);
+    theta -= 360.0 * std::floor(theta / 360.0 + 0.9 / 360.0);
+    if (std::fabs(theta - 90.0) < 1.0) {
+        turn.Transpose = matrix[3] > 0 ? 0 : 1;
+    } else if (std::fabs(theta - 180.0) < 1.0) {
+        turn.HorizontalFlip = matrix[0] < 0;
+        turn.VerticalFlip = matrix[4] < 0;
+    } else if (std::fabs(theta - 270.0) < 1.0) {
+        turn.Transpose = matrix[3] < 0 ? 3 : 2;
+    } else if (std::fabs(theta) > 1.0) {
+        turn.Angle = theta;
+    } else {
+        turn.VerticalFlip = matrix[4] < 0;
+    }
+    return turn;
+}
+
 // ---- memory and files --------------------------------------------------------
 
 void* GrowArray(void* array, int elemSize, int& count, int newCount)

@@ -111,6 +111,29 @@ private:
 };
 TStreamInfoOptions StreamInfoOptions(AVFormatContext* s, const AVDictionary* codecOpts);
 
+// How a stream's pictures are turned for display, as its display matrix
+// says: phones store them as the sensor lay and leave the turn to the
+// player. Transpose is the "transpose" filter's direction (0 counter-clockwise
+// and flipped, 1 clockwise, 2 counter-clockwise, 3 clockwise and flipped),
+// -1 for none; the flips follow it; Angle is any other turn, clockwise degrees.
+struct TDisplayTurn {
+    int Transpose = -1;
+    bool HorizontalFlip = false;
+    bool VerticalFlip = false;
+    double Angle = 0.0;
+
+    bool None() const { return Transpose < 0 && !HorizontalFlip && !VerticalFlip && Angle == 0.0; }
+    // A quarter turn: the upright picture is the stored one's height wide.
+    bool SwapsSize() const { return Transpose >= 0; }
+    // The filters that turn the stored picture upright, in order.
+    struct TStep {
+        const char* Filter;
+        AnsiString Args;  // empty: the filter's defaults
+    };
+    std::vector<TStep> Steps() const;
+};
+TDisplayTurn DisplayTurnOf(const AVStream* st);
+
 // ---- memory and files --------------------------------------------------------
 
 // Grows a library-allocated array to newCount elements (zeroed), never

@@ -103,7 +103,22 @@ int TCustomFFmpeg::BuildVideoFilterGraph(int sourceIndex, TTargetStream& ost, bo
         return ret;
 
     AVFilterContext* last = ost.FilterSource;
-    if (!laterGroup && (enc->width != ipar->width || enc->height != ipar->height)) {
+    // The stored picture is turned upright first, as the tool does ahead
+    // of the user's filters: sizes and aspects from here on are the upright
+    // picture's.
+    for (const TDisplayTurn::TStep& step : ist.Turn.Steps()) {
+        AVFilterContext* turn = nullptr;
+        ret = ff::avfilter_graph_create_filter(&turn, ff::avfilter_get_by_name(step.Filter), nullptr,
+                                               step.Args.isEmpty() ? nullptr : step.Args.constData(), nullptr, graph);
+        if (ret < 0)
+            return ret;
+        if ((ret = ff::avfilter_link(last, 0, turn, 0)) < 0)
+            return ret;
+        last = turn;
+    }
+    const int uprightWidth = ist.Turn.SwapsSize() ? ipar->height : ipar->width;
+    const int uprightHeight = ist.Turn.SwapsSize() ? ipar->width : ipar->height;
+    if (!laterGroup && (enc->width != uprightWidth || enc->height != uprightHeight)) {
         AVFilterContext* scale = nullptr;
         const AnsiString scaleArgs =
             AnsiString::number(enc->width) + ':' + AnsiString::number(enc->height) + ':' + swsFlags;
@@ -195,7 +210,9 @@ int TCustomFFmpeg::DecodeVideo(int sourceIndex, const AVPacket* packet)
         for (TTargetStream& ost : FTargetStreams) {
             if (!ost.EncodingNeeded || !StreamWantsPacket(sourceIndex, ost))
                 continue;
-            if (!frame->sample_aspect_ratio.num)
+            // The container's aspect (a display size, an MP4 "pasp" box)
+            // holds over the picture's own, as the tool takes it.
+            if (st->sample_aspect_ratio.num)
                 frame->sample_aspect_ratio = st->sample_aspect_ratio;
             frame->pts = ist.Time;
             if (ff::av_buffersrc_add_frame_flags(ost.FilterSource, frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0)

@@ -175,6 +175,7 @@ struct TSourceStream {
     int64_t NextTime = AV_NOPTS_VALUE;  // microseconds
     int64_t Time = 0;      // microseconds
     double TSScale = 1.0;
+    TDisplayTurn Turn;  // what turns the pictures upright; none with "-noautorotate"
     bool AtStart = true;
     // The audio clock in samples: where the next decoded frame is expected,
     // and the time stamp of the packet before (NOPTS: none yet).

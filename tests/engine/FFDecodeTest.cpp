@@ -594,4 +594,64 @@ TEST_F(FFDecodeTest, ADeinterlacedPictureBlendsTheFieldLines)
     EXPECT_NE(packedRows(plain, 960), packedRows(blended, 960));
 }
 
+// A phone's clip, stored as the sensor lay with a display matrix, and a
+// clip whose 16:9 only the container says: the size, the aspect and the
+// picture are the ones shown, as the tool shows them.
+TEST_F(FFDecodeTest, PicturesAreReadAsTheyAreShown)
+{
+    const struct {
+        const char* Name;
+        const char* Copy;  // what the copy into the case's file adds
+        int Width, Height;
+        float Aspect;
+    } cases[] = {
+        {"turned90.mp4", "-metadata:s:v:0 rotate=90", 240, 320, 0.75f},
+        {"turned180.mp4", "-metadata:s:v:0 rotate=180", 320, 240, 4.0f / 3},
+        {"turned270.mov", "-metadata:s:v:0 rotate=270", 240, 320, 0.75f},
+        {"wide.mkv", "-aspect 16:9", 320, 240, 16.0f / 9},
+        {"wide.mp4", "-aspect 16:9", 320, 240, 16.0f / 9},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const String stored = dir.filePath(QStringLiteral("stored.mp4"));
+    auto tool = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"),
+                                                      QStringLiteral("error"), QStringLiteral("-y")} + args);
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(tool(QStringLiteral("-f lavfi -i testsrc2=s=320x240:r=25:d=1,setsar=1 -c:v libx264 -preset ultrafast "
+                                    "-threads 1")
+                         .split(QLatin1Char(' ')) << stored));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const String file = dir.filePath(QString::fromLatin1(c.Name));
+        ASSERT_TRUE(tool(QStringList{QStringLiteral("-i"), stored, QStringLiteral("-c"), QStringLiteral("copy")}
+                         << QString::fromLatin1(c.Copy).split(QLatin1Char(' ')) << file));
+        const QByteArray expected = ffmpegFrames(file, "select=eq(n\\,0)");
+        ASSERT_EQ(expected.size(), c.Width * c.Height * 3);
+
+        load_(file);
+        TVideoStreamInfo info;
+        decoder->GetVideoStreamInfo(info);
+        EXPECT_EQ(info.Width, c.Width);
+        EXPECT_EQ(info.Height, c.Height);
+        EXPECT_NEAR(info.DisplayAspectRatio, c.Aspect, 1e-4);
+        ASSERT_TRUE(decoder->DecodeNextFrame());
+        TBitmap bitmap;
+        ASSERT_TRUE(decoder->CopyToBitmap(&bitmap));
+        ASSERT_EQ(bitmap.Width(), c.Width);
+        ASSERT_EQ(bitmap.Height(), c.Height);
+        const QByteArray mine = packedRows(bitmap, c.Width * 3);
+        double sum = 0;
+        for (qsizetype i = 0; i < mine.size(); ++i) {
+            const double d = double(uint8_t(mine[i])) - double(uint8_t(expected[i]));
+            sum += d * d;
+        }
+        const double psnr = sum == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * double(mine.size()) / sum);
+        EXPECT_GT(psnr, 30.0);
+        decoder->CloseFile();
+    }
+}
+
 }  // namespace

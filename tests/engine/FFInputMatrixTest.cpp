@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <mutex>
 
@@ -21,7 +22,10 @@
 
 namespace {
 
-enum class TMade { Plain, Truncated, Joined };
+// Plain: made by the generator; Truncated: then cut half-way; Joined: three
+// clips in a concat list; Copied: then its streams copied into the case's
+// file with the case's further arguments, which set what only the container says.
+enum class TMade { Plain, Truncated, Joined, Copied };
 
 // How close the engine's output is to the tool's.
 enum class TSame {
@@ -42,13 +46,20 @@ struct TInputCase {
     const char* Make;
     TMade How = TMade::Plain;
     TExpect Dvd, Vcd;
+    const char* Then = nullptr;  // the copy's arguments (TMade::Copied)
+    const char* InputOptions = nullptr;  // given to the engine and the tool before the input
 };
 
 const TExpect kSame{};
 const TExpect kRate25{TSame::Frames, "25 fps to 29.97: duplicates are placed by the engine's own rule"};
 const TExpect kRate2997{TSame::Frames, "29.97 to 25 fps: drops are placed by the engine's own rule"};
 
-const TExpect kOwnAspect{TSame::Decoded, "the pictures' own aspect ratio (4:3) is kept over the container's (1:1)"};
+const char* const kPhoneClip =
+    "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
+    "-c:a aac";
+const char* const kSquarePixels =
+    "-f lavfi -i testsrc2=s=320x240:r=25:d=2,setsar=1 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 "
+    "-preset ultrafast -c:a aac";
 
 // Small pictures and a few seconds: the targets scale them up anyway.
 const TInputCase kCases[] = {
@@ -85,7 +96,7 @@ const TInputCase kCases[] = {
     {"AviDv", "in.avi",
      "-f lavfi -i testsrc2=s=720x576:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v dvvideo -pix_fmt yuv420p "
      "-c:a pcm_s16le -ac 2",
-     TMade::Plain, kOwnAspect, kRate25},
+     TMade::Plain, kSame, kRate25},
     {"Flv", "in.flv",
      "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v flv -c:a libmp3lame",
      TMade::Plain, kRate2997, kSame},
@@ -127,6 +138,16 @@ const TInputCase kCases[] = {
      "-f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i sine=f=440:r=48000:d=6 -c:v libx264 -preset ultrafast "
      "-c:a aac -movflags +faststart",
      TMade::Truncated, kSame, kRate25},
+    // Phones store the picture as the sensor lay and say in the display
+    // matrix how to turn it.
+    {"PhoneRotated90", "in.mp4", kPhoneClip, TMade::Copied, kSame, kRate25, "-metadata:s:v:0 rotate=90"},
+    {"PhoneRotated180", "in.mp4", kPhoneClip, TMade::Copied, kSame, kRate25, "-metadata:s:v:0 rotate=180"},
+    {"PhoneRotated270", "in.mov", kPhoneClip, TMade::Copied, kSame, kRate25, "-metadata:s:v:0 rotate=270"},
+    {"PhoneRotatedKeptAsStored", "in.mp4", kPhoneClip, TMade::Copied, kSame, kRate25, "-metadata:s:v:0 rotate=90",
+     "-noautorotate"},
+    // 16:9 said only by the container, over square pixels in the picture.
+    {"AspectInMatroskaOnly", "in.mkv", kSquarePixels, TMade::Copied, kSame, kRate25, "-aspect 16:9"},
+    {"AspectInMp4Only", "in.mp4", kSquarePixels, TMade::Copied, kSame, kRate25, "-aspect 16:9"},
     {"TruncatedMkv", "in.mkv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i sine=f=440:r=48000:d=6 -c:v libx264 -preset ultrafast "
      "-c:a aac",
@@ -166,6 +187,41 @@ std::pair<int, double> packetsAndDuration(const QString& file)
                                     QStringLiteral("default=nw=1:nk=1"), file});
     const QStringList lines = QString::fromUtf8(run.Output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return {lines.value(0).toInt(), lines.value(1).toDouble()};
+}
+
+// The video stream's display aspect as ffprobe gives it ("4:3").
+std::string displayAspect(const QString& file)
+{
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                    QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                    QStringLiteral("stream=display_aspect_ratio"), QStringLiteral("-of"),
+                                    QStringLiteral("default=nw=1:nk=1"), file});
+    return run.Output.trimmed().toStdString();
+}
+
+// The luma of the first decoded picture.
+QByteArray firstPicture(const QString& file)
+{
+    return vorlane::test::RunTool(QStringLiteral("ffmpeg"),
+                                  {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                   QStringLiteral("-i"), file, QStringLiteral("-frames:v"), QStringLiteral("1"),
+                                   QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                                   QStringLiteral("gray"), QStringLiteral("-")})
+        .Output;
+}
+
+// Peak signal to noise of two pictures of the same size, dB; 0 when the sizes differ.
+double psnr(const QByteArray& a, const QByteArray& b)
+{
+    if (a.isEmpty() || a.size() != b.size())
+        return 0.0;
+    double sum = 0.0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const double d = double(uint8_t(a[i])) - double(uint8_t(b[i]));
+        sum += d * d;
+    }
+    return sum == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
 }
 
 // A digest of one kind of stream's decoded content, its timing left out.
@@ -244,6 +300,19 @@ protected:
             const QByteArray bytes = readBytes(whole);
             return writeBytes(input, bytes.left(bytes.size() / 2)) ? input : QString();
         }
+        case TMade::Copied: {
+            const QString made = path(QStringLiteral("made") + QFileInfo(input).suffix().prepend(QLatin1Char('.')));
+            if (!generate(made))
+                return {};
+            QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                             QStringLiteral("-y"), QStringLiteral("-i"), made, QStringLiteral("-map"),
+                             QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy")};
+            args << words(c.Then, dir) << input;
+            const vorlane::test::TToolRun run =
+                vorlane::test::RunTool(QStringLiteral("ffmpeg"), args, QProcess::MergedChannels);
+            EXPECT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
+            return run.Finished && run.ExitCode == 0 ? input : QString();
+        }
         case TMade::Joined: {
             // Each clip is said to be shorter than it is: the next one starts
             // before the last one ended, so the timestamps go back.
@@ -282,6 +351,8 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
         QStringList toolArgs{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
         if (joined)
             toolArgs << QStringLiteral("-f") << QStringLiteral("concat");
+        if (c.InputOptions)
+            toolArgs << words(c.InputOptions, FDir.path());
         toolArgs << QStringLiteral("-i") << input << QStringLiteral("-target") << tag << QStringLiteral("-threads")
                  << QStringLiteral("1") << reference;
         const vorlane::test::TToolRun tool = vorlane::test::RunTool(QStringLiteral("ffmpeg"), toolArgs);
@@ -296,6 +367,8 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
             try {
                 if (joined)
                     task.ParseOptions("-f concat");
+                if (c.InputOptions)
+                    task.ParseOptions(c.InputOptions);
                 if (task.OpenInput(nullptr, input) < 0)
                     throw Exception(task.LastErrorText());
                 task.ParseOptions(AnsiString("-target ") + target.Name + " -threads 1");
@@ -359,6 +432,10 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
             const auto [toolFrames, toolDuration] = packetsAndDuration(reference);
             EXPECT_NEAR(frames, toolFrames, 1) << expect.Why;
             EXPECT_NEAR(duration, toolDuration, 0.1) << expect.Why;
+            // Whatever the rate, the first picture is the same one, turned
+            // and shaped the same.
+            EXPECT_EQ(displayAspect(output), displayAspect(reference));
+            EXPECT_GT(psnr(firstPicture(output), firstPicture(reference)), 30.0);
             break;
         }
         }

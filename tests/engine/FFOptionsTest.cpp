@@ -68,7 +68,7 @@ String presetError(TCustomFFmpeg& task, const AnsiString& presets)
     return QStringLiteral("<no error>");
 }
 
-TEST_F(FFOptionsTableTest, HundredAndFortyRowsWithUniqueNamesAndConsistentTargets)
+TEST_F(FFOptionsTableTest, TheRowsHaveUniqueNamesAndConsistentTargets)
 {
     const TOptionDef* rows = OptionTableRows();
     std::set<std::string> names;
@@ -87,8 +87,8 @@ TEST_F(FFOptionsTableTest, HundredAndFortyRowsWithUniqueNamesAndConsistentTarget
     }
     EXPECT_EQ(count, OptionTableRowCount);
     EXPECT_STREQ(rows[47].Name, "target");
-    EXPECT_STREQ(rows[139].Name, "default");
-    EXPECT_EQ(rows[139].Flags, 0x35);
+    EXPECT_STREQ(rows[OptionTableRowCount - 1].Name, "default");
+    EXPECT_EQ(rows[OptionTableRowCount - 1].Flags, 0x35);
 }
 
 // Each line: an option string and the description of what it set.

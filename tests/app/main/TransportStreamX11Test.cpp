@@ -2,12 +2,16 @@
 // audio) added the way a user adds it, under a real X server: the file name
 // typed into the open dialog, the DVD profile chosen by typing in the
 // options dialog, OK and Start pressed with the pointer; the converted file
-// is one the DVD authoring tool accepts.
+// is one the DVD authoring tool accepts. A phone's clip, stored lying on its
+// side with a display matrix, added the same way: the options dialog's
+// preview shows it upright, as does the DVD it becomes.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -145,6 +149,143 @@ TEST_F(TransportStreamX11, ATransportStreamWithLayerTwoAudioConvertsToADvd)
     ASSERT_TRUE(QFileInfo(output).size() > 0) << output.toStdString();
     const QString said = vorlane::test::dvdAuthor(output, FHome.path() + QStringLiteral("/dvd"), QStringLiteral("PAL"));
     EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+}
+
+class PhoneClipX11 : public TransportStreamX11 {};
+
+// The part of the picture that is not the preview's black bars, and the
+// colour at a point of it (x and y as fractions of the part).
+struct TShownPicture {
+    QRect Part;
+    QImage Image;
+    QRgb At(double x, double y) const
+    {
+        return Image.pixel(Part.left() + int(x * (Part.width() - 1)), Part.top() + int(y * (Part.height() - 1)));
+    }
+};
+
+TShownPicture shownPicture(const QImage& image)
+{
+    TShownPicture shown{{}, image.convertToFormat(QImage::Format_RGB32)};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = shown.Image.pixel(x, y);
+            if (qRed(c) + qGreen(c) + qBlue(c) > 90)
+                shown.Part |= QRect(x, y, 1, 1);
+        }
+    return shown;
+}
+
+bool isWhite(QRgb c)
+{
+    return qRed(c) > 190 && qGreen(c) > 190 && qBlue(c) > 190;
+}
+
+bool isBlue(QRgb c)
+{
+    return qBlue(c) > 150 && qRed(c) < 90 && qGreen(c) < 90;
+}
+
+TEST_F(PhoneClipX11, APhoneClipShowsAndConvertsUpright)
+{
+    // Stored 320 wide and 240 high, white on the left and blue on the right,
+    // and said to be shown turned: upright it is 240 wide, blue above white.
+    const QString folder = FHome.path() + QStringLiteral("/in");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString stored = folder + QStringLiteral("/stored.mp4");
+    const QString input = folder + QStringLiteral("/phone.mp4");
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("color=blue:s=320x240:r=25:d=2,drawbox=x=0:y=0:w=160:h=240:color=white:t=fill"),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=f=440:r=48000:d=2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                      QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"),
+                      QStringLiteral("aac"), stored},
+          QStringList{QStringLiteral("-i"), stored, QStringLiteral("-c"), QStringLiteral("copy"),
+                      QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=90"), input}}) {
+        const vorlane::test::TToolRun made = vorlane::test::RunTool(
+            QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} +
+                args,
+            QProcess::MergedChannels);
+        ASSERT_TRUE(made.Finished && made.ExitCode == 0) << made.Output.toStdString();
+    }
+
+    bool named = false, chosen = false;
+    int looks = 0;
+    TShownPicture preview;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (chosen)
+            return;
+        if (!named) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog == nullptr || !dialog->windowHandle() || !dialog->windowHandle()->isExposed() ||
+                !dialog->isActiveWindow())
+                return;
+            named = true;
+            EXPECT_TRUE(xpointer::MoveTo(dialog->mapToGlobal(dialog->rect().center())));
+            EXPECT_TRUE(type(input));
+            EXPECT_TRUE(key(QStringLiteral("Return")));
+            return;
+        }
+        if (main->frmOption == nullptr || !main->frmOption->Modal() ||
+            main->frmOption->ModalResult() != mrNone)
+            return;
+        TfrmOption& options = *main->frmOption;
+        if (!options.Widget()->windowHandle() || !options.Widget()->windowHandle()->isExposed())
+            return;
+        // The preview as the X server shows it, once a picture is drawn there.
+        TImage* box = options.imgPreview;
+        const QPoint at = options.Panel1->Widget()->mapToGlobal(QPoint(box->Left(), box->Top()));
+        preview = shownPicture(
+            QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), box->Width(), box->Height()).toImage());
+        if (preview.Part.isEmpty() && ++looks < 100)
+            return;
+        chosen = true;
+        EXPECT_TRUE(clickAt(centreOf(options.cmbFormats)));
+        EXPECT_TRUE(xpointer::WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        EXPECT_TRUE(type(QStringLiteral("DVD Video PAL")));
+        EXPECT_TRUE(key(QStringLiteral("Return")));
+        EXPECT_TRUE(xpointer::WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        EXPECT_TRUE(clickAt(centreOf(options.btnOk)));
+    });
+    poll.start(50);
+    ASSERT_TRUE(clickAt(buttonPoint(main->bAdd)));
+    ASSERT_TRUE(pumpUntil([&] { return chosen && !main->Adding() && main->JobCount() > 0; }));
+    poll.stop();
+    settle();
+    ASSERT_TRUE(named);
+    ASSERT_EQ(main->JobCount(), 1);
+
+    // Upright: higher than wide, blue above white.
+    ASSERT_FALSE(preview.Part.isEmpty());
+    EXPECT_GT(preview.Part.height(), preview.Part.width()) << preview.Part.width() << "x" << preview.Part.height();
+    EXPECT_TRUE(isBlue(preview.At(0.5, 0.25))) << std::hex << preview.At(0.5, 0.25);
+    EXPECT_TRUE(isWhite(preview.At(0.5, 0.75))) << std::hex << preview.At(0.5, 0.75);
+    EXPECT_EQ(main->Jobs(0)->Values.SourceWidth, 240);
+    EXPECT_EQ(main->Jobs(0)->Values.SourceHeight, 320);
+
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    const QString output = main->Jobs(0)->OutputFileName;
+    ASSERT_TRUE(QFileInfo(output).size() > 0) << logLines(*main).join(QLatin1Char('\n')).toStdString();
+    const QString said = vorlane::test::dvdAuthor(output, FHome.path() + QStringLiteral("/dvd"), QStringLiteral("PAL"));
+    EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+
+    // The disc's first picture, PAL's 720 by 576: blue above white.
+    const vorlane::test::TToolRun frame = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                   QStringLiteral("-i"), output, QStringLiteral("-frames:v"), QStringLiteral("1"),
+                                   QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                                   QStringLiteral("rgb32"), QStringLiteral("-")});
+    ASSERT_EQ(frame.Output.size(), 720 * 576 * 4);
+    const QImage disc(reinterpret_cast<const uchar*>(frame.Output.constData()), 720, 576, QImage::Format_RGB32);
+    const TShownPicture shown = shownPicture(disc);
+    EXPECT_TRUE(isBlue(shown.At(0.5, 0.25))) << std::hex << shown.At(0.5, 0.25);
+    EXPECT_TRUE(isWhite(shown.At(0.5, 0.75))) << std::hex << shown.At(0.5, 0.75);
 }
 
 }  // namespace
