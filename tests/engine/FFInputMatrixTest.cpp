@@ -127,6 +127,12 @@ const TInputCase kCases[] = {
      "-f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i sine=f=440:r=48000:d=6 -c:v libx264 -preset ultrafast "
      "-c:a aac -movflags +faststart",
      TMade::Truncated, kSame, kRate25},
+    // Pictures decoded ahead of their turn are still in the decoder when
+    // the damaged last one is refused.
+    {"TruncatedMp4BFrames", "in.mp4",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i sine=f=440:r=48000:d=6 -c:v libx264 -preset fast "
+     "-c:a aac -movflags +faststart",
+     TMade::Truncated, kSame, kRate25},
     {"TruncatedMkv", "in.mkv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i sine=f=440:r=48000:d=6 -c:v libx264 -preset ultrafast "
      "-c:a aac",
@@ -166,6 +172,27 @@ std::pair<int, double> packetsAndDuration(const QString& file)
                                     QStringLiteral("default=nw=1:nk=1"), file});
     const QStringList lines = QString::fromUtf8(run.Output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return {lines.value(0).toInt(), lines.value(1).toDouble()};
+}
+
+// The middle of the first video packet that ends past offset, or -1.
+qint64 cutInPicture(const QString& file, qint64 offset)
+{
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                    QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pos,size"),
+                                    QStringLiteral("-of"), QStringLiteral("compact=p=0"), file});
+    for (const QString& line : QString::fromUtf8(run.Output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        qint64 pos = -1, size = -1;
+        for (const QString& field : line.split(QLatin1Char('|'))) {
+            if (field.startsWith(QLatin1String("pos=")))
+                pos = field.mid(4).toLongLong();
+            else if (field.startsWith(QLatin1String("size=")))
+                size = field.mid(5).toLongLong();
+        }
+        if (pos >= 0 && size > 1 && pos + size > offset)
+            return pos + size / 2;
+    }
+    return -1;
 }
 
 // A digest of one kind of stream's decoded content, its timing left out.
@@ -237,12 +264,14 @@ protected:
         case TMade::Plain:
             return generate(input) ? input : QString();
         case TMade::Truncated: {
-            // Cut half-way, as a download stopped or a recording broken off.
+            // Cut half-way, in the middle of a picture, as a download
+            // stopped or a recording broken off.
             const QString whole = path(QStringLiteral("whole") + QFileInfo(input).suffix().prepend(QLatin1Char('.')));
             if (!generate(whole))
                 return {};
             const QByteArray bytes = readBytes(whole);
-            return writeBytes(input, bytes.left(bytes.size() / 2)) ? input : QString();
+            const qint64 cut = cutInPicture(whole, bytes.size() / 2);
+            return cut > 0 && writeBytes(input, bytes.left(cut)) ? input : QString();
         }
         case TMade::Joined: {
             // Each clip is said to be shorter than it is: the next one starts
