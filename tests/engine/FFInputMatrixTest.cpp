@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iostream>
 #include <mutex>
+#include <vector>
 
 #include "engine/FFLoad.h"
 #include "engine/FFLog.h"
@@ -70,6 +71,19 @@ const TInputCase kCases[] = {
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -f lavfi "
      "-i sine=f=880:r=44100:d=2 -i {dir}/subs.srt -map 0 -map 1 -map 2 -map 3 -c:v libx264 -preset ultrafast "
      "-c:a:0 aac -c:a:1 ac3 -c:s srt",
+     TMade::Plain, kSame, kRate25},
+    // The marked tracks: the smaller picture and the mono 880 Hz tone.
+    {"MkvDefaultTracks", "in.mkv",
+     "-f lavfi -i testsrc2=s=640x480:r=25:d=2 -f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi "
+     "-i sine=f=440:r=48000:d=2 -f lavfi -i sine=f=880:r=48000:d=2 -map 0 -map 1 -map 2 -map 3 -c:v libx264 "
+     "-preset ultrafast -c:a ac3 -ac:a:0 2 -ac:a:1 1 -disposition:v:0 0 -disposition:v:1 default "
+     "-disposition:a:0 0 -disposition:a:1 default",
+     TMade::Plain, kSame, kRate25},
+    // A cover picture larger than the video.
+    {"Mp4WithCover", "in.mp4",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -f lavfi "
+     "-i testsrc2=s=640x480:r=1:d=1 -map 0 -map 1 -map 2 -c:v:0 libx264 -preset ultrafast -c:v:1 mjpeg "
+     "-frames:v:1 1 -disposition:v:1 attached_pic -c:a aac",
      TMade::Plain, kSame, kRate25},
     {"WebmVp9Opus8kMono", "in.webm",
      "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=8000:d=2 -c:v libvpx-vp9 "
@@ -193,6 +207,38 @@ qint64 cutInPicture(const QString& file, qint64 offset)
             return pos + size / 2;
     }
     return -1;
+}
+
+// The frequency (Hz) of the tone in the file's first audio stream, from the
+// typical distance between its rising zero crossings; 0 without one.
+double dominantTone(const QString& file)
+{
+    constexpr int rate = 48000;
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+         QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-ac"), QStringLiteral("1"),
+         QStringLiteral("-ar"), QString::number(rate), QStringLiteral("-f"), QStringLiteral("s16le"),
+         QStringLiteral("-")});
+    const auto* samples = reinterpret_cast<const int16_t*>(run.Output.constData());
+    const qsizetype count = run.Output.size() / qsizetype(sizeof(int16_t));
+    std::vector<qsizetype> periods;
+    qsizetype lastRise = -1;
+    bool high = true;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (high && samples[i] < -1000) {
+            high = false;
+        } else if (!high && samples[i] > 1000) {
+            high = true;
+            if (lastRise >= 0)
+                periods.push_back(i - lastRise);
+            lastRise = i;
+        }
+    }
+    if (periods.size() < 10)
+        return 0;
+    std::nth_element(periods.begin(), periods.begin() + qsizetype(periods.size() / 2), periods.end());
+    return double(rate) / double(periods[periods.size() / 2]);
 }
 
 // A digest of one kind of stream's decoded content, its timing left out.
@@ -375,6 +421,9 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
         EXPECT_EQ(mine.size() % (target.Dvd ? 2048 : 2324), 0) << mine.size();
         if (!toolDone)
             continue;
+        // The same track, told by its tone.
+        const double toolTone = dominantTone(reference);
+        EXPECT_NEAR(dominantTone(output), toolTone, toolTone * 0.02);
         switch (expect.Same) {
         case TSame::Bytes:
             EXPECT_TRUE(mine == theirs) << "sizes " << mine.size() << " and " << theirs.size();
