@@ -117,6 +117,11 @@ const TInputCase kCases[] = {
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx265 -preset ultrafast "
      "-x265-params log-level=error -c:a ac3 -ac 6",
      TMade::Plain, kSame, kRate25},
+    // More channels than the disc's encoder takes.
+    {"MkvFlac71", "in.mkv",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
+     "-c:a flac -ac 8",
+     TMade::Plain, kSame, kRate25},
     {"FiftyP", "in.mp4",
      "-f lavfi -i testsrc2=s=320x240:r=50:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
      "-c:a aac",
