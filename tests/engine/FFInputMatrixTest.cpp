@@ -1,8 +1,9 @@
 // Inputs as users bring them, each converted to PAL DVD and NTSC VCD by the
 // engine and by the ffmpeg tool with the same options: the engine converts
-// whatever the tool converts, the authoring tools accept what it writes (or
-// refuse the tool's output too), and its output is the tool's byte for byte
-// or differs for a reason named with the case.
+// whatever the tool converts, the authoring tools take what it writes
+// without a word (or say the same of the tool's output: warnings, or a
+// refusal where they end with an error), and its output is the tool's byte
+// for byte or differs for a reason named with the case.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <iostream>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/FFLoad.h"
@@ -401,19 +403,29 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
         const QByteArray theirs = readBytes(reference);
         const TExpect& expect = target.Dvd ? c.Dvd : c.Vcd;
         auto author = [&](const QString& file, const QString& name) {
-            return target.Dvd ? vorlane::test::dvdAuthor(file, path(name + QStringLiteral("-dvd")), QStringLiteral("PAL"))
-                              : vorlane::test::vcdImager(file, QStringLiteral("vcd2"), path(name + QStringLiteral("-image")));
+            return target.Dvd
+                       ? vorlane::test::dvdAuthoring(file, path(name + QStringLiteral("-dvd")), QStringLiteral("PAL"))
+                       : vorlane::test::vcdImaging(file, QStringLiteral("vcd2"), path(name + QStringLiteral("-image")));
         };
-        const QString verdict = engineDone ? author(output, tag) : QString();
-        // A refusal counts against the engine only where the tool's own output passes.
-        const bool toolRefused = engineDone && toolDone && !verdict.isEmpty() &&
-                                 !author(reference, tag + QStringLiteral("-tool")).isEmpty();
+        auto describe = [](const vorlane::test::TAuthoring& v) {
+            if (v.Refused)
+                return std::string("refuses");
+            if (v.Warnings.isEmpty())
+                return std::string("passes");
+            return "passes with " + std::to_string(v.Warnings.size()) +
+                   (v.Warnings.size() == 1 ? " warning (" : " warnings (") + v.Warnings.first().toStdString() + ")";
+        };
+        const vorlane::test::TAuthoring verdict = engineDone ? author(output, tag) : vorlane::test::TAuthoring{};
+        // Where the engine's output is not clean, the tool's is judged too:
+        // a refusal or a warning counts against the engine only where the
+        // tool's own output has none.
+        const bool toolJudged = engineDone && toolDone && !verdict.Clean();
+        const vorlane::test::TAuthoring toolVerdict =
+            toolJudged ? author(reference, tag + QStringLiteral("-tool")) : vorlane::test::TAuthoring{};
         std::cout << "[ matrix ] " << c.Name << " " << target.Name << ": tool " << (toolDone ? "ok" : "failed")
                   << ", engine " << (engineDone ? "ok" : "failed") << ", authoring "
-                  << (!engineDone                 ? "-"
-                      : verdict.isEmpty()         ? "passes"
-                      : toolRefused               ? "refuses (the tool's output too)"
-                                                  : "refuses")
+                  << (!engineDone ? std::string("-") : describe(verdict))
+                  << (toolJudged ? ", the tool's output: " + describe(toolVerdict) : std::string())
                   << ", bytes " << (engineDone && toolDone && mine == theirs ? "equal" : "differ")
                   << (expect.Why ? std::string(": ") + expect.Why : std::string()) << std::endl;
 
@@ -422,7 +434,9 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
         }
         if (!engineDone)
             continue;
-        EXPECT_TRUE(verdict.isEmpty() || toolRefused) << verdict.toStdString();
+        EXPECT_TRUE(!verdict.Refused || toolVerdict.Refused) << verdict.Said.toStdString();
+        EXPECT_TRUE(verdict.Warnings.isEmpty() || !toolVerdict.Warnings.isEmpty() || toolVerdict.Refused)
+            << verdict.Said.toStdString();
         EXPECT_EQ(mine.size() % (target.Dvd ? 2048 : 2324), 0) << mine.size();
         if (!toolDone)
             continue;
