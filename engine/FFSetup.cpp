@@ -61,13 +61,13 @@ const AVChannelLayout* nearestChannelLayout(const AVChannelLayout& source, const
     constexpr uint64_t backPair = AV_CH_BACK_LEFT | AV_CH_BACK_RIGHT;
     // Which speakers may stand for which, in order of preference.
     static constexpr uint64_t standIns[][2] = {
-        {frontPair, centrePair},          {frontPair, widePair},          {frontPair, AV_CH_FRONT_CENTER},
-        {centrePair, frontPair},          {centrePair, widePair},         {centrePair, AV_CH_FRONT_CENTER},
-        {widePair, frontPair},            {widePair, centrePair},         {widePair, AV_CH_FRONT_CENTER},
-        {AV_CH_FRONT_CENTER, frontPair},  {AV_CH_FRONT_CENTER, centrePair}, {AV_CH_FRONT_CENTER, widePair},
-        {sidePair, directPair},           {sidePair, backPair},           {sidePair, AV_CH_BACK_CENTER},
-        {backPair, directPair},           {backPair, sidePair},           {backPair, AV_CH_BACK_CENTER},
-        {AV_CH_BACK_CENTER, backPair},    {AV_CH_BACK_CENTER, directPair}, {AV_CH_BACK_CENTER, sidePair},
+        {frontPair, centrePair},         {frontPair, widePair},            {frontPair, AV_CH_FRONT_CENTER},
+        {centrePair, frontPair},         {centrePair, widePair},           {centrePair, AV_CH_FRONT_CENTER},
+        {widePair, frontPair},           {widePair, centrePair},           {widePair, AV_CH_FRONT_CENTER},
+        {AV_CH_FRONT_CENTER, frontPair}, {AV_CH_FRONT_CENTER, centrePair}, {AV_CH_FRONT_CENTER, widePair},
+        {sidePair, directPair},          {sidePair, backPair},             {sidePair, AV_CH_BACK_CENTER},
+        {backPair, directPair},          {backPair, sidePair},             {backPair, AV_CH_BACK_CENTER},
+        {AV_CH_BACK_CENTER, backPair},   {AV_CH_BACK_CENTER, directPair},  {AV_CH_BACK_CENTER, sidePair},
     };
     const AVChannelLayout* best = nullptr;
     int bestScore = INT_MIN;
