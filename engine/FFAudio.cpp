@@ -149,12 +149,16 @@ int TCustomFFmpeg::DecodeAudio(int sourceIndex, const AVPacket* packet)
     int ret = ff::avcodec_send_packet(dec, packet);
     if (ret < 0 && ret != AVERROR_EOF && ret != AVERROR(EAGAIN))
         return ret;
+    TDrainErrors drainErrors;
     for (;;) {
         ret = ff::avcodec_receive_frame(dec, frame);
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
             break;
-        if (ret < 0)
-            return ret;
+        if (ret < 0) {
+            if (packet || !drainErrors.Take(ret))
+                return ret;
+            continue;
+        }
         if (frame->nb_samples < 1 || frame->sample_rate <= 0)
             RaiseError(SDecoderBadResult, {dec->codec->name});
         // The decoding clock: the packet's time, counted on by the samples
@@ -216,7 +220,7 @@ int TCustomFFmpeg::DecodeAudio(int sourceIndex, const AVPacket* packet)
                 EncodeAudio(ost, sourceIndex, frame);
         ff::av_frame_unref(frame);
     }
-    return 0;
+    return drainErrors.First;
 }
 
 void TCustomFFmpeg::EncodeAudio(TTargetStream& ost, int sourceIndex, AVFrame* frame)

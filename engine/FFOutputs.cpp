@@ -159,17 +159,51 @@ bool TCustomFFmpeg::chooseSources(TFileOptions& o, AVFormatContext* oc, int only
         return true;
     }
 
+    // The automatic choice is the one users know from the ffmpeg tool. In
+    // each input the stream with the best score: the picture's area or the
+    // channel count, far ahead a stream seen while the input was probed
+    // and, within the input, one marked default. Between inputs the
+    // default mark no longer counts (except where the input's last stream
+    // is an attached picture, as the tool has it) and a later input wins
+    // only with a strictly better score.
+    const bool coverArtOnly = oc->oformat->video_codec != AV_CODEC_ID_NONE &&
+                              ff::avformat_query_codec(oc->oformat, oc->oformat->video_codec, 0) ==
+                                  int(MKTAG('A', 'P', 'I', 'C'));
     auto best = [&](AVMediaType type, auto measure) {
         int found = -1;
-        int64_t most = 0;
-        for (size_t i = 0; i < FSourceStreams.size(); ++i) {
-            const AVStream* st = FSourceStreams[i].Stream;
-            if (st->codecpar->codec_type != type || (onlyInput >= 0 && FSourceStreams[i].FileIndex != onlyInput))
+        int64_t bestScore = 0;
+        for (size_t f = 0; f < FSourceFiles.size(); ++f) {
+            if (onlyInput >= 0 && int(f) != onlyInput)
                 continue;
-            const int64_t m = measure(st->codecpar);
-            if (m > most) {
-                most = m;
-                found = int(i);
+            const TSourceFile& input = FSourceFiles[f];
+            int fileBest = -1;
+            int64_t fileScore = 0;
+            const AVStream* last = nullptr;
+            for (int i = 0; i < input.StreamCount; ++i) {
+                const AVStream* st = FSourceStreams[size_t(input.FirstStream + i)].Stream;
+                last = st;
+                const bool cover = st->disposition & AV_DISPOSITION_ATTACHED_PIC;
+                int64_t score = measure(st->codecpar) +
+                                (st->event_flags & AVSTREAM_EVENT_FLAG_NEW_PACKETS ? 100000000 : 0) +
+                                (st->disposition & AV_DISPOSITION_DEFAULT ? 5000000 : 0);
+                if (type == AVMEDIA_TYPE_VIDEO && !coverArtOnly && cover)
+                    score = 1;  // a cover is taken only when there is no picture
+                if (st->codecpar->codec_type != type || score <= fileScore)
+                    continue;
+                if (type == AVMEDIA_TYPE_VIDEO && coverArtOnly && !cover)
+                    continue;
+                fileScore = score;
+                fileBest = input.FirstStream + i;
+            }
+            if (fileBest < 0)
+                continue;
+            const bool keepDefault = type == AVMEDIA_TYPE_VIDEO && !coverArtOnly && last &&
+                                     (last->disposition & AV_DISPOSITION_ATTACHED_PIC);
+            if (!keepDefault && (FSourceStreams[size_t(fileBest)].Stream->disposition & AV_DISPOSITION_DEFAULT))
+                fileScore -= 5000000;
+            if (fileScore > bestScore) {
+                bestScore = fileScore;
+                found = fileBest;
             }
         }
         if (found >= 0)
@@ -179,9 +213,30 @@ bool TCustomFFmpeg::chooseSources(TFileOptions& o, AVFormatContext* oc, int only
         best(AVMEDIA_TYPE_VIDEO, [](const AVCodecParameters* p) { return int64_t(p->width) * p->height; });
     if (!o.AudioDisable && oc->oformat->audio_codec != AV_CODEC_ID_NONE)
         best(AVMEDIA_TYPE_AUDIO, [](const AVCodecParameters* p) { return int64_t(p->ch_layout.nb_channels); });
-    if (!o.SubtitleDisable &&
-        (oc->oformat->subtitle_codec != AV_CODEC_ID_NONE || !FSettings.SubtitleCodecName.isEmpty()))
-        best(AVMEDIA_TYPE_SUBTITLE, [](const AVCodecParameters*) { return int64_t(1); });
+    // Subtitles: the first stream the container's encoder can take (text
+    // to text, pictures to pictures), or the first one when the task names
+    // its subtitle codec.
+    const bool subtitleNamed = !FSettings.SubtitleCodecName.isEmpty();
+    const AVCodec* subtitleEncoder = oc->oformat->subtitle_codec != AV_CODEC_ID_NONE
+                                         ? ff::avcodec_find_encoder(oc->oformat->subtitle_codec)
+                                         : nullptr;
+    if (!o.SubtitleDisable && (subtitleEncoder || subtitleNamed)) {
+        const int kinds = AV_CODEC_PROP_TEXT_SUB | AV_CODEC_PROP_BITMAP_SUB;
+        const AVCodecDescriptor* out = subtitleEncoder ? ff::avcodec_descriptor_get(subtitleEncoder->id) : nullptr;
+        for (size_t i = 0; i < FSourceStreams.size(); ++i) {
+            const AVStream* st = FSourceStreams[i].Stream;
+            if (st->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE ||
+                (onlyInput >= 0 && FSourceStreams[i].FileIndex != onlyInput))
+                continue;
+            const AVCodecDescriptor* in = ff::avcodec_descriptor_get(st->codecpar->codec_id);
+            // A stream or an encoder of no known kind (teletext) goes with any.
+            const bool fits = in && out && ((in->props & out->props & kinds) || !in->props || !out->props);
+            if (subtitleNamed || fits) {
+                chosen.push_back({int(i), int(i)});
+                break;
+            }
+        }
+    }
     return true;
 }
 

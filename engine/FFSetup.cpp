@@ -1,6 +1,9 @@
 // Setting a conversion up: the parameters of every output stream, the
 // encoders and decoders, the output headers and the stream mapping.
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/AVCodecStubs.h"
@@ -27,6 +30,83 @@ T* copyArray(const T* source, size_t count)
     if (copy)
         std::memcpy(copy, source, count * sizeof(T));
     return copy;
+}
+
+// The speaker positions of a layout as a mask; none for a layout that only
+// counts its channels.
+uint64_t speakerMask(const AVChannelLayout& layout)
+{
+    if (layout.order == AV_CHANNEL_ORDER_NATIVE)
+        return layout.u.mask;
+    uint64_t mask = 0;
+    if (layout.order == AV_CHANNEL_ORDER_CUSTOM)
+        for (int i = 0; i < layout.nb_channels; ++i)
+            if (layout.u.map[i].id >= 0 && layout.u.map[i].id < 64)
+                mask |= uint64_t(1) << layout.u.map[i].id;
+    return mask;
+}
+
+// Of the layouts an encoder lists, the one nearest the source's, as the
+// ffmpeg tool's audio graph picks it: every speaker in both counts, one
+// the source lacks counts against, a pair may stand in for a neighbouring
+// pair or the centre at a small cost, low frequencies in both count; a
+// tie goes to the one of fewer channels, then to the one listed first.
+const AVChannelLayout* nearestChannelLayout(const AVChannelLayout& source, const AVChannelLayout* list)
+{
+    constexpr uint64_t frontPair = AV_CH_FRONT_LEFT | AV_CH_FRONT_RIGHT;
+    constexpr uint64_t centrePair = AV_CH_FRONT_LEFT_OF_CENTER | AV_CH_FRONT_RIGHT_OF_CENTER;
+    constexpr uint64_t widePair = AV_CH_WIDE_LEFT | AV_CH_WIDE_RIGHT;
+    constexpr uint64_t sidePair = AV_CH_SIDE_LEFT | AV_CH_SIDE_RIGHT;
+    constexpr uint64_t directPair = AV_CH_SURROUND_DIRECT_LEFT | AV_CH_SURROUND_DIRECT_RIGHT;
+    constexpr uint64_t backPair = AV_CH_BACK_LEFT | AV_CH_BACK_RIGHT;
+    // Which speakers may stand for which, in order of preference.
+    static constexpr uint64_t standIns[][2] = {
+        {frontPair, centrePair},         {frontPair, widePair},            {frontPair, AV_CH_FRONT_CENTER},
+        {centrePair, frontPair},         {centrePair, widePair},           {centrePair, AV_CH_FRONT_CENTER},
+        {widePair, frontPair},           {widePair, centrePair},           {widePair, AV_CH_FRONT_CENTER},
+        {AV_CH_FRONT_CENTER, frontPair}, {AV_CH_FRONT_CENTER, centrePair}, {AV_CH_FRONT_CENTER, widePair},
+        {sidePair, directPair},          {sidePair, backPair},             {sidePair, AV_CH_BACK_CENTER},
+        {backPair, directPair},          {backPair, sidePair},             {backPair, AV_CH_BACK_CENTER},
+        {AV_CH_BACK_CENTER, backPair},   {AV_CH_BACK_CENTER, directPair},  {AV_CH_BACK_CENTER, sidePair},
+    };
+    const AVChannelLayout* best = nullptr;
+    int bestScore = INT_MIN;
+    int bestCountDiff = INT_MAX;
+    for (const AVChannelLayout* l = list; l->nb_channels; ++l) {
+        if (!ff::av_channel_layout_compare(&source, l))
+            return l;
+        const int countDiff = l->nb_channels - source.nb_channels;
+        int score = 100000;
+        uint64_t in = speakerMask(source), out = speakerMask(*l);
+        if (source.order == AV_CHANNEL_ORDER_UNSPEC || l->order == AV_CHANNEL_ORDER_UNSPEC) {
+            score -= 10000 + std::abs(countDiff) + (countDiff < 0 ? 10000 : 0);
+            in = out = 0;
+        }
+        // Speakers taken out of a layout; one left with none stays as it
+        // was (so a mono source's centre does not vanish into a pair).
+        auto takeOut = [](uint64_t& mask, uint64_t speakers) {
+            if (mask & ~speakers)
+                mask &= ~speakers;
+        };
+        for (const auto& [from, to] : standIns) {
+            if ((in & from) && !(out & from) && (out & to) && !(in & to)) {
+                takeOut(in, from);
+                takeOut(out, to);
+                score += 10 * std::popcount(to) - 2;
+            }
+        }
+        if ((in & AV_CH_LOW_FREQUENCY) && (out & AV_CH_LOW_FREQUENCY))
+            score += 10;
+        takeOut(in, AV_CH_LOW_FREQUENCY);
+        takeOut(out, AV_CH_LOW_FREQUENCY);
+        score += 10 * std::popcount(in & out) - 5 * std::popcount(out & ~in);
+        if (score > bestScore || (score == bestScore && countDiff < bestCountDiff)) {
+            best = l;
+            bestScore = score;
+            bestCountDiff = countDiff;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -326,6 +406,16 @@ int TCustomFFmpeg::prepareAudioStream(TTargetStream& ost)
             ff::av_channel_layout_default(&enc->ch_layout, ipar->ch_layout.nb_channels);
         else
             ff::av_channel_layout_copy(&enc->ch_layout, &ipar->ch_layout);
+        // Unless told the channels, an encoder that cannot take the
+        // source's layout gets the nearest one it can.
+        if (ost.Codec && ost.Codec->ch_layouts) {
+            if (const AVChannelLayout* nearest = nearestChannelLayout(enc->ch_layout, ost.Codec->ch_layouts)) {
+                AVChannelLayout chosen{};
+                ff::av_channel_layout_copy(&chosen, nearest);
+                ff::av_channel_layout_uninit(&enc->ch_layout);
+                enc->ch_layout = chosen;
+            }
+        }
     }
     // An encoder that lists its layouts gets the one of the same channel
     // count (5.1 and 5.1 with side channels are the same six channels).

@@ -161,13 +161,8 @@ void TCustomFFmpeg::Transcode()
         if (ist.NextTime != AV_NOPTS_VALUE)
             input.ReadTo = input.ReadTo == AV_NOPTS_VALUE ? ist.NextTime : std::max(input.ReadTo, ist.NextTime);
         if (processed < 0) {
-            input.Damaged = true;
-            const String text = LoadResStringFmt(SErrorWhileDecoding, {ist.FileIndex, ist.Stream->index,
-                                                                      MediaTypeName(ist.Stream->codecpar->codec_type)});
             ff::av_packet_unref(packet.get());
-            if (FSettings.ExitOnError)
-                RaiseError(text);
-            logText(llError, text);
+            reportDecodeError(sourceIndex);
             continue;
         }
         ff::av_packet_unref(packet.get());
@@ -179,8 +174,8 @@ void TCustomFFmpeg::Transcode()
     }
 
     for (size_t i = 0; i < FSourceStreams.size(); ++i)
-        if (FSourceStreams[i].DecoderContext)
-            ProcessPacket(int(i), nullptr);
+        if (FSourceStreams[i].DecoderContext && ProcessPacket(int(i), nullptr) < 0)
+            reportDecodeError(int(i));
     DrainEncoders();
     for (TTargetFile& of : FTargetFiles) {
         if (!of.HeaderWritten)
@@ -194,6 +189,17 @@ void TCustomFFmpeg::Transcode()
     WarnShortInputs();
     ReportProgress(ff::av_gettime_relative(), timerStart, true, -1);
     FFinished = !FAbort.load();
+}
+
+void TCustomFFmpeg::reportDecodeError(int sourceIndex)
+{
+    const TSourceStream& ist = FSourceStreams[size_t(sourceIndex)];
+    FSourceFiles[size_t(ist.FileIndex)].Damaged = true;
+    const String text = LoadResStringFmt(SErrorWhileDecoding, {ist.FileIndex, ist.Stream->index,
+                                                              MediaTypeName(ist.Stream->codecpar->codec_type)});
+    if (FSettings.ExitOnError)
+        RaiseError(text);
+    logText(llError, text);
 }
 
 namespace {
@@ -446,8 +452,9 @@ void TCustomFFmpeg::switchJoinGroup()
     // encoders hold, goes out before the next input comes in.
     for (int i = 0; i < ended.StreamCount; ++i) {
         const int source = ended.FirstStream + i;
-        if (FSourceStreams[size_t(source)].DecoderContext && !FSourceStreams[size_t(source)].Flushed)
-            ProcessPacket(source, nullptr);
+        if (FSourceStreams[size_t(source)].DecoderContext && !FSourceStreams[size_t(source)].Flushed &&
+            ProcessPacket(source, nullptr) < 0)
+            reportDecodeError(source);
     }
     DrainEncoders();
 

@@ -186,12 +186,16 @@ int TCustomFFmpeg::DecodeVideo(int sourceIndex, const AVPacket* packet)
         return ret;
     const AVStream* st = ist.Stream;
     const AVRational rate = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
+    TDrainErrors drainErrors;
     for (;;) {
         ret = ff::avcodec_receive_frame(dec, frame);
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
             break;
-        if (ret < 0)
-            return ret;
+        if (ret < 0) {
+            if (packet || !drainErrors.Take(ret))
+                return ret;
+            continue;
+        }
         const float quality = FSettings.SameQuant ? float(frame->quality) : 0.0f;
         int64_t duration = 0;
         if (frame->pkt_duration > 0)
@@ -231,7 +235,7 @@ int TCustomFFmpeg::DecodeVideo(int sourceIndex, const AVPacket* packet)
                 flushFilteredFrames(sourceIndex, ost, 0);
         }
     }
-    return 0;
+    return drainErrors.First;
 }
 
 void TCustomFFmpeg::callVideoHooks(AVFrame* picture, int64_t time)

@@ -138,6 +138,22 @@ bool ScaleSamples(uint8_t* const* planes, int planeCount, int valuesPerPlane, AV
 // written and the output time in µs; a time of 0 gives a bit rate of 0.
 String StatusSizeText(int64_t bytesWritten, int64_t time, double* bitRate = nullptr);
 
+// A decoder being drained at the end of its input may fail on one picture
+// (a frame-threaded decoder reports a damaged packet this late) and still
+// hold good ones behind it: the drain goes on past such errors, the first
+// of them is kept for the report. Take is false once there were so many
+// that the decoder is not getting anywhere.
+struct TDrainErrors {
+    int First = 0;
+    int Count = 0;
+    bool Take(int error)
+    {
+        if (!First)
+            First = error;
+        return ++Count <= 256;
+    }
+};
+
 // One opened input.
 struct TSourceFile {
     TAVInputContextPtr Context;
@@ -430,6 +446,9 @@ public:
     // ---- the conversion ----
     void Transcode();
     int ProcessPacket(int sourceIndex, const AVPacket* packet);
+    // Logs "Error while decoding ..." for the stream (or raises it with
+    // exit-on-error) and marks its input damaged.
+    void reportDecodeError(int sourceIndex);
     bool StreamWantsPacket(int sourceIndex, TTargetStream& ost);
     void CopyPacket(int sourceIndex, TTargetStream& ost, const AVPacket* packet);
     void WaitRateEmulation(int sourceIndex);

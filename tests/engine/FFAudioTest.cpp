@@ -248,6 +248,53 @@ TEST_F(FFAudioTest, ResampledAndFramedAudioIsByteForByteTheToolsOutput)
     EXPECT_EQ(probe(path("six.ac3"), "stream=channels"), QStringLiteral("6"));
 }
 
+TEST_F(FFAudioTest, AnEncoderThatCannotTakeTheSourcesLayoutGetsTheNearestOneItCan)
+{
+    // Sources made here: a layout each, and one with a picture for the
+    // super video CD.
+    struct Source {
+        const char* Name;
+        const char* Make;
+    } sources[] = {
+        {"s71.wav", "-f lavfi -i sine=f=440:r=48000:d=1 -af aformat=channel_layouts=7.1 -c:a pcm_s16le"},
+        {"s51.wav", "-f lavfi -i sine=f=440:r=48000:d=1 -af aformat=channel_layouts=5.1 -c:a pcm_s16le"},
+        // a centre and low frequencies: the centre alone, not a pair
+        {"centre.wav", "-f lavfi -i sine=f=440:r=48000:d=1 -af pan=FC+LFE|c0=c0|c1=0.5*c0 -c:a pcm_s16le"},
+        {"s51.mkv", "-f lavfi -i testsrc2=s=160x120:r=25:d=0.5 -f lavfi -i sine=f=440:r=48000:d=0.5 "
+                    "-af aformat=channel_layouts=5.1 -c:v mpeg4 -c:a ac3"},
+    };
+    for (const Source& source : sources) {
+        QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+        args << QString::fromLatin1(source.Make).split(QLatin1Char(' ')) << path(source.Name);
+        tool(QStringLiteral("ffmpeg"), args);
+        ASSERT_FALSE(readAll(path(source.Name)).isEmpty()) << source.Name;
+    }
+    struct Case {
+        const char* Input;
+        const char* Options;
+        const char* Name;
+        const char* Layout;  // the tool's
+    } cases[] = {
+        {"s71.wav", "-f ac3 -c:a ac3", "dvd.ac3", "5.1(side)"},
+        {"s71.wav", "-f mp2 -c:a mp2", "s71.mp2", "stereo"},
+        {"s51.wav", "-f mpeg -acodec mp2", "s51.mpg", "stereo"},
+        {"centre.wav", "-f mp2 -c:a mp2", "centre.mp2", "mono"},
+        {"s51.mkv", "-target pal-svcd", "svcd.mpg", "stereo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const String output = path(c.Name);
+        const TRunResult r = convert("", path(c.Input), AnsiString(c.Options) + " -threads 1", output);
+        ASSERT_FALSE(r.Failed) << r.Error.toStdString();
+        const QByteArray expected = toolOutput(path(c.Input), QString::fromLatin1(c.Options), path("reference"));
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(probe(path("reference"), "stream=channel_layout"), QString::fromLatin1(c.Layout));
+        EXPECT_EQ(probe(output, "stream=channel_layout"), QString::fromLatin1(c.Layout));
+        const QByteArray actual = readAll(output);
+        EXPECT_TRUE(actual == expected) << "sizes " << actual.size() << " and " << expected.size();
+    }
+}
+
 TEST_F(FFAudioTest, VideoCdProgramStreamIsTheToolsOutput)
 {
     // Audio time stamps decide the multiplexing: they must count the

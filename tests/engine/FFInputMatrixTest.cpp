@@ -1,8 +1,9 @@
 // Inputs as users bring them, each converted to PAL DVD and NTSC VCD by the
 // engine and by the ffmpeg tool with the same options: the engine converts
-// whatever the tool converts, the authoring tools accept what it writes (or
-// refuse the tool's output too), and its output is the tool's byte for byte
-// or differs for a reason named with the case.
+// whatever the tool converts, the authoring tools take what it writes
+// without a word (or say the same of the tool's output: warnings, or a
+// refusal where they end with an error), and its output is the tool's byte
+// for byte or differs for a reason named with the case.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <iostream>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "engine/FFLoad.h"
 #include "engine/FFLog.h"
@@ -82,6 +85,19 @@ const TInputCase kCases[] = {
      "-i sine=f=880:r=44100:d=2 -i {dir}/subs.srt -map 0 -map 1 -map 2 -map 3 -c:v libx264 -preset ultrafast "
      "-c:a:0 aac -c:a:1 ac3 -c:s srt",
      TMade::Plain, kSame, kRate25},
+    // The marked tracks: the smaller picture and the mono 880 Hz tone.
+    {"MkvDefaultTracks", "in.mkv",
+     "-f lavfi -i testsrc2=s=640x480:r=25:d=2 -f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi "
+     "-i sine=f=440:r=48000:d=2 -f lavfi -i sine=f=880:r=48000:d=2 -map 0 -map 1 -map 2 -map 3 -c:v libx264 "
+     "-preset ultrafast -c:a ac3 -ac:a:0 2 -ac:a:1 1 -disposition:v:0 0 -disposition:v:1 default "
+     "-disposition:a:0 0 -disposition:a:1 default",
+     TMade::Plain, kSame, kRate25},
+    // A cover picture larger than the video.
+    {"Mp4WithCover", "in.mp4",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -f lavfi "
+     "-i testsrc2=s=640x480:r=1:d=1 -map 0 -map 1 -map 2 -c:v:0 libx264 -preset ultrafast -c:v:1 mjpeg "
+     "-frames:v:1 1 -disposition:v:1 attached_pic -c:a aac",
+     TMade::Plain, kSame, kRate25},
     {"WebmVp9Opus8kMono", "in.webm",
      "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=8000:d=2 -c:v libvpx-vp9 "
      "-deadline realtime -cpu-used 8 -b:v 300k -c:a libopus -ar 8000 -ac 1",
@@ -113,6 +129,11 @@ const TInputCase kCases[] = {
     {"HevcAc351", "in.mkv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx265 -preset ultrafast "
      "-x265-params log-level=error -c:a ac3 -ac 6",
+     TMade::Plain, kSame, kRate25},
+    // More channels than the disc's encoder takes.
+    {"MkvFlac71", "in.mkv",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
+     "-c:a flac -ac 8",
      TMade::Plain, kSame, kRate25},
     {"FiftyP", "in.mp4",
      "-f lavfi -i testsrc2=s=320x240:r=50:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
@@ -148,6 +169,12 @@ const TInputCase kCases[] = {
     // 16:9 said only by the container, over square pixels in the picture.
     {"AspectInMatroskaOnly", "in.mkv", kSquarePixels, TMade::Copied, kSame, kRate25, "-aspect 16:9"},
     {"AspectInMp4Only", "in.mp4", kSquarePixels, TMade::Copied, kSame, kRate25, "-aspect 16:9"},
+    // Pictures decoded ahead of their turn are still in the decoder when
+    // the damaged last one is refused.
+    {"TruncatedMp4BFrames", "in.mp4",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i sine=f=440:r=48000:d=6 -c:v libx264 -preset fast "
+     "-c:a aac -movflags +faststart",
+     TMade::Truncated, kSame, kRate25},
     {"TruncatedMkv", "in.mkv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i sine=f=440:r=48000:d=6 -c:v libx264 -preset ultrafast "
      "-c:a aac",
@@ -224,6 +251,59 @@ double psnr(const QByteArray& a, const QByteArray& b)
     return sum == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
 }
 
+// The middle of the first video packet that ends past offset, or -1.
+qint64 cutInPicture(const QString& file, qint64 offset)
+{
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                    QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pos,size"),
+                                    QStringLiteral("-of"), QStringLiteral("compact=p=0"), file});
+    for (const QString& line : QString::fromUtf8(run.Output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        qint64 pos = -1, size = -1;
+        for (const QString& field : line.split(QLatin1Char('|'))) {
+            if (field.startsWith(QLatin1String("pos=")))
+                pos = field.mid(4).toLongLong();
+            else if (field.startsWith(QLatin1String("size=")))
+                size = field.mid(5).toLongLong();
+        }
+        if (pos >= 0 && size > 1 && pos + size > offset)
+            return pos + size / 2;
+    }
+    return -1;
+}
+
+// The frequency (Hz) of the tone in the file's first audio stream, from the
+// typical distance between its rising zero crossings; 0 without one.
+double dominantTone(const QString& file)
+{
+    constexpr int rate = 48000;
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+         QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-ac"), QStringLiteral("1"),
+         QStringLiteral("-ar"), QString::number(rate), QStringLiteral("-f"), QStringLiteral("s16le"),
+         QStringLiteral("-")});
+    const auto* samples = reinterpret_cast<const int16_t*>(run.Output.constData());
+    const qsizetype count = run.Output.size() / qsizetype(sizeof(int16_t));
+    std::vector<qsizetype> periods;
+    qsizetype lastRise = -1;
+    bool high = true;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (high && samples[i] < -1000) {
+            high = false;
+        } else if (!high && samples[i] > 1000) {
+            high = true;
+            if (lastRise >= 0)
+                periods.push_back(i - lastRise);
+            lastRise = i;
+        }
+    }
+    if (periods.size() < 10)
+        return 0;
+    std::nth_element(periods.begin(), periods.begin() + qsizetype(periods.size() / 2), periods.end());
+    return double(rate) / double(periods[periods.size() / 2]);
+}
+
 // A digest of one kind of stream's decoded content, its timing left out.
 std::string decodedDigest(const QString& file, const char* stream)
 {
@@ -293,12 +373,14 @@ protected:
         case TMade::Plain:
             return generate(input) ? input : QString();
         case TMade::Truncated: {
-            // Cut half-way, as a download stopped or a recording broken off.
+            // Cut half-way, in the middle of a picture, as a download
+            // stopped or a recording broken off.
             const QString whole = path(QStringLiteral("whole") + QFileInfo(input).suffix().prepend(QLatin1Char('.')));
             if (!generate(whole))
                 return {};
             const QByteArray bytes = readBytes(whole);
-            return writeBytes(input, bytes.left(bytes.size() / 2)) ? input : QString();
+            const qint64 cut = cutInPicture(whole, bytes.size() / 2);
+            return cut > 0 && writeBytes(input, bytes.left(cut)) ? input : QString();
         }
         case TMade::Copied: {
             const QString made = path(QStringLiteral("made") + QFileInfo(input).suffix().prepend(QLatin1Char('.')));
@@ -394,19 +476,29 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
         const QByteArray theirs = readBytes(reference);
         const TExpect& expect = target.Dvd ? c.Dvd : c.Vcd;
         auto author = [&](const QString& file, const QString& name) {
-            return target.Dvd ? vorlane::test::dvdAuthor(file, path(name + QStringLiteral("-dvd")), QStringLiteral("PAL"))
-                              : vorlane::test::vcdImager(file, QStringLiteral("vcd2"), path(name + QStringLiteral("-image")));
+            return target.Dvd
+                       ? vorlane::test::dvdAuthoring(file, path(name + QStringLiteral("-dvd")), QStringLiteral("PAL"))
+                       : vorlane::test::vcdImaging(file, QStringLiteral("vcd2"), path(name + QStringLiteral("-image")));
         };
-        const QString verdict = engineDone ? author(output, tag) : QString();
-        // A refusal counts against the engine only where the tool's own output passes.
-        const bool toolRefused = engineDone && toolDone && !verdict.isEmpty() &&
-                                 !author(reference, tag + QStringLiteral("-tool")).isEmpty();
+        auto describe = [](const vorlane::test::TAuthoring& v) {
+            if (v.Refused)
+                return std::string("refuses");
+            if (v.Warnings.isEmpty())
+                return std::string("passes");
+            return "passes with " + std::to_string(v.Warnings.size()) +
+                   (v.Warnings.size() == 1 ? " warning (" : " warnings (") + v.Warnings.first().toStdString() + ")";
+        };
+        const vorlane::test::TAuthoring verdict = engineDone ? author(output, tag) : vorlane::test::TAuthoring{};
+        // Where the engine's output is not clean, the tool's is judged too:
+        // a refusal or a warning counts against the engine only where the
+        // tool's own output has none.
+        const bool toolJudged = engineDone && toolDone && !verdict.Clean();
+        const vorlane::test::TAuthoring toolVerdict =
+            toolJudged ? author(reference, tag + QStringLiteral("-tool")) : vorlane::test::TAuthoring{};
         std::cout << "[ matrix ] " << c.Name << " " << target.Name << ": tool " << (toolDone ? "ok" : "failed")
                   << ", engine " << (engineDone ? "ok" : "failed") << ", authoring "
-                  << (!engineDone                 ? "-"
-                      : verdict.isEmpty()         ? "passes"
-                      : toolRefused               ? "refuses (the tool's output too)"
-                                                  : "refuses")
+                  << (!engineDone ? std::string("-") : describe(verdict))
+                  << (toolJudged ? ", the tool's output: " + describe(toolVerdict) : std::string())
                   << ", bytes " << (engineDone && toolDone && mine == theirs ? "equal" : "differ")
                   << (expect.Why ? std::string(": ") + expect.Why : std::string()) << std::endl;
 
@@ -415,10 +507,15 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
         }
         if (!engineDone)
             continue;
-        EXPECT_TRUE(verdict.isEmpty() || toolRefused) << verdict.toStdString();
+        EXPECT_TRUE(!verdict.Refused || toolVerdict.Refused) << verdict.Said.toStdString();
+        EXPECT_TRUE(verdict.Warnings.isEmpty() || !toolVerdict.Warnings.isEmpty() || toolVerdict.Refused)
+            << verdict.Said.toStdString();
         EXPECT_EQ(mine.size() % (target.Dvd ? 2048 : 2324), 0) << mine.size();
         if (!toolDone)
             continue;
+        // The same track, told by its tone.
+        const double toolTone = dominantTone(reference);
+        EXPECT_NEAR(dominantTone(output), toolTone, toolTone * 0.02);
         switch (expect.Same) {
         case TSame::Bytes:
             EXPECT_TRUE(mine == theirs) << "sizes " << mine.size() << " and " << theirs.size();
