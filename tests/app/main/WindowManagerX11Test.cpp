@@ -655,11 +655,11 @@ protected:
         park = QPoint(screen.left() + 3, screen.bottom() - 1);
     }
 
-    // Starts the program; left maximised, it comes back so (checked by the
-    // caller), else as every start does.
-    void startMain(bool First, bool Maximised = false)
+    // Starts the program; with Stored it comes back as the user left it
+    // (checked by the caller), else at the size every start has.
+    void startMain(bool First, bool Stored = false)
     {
-        if (Maximised) {
+        if (Stored) {
             main = FHome.StartProgram(&dialogs);
             ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(main)).Viewable; }, mapLimitMs))
                 << "the main window is not mapped within " << mapLimitMs << " ms";
@@ -893,7 +893,7 @@ TEST_F(WindowStatesX11, TheUsersSizeComesBackAfterTheProgramWasLeftMaximised)
     const QPoint grow[] = {QPoint(70, 40), QPoint(-40, -30), QPoint(50, -20), QPoint(-60, 30)};
     for (int round = 0; round < 4 && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
-        startMain(round == 0);
+        startMain(round == 0, round > 0);
         ASSERT_FALSE(HasFatalFailure());
         // The user's own size, by the bottom-right corner.
         const QRect before = area();
