@@ -9,6 +9,7 @@
 
 #include "platform/controls/StdCtrls.h"
 #include "support/KitAppRegistryStorage.h"
+#include "support/KitUtils.h"
 #include "support/KitPropertyStorage.h"
 #include "support/SxRegistry.h"
 
@@ -195,6 +196,7 @@ TEST_F(KitFormStorage, TheStoredNormalPlaceLiesOnTheScreen)
 {
     storeProps({});
     FS->SetOptions({fpSize, fpLocation});
+    Storage->WriteInteger(QStringLiteral("Test\\PixelsPerInch"), 96);  // makes the key
     const TRect work = GetMonitorWorkArea(TPoint{0, 0});
     const int w = work.Width(), h = work.Height();
     ASSERT_GT(w, 400);
@@ -212,8 +214,8 @@ TEST_F(KitFormStorage, TheStoredNormalPlaceLiesOnTheScreen)
     for (const auto& c : cases) {
         Form->SetBounds(c.bounds.Left, c.bounds.Top, c.bounds.Width(), c.bounds.Height());
         ASSERT_EQ(Form->BoundsRect(), c.bounds);
-        FS->SavePlacement();
-        const String text = ReadRegTextOr(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"), QStringLiteral("NormPos"), String());
+        StoreWindowPlacement(Form.get(), Storage, QStringLiteral("Test"), {fpSize, fpLocation});
+        const String text = Storage->ReadString(QStringLiteral("Test\\NormPos"), String());
         const TRect r = c.stored;
         EXPECT_EQ(text, QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom))
             << c.bounds.Left << "," << c.bounds.Top << " " << c.bounds.Width() << "x" << c.bounds.Height();
