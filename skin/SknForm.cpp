@@ -536,15 +536,22 @@ void TSknForm::SkinWndProc(TMessage& Message)
         return;
     }
     switch (Message.Msg) {
-    case WM_SIZE:
+    case WM_SIZE: {
         FOldWndProc(Message);
         // The window's state as the form knows it now.
+        const int before = FWindowState;
         FWindowState = FForm->WindowState() == wsMaximized   ? wkMaximized
                        : FForm->WindowState() == wsMinimized ? wkMinimized
                                                              : wkNormal;
         if (FWindowState != wkMinimized && (FState == 1 || FState == 3))
             UpdateWindowRegion();
+        // The caption's buttons show the state (maximise or restore): a
+        // state the window manager set comes after the size it gave, with
+        // no change of size left to repaint the frame.
+        if (FWindowState != before && FState != 0)
+            InvalidateFrame();
         return;
+    }
     case WM_COMMAND:
         // The commands of the skinned system menu.
         switch (Message.WParam & 0xFFF0) {
@@ -724,8 +731,10 @@ void TSknForm::HoverTick(TPoint CursorPos)
     if (FSkinData == nullptr || FForm == nullptr)
         return;
     const TPoint p = ScreenToWindow(CursorPos);
-    // A hidden window has no button under the pointer, wherever it points.
-    if (FMouseObject != nullptr && (!FForm->Showing() || !FMouseObject->Rect.Contains(p))) {
+    // A hidden window has no button under the pointer, wherever it points,
+    // nor has a window a hidden button (its rectangle is an old one).
+    if (FMouseObject != nullptr
+        && (!FForm->Showing() || !FMouseObject->Visible || !FMouseObject->Rect.Contains(p))) {
         FMouseObject->MouseLeave();
         FMouseObject = nullptr;
         FSkinData->HideCaptionHint();

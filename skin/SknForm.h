@@ -478,7 +478,6 @@ private:
     int64_t FSystemMenuShown = -1;  // ms of a steady clock; -1: never
     int FRegionWidth = 0, FRegionHeight = 0;
     bool FRegionSet = false;
-    bool FButtonPaintPending = false;
     TPoint windowToScreen(TPoint P) const;
     bool visibilityHolds(int Code, bool Second, int Action) const;
 };

@@ -71,10 +71,14 @@ void TNCObject::MouseMove()
 
 void TNCObject::MouseLeave()
 {
+    // A button hidden meanwhile (the maximise face of a window now
+    // maximised) leaves as well: kept lit, it would come back lit when the
+    // state brings it back.
+    if (FOwner->MouseObject() == this || Visible)
+        FOwner->SetMouseObject(nullptr);
+    State = 1;
     if (!Visible)
         return;
-    FOwner->SetMouseObject(nullptr);
-    State = 1;
     Paint();
     if (TSkinData* data = FOwner->SkinData()) {
         data->HideCaptionHint();
@@ -212,11 +216,10 @@ void TSknForm::PaintNC(TCanvas* Canvas, int W, int H)
             Canvas->Brush()->Assign(FSkinData->ButtonFaceBrush.get());
             Canvas->FillRect(bar);
         }
-        // A paint of the whole frame forgets the object under the mouse;
-        // one asked for by a button's change of state keeps it.
-        if (!FButtonPaintPending)
-            FMouseObject = nullptr;
-        FButtonPaintPending = false;
+        // Every paint draws each object in its state, so the object under
+        // the mouse stays known until the pointer leaves it (the hover
+        // timer sees that): forgotten here, it would stay lit for good
+        // once the window moved or shrank away from under the pointer.
     } catch (const Exception&) {
         // A broken skin never stops the window's messages.
     }
@@ -526,7 +529,6 @@ void TSknForm::PaintCaptionButton(TWinSysButton* Button, int State)
     Button->State = State;
     // Drawn by the window's next paint, which draws every button in the
     // frame of its state.
-    FButtonPaintPending = true;
     InvalidateFrame();
 }
 
@@ -570,7 +572,8 @@ void TSknForm::ExecuteCaptionButton(int X, int Y)
         } else {
             FWindowState = wkMaximized;
             PostMessage(wnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-            FMouseObject = nullptr;
+            // Forgotten plain: its face is hidden in the maximised window.
+            button->MouseLeave();
         }
         break;
     case 2: case 23:
@@ -583,7 +586,8 @@ void TSknForm::ExecuteCaptionButton(int X, int Y)
             FWindowState = wkMinimized;
             PostMessage(wnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         }
-        FMouseObject = nullptr;
+        // The window goes from under the pointer: it comes back plain.
+        button->MouseLeave();
         break;
     case 3: case 11: case 12:
         ShowSystemMenu(windowToScreen(TPoint{X + 1, Y + 1}));

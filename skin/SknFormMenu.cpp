@@ -176,7 +176,6 @@ int TSknMenu::IndexOf(const TMenuBtn* Button) const
 
 void TSknForm::PaintMenuButton(TMenuBtn*)
 {
-    FButtonPaintPending = true;
     InvalidateFrame();
 }
 

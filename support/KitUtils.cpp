@@ -1,5 +1,6 @@
 #include "support/KitUtils.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/rtl/Format.h"
@@ -179,7 +180,18 @@ void StoreWindowPlacement(TCustomForm* Form, TKitCustomAppStorage* Storage, cons
         WritePlacementText(Storage, valuePath(Storage, Path, "MinMaxPos"),
                            Format(QStringLiteral("%d,%d,%d,%d"), {p.ptMinPosition.X, p.ptMinPosition.Y,
                                                                   p.ptMaxPosition.X, p.ptMaxPosition.Y}));
-        const TRect& r = p.rcNormalPosition;
+        // The place stored for the next start is one a window can have on
+        // the screen: inside the work area of its monitor, moved in and no
+        // larger (a window left past the edge, or a normal size the window
+        // system gave too large, would come back past the screen).
+        TRect r = p.rcNormalPosition;
+        const TRect work = GetMonitorWorkArea(TPoint{r.Left + r.Width() / 2, r.Top + r.Height() / 2});
+        if (!work.IsEmpty() && r.Width() > 0 && r.Height() > 0) {
+            const int w = std::min(r.Width(), work.Width()), h = std::min(r.Height(), work.Height());
+            const int left = std::clamp(r.Left, work.Left, work.Right - w);
+            const int top = std::clamp(r.Top, work.Top, work.Bottom - h);
+            r = Rect(left, top, left + w, top + h);
+        }
         WritePlacementText(Storage, valuePath(Storage, Path, "NormPos"),
                            Format(QStringLiteral("%d,%d,%d,%d"), {r.Left, r.Top, r.Right, r.Bottom}));
     }

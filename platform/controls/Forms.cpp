@@ -12,13 +12,19 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
+#include <type_traits>
 #include <functional>
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(VORLANE_HAVE_XCB)
+#include <xcb/xcb.h>
+#endif
 
 #include "platform/controls/AppEventHooks.h"
 #include "platform/controls/Dialogs.h"
@@ -38,6 +44,35 @@ Qt::CursorShape ControlsCursorShape(TCursor C);
 // ------------------------------------------------------------- TCustomForm
 
 namespace {
+// A window manager manages the screen of the window Window: it has named
+// its check window on the root window, and that window names itself.
+bool windowManagerManages(WId Window)
+{
+#if defined(VORLANE_HAVE_XCB)
+    const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+    if (c == nullptr || Window == 0)
+        return false;
+    const auto reply = [](auto* R) { return std::unique_ptr<std::remove_pointer_t<decltype(R)>, void (*)(void*)>(R, std::free); };
+    const auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(Window)), nullptr));
+    static constexpr char name[] = "_NET_SUPPORTING_WM_CHECK";
+    const auto atom = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
+    if (!tree || !atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    const auto checkOf = [&](xcb_window_t W) {
+        const auto p = reply(xcb_get_property_reply(c, xcb_get_property(c, 0, W, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (!p || p->type != XCB_ATOM_WINDOW || p->format != 32 || xcb_get_property_value_length(p.get()) < 4)
+            return xcb_window_t(0);
+        return *static_cast<const xcb_window_t*>(xcb_get_property_value(p.get()));
+    };
+    const xcb_window_t check = checkOf(tree->root);
+    return check != 0 && checkOf(check) == check;
+#else
+    (void)Window;
+    return false;
+#endif
+}
+
 QIcon toolkitIcon(const TIcon* Icon)
 {
     QIcon icon;
@@ -529,14 +564,15 @@ void TCustomForm::applyWindowState()
 {
     QWidget* w = Widget();
     if (FCustomFrame) {
-        // Maximised fills the available screen and normal comes back to the
-        // normal bounds by the form itself, inside the frame it draws: there
-        // may be no window manager to do it. The window system is told the
-        // state all the same, before the bounds, so that a window manager
-        // knows the window maximised (its own menu says so, and it does not
-        // take an undecorated window covering the screen for a full-screen
-        // one and raise it over the program's stay-on-top windows), keeps
-        // the normal bounds it restores to, and minimises the window.
+        // Normal comes back to the normal bounds by the form itself, inside
+        // the frame it draws, and maximised fills the available screen when
+        // no window manager does it. The window system is told the state
+        // all the same, before the bounds, so that a window manager knows
+        // the window maximised (its own menu says so, and it does not take
+        // an undecorated window covering the screen for a full-screen one
+        // and raise it over the program's stay-on-top windows), keeps the
+        // normal bounds it restores to, sizes the maximised window and
+        // minimises it.
         const bool maximized =
             FWindowState == wsMaximized || (FWindowState == wsMinimized && FStateBeforeMinimize == wsMaximized);
         const Qt::WindowStates s = (maximized ? Qt::WindowMaximized : Qt::WindowNoState)
@@ -548,7 +584,7 @@ void TCustomForm::applyWindowState()
             FApplyingState = false;
         }
         if (FWindowState == wsMaximized)
-            SetBoundsRect(MaximizedBounds());
+            fillMaximizedBounds();
         else if (FWindowState == wsNormal && !FNormalBounds.IsEmpty())
             SetBoundsRect(FNormalBounds);
         if (HandleAllocated())
@@ -641,15 +677,15 @@ void TCustomForm::followReportedState()
     if (reported == FWindowState)
         return;
     // The window manager places the window itself, and may have done so
-    // already: the normal bounds are the ones before its maximise, and its
+    // already, in more than one step: the form asks no size of its own in
+    // the middle of the maximise (a window manager takes an undecorated
+    // window asking for the whole screen for a full-screen one, or a size
+    // asked while it maximises as the end of the maximise). The normal
+    // bounds are the last ones the window had in the normal state, and a
     // restore brings the window back to them.
     const TRect maximizedBounds = MaximizedBounds();
-    if (reported == wsMaximized && BoundsRect() != maximizedBounds)
-        FNormalBounds = BoundsRect();
     FWindowState = reported;
-    if (reported == wsMaximized)
-        SetBoundsRect(maximizedBounds);
-    else if (BoundsRect() == maximizedBounds && !FNormalBounds.IsEmpty())
+    if (reported == wsNormal && BoundsRect() == maximizedBounds && !FNormalBounds.IsEmpty())
         // The window manager's restore came while the form still counted
         // itself maximised, which kept its maximised bounds (the frame's look
         // follows a size message with the state then held): the normal
@@ -920,11 +956,23 @@ void TCustomForm::SetCustomFrame(bool Value)
     Realign();
 }
 
+void TCustomForm::fillMaximizedBounds()
+{
+    // A window manager sizes a window it knows maximised itself, to the
+    // area it keeps for that; a size asked of it besides would come in the
+    // middle of its maximise, and an undecorated window asking for the
+    // whole screen is taken for a full-screen one. Without one the form
+    // fills the available screen itself.
+    if (HandleAllocated() && windowManagerManages(Widget()->winId()))
+        return;
+    SetBoundsRect(MaximizedBounds());
+}
+
 void TCustomForm::FrameChanged()
 {
     recalcNonClient();
     if (WindowState() == wsMaximized && FCustomFrame)
-        SetBoundsRect(MaximizedBounds());
+        fillMaximizedBounds();
     if (HandleAllocated()) {
         PlaceChildWidgets();
         Invalidate();
@@ -1117,6 +1165,24 @@ void TCustomForm::endDrag()
         Widget()->releaseMouse();
 }
 
+void TCustomForm::rememberNormalBounds()
+{
+    // A form with a frame of its own keeps its normal bounds itself: each
+    // place and size the window takes in the normal state (the user's drag
+    // through the window manager as well as the program's) is the one a
+    // maximise by anyone returns to. A window manager's maximise gives the
+    // window its new size before it reports the state: a size that fills
+    // the maximised area is no normal one.
+    if (!FCustomFrame || !FShown || Parent() != nullptr || FWindowState != wsNormal || FApplyingState
+        || !HandleAllocated() || (toolkitStates() & (Qt::WindowMinimized | Qt::WindowMaximized)) != 0)
+        return;
+    const TRect b = BoundsRect();
+    const TRect maximized = MaximizedBounds();
+    if (b.Width() >= maximized.Width() && b.Height() >= maximized.Height())
+        return;
+    FNormalBounds = b;
+}
+
 std::vector<TSystemMenuItem> TCustomForm::SystemMenu() const
 {
     constexpr UINT off = MF_GRAYED | MF_DISABLED;
@@ -1144,6 +1210,7 @@ std::vector<TSystemMenuItem> TCustomForm::SystemMenu() const
 
 void TCustomForm::BoundsChanged(bool Moved, bool Resized)
 {
+    rememberNormalBounds();
     // A form of fixed size keeps the size the program gives it. Its window
     // is let free, placed and sized in one request, and fixed again: fixed
     // first, the toolkit would ask for the new size where the window stood,

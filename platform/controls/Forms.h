@@ -228,6 +228,9 @@ private:
     // A window manager maximised or restored the window itself: the form
     // takes that state, with its bounds.
     void followReportedState();
+    void rememberNormalBounds();
+    // Fills the maximised area, unless a window manager does it.
+    void fillMaximizedBounds();
     void watchReportedState();
     void iconChanged(TObject* Sender);
 };

@@ -9,6 +9,7 @@
 
 #include "platform/controls/StdCtrls.h"
 #include "support/KitAppRegistryStorage.h"
+#include "support/KitUtils.h"
 #include "support/KitPropertyStorage.h"
 #include "support/SxRegistry.h"
 
@@ -185,6 +186,39 @@ TEST_F(KitFormStorage, PlacementTextsAndTheirChecks)
         WriteRegInteger(HKEY_CURRENT_USER, key, QStringLiteral("PixelsPerInch"), c.ppi);
         FS->RestorePlacement();
         EXPECT_EQ(Form->BoundsRect(), c.expected) << c.plain;
+    }
+}
+
+// The normal place stored for the next start lies inside the work area:
+// a window past the screen's edge, or one as large as the screen put
+// elsewhere, is stored moved in and no larger.
+TEST_F(KitFormStorage, TheStoredNormalPlaceLiesOnTheScreen)
+{
+    storeProps({});
+    FS->SetOptions({fpSize, fpLocation});
+    Storage->WriteInteger(QStringLiteral("Test\\PixelsPerInch"), 96);  // makes the key
+    const TRect work = GetMonitorWorkArea(TPoint{0, 0});
+    const int w = work.Width(), h = work.Height();
+    ASSERT_GT(w, 400);
+    ASSERT_GT(h, 300);
+    const struct {
+        TRect bounds;
+        TRect stored;
+    } cases[] = {
+        {Bounds(work.Left + 30, work.Top + 40, 300, 200), Bounds(work.Left + 30, work.Top + 40, 300, 200)},
+        {Bounds(work.Left + 102, work.Top + 79, w, h), Bounds(work.Left, work.Top, w, h)},
+        {Bounds(work.Right - 100, work.Top + 10, 300, 200), Bounds(work.Right - 300, work.Top + 10, 300, 200)},
+        {Bounds(work.Left - 50, work.Bottom - 150, 300, 200), Bounds(work.Left, work.Bottom - 200, 300, 200)},
+        {Bounds(work.Left + 10, work.Top + 10, w + 200, h + 100), Bounds(work.Left, work.Top, w, h)},
+    };
+    for (const auto& c : cases) {
+        Form->SetBounds(c.bounds.Left, c.bounds.Top, c.bounds.Width(), c.bounds.Height());
+        ASSERT_EQ(Form->BoundsRect(), c.bounds);
+        StoreWindowPlacement(Form.get(), Storage, QStringLiteral("Test"), {fpSize, fpLocation});
+        const String text = Storage->ReadString(QStringLiteral("Test\\NormPos"), String());
+        const TRect r = c.stored;
+        EXPECT_EQ(text, QStringLiteral("%1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom))
+            << c.bounds.Left << "," << c.bounds.Top << " " << c.bounds.Width() << "x" << c.bounds.Height();
     }
 }
 

@@ -5,10 +5,15 @@
 // preview windows keep their caption on the screen and Stop and Pause in
 // view. Everything is read from the X server, and the forms are closed with
 // the real pointer.
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -27,6 +32,7 @@
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/StdCtrls.h"
+#include "skin/SknData.h"
 #include "skin/SknForm.h"
 #include "skin/SknManage.h"
 #include "tests/app/main/AnsweringDialogs.h"
@@ -627,4 +633,301 @@ TEST_F(WindowManagerX11, APreviewMovesWithThePictureDraggedAndStaysAfterAClick)
     ASSERT_TRUE(xpointer::MoveTo(from + QPoint(60, 60)));
     EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area != before.translated(-60, 40); }, 1000))
         << "the preview followed the pointer after the button was released";
+}
+
+namespace {
+
+// The main window's states asked from outside (the window manager's own
+// requests, as a task bar, its menu or its keys send them) and with the
+// caption's buttons, read from the X server: every state holds once
+// reached, the caption's buttons show it, and a button is lit only while
+// the pointer is over it. Run under more than one window manager.
+class WindowStatesX11 : public WindowManagerX11 {
+protected:
+    void SetUp() override
+    {
+        WindowManagerX11::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Away from the window in its normal place; on the bottom border of
+        // the maximised one, where nothing lights.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        park = QPoint(screen.left() + 3, screen.bottom() - 1);
+    }
+
+    // Starts the program; with Stored it comes back as the user left it
+    // (checked by the caller), else at the size every start has.
+    void startMain(bool First, bool Stored = false)
+    {
+        if (Stored) {
+            main = FHome.StartProgram(&dialogs);
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(main)).Viewable; }, mapLimitMs))
+                << "the main window is not mapped within " << mapLimitMs << " ms";
+            settle();
+        } else {
+            startProgram(First);
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        id = windowId(main);
+        skin = SkinManager()->FindSkinner(main);
+        ASSERT_NE(skin, nullptr);
+        ASSERT_TRUE(xpointer::MoveTo(park));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, mapLimitMs)) << "not active";
+        settle();
+    }
+
+    QRect area() const { return X.Window(id).Area; }
+    std::string where() const
+    {
+        const QRect a = area();
+        return "state " + std::to_string(int(main->WindowState())) + " at " + std::to_string(a.x()) + ","
+               + std::to_string(a.y()) + " " + std::to_string(a.width()) + "x" + std::to_string(a.height()) + " ("
+               + X.States(id).join(u' ').toStdString() + ")";
+    }
+    bool maximisedForTheWindowManager() const
+    {
+        const QStringList states = X.States(id);
+        return states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+               && states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"))
+               && !states.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN"));
+    }
+    // Maximised as the form, the X server and the window manager have it.
+    bool maximised() const
+    {
+        return main->WindowState() == wsMaximized && area() == X.WorkArea() && maximisedForTheWindowManager()
+               && X.Window(id).Viewable;
+    }
+    bool normalAt(const QRect& Normal) const
+    {
+        const QStringList states = X.States(id);
+        return main->WindowState() == wsNormal && area() == Normal && X.Window(id).Viewable
+               && !states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+               && !states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"))
+               && !states.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN"))
+               && !states.contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
+    }
+    // Reached, and still so after the program and the window manager had
+    // time to answer each other (a maximise undone comes within it).
+    void reachedAndHeld(const std::function<bool()>& State, const std::string& What)
+    {
+        ASSERT_TRUE(xpointer::WaitFor(State, 3000)) << What << " not reached: " << where();
+        EXPECT_FALSE(xpointer::WaitFor([&] { return !State(); }, 400)) << What << " undone: " << where();
+        ASSERT_TRUE(State()) << What << " undone: " << where();
+    }
+
+    // The caption as the screen shows it, across the window's width.
+    QImage caption() const
+    {
+        const QRect a = area();
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, a.x(), a.y(), a.width(), skin->TopHeight())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    static int differing(const QImage& A, const QImage& B)
+    {
+        if (A.size() != B.size())
+            return A.width() * A.height() + 1;
+        int n = 0;
+        for (int y = 0; y < A.height(); ++y)
+            for (int x = 0; x < A.width(); ++x)
+                n += A.pixel(x, y) != B.pixel(x, y);
+        return n;
+    }
+    // The caption comes to show Expected (the frame is painted a moment
+    // after the change).
+    void captionShows(const QImage& Expected, const std::string& What) const
+    {
+        QImage seen;
+        const bool same = xpointer::WaitFor([&] { return (seen = caption()) == Expected; }, 2000);
+        EXPECT_TRUE(same) << What << ": " << differing(seen, Expected) << " pixels of the caption differ";
+    }
+
+    // The point at the middle of the caption button Action shows for the
+    // window's width (close 0, maximise or restore 1, minimise 2), on the
+    // screen.
+    QPoint captionButton(int Action) const
+    {
+        const QRect a = area();
+        for (const auto& b : skin->CaptionButtons()) {
+            const TDataSkinSysButton* sb = b->SkinButton;
+            if (sb->Action != Action || sb->Align != 1 || sb->Bitmap->Empty())
+                continue;
+            const int w = sb->Bitmap->Width() / std::max(1, sb->Frame);
+            return a.topLeft() + QPoint(a.width() - sb->XCoord + w / 2, sb->YCoord + sb->Bitmap->Height() / 2);
+        }
+        ADD_FAILURE() << "no caption button of action " << Action;
+        return a.topLeft();
+    }
+    bool doubleClickCaption() const
+    {
+        const QRect a = area();
+        return xpointer::MoveTo(a.topLeft() + QPoint(a.width() / 3, skin->TopHeight() / 2)) && xpointer::Click(2);
+    }
+    bool minimisedFromOutside()
+    {
+        return xpointer::Xdotool({QStringLiteral("windowminimize"), QString::number(id)})
+               && xpointer::WaitFor([&] { return main->WindowState() == wsMinimized && !X.Window(id).Viewable; },
+                                    mapLimitMs);
+    }
+    bool activatedFromOutside()
+    {
+        return xpointer::Xdotool({QStringLiteral("windowactivate"), QString::number(id)})
+               && xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, mapLimitMs);
+    }
+
+    // The caption with the pointer away, in the normal and the maximised
+    // state, each reached by the program itself (a double click on the
+    // caption).
+    void takePlainCaptions()
+    {
+        normal = area();
+        ASSERT_TRUE(xpointer::MoveTo(park));
+        settle();
+        plainNormal = caption();
+        ASSERT_TRUE(doubleClickCaption());
+        reachedAndHeld([&] { return maximised(); }, "the double click's maximise");
+        ASSERT_TRUE(xpointer::MoveTo(park));
+        settle();
+        plainMaximised = caption();
+        ASSERT_NE(plainMaximised.size(), plainNormal.size());
+        ASSERT_TRUE(doubleClickCaption());
+        reachedAndHeld([&] { return normalAt(normal); }, "the double click's restore");
+        ASSERT_TRUE(xpointer::MoveTo(park));
+        captionShows(plainNormal, "normal again");
+        // The program takes in the window manager's word of that restore
+        // before the next change comes, as between a user's clicks.
+        settle();
+    }
+
+    uint32_t id = 0;
+    TSknForm* skin = nullptr;
+    QPoint park;
+    QRect normal;
+    QImage plainNormal, plainMaximised;
+};
+
+}  // namespace
+
+// Maximised, restored and minimised by the window manager's own requests,
+// twenty times each: every state holds, the maximise button shows the
+// state, and the window comes back to its normal place and size.
+TEST_F(WindowStatesX11, TheWindowManagersMaximiseRestoreAndMinimiseHoldAndTheCaptionFollows)
+{
+    startMain(true);
+    ASSERT_FALSE(HasFatalFailure());
+    takePlainCaptions();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int round = 0; round < 20 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        ASSERT_TRUE(X.AskMaximized(id, true));
+        reachedAndHeld([&] { return maximised(); }, "the window manager's maximise");
+        captionShows(plainMaximised, "maximised from outside");
+        settle();
+
+        ASSERT_TRUE(X.AskMaximized(id, false));
+        reachedAndHeld([&] { return normalAt(normal); }, "the window manager's restore");
+        captionShows(plainNormal, "restored from outside");
+        settle();
+
+        ASSERT_TRUE(minimisedFromOutside()) << where();
+        ASSERT_TRUE(activatedFromOutside()) << where();
+        reachedAndHeld([&] { return normalAt(normal); }, "the restore after a minimise");
+        captionShows(plainNormal, "restored after a minimise");
+        settle();
+    }
+}
+
+// A caption button is lit while the pointer is over it and plain once the
+// pointer has gone: when the window shrank away from under the pointer
+// (the restore button), and after the minimise button (the pointer moved
+// away meanwhile).
+TEST_F(WindowStatesX11, ACaptionButtonIsLitOnlyWhileThePointerIsOverIt)
+{
+    startMain(true);
+    ASSERT_FALSE(HasFatalFailure());
+    takePlainCaptions();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int round = 0; round < 3 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        ASSERT_TRUE(xpointer::MoveTo(captionButton(1)));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainNormal; }, 2000)) << "the button does not light";
+        ASSERT_TRUE(xpointer::Click());
+        reachedAndHeld([&] { return maximised(); }, "the maximise button");
+        ASSERT_TRUE(xpointer::MoveTo(park));
+        captionShows(plainMaximised, "maximised, the pointer gone");
+
+        // The restore button stands where the maximise button stood, at the
+        // screen's corner: the restored window leaves the pointer outside.
+        ASSERT_TRUE(xpointer::MoveTo(captionButton(1)));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainMaximised; }, 2000))
+            << "the button does not light";
+        ASSERT_TRUE(xpointer::Click());
+        reachedAndHeld([&] { return normalAt(normal); }, "the restore button");
+        ASSERT_FALSE(area().contains(QCursor::pos()));
+        captionShows(plainNormal, "restored from under the pointer");
+        settle();
+
+        ASSERT_TRUE(xpointer::MoveTo(captionButton(2)));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainNormal; }, 2000)) << "the button does not light";
+        ASSERT_TRUE(xpointer::Click());
+        ASSERT_TRUE(xpointer::WaitFor([&] { return main->WindowState() == wsMinimized && !X.Window(id).Viewable; },
+                                      mapLimitMs))
+            << where();
+        ASSERT_TRUE(xpointer::MoveTo(park));
+        ASSERT_TRUE(activatedFromOutside()) << where();
+        reachedAndHeld([&] { return normalAt(normal); }, "the restore after the minimise button");
+        captionShows(plainNormal, "restored after the minimise button");
+        settle();
+    }
+}
+
+// The size and place the user gave the window by hand come back when the
+// window, left maximised at the end, is restored at the next start: by the
+// window manager's restore or by the caption's double click. The place
+// stored for the next start lies on the screen.
+TEST_F(WindowStatesX11, TheUsersSizeComesBackAfterTheProgramWasLeftMaximised)
+{
+    // Each start comes at the size of the one before: grown and shrunk in
+    // turn, the window stays inside the screen (and no narrower than it may be).
+    const QPoint grow[] = {QPoint(70, 40), QPoint(-40, -30), QPoint(50, -20), QPoint(-60, 30)};
+    for (int round = 0; round < 4 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        startMain(round == 0, round > 0);
+        ASSERT_FALSE(HasFatalFailure());
+        // The user's own size, by the bottom-right corner.
+        const QRect before = area();
+        const QPoint corner = before.bottomRight() - QPoint(2, 2);
+        ASSERT_TRUE(xpointer::MoveTo(corner));
+        ASSERT_TRUE(xpointer::Press());
+        ASSERT_TRUE(xpointer::MoveTo(corner + grow[round] / 2));
+        ASSERT_TRUE(xpointer::MoveTo(corner + grow[round]));
+        ASSERT_TRUE(xpointer::Release());
+        const QRect own(before.topLeft(), before.size() + QSize(grow[round].x(), grow[round].y()));
+        ASSERT_TRUE(xpointer::WaitFor(
+            [&] { return area() == own && main->Width() == own.width() && main->Height() == own.height(); },
+            mapLimitMs))
+            << "the corner's drag gave " << where();
+        settle();
+
+        ASSERT_TRUE(X.AskMaximized(id, true));
+        reachedAndHeld([&] { return maximised(); }, "the window manager's maximise");
+        settle();
+        FHome.EndProgram();
+        main = nullptr;
+
+        startMain(false, true);
+        ASSERT_FALSE(HasFatalFailure());
+        reachedAndHeld([&] { return maximised(); }, "maximised at the start");
+        if (round % 2 == 0) {
+            ASSERT_TRUE(X.AskMaximized(id, false));
+        } else {
+            ASSERT_TRUE(doubleClickCaption());
+        }
+        reachedAndHeld([&] { return normalAt(own); }, round % 2 == 0 ? "the window manager's restore"
+                                                                     : "the double click's restore");
+        settle();
+        FHome.EndProgram();
+        main = nullptr;
+    }
 }
