@@ -1,6 +1,8 @@
 #include "platform/controls/Dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
@@ -28,6 +30,37 @@ std::vector<TOpenDialog::TFilterEntry> TOpenDialog::ParseFilter(const String& Fi
     return result;
 }
 
+namespace {
+
+// Runs a toolkit file dialog modally in the application's own loop, as a
+// form's ShowModal does, rather than in a loop of the toolkit's: the program
+// ending (a termination signal at log-out) ends the dialog with it, where
+// the toolkit's loop would keep the process alive until someone answered.
+// True when the user accepted it.
+bool runFileDialog(QFileDialog& Dialog)
+{
+    if (Application == nullptr)
+        return Dialog.exec() == QDialog::Accepted;
+    const QPointer<QWidget> previous(QApplication::activeWindow());
+    Dialog.setWindowModality(Qt::ApplicationModal);
+    Dialog.show();
+    Dialog.raise();
+    Dialog.activateWindow();
+    while (Dialog.isVisible() && !Application->Terminated())
+        Application->HandleMessage();
+    if (Dialog.isVisible())
+        Dialog.reject();
+    // The window that was active gets the activation back, as after a form
+    // shown modally: without a window manager nobody else would give it.
+    if (previous && previous->isVisible() && QApplication::activeModalWidget() == nullptr) {
+        QApplication::setActiveWindow(previous);
+        previous->activateWindow();
+    }
+    return !Application->Terminated() && Dialog.result() == QDialog::Accepted;
+}
+
+}  // namespace
+
 bool TOpenDialog::Execute()
 {
     FFiles->Clear();
@@ -48,7 +81,7 @@ bool IDialogService::ExecuteSave(TOpenDialog& Dialog)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(Dialog.DefaultExt());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (!runFileDialog(dialog) || dialog.selectedFiles().isEmpty())
         return false;
     Dialog.SetFileName(dialog.selectedFiles().front());
     Dialog.SetFilterIndex(int(filters.indexOf(dialog.selectedNameFilter())) + 1);
@@ -127,7 +160,7 @@ public:
             dialog.selectNameFilter(filters[Dialog.FilterIndex() - 1]);
         dialog.setFileMode(Dialog.Options().Contains(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
                                                                           : QFileDialog::ExistingFile);
-        if (dialog.exec() != QDialog::Accepted)
+        if (!runFileDialog(dialog))
             return false;
         for (const QString& f : dialog.selectedFiles())
             Dialog.Files()->Add(f);
@@ -137,10 +170,12 @@ public:
 
     bool BrowseForFolder(const String& Caption, String& Folder) override
     {
-        const QString chosen = QFileDialog::getExistingDirectory(nullptr, Caption, Folder);
-        if (chosen.isEmpty())
+        QFileDialog dialog(nullptr, Caption, Folder);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (!runFileDialog(dialog) || dialog.selectedFiles().isEmpty() || dialog.selectedFiles().front().isEmpty())
             return false;
-        Folder = chosen;
+        Folder = dialog.selectedFiles().front();
         return true;
     }
 
