@@ -201,6 +201,11 @@ uint32_t TXServer::TopmostAt(QPoint Point) const
     return found;
 }
 
+bool TXServer::Managed(uint32_t Id) const
+{
+    return FConnection->Connection != nullptr && Id != 0 && !FConnection->cardinals(Id, "WM_STATE").empty();
+}
+
 #else
 
 struct TXServer::TConnection {};
@@ -215,6 +220,7 @@ QStringList TXServer::States(uint32_t) const { return QStringList(); }
 bool TXServer::AskMaximized(uint32_t, bool) const { return false; }
 uint32_t TXServer::ActiveWindow() const { return 0; }
 uint32_t TXServer::TopmostAt(QPoint) const { return 0; }
+bool TXServer::Managed(uint32_t) const { return false; }
 
 #endif
 

@@ -50,6 +50,9 @@ public:
     // The topmost viewable child of the root window that holds Point (a
     // window manager's frame, or a window it does not manage); 0 for none.
     uint32_t TopmostAt(QPoint Point) const;
+    // A window manager has taken the window in (it keeps the window's
+    // WM_STATE), whether or not it put a frame around it.
+    bool Managed(uint32_t Id) const;
 
 private:
     struct TConnection;
