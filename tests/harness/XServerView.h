@@ -53,6 +53,10 @@ public:
     // A window manager has taken the window in (it keeps the window's
     // WM_STATE), whether or not it put a frame around it.
     bool Managed(uint32_t Id) const;
+    // Gives the keyboard focus to whichever window the pointer is in, as a
+    // window manager that goes away (one that restarts) leaves it; false
+    // when not sent.
+    bool FocusFollowsPointer() const;
 
 private:
     struct TConnection;

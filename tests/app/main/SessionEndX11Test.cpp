@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -256,49 +257,64 @@ TEST_F(SessionEndX11, TheSessionEndingWithADialogOpenEndsTheProgram)
 // Add Video, then the file's full name typed and Return, without moving
 // the pointer from the button: the dialog has the keys, so every letter
 // reaches it and it answers with that file; opened again, Escape closes it
-// with no answer.
-TEST_F(SessionEndX11, TheFileDialogHasTheKeysAsItOpens)
+// with no answer. The same once the keyboard focus went nowhere while the
+// dialog was open (a window manager going away, to restart, can leave it
+// so) and the user clicked into the dialog's name field to go on typing.
+TEST_F(SessionEndX11, TheFileDialogHasTheKeysAsItOpensAndOnceClicked)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     dialogs.KeepAnswer = true;
-    for (const bool escape : {false, true}) {
-        SCOPED_TRACE(escape ? "Escape" : "the file's name and Return");
-        dialogs.Answered = false;
-        dialogs.Chosen.clear();
-        bool typed = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            QFileDialog* dialog = fileDialog();
-            if (typed || !seen(dialog))
-                return;
-            typed = true;
-            QTimer::singleShot(0, [&, escape] {
-                // Keys as a user types them, to whichever window has them.
-                if (escape) {
-                    EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-                } else {
-                    EXPECT_TRUE(xpointer::Xdotool(
-                        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), clip}));
-                    EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-                }
-                // A dialog the keys did not reach stays open: the user gives up.
-                if (!xpointer::WaitFor([] { return fileDialog() == nullptr; }, dialogMapLimitMs)) {
-                    ADD_FAILURE() << "the file dialog is still open";
-                    if (QFileDialog* d = fileDialog())
-                        d->reject();
-                }
+    for (const bool lost : {false, true})
+        for (const bool escape : {false, true}) {
+            // A window manager that runs keeps the keys where it put them.
+            if (lost && X.WindowManagerRunning())
+                continue;
+            SCOPED_TRACE(std::string(escape ? "Escape" : "the file's name and Return")
+                         + (lost ? ", once the keys went to whichever window the pointer is in" : ""));
+            dialogs.Answered = false;
+            dialogs.Chosen.clear();
+            bool typed = false;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                QFileDialog* dialog = fileDialog();
+                if (typed || !seen(dialog))
+                    return;
+                typed = true;
+                QTimer::singleShot(0, [&, dialog, escape, lost] {
+                    if (lost) {
+                        EXPECT_TRUE(X.FocusFollowsPointer());
+                        // The program hears the dialog lose the keys (and may
+                        // take them back at once).
+                        xpointer::WaitFor([dialog] { return QApplication::activeWindow() != dialog; }, 1000);
+                        settle();
+                    }
+                    // Keys as a user types them, to whichever window has them.
+                    if (escape) {
+                        EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+                    } else {
+                        EXPECT_TRUE(xpointer::Xdotool(
+                            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), clip}));
+                        EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+                    }
+                    // A dialog the keys did not reach stays open: the user
+                    // gives up.
+                    if (!xpointer::WaitFor([] { return fileDialog() == nullptr; }, dialogMapLimitMs)) {
+                        ADD_FAILURE() << "the file dialog is still open";
+                        if (QFileDialog* d = fileDialog())
+                            d->reject();
+                    }
+                });
             });
-        });
-        watch.start(10);
-        ASSERT_TRUE(clickOn(main->bAdd));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return typed && fileDialog() == nullptr; }, sessionEndLimitMs));
-        watch.stop();
-        EXPECT_TRUE(typed) << "the file dialog did not open";
-        if (escape) {
-            EXPECT_FALSE(dialogs.Answered);
-        } else {
-            EXPECT_TRUE(dialogs.Answered);
-            EXPECT_EQ(dialogs.Chosen, QStringList{clip});
+            watch.start(10);
+            ASSERT_TRUE(clickOn(main->bAdd));
+            ASSERT_TRUE(xpointer::WaitFor([&] { return typed && fileDialog() == nullptr; }, sessionEndLimitMs));
+            watch.stop();
+            EXPECT_TRUE(typed) << "the file dialog did not open";
+            if (escape) {
+                EXPECT_FALSE(dialogs.Answered);
+            } else {
+                EXPECT_TRUE(dialogs.Answered);
+                EXPECT_EQ(dialogs.Chosen, QStringList{clip});
+            }
         }
-    }
 }
