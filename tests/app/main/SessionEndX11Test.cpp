@@ -2,7 +2,7 @@
 // window manager and without one: the desktop ending the session (the
 // termination signal of a log-out) while any dialog is open ends the program
 // and takes the dialog with it; the keys typed into the file dialog reach
-// it, letters and Escape alike. Dialogs are opened with the real pointer and
+// it, letters and Escape alike, also once no window manager keeps them there. Dialogs are opened with the real pointer and
 // keys are pressed with xdotool.
 #include <QApplication>
 #include <QDir>
@@ -257,10 +257,10 @@ TEST_F(SessionEndX11, TheSessionEndingWithADialogOpenEndsTheProgram)
 // Add Video, then the file's full name typed and Return, without moving
 // the pointer from the button: the dialog has the keys, so every letter
 // reaches it and it answers with that file; opened again, Escape closes it
-// with no answer. The same once the keyboard focus went nowhere while the
-// dialog was open (a window manager going away, to restart, can leave it
-// so) and the user clicked into the dialog's name field to go on typing.
-TEST_F(SessionEndX11, TheFileDialogHasTheKeysAsItOpensAndOnceClicked)
+// with no answer. Without a window manager, the same once the keyboard was
+// left to whichever window the pointer is in (as a window manager going
+// away, to restart, leaves it) while the pointer is on the main window.
+TEST_F(SessionEndX11, TheFileDialogHasTheKeys)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     dialogs.KeepAnswer = true;
