@@ -2,8 +2,9 @@
 // window manager and without one: the desktop ending the session (the
 // termination signal of a log-out) while any dialog is open ends the program
 // and takes the dialog with it; the keys typed into the file dialog reach
-// it, letters and Escape alike, also once no window manager keeps them there. Dialogs are opened with the real pointer and
-// keys are pressed with xdotool.
+// it, letters and Escape alike, also once no window manager keeps them
+// there. Dialogs are opened with the real pointer and keys are pressed with
+// xdotool.
 #include <QApplication>
 #include <QDir>
 #include <QFile>

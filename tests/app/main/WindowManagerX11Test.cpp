@@ -368,8 +368,8 @@ protected:
         };
         const auto fine = [&] {
             for (qsizetype i = 0; i < frames.size(); ++i) {
-                if (!X.WorkArea().contains(frames[i]) || frames[i].intersects(list) || frames[i].intersects(stopAndPause)
-                    || (Beside && frames[i].intersects(window)))
+                if (!X.WorkArea().contains(frames[i]) || frames[i].intersects(list)
+                    || frames[i].intersects(stopAndPause) || (Beside && frames[i].intersects(window)))
                     return false;
                 for (qsizetype j = 0; j < i; ++j)
                     if (frames[i].intersects(frames[j]))

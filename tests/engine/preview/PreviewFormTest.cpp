@@ -170,7 +170,8 @@ TEST(PlacePreview, FourPreviewsKeepClearOfEachOtherAndOfTheMostTheAreaHasRoomFor
     const TRect wideWindow{545, 220, 1375, 860};
     const TRect smallWindow{102, 79, 922, 688};
     const std::vector<TCase> cases = {
-        {"wide screen, beside the whole window", {0, 0, 1920, 1080}, 640, 480, {{wideWindow}, {{545, 300, 1375, 800}}}, 0},
+        {"wide screen, beside the whole window", {0, 0, 1920, 1080}, 640, 480,
+         {{wideWindow}, {{545, 300, 1375, 800}}}, 0},
         {"wide screen, window at the right edge", {0, 0, 1920, 1080}, 1280, 720, {{{1090, 220, 1920, 860}}}, 0},
         {"small screen, the window but its bottom line", {0, 0, 1024, 768}, 640, 480,
          {{smallWindow}, {{102, 79, 922, 627}}, {{106, 306, 918, 627}}}, 1},
@@ -186,7 +187,8 @@ TEST(PlacePreview, FourPreviewsKeepClearOfEachOtherAndOfTheMostTheAreaHasRoomFor
             EXPECT_TRUE(r.Left >= c.Area.Left && r.Top >= c.Area.Top && r.Right <= c.Area.Right
                         && r.Bottom <= c.Area.Bottom);
             EXPECT_LE(p.Scale, 1.0);
-            EXPECT_GE(std::max(c.SourceWidth, c.SourceHeight) * p.Scale, std::min(128, std::max(c.SourceWidth, c.SourceHeight)) - 1);
+            const int longer = std::max(c.SourceWidth, c.SourceHeight);
+            EXPECT_GE(longer * p.Scale, std::min(128, longer) - 1);
             EXPECT_EQ(r.Width(), int(c.SourceWidth * p.Scale) + 6);
             for (const TRect& other : placed)
                 EXPECT_FALSE(intersects(r, other)) << "preview " << i + 1 << " covers one before it";
