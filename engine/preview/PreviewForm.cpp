@@ -189,7 +189,7 @@ void TPreviewForm::PaintFrame(const QImage& picture, int frameNumber, int64_t pt
     if (!FShownOnce) {
         FShownOnce = true;
         fitFirstFrame(picture.width(), picture.height());
-    } else if (managerFrame() != FPlacedFrame) {
+    } else if (managerFrame() != FPlacedFrame || frameSize() != FPlacedFrameSize) {
         // A window manager put its frame around the window after it was
         // shown: placed again so that its caption and close button show.
         place();
@@ -206,6 +206,20 @@ void TPreviewForm::fitFirstFrame(int Width, int Height)
     Show();
     // Shown, the window may have gained a frame of its own (a skin's).
     place();
+}
+
+QSize TPreviewForm::frameSize() const
+{
+    const QMargins manager = managerFrame();
+    return QSize(this->Width() - ClientWidth() + manager.left() + manager.right(),
+                 this->Height() - ClientHeight() + manager.top() + manager.bottom());
+}
+
+void TPreviewForm::Resize()
+{
+    TForm::Resize();
+    if (FShownOnce && !FPlacing && frameSize() != FPlacedFrameSize)
+        place();
 }
 
 QMargins TPreviewForm::managerFrame() const
@@ -237,8 +251,10 @@ void TPreviewForm::place()
     const TRect area = GetMonitorWorkArea(on);
     const QMargins manager = managerFrame();
     FPlacedFrame = manager;
-    const int frameWidth = this->Width() - ClientWidth() + manager.left() + manager.right();
-    const int frameHeight = this->Height() - ClientHeight() + manager.top() + manager.bottom();
+    FPlacedFrameSize = frameSize();
+    const int frameWidth = FPlacedFrameSize.width();
+    const int frameHeight = FPlacedFrameSize.height();
+    FPlacing = true;
     std::vector<TRect> others;
     for (int i = 0; i < Screen->FormCount(); ++i)
         if (const auto* other = dynamic_cast<const TPreviewForm*>(Screen->Forms(i));
@@ -249,6 +265,7 @@ void TPreviewForm::place()
     SetClientWidth(std::max(1, int(std::floor(FSourceWidth * p.Scale))));
     SetClientHeight(std::max(1, int(std::floor(FSourceHeight * p.Scale))));
     SetBounds(p.Outer.Left + manager.left(), p.Outer.Top + manager.top(), this->Width(), this->Height());
+    FPlacing = false;
 }
 
 void InstallPreviewForm(TPreviewKeepClear KeepClear)

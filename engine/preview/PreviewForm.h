@@ -2,6 +2,7 @@
 // window showing the last frame, with the frame's time as its caption.
 #pragma once
 #include <QMargins>
+#include <QSize>
 #include <functional>
 #include <vector>
 
@@ -61,8 +62,15 @@ public:
     int FrameNumber() const { return FFrameNumber; }
     TPreviewPicture* Picture() const { return FPictureControl; }
 
+protected:
+    // A frame that comes around the window after it was placed (a skin's)
+    // makes it larger where it stands: placed again for it.
+    void Resize() override;
+
 private:
     void closeQuery(TObject* Sender, bool& CanClose);
+    // The frames' size around the client area as the window stands now.
+    QSize frameSize() const;
     // Sizes the window for the first frame within the work area (scaling
     // the picture when it is larger) and places it beside what must stay in
     // view and the other previews when there is room.
@@ -80,6 +88,8 @@ private:
     int FSourceWidth = 0;
     int FSourceHeight = 0;
     QMargins FPlacedFrame;  // the manager's frame the last placing knew
+    QSize FPlacedFrameSize;  // every frame's size the last placing knew
+    bool FPlacing = false;
     TPreviewPicture* FPictureControl;  // owned by the form
     bool FShownOnce = false;
     int FFrameNumber = 0;

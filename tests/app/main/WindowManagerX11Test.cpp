@@ -668,12 +668,16 @@ TEST_F(WindowManagerX11, APreviewMovesWithThePictureDraggedAndStaysAfterAClick)
         return w.topLeft() + QPoint(at.X, at.Y) - preview->Widget()->mapToGlobal(QPoint(0, 0));
     };
     const QRect before = X.Frame(id).Area;
+    // The drag goes towards the middle of the work area, where the window
+    // stays inside it (a preview opens beside the others, at an edge).
+    const QPoint middle = X.WorkArea().center();
+    const QPoint away(before.center().x() > middle.x() ? -60 : 60, before.center().y() > middle.y() ? -40 : 40);
 
     ASSERT_TRUE(xpointer::MoveTo(pictureCentre()));
     ASSERT_TRUE(xpointer::Click());
     settle();
-    ASSERT_TRUE(xpointer::MoveTo(pictureCentre() + QPoint(70, 50)));
-    ASSERT_TRUE(xpointer::MoveTo(pictureCentre() + QPoint(-60, 40)));
+    ASSERT_TRUE(xpointer::MoveTo(pictureCentre() + away));
+    ASSERT_TRUE(xpointer::MoveTo(pictureCentre() + QPoint(away.x(), -away.y() / 2)));
     EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area != before; }, 1000))
         << "the preview followed the pointer after a click, to " << X.Frame(id).Area.x() << ","
         << X.Frame(id).Area.y();
@@ -682,13 +686,13 @@ TEST_F(WindowManagerX11, APreviewMovesWithThePictureDraggedAndStaysAfterAClick)
     ASSERT_TRUE(xpointer::MoveTo(from));
     ASSERT_TRUE(xpointer::Press());
     for (int step = 1; step <= 4; ++step)
-        ASSERT_TRUE(xpointer::MoveTo(from + QPoint(-15, 10) * step));
+        ASSERT_TRUE(xpointer::MoveTo(from + away / 4 * step));
     ASSERT_TRUE(xpointer::Release());
-    EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == before.translated(-60, 40); }, mapLimitMs))
+    EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == before.translated(away); }, mapLimitMs))
         << "the preview stands at " << X.Frame(id).Area.x() << "," << X.Frame(id).Area.y() << ", not "
-        << before.x() - 60 << "," << before.y() + 40;
-    ASSERT_TRUE(xpointer::MoveTo(from + QPoint(60, 60)));
-    EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area != before.translated(-60, 40); }, 1000))
+        << before.x() + away.x() << "," << before.y() + away.y();
+    ASSERT_TRUE(xpointer::MoveTo(from + away * 2));
+    EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area != before.translated(away); }, 1000))
         << "the preview followed the pointer after the button was released";
 }
 
