@@ -217,9 +217,12 @@ public:
     const TProgressCopy& ProgressCopy() const { return FProgressCopy; }
     int TotalSeconds() const { return FTotalSeconds; }
     bool Converting() const { return FConverting; }
-    // Where Stop and Pause are on the screen: the preview windows leave them
-    // in view (empty while the window is hidden).
-    TRect PreviewKeepClear() const;
+    // What the preview windows leave in view on the screen, the most wanted
+    // first: the whole window; the window but its output folder line and
+    // status bar; the job list with the total bar, the tool bar and the
+    // caption; the job list and Stop and Pause (nothing while the window is
+    // hidden).
+    std::vector<std::vector<TRect>> PreviewKeepClear() const;
     bool Stopped() const { return FStopped; }
     // The job row of a task of the running run; -1 for none.
     int RowOfTask(int TaskIndex) const;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QUrl>
+#include <QWidget>
 #include <algorithm>
 
 #include "app/mainU.h"
@@ -458,20 +459,36 @@ void TfrmMain::chkPreviewClick(TObject*)
     FFEncoder->SetPreview(chkPreview->Checked());
 }
 
-TRect TfrmMain::PreviewKeepClear() const
+std::vector<std::vector<TRect>> TfrmMain::PreviewKeepClear() const
 {
     if (!Showing())
-        return TRect();
-    TRect r;
-    for (const TControl* button : {static_cast<const TControl*>(bStop), static_cast<const TControl*>(bPause)}) {
-        if (button == nullptr || !button->Visible())
-            continue;
-        const TPoint at = button->ClientToScreen(TPoint{0, 0});
-        const TRect b = Bounds(at.X, at.Y, button->Width(), button->Height());
-        r = r.IsEmpty() ? b : TRect{std::min(r.Left, b.Left), std::min(r.Top, b.Top), std::max(r.Right, b.Right),
-                                    std::max(r.Bottom, b.Bottom)};
-    }
-    return r;
+        return {};
+    const auto onScreen = [](const TControl* Control) {
+        if (Control == nullptr || !Control->Visible())
+            return TRect();
+        const TPoint at = Control->ClientToScreen(TPoint{0, 0});
+        return Bounds(at.X, at.Y, Control->Width(), Control->Height());
+    };
+    const auto unite = [](std::initializer_list<TRect> Parts) {
+        TRect all;
+        for (const TRect& r : Parts)
+            UnionRect(all, all, r);
+        return all;
+    };
+    // The window with the window manager's frame around it.
+    const QRect f = const_cast<TfrmMain*>(this)->Widget()->frameGeometry();
+    const TRect window = Rect(f.left(), f.top(), f.right() + 1, f.bottom() + 1);
+    // What a run is watched and governed by: the list with its progress and
+    // the total bar (and the log, when shown), and the tool bar.
+    const TRect list = unite({onScreen(lvFiles), onScreen(ProgressBar1), onScreen(KitCaptionPanel1)});
+    const TRect tools = onScreen(ToolBar1);
+    const TRect upper = unite({Rect(window.Left, window.Top, window.Right, window.Top + 1), list, tools});
+    // The caption with the window's own buttons, above the client area.
+    const TRect caption = Rect(window.Left, window.Top, window.Right, ClientToScreen(TPoint{0, 0}).Y);
+    return {{window},
+            {Rect(window.Left, window.Top, window.Right, upper.Bottom)},
+            {list, tools, caption},
+            {onScreen(lvFiles), onScreen(bStop), onScreen(bPause)}};
 }
 
 void TfrmMain::bPreviewClick(TObject*)

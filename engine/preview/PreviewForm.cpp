@@ -6,12 +6,131 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 extern "C" {
 #include <libavutil/avutil.h>
 }
 
 #include "engine/FFUtils.h"
+
+namespace {
+
+// A picture this long on its longer side still shows what is converted; a
+// preview kept beside the program's window at a smaller size would be of no
+// use, and is better placed over a part of it that matters less.
+constexpr int usefulSide = 128;
+// A preview is a small window: at most this part of the work area's width
+// and height, so that four of them fit along one side of the screen.
+constexpr int areaShare = 4;
+
+bool overlapsAny(const TRect& R, const std::vector<TRect>& Obstacles)
+{
+    return std::any_of(Obstacles.begin(), Obstacles.end(), [&](const TRect& o) {
+        return !o.IsEmpty() && R.Left < o.Right && o.Left < R.Right && R.Top < o.Bottom && o.Top < R.Bottom;
+    });
+}
+
+// The places for a Width x Height window inside Area that touch no obstacle,
+// each with its edges on the area's or an obstacle's edges (a window that
+// fits anywhere fits at one of them).
+std::vector<TRect> freePlaces(const TRect& Area, int Width, int Height, const std::vector<TRect>& Obstacles)
+{
+    std::vector<int> xs{Area.Left, Area.Right - Width};
+    std::vector<int> ys{Area.Top, Area.Bottom - Height};
+    for (const TRect& o : Obstacles) {
+        xs.insert(xs.end(), {o.Left, o.Right, o.Left - Width, o.Right - Width});
+        ys.insert(ys.end(), {o.Top, o.Bottom, o.Top - Height, o.Bottom - Height});
+    }
+    std::vector<TRect> places;
+    for (const int x : xs)
+        for (const int y : ys) {
+            const TRect r = Bounds(x, y, Width, Height);
+            if (r.Left >= Area.Left && r.Top >= Area.Top && r.Right <= Area.Right && r.Bottom <= Area.Bottom
+                && !overlapsAny(r, Obstacles))
+                places.push_back(r);
+        }
+    return places;
+}
+
+struct TPreviewSizing {
+    int SourceWidth, SourceHeight, FrameWidth, FrameHeight;
+    int Width(double Scale) const { return std::max(1, int(std::floor(SourceWidth * Scale))) + FrameWidth; }
+    int Height(double Scale) const { return std::max(1, int(std::floor(SourceHeight * Scale))) + FrameHeight; }
+};
+
+// The largest scale between Lowest and Highest at which the window has a
+// place beside Obstacles, at its place nearest Anchor; none when even the
+// lowest has none.
+std::optional<TPreviewPlace> placeBeside(const TRect& Area, const TPreviewSizing& Size, double Lowest, double Highest,
+                                         const std::vector<TRect>& Obstacles, TPoint Anchor)
+{
+    const auto fits = [&](double s) { return !freePlaces(Area, Size.Width(s), Size.Height(s), Obstacles).empty(); };
+    if (Lowest > Highest || !fits(Lowest))
+        return std::nullopt;
+    double scale = Lowest;
+    if (fits(Highest)) {
+        scale = Highest;
+    } else {
+        double above = Highest;
+        for (int i = 0; i < 24; ++i) {
+            const double middle = (scale + above) / 2;
+            (fits(middle) ? scale : above) = middle;
+        }
+    }
+    const std::vector<TRect> places = freePlaces(Area, Size.Width(scale), Size.Height(scale), Obstacles);
+    const auto distance = [&](const TRect& r) {
+        const TPoint c = r.CenterPoint();
+        return int64_t(c.X - Anchor.X) * (c.X - Anchor.X) + int64_t(c.Y - Anchor.Y) * (c.Y - Anchor.Y);
+    };
+    const auto nearer = [&](const TRect& a, const TRect& b) {
+        const int64_t da = distance(a), db = distance(b);
+        if (da != db)
+            return da < db;
+        return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left;
+    };
+    return TPreviewPlace{*std::min_element(places.begin(), places.end(), nearer), scale};
+}
+
+}  // namespace
+
+TPreviewPlace PlacePreview(const TRect& Area, int SourceWidth, int SourceHeight, int FrameWidth, int FrameHeight,
+                           const std::vector<std::vector<TRect>>& KeepClear, const std::vector<TRect>& Others)
+{
+    const TPreviewSizing size{std::max(1, SourceWidth), std::max(1, SourceHeight), FrameWidth, FrameHeight};
+    // Never larger than the picture, nor than its share of the work area
+    // (a work area too small for even that: the whole of it).
+    const int shareWidth = Area.Width() / areaShare, shareHeight = Area.Height() / areaShare;
+    const bool shared = shareWidth > FrameWidth && shareHeight > FrameHeight;
+    const double highest = std::max(
+        0.01, std::min({1.0, double((shared ? shareWidth : Area.Width()) - FrameWidth) / size.SourceWidth,
+                        double((shared ? shareHeight : Area.Height()) - FrameHeight) / size.SourceHeight}));
+    const double lowest =
+        std::min(highest, std::min(1.0, double(usefulSide) / std::max(size.SourceWidth, size.SourceHeight)));
+    // Near the program's window: beside it, it is seen with it.
+    TPoint anchor = Area.CenterPoint();
+    for (const auto& set : KeepClear)
+        if (!set.empty()) {
+            TRect all = set.front();
+            for (const TRect& r : set)
+                UnionRect(all, all, r);
+            anchor = all.CenterPoint();
+            break;
+        }
+    for (const auto& set : KeepClear) {
+        std::vector<TRect> obstacles = set;
+        obstacles.insert(obstacles.end(), Others.begin(), Others.end());
+        if (auto p = placeBeside(Area, size, lowest, highest, obstacles, anchor))
+            return *p;
+    }
+    if (auto p = placeBeside(Area, size, lowest, highest, Others, anchor))
+        return *p;
+    const int width = size.Width(highest), height = size.Height(highest);
+    return {Bounds(Area.Left + std::max(0, (Area.Width() - width) / 2),
+                   Area.Top + std::max(0, (Area.Height() - height) / 2), width, height),
+            highest};
+}
 
 TPreviewPicture::TPreviewPicture(TComponent* AOwner) : TCustomControl(AOwner) {}
 
@@ -45,7 +164,10 @@ TPreviewForm::TPreviewForm(std::function<void()> onClosed, TPreviewKeepClear kee
     SetFormStyle(fsStayOnTop);
     SetBorderStyle(bsToolWindow);
     SetBorderIcons(TBorderIcons{biSystemMenu});
-    SetPosition(poScreenCenter);
+    // Placed by its own rule, beside the program's window and the other
+    // previews: centred on the screen, every preview would cover the one
+    // before and the program's list.
+    SetPosition(poDesigned);
     OnCloseQuery = TCloseQueryEvent(this, &TPreviewForm::closeQuery);
     auto picture = std::make_unique<TPreviewPicture>(this);
     FPictureControl = picture.release();  // the form owns its components
@@ -67,7 +189,7 @@ void TPreviewForm::PaintFrame(const QImage& picture, int frameNumber, int64_t pt
     if (!FShownOnce) {
         FShownOnce = true;
         fitFirstFrame(picture.width(), picture.height());
-    } else if (managerFrame() != FPlacedFrame) {
+    } else if (managerFrame() != FPlacedFrame || frameSize() != FPlacedFrameSize) {
         // A window manager put its frame around the window after it was
         // shown: placed again so that its caption and close button show.
         place();
@@ -86,6 +208,20 @@ void TPreviewForm::fitFirstFrame(int Width, int Height)
     place();
 }
 
+QSize TPreviewForm::frameSize() const
+{
+    const QMargins manager = managerFrame();
+    return QSize(this->Width() - ClientWidth() + manager.left() + manager.right(),
+                 this->Height() - ClientHeight() + manager.top() + manager.bottom());
+}
+
+void TPreviewForm::Resize()
+{
+    TForm::Resize();
+    if (FShownOnce && !FPlacing && frameSize() != FPlacedFrameSize)
+        place();
+}
+
 QMargins TPreviewForm::managerFrame() const
 {
     if (!HandleAllocated())
@@ -94,44 +230,42 @@ QMargins TPreviewForm::managerFrame() const
     return window != nullptr && window->isVisible() ? window->frameMargins() : QMargins();
 }
 
+TRect TPreviewForm::outerBounds() const
+{
+    const QMargins m = managerFrame();
+    const TRect b = BoundsRect();
+    return {b.Left - m.left(), b.Top - m.top(), b.Right + m.right(), b.Bottom + m.bottom()};
+}
+
 void TPreviewForm::place()
 {
-    // A source larger than the screen must not cover the program's buttons
-    // or push the window's own close button out of reach.
-    const TRect area = GetMonitorWorkArea(TPoint{Screen->Width() / 2, Screen->Height() / 2});
+    const std::vector<std::vector<TRect>> keep = FKeepClear ? FKeepClear() : std::vector<std::vector<TRect>>();
+    // The screen of what is kept in view (the program's window), else the
+    // middle one.
+    TPoint on{Screen->Width() / 2, Screen->Height() / 2};
+    for (const auto& set : keep)
+        if (!set.empty()) {
+            on = set.front().CenterPoint();
+            break;
+        }
+    const TRect area = GetMonitorWorkArea(on);
     const QMargins manager = managerFrame();
     FPlacedFrame = manager;
-    const int frameWidth = this->Width() - ClientWidth() + manager.left() + manager.right();
-    const int frameHeight = this->Height() - ClientHeight() + manager.top() + manager.bottom();
-    const auto scaleIn = [&](const TRect& r) {
-        return std::min({1.0, double(r.Width() - frameWidth) / std::max(1, FSourceWidth),
-                         double(r.Height() - frameHeight) / std::max(1, FSourceHeight)});
-    };
-    // The parts of the work area beside what must stay in view; the one
-    // that shows the picture largest, or the whole area without room.
-    TRect region = area;
-    const TRect clear = FKeepClear ? FKeepClear() : TRect();
-    if (!clear.IsEmpty()) {
-        const TRect beside[] = {{clear.Right, area.Top, area.Right, area.Bottom},
-                                {area.Left, clear.Bottom, area.Right, area.Bottom},
-                                {area.Left, area.Top, clear.Left, area.Bottom},
-                                {area.Left, area.Top, area.Right, clear.Top}};
-        double best = 0;
-        for (const TRect& r : beside)
-            if (!r.IsEmpty() && scaleIn(r) > best) {
-                best = scaleIn(r);
-                region = r;
-            }
-    }
-    const double scale = std::max(0.01, scaleIn(region));
-    FPictureControl->SetScale(scale);
-    SetClientWidth(std::max(1, int(std::floor(FSourceWidth * scale))));
-    SetClientHeight(std::max(1, int(std::floor(FSourceHeight * scale))));
-    const int outerWidth = this->Width() + manager.left() + manager.right();
-    const int outerHeight = this->Height() + manager.top() + manager.bottom();
-    SetBounds(region.Left + std::max(0, (region.Width() - outerWidth) / 2) + manager.left(),
-              region.Top + std::max(0, (region.Height() - outerHeight) / 2) + manager.top(), this->Width(),
-              this->Height());
+    FPlacedFrameSize = frameSize();
+    const int frameWidth = FPlacedFrameSize.width();
+    const int frameHeight = FPlacedFrameSize.height();
+    FPlacing = true;
+    std::vector<TRect> others;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (const auto* other = dynamic_cast<const TPreviewForm*>(Screen->Forms(i));
+            other != nullptr && other != this && other->FShownOnce && other->Visible())
+            others.push_back(other->outerBounds());
+    const TPreviewPlace p = PlacePreview(area, FSourceWidth, FSourceHeight, frameWidth, frameHeight, keep, others);
+    FPictureControl->SetScale(p.Scale);
+    SetClientWidth(std::max(1, int(std::floor(FSourceWidth * p.Scale))));
+    SetClientHeight(std::max(1, int(std::floor(FSourceHeight * p.Scale))));
+    SetBounds(p.Outer.Left + manager.left(), p.Outer.Top + manager.top(), this->Width(), this->Height());
+    FPlacing = false;
 }
 
 void InstallPreviewForm(TPreviewKeepClear KeepClear)

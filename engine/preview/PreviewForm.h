@@ -2,7 +2,9 @@
 // window showing the last frame, with the frame's time as its caption.
 #pragma once
 #include <QMargins>
+#include <QSize>
 #include <functional>
+#include <vector>
 
 #include "engine/Previewer.h"
 #include "platform/controls/Controls.h"
@@ -28,9 +30,27 @@ private:
     double FScale = 1.0;
 };
 
-// The screen rectangle the preview must leave in view when the work area
-// has room beside it (the program's Stop and Pause, say); empty: none.
-using TPreviewKeepClear = std::function<TRect()>;
+// What a preview should leave in view, the most wanted first: each entry is
+// a set of screen rectangles (the program's whole window, then only its job
+// list and the buttons that govern the run). The preview keeps clear of the
+// first set the work area has room beside at a useful size, and of the
+// previews already shown; with room for none, of those previews only.
+using TPreviewKeepClear = std::function<std::vector<std::vector<TRect>>()>;
+
+// Where a preview goes: its window with every frame (Outer) and the factor
+// its picture is drawn at (at most 1).
+struct TPreviewPlace {
+    TRect Outer;
+    double Scale = 1.0;
+};
+// The place in Area for a picture of SourceWidth x SourceHeight whose frames
+// add FrameWidth x FrameHeight: the picture as large as it is, or as large as
+// the room beside the first set of KeepClear that leaves it a useful size
+// allows, and beside Others (the previews shown), as near the first set as
+// can be. With room for no set, it keeps clear of Others only; with no room
+// beside them either, it is centred in Area at the size that fits.
+TPreviewPlace PlacePreview(const TRect& Area, int SourceWidth, int SourceHeight, int FrameWidth, int FrameHeight,
+                           const std::vector<std::vector<TRect>>& KeepClear, const std::vector<TRect>& Others);
 
 class TPreviewForm : public TForm, public IPreviewWindow {
 public:
@@ -42,23 +62,34 @@ public:
     int FrameNumber() const { return FFrameNumber; }
     TPreviewPicture* Picture() const { return FPictureControl; }
 
+protected:
+    // A frame that comes around the window after it was placed (a skin's)
+    // makes it larger where it stands: placed again for it.
+    void Resize() override;
+
 private:
     void closeQuery(TObject* Sender, bool& CanClose);
+    // The frames' size around the client area as the window stands now.
+    QSize frameSize() const;
     // Sizes the window for the first frame within the work area (scaling
-    // the picture when it is larger) and centres it there, beside what must
-    // stay in view when there is room.
+    // the picture when it is larger) and places it beside what must stay in
+    // view and the other previews when there is room.
     void fitFirstFrame(int Width, int Height);
     // Places the window, its frames (a skin's, a window manager's) included,
     // for the source size.
     void place();
     // The window manager's frame around the window, once it manages it.
     QMargins managerFrame() const;
+    // The window on the screen with the window manager's frame.
+    TRect outerBounds() const;
 
     std::function<void()> FOnClosed;
     TPreviewKeepClear FKeepClear;
     int FSourceWidth = 0;
     int FSourceHeight = 0;
     QMargins FPlacedFrame;  // the manager's frame the last placing knew
+    QSize FPlacedFrameSize;  // every frame's size the last placing knew
+    bool FPlacing = false;
     TPreviewPicture* FPictureControl;  // owned by the form
     bool FShownOnce = false;
     int FFrameNumber = 0;

@@ -1,6 +1,16 @@
 #include "platform/controls/Dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef VORLANE_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
@@ -28,6 +38,99 @@ std::vector<TOpenDialog::TFilterEntry> TOpenDialog::ParseFilter(const String& Fi
     return result;
 }
 
+namespace {
+
+#ifdef VORLANE_HAVE_XCB
+xcb_connection_t* xConnection()
+{
+    const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+#endif
+
+// Whether a window manager manages the screen (one has announced itself on
+// the root window). Off the X server: taken as yes.
+bool windowManagerRunning()
+{
+#ifdef VORLANE_HAVE_XCB
+    xcb_connection_t* c = xConnection();
+    if (c == nullptr)
+        return true;
+    static constexpr char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t check = atom != nullptr ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(atom);
+    if (check == XCB_ATOM_NONE)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t* property =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool announced = property != nullptr && xcb_get_property_value_length(property) >= 4;
+    std::free(property);
+    return announced;
+#else
+    return true;
+#endif
+}
+
+// Gives Window the keyboard, with no window manager to ask. The focus is set
+// as of now: the toolkit would date its request by the last event it read,
+// and the X server ignores a focus dated before the last change of it (the
+// one that took the keyboard away).
+void takeKeyboard(QWidget& Window)
+{
+#ifdef VORLANE_HAVE_XCB
+    if (xcb_connection_t* c = xConnection()) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(Window.winId()), XCB_CURRENT_TIME);
+        xcb_flush(c);
+        return;
+    }
+#endif
+    Window.activateWindow();
+}
+
+// Runs a toolkit file dialog modally in the application's own loop, as a
+// form's ShowModal does, rather than in a loop of the toolkit's: the program
+// ending (a termination signal at log-out) ends the dialog with it, where
+// the toolkit's loop would keep the process alive until someone answered.
+// True when the user accepted it.
+bool runFileDialog(QFileDialog& Dialog)
+{
+    if (Application == nullptr)
+        return Dialog.exec() == QDialog::Accepted;
+    const QPointer<QWidget> previous(QApplication::activeWindow());
+    Dialog.setWindowModality(Qt::ApplicationModal);
+    Dialog.show();
+    Dialog.raise();
+    Dialog.activateWindow();
+    // Without a window manager (one that restarts) the keyboard can be left
+    // to whichever window the pointer is in, where the program's other
+    // windows, blocked by the dialog, would swallow what the user types
+    // into it: the dialog takes the keys back at once, as a window manager
+    // gives them to the modal window. Never from a popup of its own.
+    const QMetaObject::Connection retake =
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &Dialog, [&Dialog](QWindow* Focus) {
+            if (Focus == nullptr && Dialog.isVisible() && QApplication::activeModalWidget() == &Dialog
+                && QApplication::activePopupWidget() == nullptr && !windowManagerRunning())
+                takeKeyboard(Dialog);
+        });
+    while (Dialog.isVisible() && !Application->Terminated())
+        Application->HandleMessage();
+    QObject::disconnect(retake);
+    if (Dialog.isVisible())
+        Dialog.reject();
+    // The window that was active gets the activation back, as after a form
+    // shown modally: without a window manager nobody else would give it.
+    if (previous && previous->isVisible() && QApplication::activeModalWidget() == nullptr) {
+        QApplication::setActiveWindow(previous);
+        previous->activateWindow();
+    }
+    return !Application->Terminated() && Dialog.result() == QDialog::Accepted;
+}
+
+}  // namespace
+
 bool TOpenDialog::Execute()
 {
     FFiles->Clear();
@@ -48,7 +151,7 @@ bool IDialogService::ExecuteSave(TOpenDialog& Dialog)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(Dialog.DefaultExt());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (!runFileDialog(dialog) || dialog.selectedFiles().isEmpty())
         return false;
     Dialog.SetFileName(dialog.selectedFiles().front());
     Dialog.SetFilterIndex(int(filters.indexOf(dialog.selectedNameFilter())) + 1);
@@ -127,7 +230,7 @@ public:
             dialog.selectNameFilter(filters[Dialog.FilterIndex() - 1]);
         dialog.setFileMode(Dialog.Options().Contains(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
                                                                           : QFileDialog::ExistingFile);
-        if (dialog.exec() != QDialog::Accepted)
+        if (!runFileDialog(dialog))
             return false;
         for (const QString& f : dialog.selectedFiles())
             Dialog.Files()->Add(f);
@@ -137,10 +240,12 @@ public:
 
     bool BrowseForFolder(const String& Caption, String& Folder) override
     {
-        const QString chosen = QFileDialog::getExistingDirectory(nullptr, Caption, Folder);
-        if (chosen.isEmpty())
+        QFileDialog dialog(nullptr, Caption, Folder);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (!runFileDialog(dialog) || dialog.selectedFiles().isEmpty() || dialog.selectedFiles().front().isEmpty())
             return false;
-        Folder = chosen;
+        Folder = dialog.selectedFiles().front();
         return true;
     }
 

@@ -201,6 +201,23 @@ uint32_t TXServer::TopmostAt(QPoint Point) const
     return found;
 }
 
+bool TXServer::Managed(uint32_t Id) const
+{
+    return FConnection->Connection != nullptr && Id != 0 && !FConnection->cardinals(Id, "WM_STATE").empty();
+}
+
+bool TXServer::FocusFollowsPointer() const
+{
+    xcb_connection_t* c = FConnection->Connection;
+    if (c == nullptr)
+        return false;
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME));
+    const bool sent = error == nullptr;
+    std::free(error);
+    return sent;
+}
+
 #else
 
 struct TXServer::TConnection {};
@@ -215,6 +232,8 @@ QStringList TXServer::States(uint32_t) const { return QStringList(); }
 bool TXServer::AskMaximized(uint32_t, bool) const { return false; }
 uint32_t TXServer::ActiveWindow() const { return 0; }
 uint32_t TXServer::TopmostAt(QPoint) const { return 0; }
+bool TXServer::Managed(uint32_t) const { return false; }
+bool TXServer::FocusFollowsPointer() const { return false; }
 
 #endif
 

@@ -50,6 +50,13 @@ public:
     // The topmost viewable child of the root window that holds Point (a
     // window manager's frame, or a window it does not manage); 0 for none.
     uint32_t TopmostAt(QPoint Point) const;
+    // A window manager has taken the window in (it keeps the window's
+    // WM_STATE), whether or not it put a frame around it.
+    bool Managed(uint32_t Id) const;
+    // Gives the keyboard focus to whichever window the pointer is in, as a
+    // window manager that goes away (one that restarts) leaves it; false
+    // when not sent.
+    bool FocusFollowsPointer() const;
 
 private:
     struct TConnection;

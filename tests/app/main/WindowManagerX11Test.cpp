@@ -73,7 +73,7 @@ protected:
         }
         InstallPreviewForm([] {
             const auto* main = dynamic_cast<const TfrmMain*>(Application->MainForm());
-            return main != nullptr ? main->PreviewKeepClear() : TRect();
+            return main != nullptr ? main->PreviewKeepClear() : std::vector<std::vector<TRect>>();
         });
     }
     void TearDown() override
@@ -247,7 +247,7 @@ protected:
                           [&](TfrmOption* f) {
                               expectPlaced(f, QSize(730, 318 - 25), "output options");
                               EXPECT_TRUE(clickOn(f->btnAdv));
-                              expectPlaced(f, QSize(730, 472), "output options, advanced", false);
+                              expectPlaced(f, QSize(730, 570 - 25), "output options, advanced", false);
                               // The filters' button is in the advanced part.
                               modal<TfrmFilters>([this, f] { EXPECT_TRUE(clickOn(f->btnFilters)); },
                                                  [this](TfrmFilters* filters) {
@@ -287,6 +287,126 @@ protected:
         return ok;
     }
 
+    // Four long clips added through Add Video, converted on four threads
+    // with the preview asked for, and held by Pause once every preview shows
+    // a picture (the run then outlasts the checks however fast the machine
+    // converts); the previews, in the order they show.
+    QList<TPreviewForm*> fourPreviewsHeld()
+    {
+        QStringList longClips;
+        for (int i = 0; i < 4; ++i) {
+            const QString path = FHome.path() + QStringLiteral("/in/long%1.avi").arg(i);
+            if (!QFile::exists(path)) {
+                EXPECT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("long640.avi")), path));
+            }
+            longClips << path;
+        }
+        openOptionsAndFilters(longClips, true);
+        QList<TPreviewForm*> shown;
+        // The clips are read in the background and listed as they come.
+        if (!pumpUntil([this] { return main->JobCount() == 4; })) {
+            ADD_FAILURE() << "the clips were not listed";
+            return shown;
+        }
+        main->ThreadCount = 4;
+        EXPECT_TRUE(clickOn(main->bStart));
+        if (!xpointer::WaitFor([this] { return main->Converting(); })) {
+            ADD_FAILURE() << "the run did not start";
+            return shown;
+        }
+        // Each run starts without the preview: the user asks for it.
+        EXPECT_TRUE(clickOn(main->bPreview));
+        EXPECT_TRUE(xpointer::WaitFor(
+            [&] {
+                shown.clear();
+                for (int i = 0; i < Screen->FormCount(); ++i)
+                    if (auto* preview = dynamic_cast<TPreviewForm*>(Screen->Forms(i));
+                        preview != nullptr && preview->FrameNumber() > 0)
+                        shown << preview;
+                return shown.size() == 4;
+            },
+            10000))
+            << shown.size() << " of 4 previews show a picture";
+        EXPECT_TRUE(main->Converting());
+        EXPECT_TRUE(clickOn(main->bPause));
+        // Four previews painting on a loaded machine can hold the window's
+        // queue a while before the click is read.
+        EXPECT_TRUE(xpointer::WaitFor([this] { return main->bResume->Visible(); }, 20000)) << "Pause was not reached";
+        EXPECT_TRUE(main->Converting());
+        return shown;
+    }
+    // Where a control of the main window is on the screen, read from where
+    // the X server shows the window.
+    QRect onScreen(TControl* Control) const
+    {
+        const QPoint origin = main->Widget()->mapToGlobal(QPoint(0, 0));
+        const TPoint at = Control->ClientToScreen(TPoint{0, 0});
+        return QRect(X.Window(windowId(main)).Area.topLeft() + QPoint(at.X, at.Y) - origin,
+                     QSize(Control->Width(), Control->Height()));
+    }
+    // Every preview managed by the window manager, with its frame inside
+    // the work area, over none of the others nor the main window's list or
+    // its Stop and Pause, nor (Beside) any of the main window; waits for
+    // the window manager to put each in place. The previews' frames.
+    QList<QRect> expectPreviewsPlaced(const QList<TPreviewForm*>& Shown, bool Beside)
+    {
+        const QRect list = onScreen(main->lvFiles);
+        const QRect stopAndPause = onScreen(main->bStop).united(onScreen(main->bPause));
+        const QRect window = X.Frame(windowId(main)).Area;
+        const auto describe = [](const QRect& r) {
+            return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + ","
+                   + std::to_string(r.y());
+        };
+        QList<QRect> frames;
+        const auto read = [&] {
+            frames.clear();
+            bool managed = true;
+            for (TPreviewForm* preview : Shown) {
+                const uint32_t id = windowId(preview);
+                // Managed: the window manager has taken it in (into a frame
+                // of its own, which has no caption when the skin draws the
+                // window's, or as it stands when it frames no window without
+                // a caption of the window manager's).
+                managed = managed && X.Window(id).Viewable && X.Managed(id);
+                frames << X.Frame(id).Area;
+            }
+            return managed;
+        };
+        const auto fine = [&] {
+            for (qsizetype i = 0; i < frames.size(); ++i) {
+                if (!X.WorkArea().contains(frames[i]) || frames[i].intersects(list)
+                    || frames[i].intersects(stopAndPause) || (Beside && frames[i].intersects(window)))
+                    return false;
+                for (qsizetype j = 0; j < i; ++j)
+                    if (frames[i].intersects(frames[j]))
+                        return false;
+            }
+            return true;
+        };
+        xpointer::WaitFor([&] { return read() && fine(); }, mapLimitMs);
+        EXPECT_TRUE(read()) << "a preview is not mapped and managed within " << mapLimitMs << " ms";
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            const std::string what = "preview " + std::to_string(i + 1) + " of " + describe(frames[i]);
+            expectInside(frames[i], what);
+            EXPECT_FALSE(frames[i].intersects(list)) << what << " covers the list of " << describe(list);
+            EXPECT_FALSE(frames[i].intersects(stopAndPause)) << what << " covers Stop and Pause";
+            if (Beside) {
+                EXPECT_FALSE(frames[i].intersects(window)) << what << " covers the main window of " << describe(window);
+            }
+            for (qsizetype j = 0; j < i; ++j)
+                EXPECT_FALSE(frames[i].intersects(frames[j]))
+                    << what << " covers preview " << j + 1 << " of " << describe(frames[j]);
+        }
+        return frames;
+    }
+    // Stops the run as the user does, with Stop.
+    void stopTheRun()
+    {
+        ASSERT_TRUE(main->Converting()) << "the run ended before the user stopped it";
+        ASSERT_TRUE(clickOn(main->bStop));
+        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    }
+
     xview::TXServer X;
     TAnsweringDialogs dialogs;
     TProgramHome FHome;
@@ -315,20 +435,15 @@ TEST_F(WindowManagerX11, EveryWindowMapsAtItsSizeCentredInsideTheScreenEveryTime
 }
 
 // Four conversions at once, each with its preview: every preview maps inside
-// the work area, managed by the window manager, beside Stop and Pause (the
-// pointer clicks Pause and later Resume there); the forms a user can open
+// the work area, managed by the window manager, over none of the others and
+// beside the list and Stop and Pause (the pointer clicks Pause and later
+// Resume there); the forms a user can open
 // during a run (Add Video waits for its end) open as they do on a quiet
 // machine. The run is held by Pause once the previews show, and its clips
 // are long, so that it outlasts the checks however fast the machine
 // converts; the user stops it at the end.
 TEST_F(WindowManagerX11, WhileFourConversionsRunEveryWindowMapsInPlaceAndThePreviewsFit)
 {
-    QStringList longClips;
-    for (int i = 0; i < 4; ++i) {
-        const QString path = FHome.path() + QStringLiteral("/in/long%1.avi").arg(i);
-        ASSERT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("long640.avi")), path));
-        longClips << path;
-    }
     // Four previews a round: the preview opens as often as every other form.
     const int n = (rounds() + 3) / 4;
     int previews = 0;
@@ -337,68 +452,16 @@ TEST_F(WindowManagerX11, WhileFourConversionsRunEveryWindowMapsInPlaceAndThePrev
         startProgram(round == 0);
         if (HasFatalFailure())
             break;
-        openOptionsAndFilters(longClips, true);
-        // The clips are read in the background and listed as they come.
-        ASSERT_TRUE(pumpUntil([this] { return main->JobCount() == 4; }));
-        main->ThreadCount = 4;
-        ASSERT_TRUE(clickOn(main->bStart));
-        ASSERT_TRUE(xpointer::WaitFor([this] { return main->Converting(); }));
-        // Each run starts without the preview: the user asks for it.
-        ASSERT_TRUE(clickOn(main->bPreview));
-        QList<TPreviewForm*> shown;
-        EXPECT_TRUE(xpointer::WaitFor(
-            [&] {
-                shown.clear();
-                for (int i = 0; i < Screen->FormCount(); ++i)
-                    if (auto* preview = dynamic_cast<TPreviewForm*>(Screen->Forms(i));
-                        preview != nullptr && preview->FrameNumber() > 0)
-                        shown << preview;
-                return shown.size() == 4;
-            },
-            10000))
-            << shown.size() << " of 4 previews show a picture";
-        // Held by Pause from here, the run outlasts the checks however fast
-        // the machine converts; the previews stay as they are.
-        ASSERT_TRUE(main->Converting());
-        ASSERT_TRUE(clickOn(main->bPause));
-        // Four previews painting on a loaded machine can hold the window's
-        // queue a while before the click is read.
-        ASSERT_TRUE(xpointer::WaitFor([this] { return main->bResume->Visible(); }, 20000)) << "Pause was not reached";
-        ASSERT_TRUE(main->Converting());
-        const TRect k = main->PreviewKeepClear();
-        const QRect keep(k.Left, k.Top, k.Width(), k.Height());
-        ASSERT_FALSE(keep.isEmpty());
-        for (TPreviewForm* preview : std::as_const(shown)) {
-            const uint32_t id = windowId(preview);
-            xview::TWindow w;
-            xview::TWindow frame;
-            xpointer::WaitFor(
-                [&] {
-                    w = X.Window(id);
-                    frame = X.Frame(id);
-                    // Managed: the window manager has taken it into a frame
-                    // of its own (which has no caption when the skin draws
-                    // the window's).
-                    return w.Viewable && frame.Id != w.Id && X.WorkArea().contains(frame.Area)
-                           && !frame.Area.intersects(keep);
-                },
-                mapLimitMs);
-            ASSERT_TRUE(w.Viewable) << "a preview is not mapped within " << mapLimitMs << " ms";
-            EXPECT_NE(frame.Id, w.Id) << "a preview is not managed by the window manager";
-            expectInside(frame.Area, "preview with the window manager's frame");
-            EXPECT_FALSE(frame.Area.intersects(keep))
-                << "a preview at " << frame.Area.x() << "," << frame.Area.y() << " " << frame.Area.width() << "x"
-                << frame.Area.height() << " covers Stop and Pause at " << keep.x() << "," << keep.y();
-            ++previews;
-        }
+        const QList<TPreviewForm*> shown = fourPreviewsHeld();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(shown.size(), 4);
+        previews += int(expectPreviewsPlaced(shown, false).size());
         openSettingsAndAbout();
         ASSERT_TRUE(main->Converting());
         ASSERT_TRUE(clickOn(main->bResume));
         ASSERT_TRUE(xpointer::WaitFor([this] { return main->bPause->Visible(); }, 20000)) << "Resume was not reached";
         // The clips last ten minutes: the user stops the run.
-        ASSERT_TRUE(main->Converting()) << "the run ended before the user stopped it";
-        ASSERT_TRUE(clickOn(main->bStop));
-        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+        stopTheRun();
         FHome.EndProgram();
         main = nullptr;
     }
@@ -611,12 +674,16 @@ TEST_F(WindowManagerX11, APreviewMovesWithThePictureDraggedAndStaysAfterAClick)
         return w.topLeft() + QPoint(at.X, at.Y) - preview->Widget()->mapToGlobal(QPoint(0, 0));
     };
     const QRect before = X.Frame(id).Area;
+    // The drag goes towards the middle of the work area, where the window
+    // stays inside it (a preview opens beside the others, at an edge).
+    const QPoint middle = X.WorkArea().center();
+    const QPoint away(before.center().x() > middle.x() ? -60 : 60, before.center().y() > middle.y() ? -40 : 40);
 
     ASSERT_TRUE(xpointer::MoveTo(pictureCentre()));
     ASSERT_TRUE(xpointer::Click());
     settle();
-    ASSERT_TRUE(xpointer::MoveTo(pictureCentre() + QPoint(70, 50)));
-    ASSERT_TRUE(xpointer::MoveTo(pictureCentre() + QPoint(-60, 40)));
+    ASSERT_TRUE(xpointer::MoveTo(pictureCentre() + away));
+    ASSERT_TRUE(xpointer::MoveTo(pictureCentre() + QPoint(away.x(), -away.y() / 2)));
     EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area != before; }, 1000))
         << "the preview followed the pointer after a click, to " << X.Frame(id).Area.x() << ","
         << X.Frame(id).Area.y();
@@ -625,13 +692,13 @@ TEST_F(WindowManagerX11, APreviewMovesWithThePictureDraggedAndStaysAfterAClick)
     ASSERT_TRUE(xpointer::MoveTo(from));
     ASSERT_TRUE(xpointer::Press());
     for (int step = 1; step <= 4; ++step)
-        ASSERT_TRUE(xpointer::MoveTo(from + QPoint(-15, 10) * step));
+        ASSERT_TRUE(xpointer::MoveTo(from + away / 4 * step));
     ASSERT_TRUE(xpointer::Release());
-    EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == before.translated(-60, 40); }, mapLimitMs))
+    EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == before.translated(away); }, mapLimitMs))
         << "the preview stands at " << X.Frame(id).Area.x() << "," << X.Frame(id).Area.y() << ", not "
-        << before.x() - 60 << "," << before.y() + 40;
-    ASSERT_TRUE(xpointer::MoveTo(from + QPoint(60, 60)));
-    EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area != before.translated(-60, 40); }, 1000))
+        << before.x() + away.x() << "," << before.y() + away.y();
+    ASSERT_TRUE(xpointer::MoveTo(from + away * 2));
+    EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area != before.translated(away); }, 1000))
         << "the preview followed the pointer after the button was released";
 }
 
@@ -927,6 +994,50 @@ TEST_F(WindowStatesX11, TheUsersSizeComesBackAfterTheProgramWasLeftMaximised)
         reachedAndHeld([&] { return normalAt(own); }, round % 2 == 0 ? "the window manager's restore"
                                                                      : "the double click's restore");
         settle();
+        FHome.EndProgram();
+        main = nullptr;
+    }
+}
+
+namespace {
+// The four previews alone, on the screen of the test's entry.
+class PreviewsX11 : public WindowManagerX11 {};
+}  // namespace
+
+// Four conversions on four threads, each with its preview: the previews
+// open where they cover none of the others nor the main window's list (nor
+// Stop and Pause), with the main window where it starts and where the user
+// moved it, at the right edge of the work area. Where the work area has
+// room beside the main window (twice its width) they leave all of it in
+// view.
+TEST_F(PreviewsX11, FourPreviewsCoverNeitherEachOtherNorTheMainWindow)
+{
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "main window at the right edge" : "main window where it starts");
+        startProgram(!moved);
+        ASSERT_FALSE(HasFatalFailure());
+        const uint32_t id = windowId(main);
+        if (moved) {
+            // Moved from outside, as the user drags it: the window manager
+            // has the word.
+            const QRect work = X.WorkArea();
+            const QRect frame = X.Frame(id).Area;
+            const QPoint to(work.right() + 1 - frame.width(), frame.y());
+            ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("windowmove"), QString::number(X.Frame(id).Id),
+                                           QString::number(to.x()), QString::number(to.y())}));
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() == to; }, mapLimitMs))
+                << "the main window stands at " << X.Frame(id).Area.x() << "," << X.Frame(id).Area.y();
+            settle();
+        }
+        const bool room = X.WorkArea().width() >= 2 * X.Frame(id).Area.width();
+        const QList<TPreviewForm*> shown = fourPreviewsHeld();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(shown.size(), 4);
+        expectPreviewsPlaced(shown, room);
+        // Each shows the picture at a size one can watch it at.
+        for (TPreviewForm* preview : shown)
+            EXPECT_GE(preview->ClientWidth(), 128) << preview->ClientWidth() << "x" << preview->ClientHeight();
+        stopTheRun();
         FHome.EndProgram();
         main = nullptr;
     }

@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -142,3 +144,59 @@ TEST_F(PreviewFormTest, APreviewerFromAWorkerNeverWaitsAndStopsOnceClosed)
 }
 
 }  // namespace
+
+namespace {
+
+bool intersects(const TRect& A, const TRect& B)
+{
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+}  // namespace
+
+// Four previews placed one after another, each beside those before: inside
+// the work area, over none of the others nor the set of what must stay in
+// view that the area has room for, never larger than the picture nor
+// smaller than a watchable size (a smaller source keeps its own).
+TEST(PlacePreview, FourPreviewsKeepClearOfEachOtherAndOfTheMostTheAreaHasRoomFor)
+{
+    struct TCase {
+        const char* Name;
+        TRect Area;
+        int SourceWidth, SourceHeight;
+        std::vector<std::vector<TRect>> KeepClear;
+        int ClearOf;  // the set none may cover; -1: only each other
+    };
+    const TRect wideWindow{545, 220, 1375, 860};
+    const TRect smallWindow{102, 79, 922, 688};
+    const std::vector<TCase> cases = {
+        {"wide screen, beside the whole window", {0, 0, 1920, 1080}, 640, 480,
+         {{wideWindow}, {{545, 300, 1375, 800}}}, 0},
+        {"wide screen, window at the right edge", {0, 0, 1920, 1080}, 1280, 720, {{{1090, 220, 1920, 860}}}, 0},
+        {"small screen, the window but its bottom line", {0, 0, 1024, 768}, 640, 480,
+         {{smallWindow}, {{102, 79, 922, 627}}, {{106, 306, 918, 627}}}, 1},
+        {"small screen, no room beside anything", {0, 0, 1024, 768}, 640, 480, {{{0, 0, 1024, 768}}}, -1},
+        {"a source smaller than the share", {0, 0, 1920, 1080}, 96, 64, {{wideWindow}}, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TRect> placed;
+        for (int i = 0; i < 4; ++i) {
+            const TPreviewPlace p = PlacePreview(c.Area, c.SourceWidth, c.SourceHeight, 6, 30, c.KeepClear, placed);
+            const TRect& r = p.Outer;
+            EXPECT_TRUE(r.Left >= c.Area.Left && r.Top >= c.Area.Top && r.Right <= c.Area.Right
+                        && r.Bottom <= c.Area.Bottom);
+            EXPECT_LE(p.Scale, 1.0);
+            const int longer = std::max(c.SourceWidth, c.SourceHeight);
+            EXPECT_GE(longer * p.Scale, std::min(128, longer) - 1);
+            EXPECT_EQ(r.Width(), int(c.SourceWidth * p.Scale) + 6);
+            for (const TRect& other : placed)
+                EXPECT_FALSE(intersects(r, other)) << "preview " << i + 1 << " covers one before it";
+            if (c.ClearOf >= 0) {
+                for (const TRect& keep : c.KeepClear[size_t(c.ClearOf)])
+                    EXPECT_FALSE(intersects(r, keep)) << "preview " << i + 1 << " covers what it should leave in view";
+            }
+            placed.push_back(r);
+        }
+    }
+}
