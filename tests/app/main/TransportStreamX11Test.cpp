@@ -69,6 +69,21 @@ protected:
         settle();
         return sent;
     }
+    // Types Input into the open dialog and answers it, once the dialog is
+    // shown and has the keys; false while it is not there yet. Without a
+    // window manager the keys go where the pointer is, so the pointer rests
+    // on the dialog.
+    static bool nameInOpenDialog(QWidget* Modal, const QString& Input)
+    {
+        auto* dialog = qobject_cast<QFileDialog*>(Modal);
+        if (dialog == nullptr || !dialog->windowHandle() || !dialog->windowHandle()->isExposed() ||
+            !dialog->isActiveWindow())
+            return false;
+        EXPECT_TRUE(xpointer::MoveTo(dialog->mapToGlobal(dialog->rect().center())));
+        EXPECT_TRUE(type(Input));
+        EXPECT_TRUE(key(QStringLiteral("Return")));
+        return true;
+    }
 
     TProgramHome FHome;
     TfrmMain* main = nullptr;
@@ -100,15 +115,7 @@ TEST_F(TransportStreamX11, ATransportStreamWithLayerTwoAudioConvertsToADvd)
         if (chosen)  // the options dialog goes once closed
             return;
         if (!named) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (dialog == nullptr || !dialog->windowHandle() || !dialog->windowHandle()->isExposed() ||
-                !dialog->isActiveWindow())
-                return;
-            named = true;
-            // Without a window manager the keys go where the pointer is.
-            EXPECT_TRUE(xpointer::MoveTo(dialog->mapToGlobal(dialog->rect().center())));
-            EXPECT_TRUE(type(input));
-            EXPECT_TRUE(key(QStringLiteral("Return")));
+            named = nameInOpenDialog(modal, input);
             return;
         }
         if (main->frmOption == nullptr || !main->frmOption->Modal() ||
@@ -220,14 +227,7 @@ TEST_F(PhoneClipX11, APhoneClipShowsAndConvertsUpright)
         if (chosen)
             return;
         if (!named) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (dialog == nullptr || !dialog->windowHandle() || !dialog->windowHandle()->isExposed() ||
-                !dialog->isActiveWindow())
-                return;
-            named = true;
-            EXPECT_TRUE(xpointer::MoveTo(dialog->mapToGlobal(dialog->rect().center())));
-            EXPECT_TRUE(type(input));
-            EXPECT_TRUE(key(QStringLiteral("Return")));
+            named = nameInOpenDialog(modal, input);
             return;
         }
         if (main->frmOption == nullptr || !main->frmOption->Modal() ||
