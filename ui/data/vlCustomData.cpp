@@ -4108,6 +4108,9 @@ void TvlCustomDataController::ResetInternalRecords()
 
 int TvlCustomDataController::GetRecordCount() const { return FDataStorage->RecordCount(); }
 
+bool TvlCustomDataController::ExecuteAction(TBasicAction*) { return false; }
+bool TvlCustomDataController::UpdateAction(TBasicAction*) { return false; }
+
 int TvlCustomDataController::AppendRecord()
 {
     if (IsSmartLoad())

@@ -1545,6 +1545,12 @@ public:
     void CheckRecordIndex(int ARecordIndex) const;
     void CheckItemIndex(int AItemIndex) const;
 
+    // ---- actions
+    // What the control showing the data leaves of an action it was offered:
+    // the records kept here act on none, a data source's controller may.
+    virtual bool ExecuteAction(TBasicAction* Action);
+    virtual bool UpdateAction(TBasicAction* Action);
+
     // ---- update locks and changes
     void BeginUpdate();
     void EndUpdate();

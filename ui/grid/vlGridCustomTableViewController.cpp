@@ -340,12 +340,19 @@ void TvlCustomGridTableController::SetFocusedItem(TvlCustomGridTableItem* Value)
 
 void TvlCustomGridTableController::FocusedItemChanged(TvlCustomGridTableItem* APrevFocusedItem)
 {
-    (void)APrevFocusedItem;
-    if (GridView()->IsLoading() || GridView()->IsDestroying())
+    TvlCustomGridTableView* view = GridView();
+    if (view->IsLoading() || view->IsDestroying())
         return;
     CancelIncSearching();
     EditorShowOnMouseUp = false;
     MakeItemVisible(FocusedItem());
+    // The cell left and the cell reached change their colours, which a cell
+    // takes when its record is laid out: the record is laid out again for
+    // each. An item already gone from the view has no cell left to draw.
+    if (TvlCustomGridRecord* record = GetFocusedRecord())
+        for (TvlCustomGridTableItem* item : {APrevFocusedItem, FocusedItem()})
+            if (item != nullptr && view->IndexOfItem(item) >= 0 && !item->ComponentState().Contains(csDestroying))
+                record->Invalidate(item);
     CheckEdit();
 }
 

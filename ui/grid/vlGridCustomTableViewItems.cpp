@@ -1105,8 +1105,17 @@ void TvlCustomGridTableItem::SetFocused(bool Value)
 {
     if (FGridView == nullptr)
         return;
+    // Through the controller: it draws the cells the focus leaves and
+    // reaches, and closes an editor left behind.
+    auto* controller = dynamic_cast<TvlCustomGridTableController*>(FGridView->Controller());
+    const auto focus = [this, controller](TvlCustomGridTableItem* AItem) {
+        if (controller != nullptr)
+            controller->SetFocusedItem(AItem);
+        else
+            FGridView->SetFocusedItem(AItem);
+    };
     if (Value) {
-        FGridView->SetFocusedItem(this);
+        focus(this);
         return;
     }
     if (!Focused())
@@ -1117,12 +1126,12 @@ void TvlCustomGridTableItem::SetFocused(bool Value)
     for (int i = 1; i < count; ++i) {
         TvlCustomGridTableItem* candidate = FGridView->VisibleItems((std::max(FVisibleIndex, 0) + i) % count);
         if (candidate->CanFocus(record)) {
-            FGridView->SetFocusedItem(candidate);
+            focus(candidate);
             if (FGridView->FocusedItem() == candidate)
                 return;
         }
     }
-    FGridView->SetFocusedItem(nullptr);
+    focus(nullptr);
 }
 
 // In-place editing comes with the editing controller: until it exists no

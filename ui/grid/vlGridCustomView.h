@@ -1111,6 +1111,8 @@ public:
     bool IsFocused() const override;
     bool IsDesigning() const override;
     bool MayFocus() const override;
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
     bool IsParked() const { return Left() == TvlCustomGridViewInfo::ParkedSiteLeft; }
     // The next internal drag-and-drop object is made of this class.
     void SetGridDragAndDropObjectClass(TvlGridDragAndDropObjectClass Value) { FGridDragAndDropObjectClass = Value; }

@@ -347,6 +347,24 @@ bool TvlGridSite::IsFocused() const
     return controller != nullptr && controller->HasFocusedControls();
 }
 
+// An action the site does not handle itself goes to the data of the view
+// the user works in.
+bool TvlGridSite::ExecuteAction(TBasicAction* Action)
+{
+    if (TvlControl::ExecuteAction(Action))
+        return true;
+    TvlCustomGrid* grid = GridControl();
+    return grid != nullptr && grid->FocusedView() == GridView() && GridView()->DataController()->ExecuteAction(Action);
+}
+
+bool TvlGridSite::UpdateAction(TBasicAction* Action)
+{
+    if (TvlControl::UpdateAction(Action))
+        return true;
+    TvlCustomGrid* grid = GridControl();
+    return grid != nullptr && grid->FocusedView() == GridView() && GridView()->DataController()->UpdateAction(Action);
+}
+
 bool TvlGridSite::IsDesigning() const
 {
     if (TvlCustomGrid* grid = GridControl())

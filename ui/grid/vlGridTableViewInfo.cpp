@@ -2620,8 +2620,16 @@ void TvlGridRowsViewInfo::CountVisibleRows()
     }
     if (PartlyVisibleCount > 0 && VisibleCount == PartlyVisibleCount) {
         TvlCustomGridRecordViewInfo* checked = GridViewInfo()->CalculateDown ? last : GetItem(0);
-        if (auto* row = dynamic_cast<TvlCustomGridRowViewInfo*>(checked); row != nullptr && row->GetHeight() != row->FullHeight())
-            --VisibleCount;
+        // A master row whose details the rows area cuts is not shown whole,
+        // though it fills the room it was given: focusing it brings its
+        // details into view. The last row's cut details are reached by
+        // scrolling on past the end instead, as far as its height allows.
+        if (auto* row = dynamic_cast<TvlCustomGridRowViewInfo*>(checked); row != nullptr) {
+            TvlCustomGridRecord* record = row->GridRecord();
+            const bool lastRecord = record != nullptr && record->Index() == GridView()->ViewData()->RecordCount() - 1;
+            if (lastRecord ? row->GetHeight() != row->FullHeight() : !row->ShowsFullHeight())
+                --VisibleCount;
+        }
     }
     if (VisibleCount == 0) {
         VisibleCount = 1;

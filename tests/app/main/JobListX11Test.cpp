@@ -699,6 +699,47 @@ TEST_F(JobListX11, AClickAfterADialogChoosesTheRowThatRemoveTakes)
     EXPECT_TRUE(dialogs.Boxes.isEmpty());
 }
 
+// With cell selection turned on, the list draws the focused cell's look on
+// the cell the keys and a click move the focus to along its row: after each
+// step the screen shows what it shows once the list is laid out afresh.
+TEST_F(JobListX11, WithCellSelectionTheFocusedCellsLookFollowsItAlongTheRow)
+{
+    addVideos(clips(3), clickOk);
+    main->lvFilesTableView1->OptionsSelection()->SetCellSelect(true);
+    main->lvFiles->LayoutChanged();
+    const auto cellPoint = [this](int row, TvlGridColumn* column) {
+        const TRect c = cellBounds(row, column);
+        return listWidget()->mapToGlobal(QPoint(c.Left + 6, c.Top + c.Height() / 2));
+    };
+    ASSERT_TRUE(clickAt(cellPoint(1, main->ColFile)));
+    ASSERT_EQ(dc->GetFocusedRecordIndex(), 1);
+    ASSERT_EQ(controller()->FocusedItem(), main->ColFile);
+    const QString steps[] = {QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Left"),
+                             QStringLiteral("End"),   QStringLiteral("Home"),  QString()};
+    for (const QString& step : steps) {
+        SCOPED_TRACE(step.isEmpty() ? std::string("click") : step.toStdString());
+        TvlCustomGridTableItem* before = controller()->FocusedItem();
+        if (step.isEmpty()) {
+            ASSERT_TRUE(clickAt(cellPoint(1, main->ColFileSize)));
+        } else {
+            ASSERT_TRUE(key(step));
+        }
+        ASSERT_EQ(dc->GetFocusedRecordIndex(), 1);
+        ASSERT_NE(controller()->FocusedItem(), before) << "the focused cell moved";
+        // The pointer off the rows: no hint or hover look in the pictures.
+        ASSERT_TRUE(xpointer::MoveTo(listWidget()->mapToGlobal(QPoint(listWidget()->width() / 2, listWidget()->height() - 12))));
+        const QImage screen = shot();
+        main->lvFiles->LayoutChanged();
+        const QImage fresh = shot();
+        ASSERT_EQ(screen.size(), fresh.size());
+        int differing = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                differing += (screen.pixel(x, y) & 0xFFFFFF) != (fresh.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // Ctrl clicks add rows to the chosen ones, a Shift click chooses the rows
 // from the last clicked to it; Remove Video removes every row chosen.
 TEST_F(JobListX11, RowsChosenWithCtrlAndShiftAreRemovedTogether)

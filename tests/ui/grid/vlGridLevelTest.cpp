@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include "FramedLook.h"
 #include "GridRecorder.h"
 
 using namespace gridtest;
@@ -138,11 +139,13 @@ TEST(GridLevel, TabStylesResolveWithTheEvents)
 
 // Unset, a tab's face and a detail's frame take the colours of the grid's
 // look: the face paired with the tab text colour, the text slot beside the
-// frame face.
+// frame face. The built-in looks share that slot, so a look of its own
+// shows that the frame asks the look and holds no colour of its own.
 TEST(GridLevel, TheDefaultTabAndFrameColoursFollowTheGridsLook)
 {
     GridFixture f(2);
     TvlGridLevelStyles* styles = f.grid->RootLevelStyles();
+    TvlGridLevelOptions* options = f.levels[0]->Options();
     std::vector<TColor> tabs;
     for (const TvlLookAndFeelKind kind : {lfStandard, lfOffice11}) {
         SCOPED_TRACE(int(kind));
@@ -153,15 +156,26 @@ TEST(GridLevel, TheDefaultTabAndFrameColoursFollowTheGridsLook)
         styles->GetDefaultTabParams(params);
         EXPECT_EQ(params.Color, painter->DefaultViewColorK());
         EXPECT_EQ(params.TextColor, painter->DefaultTabTextColor());
-        EXPECT_EQ(f.levels[0]->Options()->GetDetailFrameColor(), painter->DefaultViewColorP());
         tabs.push_back(params.Color);
     }
     EXPECT_EQ(tabs[0], clBtnFace);
     EXPECT_NE(tabs[1], clBtnFace);
     f.grid->LookAndFeel()->SetKind(lfStandard);
-    EXPECT_EQ(f.levels[0]->Options()->GetDetailFrameColor(), clBtnText);
-    f.levels[0]->Options()->SetDetailFrameColor(clRed);
-    EXPECT_EQ(f.levels[0]->Options()->GetDetailFrameColor(), clRed);
+    EXPECT_EQ(options->GetDetailFrameColor(), clBtnText);
+
+    static const FramedLook framed;
+    {
+        const RegisteredLook registered(QStringLiteral("Framed"), &framed);
+        f.grid->LookAndFeel()->SetSkinName(QStringLiteral("Framed"));
+        ASSERT_EQ(f.grid->LookAndFeelPainter(), &framed);
+        EXPECT_EQ(options->GetDetailFrameColor(), FramedLook::Frame);
+        options->SetDetailFrameColor(clRed);
+        EXPECT_EQ(options->GetDetailFrameColor(), clRed);
+        options->SetDetailFrameColor(clDefault);
+        EXPECT_EQ(options->GetDetailFrameColor(), FramedLook::Frame);
+        f.grid->LookAndFeel()->SetSkinName(String());
+    }
+    EXPECT_EQ(options->GetDetailFrameColor(), clBtnText);
 }
 
 TEST(GridDetailsSite, TheTopSiteFillsTheGrid)

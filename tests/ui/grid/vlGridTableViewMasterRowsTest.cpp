@@ -8,12 +8,17 @@
 #include <vector>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
 #include "DerivedViewGrid.h"
+#include "FramedLook.h"
 #include "JobListFixture.h"
+#include "tests/harness/XPointer.h"
 #include "tests/ui/foundation/ControlFixtures.h"
 #include "ui/grid/vlGridTableViewController.h"
 #include "ui/controls/vlPCPainters.h"
@@ -1167,22 +1172,31 @@ TEST_F(MasterDetailTable, TheExpandColumnsLineRunsOnlyBesideTheDetails)
     EXPECT_NE(image.pixel(line.Left, (line.Top + line.Bottom) / 2), background);
 }
 
+// The frame is drawn in the colour of the grid's look: the standard look's
+// button text, and the colour a look of its own gives it.
 TEST_F(MasterDetailTable, AnExpandedRowPaintsTheDetailsFrame)
 {
+    static const FramedLook framed;
+    const RegisteredLook registered(QStringLiteral("Framed"), &framed);
     fill(1, 0, 2);
     row(1)->Expand(false);
-    relayout();
-    TvlGridDetailsSiteViewInfo* site = layout(1)->DetailsSite();
-    ASSERT_NE(site, nullptr);
-    const TRect bounds = site->Bounds();
-    const QImage image = paint();
-    const TColor frame = ColorToRGB(site->GetFrameColor());
-    const QRgb expected = qRgb(frame & 0xFF, (frame >> 8) & 0xFF, (frame >> 16) & 0xFF);
-    EXPECT_EQ(image.pixel(bounds.Left, bounds.Top + 3), expected);
-    EXPECT_EQ(image.pixel(bounds.Right - 1, bounds.Top + 3), expected);
-    EXPECT_EQ(image.pixel(bounds.Left + 5, bounds.Bottom - 1), expected);
-    // Left of the frame lies the expand column, not the frame.
-    EXPECT_NE(image.pixel(bounds.Left - 2, bounds.Top + 3), expected);
+    for (const bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned ? "framed look" : "standard look");
+        grid->LookAndFeel()->SetSkinName(skinned ? QStringLiteral("Framed") : String());
+        relayout();
+        TvlGridDetailsSiteViewInfo* site = layout(1)->DetailsSite();
+        ASSERT_NE(site, nullptr);
+        const TRect bounds = site->Bounds();
+        const QImage image = paint();
+        const TColor frame = ColorToRGB(skinned ? FramedLook::Frame : clBtnText);
+        const QRgb expected = qRgb(frame & 0xFF, (frame >> 8) & 0xFF, (frame >> 16) & 0xFF);
+        EXPECT_EQ(image.pixel(bounds.Left, bounds.Top + 3), expected);
+        EXPECT_EQ(image.pixel(bounds.Right - 1, bounds.Top + 3), expected);
+        EXPECT_EQ(image.pixel(bounds.Left + 5, bounds.Bottom - 1), expected);
+        // Left of the frame lies the expand column, not the frame.
+        EXPECT_NE(image.pixel(bounds.Left - 2, bounds.Top + 3), expected);
+    }
+    grid->LookAndFeel()->SetSkinName(String());
 }
 
 // A detail that is not shown misses its pattern's changes until its
@@ -1209,6 +1223,84 @@ TEST_F(MasterDetailTable, AHiddenDetailTakesThePostponedChangeWhenItsRowIsShown)
     EXPECT_TRUE(hidden->IsVisible());
     EXPECT_EQ(hidden->OptionsView()->HeaderHeight(), 33);
     EXPECT_FALSE(hidden->IsSynchronizationAssignNeeded());
+}
+
+// ---- under a real X server --------------------------------------------------------------
+
+struct MasterDetailX11 : MasterDetailTable {
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(xpointer::WaitFor([this] {
+            return Form->Widget()->windowHandle() != nullptr && Form->Widget()->windowHandle()->isExposed();
+        }));
+    }
+    static void settle() { xpointer::WaitFor([] { return false; }, 200); }
+    // What the screen shows of the master's window now.
+    QImage shot() const
+    {
+        settle();
+        QWidget* w = info()->Site()->Widget();
+        const QPoint origin = w->mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, origin.x(), origin.y(), w->width(), w->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// A row whose details the rows area cuts is not shown whole: the Down key
+// that focuses it brings it to the top, where its details get the room of
+// the whole area. Details cut at the level's greatest height count as
+// whole, and the view stays where it is.
+TEST_F(MasterDetailX11, FocusingARowWhoseDetailsAreCutBringsItToTheTop)
+{
+    fill(2, 0, 40);  // far taller than the rows area
+    row(2)->Expand(false);
+    relayout();
+    auto* controller = static_cast<TvlCustomGridTableController*>(master->Controller());
+    ASSERT_FALSE(layout(2)->DetailsSite()->GetFullyVisible());
+    ASSERT_EQ(layout(2)->Bounds.Bottom, info()->RowsLayout()->ContentBounds.Bottom) << "the row fills the area";
+    const int cutHeight = layout(2)->DetailsSite()->GetHeight();
+    for (const int maxHeight : {0, 100}) {
+        SCOPED_TRACE(maxHeight);
+        top->SetMaxDetailHeight(maxHeight);
+        controller->SetTopRecordIndex(0);
+        relayout();
+        const TRect cell = layout(0)->Bounds;
+        QWidget* w = info()->Site()->Widget();
+        ASSERT_TRUE(xpointer::MoveTo(w->mapToGlobal(QPoint(cell.Left + 40, (cell.Top + cell.Bottom) / 2))));
+        ASSERT_TRUE(xpointer::Click());
+        settle();
+        ASSERT_EQ(controller->FocusedRecordIndex(), 0);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
+            settle();
+        }
+        ASSERT_EQ(grid->FocusedView(), master);
+        ASSERT_EQ(controller->FocusedRecordIndex(), 2);
+        const QImage screen = shot();
+        if (maxHeight == 0) {
+            EXPECT_EQ(controller->TopRecordIndex(), 2);
+            EXPECT_EQ(layout(0)->GridRecord(), row(2));
+            EXPECT_GT(layout(0)->DetailsSite()->GetHeight(), cutHeight) << "the details have more room at the top";
+        } else {
+            EXPECT_EQ(controller->TopRecordIndex(), 0);
+            EXPECT_TRUE(layout(2)->DetailsSite()->IsMaxHeightReached());
+        }
+        // The screen shows the focused row's details where a fresh layout
+        // puts them: at the top, right under the row's data, in their
+        // window and frame.
+        const TRect details = layout(controller->FocusedRecordIndex() - controller->TopRecordIndex())->DetailsSite()->Bounds();
+        relayout();
+        const QImage fresh = shot();
+        int differing = 0;
+        for (int y = details.Top; y < details.Bottom; ++y)
+            for (int x = details.Left; x < details.Right; ++x)
+                differing += screen.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "DerivedViewGrid.h"
 #include "TableJobListFixture.h"
+#include "platform/controls/ActnList.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/StdCtrls.h"
 #include "tests/harness/XPointer.h"
 #include "ui/grid/vlGridTableViewController.h"
 
@@ -83,6 +87,54 @@ struct GridX11 : TableJobList {
         r.Top = row(0)->Bounds.Top;
         r.Bottom = row(ARows - 1)->Bounds.Bottom;
         return r;
+    }
+    // Pixels that differ between two pictures inside R.
+    static int differing(const QImage& A, const QImage& B, const TRect& R)
+    {
+        int n = 0;
+        for (int y = R.Top; y < R.Bottom; ++y)
+            for (int x = R.Left; x < R.Right; ++x)
+                n += (A.pixel(x, y) & 0xFFFFFF) != (B.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
+        return n;
+    }
+    // The focused cell moved within row ARow by keys and clicks: after each
+    // step the screen shows the first ARows rows as a fresh layout draws
+    // them, the cell left in the row's look and the cell reached in the
+    // focused cell's.
+    void moveTheFocusedCellWithin(int ARow, int ARows)
+    {
+        f.view->OptionsSelection()->SetCellSelect(true);
+        f.grid->LayoutChanged();
+        QApplication::processEvents();
+        ASSERT_TRUE(clickCell(ARow, JobListFixture::colFile));
+        ASSERT_EQ(controller()->FocusedRecordIndex(), ARow);
+        ASSERT_EQ(controller()->FocusedItem(), column(JobListFixture::colFile));
+        struct Step {
+            const char* Key;  // nullptr: a click on the cell of Column
+            int Column;
+        };
+        const Step steps[] = {
+            {"Right", JobListFixture::colTotalTime}, {"Right", JobListFixture::colFileSize},
+            {"Left", JobListFixture::colTotalTime},  {"End", JobListFixture::colStatus},
+            {"Home", JobListFixture::colFile},       {nullptr, JobListFixture::colTime},
+            {nullptr, JobListFixture::colTotalTime},
+        };
+        const TRect area{row(0)->Bounds.Left, row(0)->Bounds.Top, row(ARows - 1)->Bounds.Right,
+                         row(ARows - 1)->Bounds.Bottom};
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.Key != nullptr ? s.Key : "click");
+            if (s.Key != nullptr) {
+                ASSERT_TRUE(keys(s.Key));
+            } else {
+                ASSERT_TRUE(clickCell(ARow, s.Column));
+            }
+            ASSERT_EQ(controller()->FocusedRecordIndex(), ARow);
+            ASSERT_EQ(controller()->FocusedItem(), column(s.Column));
+            const QImage screen = shot();
+            f.grid->LayoutChanged();
+            const QImage fresh = render();
+            EXPECT_EQ(differing(fresh, screen, area), 0) << "pixels left from the cell focused before";
+        }
     }
     void mergeTotalTime(const std::vector<const char*>& AValues)
     {
@@ -198,6 +250,128 @@ TEST_F(GridX11, AMergedCellShowsTheSelectionOfTheRowItCoversOnScreen)
         }();
         EXPECT_TRUE(sameArea(fresh, screen, columnArea(JobListFixture::colTotalTime, 5)));
     }
+}
+
+// With cell selection (the default), the selection look follows the focused
+// cell along its row: Right, Left, End, Home and clicks.
+TEST_F(GridX11, TheSelectionLookFollowsTheFocusedCellAlongItsRow)
+{
+    addJobs(3);
+    for (const bool invert : {false, true}) {
+        SCOPED_TRACE(invert ? "inverted selection" : "plain selection");
+        f.view->OptionsSelection()->SetInvertSelect(invert);
+        moveTheFocusedCellWithin(1, 3);
+    }
+}
+
+// The same under a merged cell: the row's focused cell enters and leaves a
+// column whose cell covers it and the rows around it.
+TEST_F(GridX11, TheSelectionLookFollowsTheFocusedCellThroughAMergedCell)
+{
+    mergeTotalTime({"00:10", "00:10", "00:10", "00:20"});
+    ASSERT_TRUE(row(1)->ExistingCellAt(column(JobListFixture::colTotalTime)->VisibleIndex())->IsCovered);
+    moveTheFocusedCellWithin(1, 4);
+}
+
+// ---- actions ---------------------------------------------------------------------------
+
+// The records of a view that act on the actions named "data...": what a
+// data source's controller would do with its own actions.
+class ActionData : public TvlGridDataController {
+public:
+    using TvlGridDataController::TvlGridDataController;
+    bool ExecuteAction(TBasicAction* Action) override
+    {
+        Executed.push_back(Action->Name().toStdString());
+        return Action->Name().startsWith(QStringLiteral("data"));
+    }
+    bool UpdateAction(TBasicAction* Action) override
+    {
+        Updated.push_back(Action->Name().toStdString());
+        return Action->Name().startsWith(QStringLiteral("data"));
+    }
+    std::vector<std::string> Executed, Updated;
+};
+
+class ActionView : public TvlGridTableView {
+public:
+    using TvlGridTableView::TvlGridTableView;
+    ActionData* Data() const { return static_cast<ActionData*>(DataController()); }
+
+protected:
+    TDataControllerClass GetDataControllerClass() const override
+    {
+        return &vlGridCreate<ActionData, TvlCustomDataController, IvlDataControllerOwner*>;
+    }
+};
+
+struct GridActionsX11 : TControlUnitFixture {
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        g = std::make_unique<DerivedViewGrid<ActionView>>(Form.get(), std::initializer_list<const char*>{"Name"});
+        for (int i = 0; i < 3; ++i)
+            g->view->DataController()->SetValue(g->view->DataController()->AppendRecord(), 0, Variant(QStringLiteral("row")));
+        button = new TSpeedButton(Form.get());
+        button->SetParent(Form.get());
+        button->SetBounds(320, 10, 60, 30);
+        edit = new TEdit(Form.get());
+        edit->SetParent(Form.get());
+        edit->SetBounds(320, 60, 60, 24);
+        g->grid->LayoutChanged();
+        ASSERT_TRUE(xpointer::WaitFor([this] {
+            return Form->Widget()->windowHandle() != nullptr && Form->Widget()->windowHandle()->isExposed();
+        }));
+    }
+    void TearDown() override { g.reset(); }
+    static bool clickAt(QWidget* AWidget, QPoint AAt)
+    {
+        const bool clicked = xpointer::MoveTo(AWidget->mapToGlobal(AAt)) && xpointer::Click();
+        xpointer::WaitFor([] { return false; }, 200);
+        return clicked;
+    }
+    bool clickButton() const { return clickAt(Form->Widget(), QPoint(button->Left() + 30, button->Top() + 15)); }
+
+    std::unique_ptr<DerivedViewGrid<ActionView>> g;
+    TSpeedButton* button = nullptr;  // the form frees it
+    TEdit* edit = nullptr;           // the form frees it
+};
+
+// An action the grid's window does not handle itself reaches the records
+// of the view the user works in: a button of the action clicked while the
+// grid has the focus runs it there, and the action's update asks them. With
+// the focus elsewhere they are not asked.
+TEST_F(GridActionsX11, AnActionReachesTheRecordsOfTheFocusedView)
+{
+    ActionData* data = g->view->Data();
+    TCustomAction* refresh = new TCustomAction(Form.get());
+    refresh->SetName(QStringLiteral("dataRefresh"));
+    TCustomAction* other = new TCustomAction(Form.get());
+    other->SetName(QStringLiteral("other"));
+    button->SetAction(refresh);
+
+    const TRect cell = static_cast<TvlGridDataRowViewInfo*>(g->info()->RowsLayout()->GetItem(1))->Bounds;
+    ASSERT_TRUE(clickAt(g->site()->Widget(), QPoint(cell.Left + 20, (cell.Top + cell.Bottom) / 2)));
+    ASSERT_EQ(g->grid->FocusedView(), g->view);
+    ASSERT_TRUE(g->site()->Focused());
+    ASSERT_TRUE(clickButton());
+    EXPECT_EQ(data->Executed, std::vector<std::string>{"dataRefresh"});
+    EXPECT_TRUE(refresh->Update());
+    EXPECT_EQ(data->Updated, std::vector<std::string>{"dataRefresh"});
+    // One the records leave: asked, and no one else takes it.
+    button->SetAction(other);
+    ASSERT_TRUE(clickButton());
+    EXPECT_EQ(data->Executed, (std::vector<std::string>{"dataRefresh", "other"}));
+    EXPECT_FALSE(other->Update());
+
+    button->SetAction(refresh);
+    ASSERT_TRUE(clickAt(edit->Widget(), QPoint(10, 10)));
+    ASSERT_TRUE(edit->Focused());
+    ASSERT_TRUE(clickButton());
+    EXPECT_FALSE(refresh->Update());
+    EXPECT_EQ(data->Executed.size(), 2u);
+    EXPECT_EQ(data->Updated.size(), 2u);
 }
 
 }  // namespace
