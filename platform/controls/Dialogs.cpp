@@ -5,14 +5,13 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
-#include <cstdlib>
-#include <cstring>
 
 #ifdef VORLANE_HAVE_XCB
 #include <xcb/xcb.h>
 #endif
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/WindowManager.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/StringList.h"
@@ -48,29 +47,15 @@ xcb_connection_t* xConnection()
 }
 #endif
 
-// Whether a window manager manages the screen (one has announced itself on
-// the root window). Off the X server: taken as yes.
-bool windowManagerRunning()
+// Whether the program is on an X server that no window manager manages
+// (one that restarts, say).
+bool unmanaged(const QWidget& Window)
 {
 #ifdef VORLANE_HAVE_XCB
-    xcb_connection_t* c = xConnection();
-    if (c == nullptr)
-        return true;
-    static constexpr char name[] = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t check = atom != nullptr ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(atom);
-    if (check == XCB_ATOM_NONE)
-        return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_get_property_reply_t* property =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    const bool announced = property != nullptr && xcb_get_property_value_length(property) >= 4;
-    std::free(property);
-    return announced;
+    return xConnection() != nullptr && !WindowManagerManages(Window.winId());
 #else
-    return true;
+    (void)Window;
+    return false;
 #endif
 }
 
@@ -112,7 +97,7 @@ bool runFileDialog(QFileDialog& Dialog)
     const QMetaObject::Connection retake =
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &Dialog, [&Dialog](QWindow* Focus) {
             if (Focus == nullptr && Dialog.isVisible() && QApplication::activeModalWidget() == &Dialog
-                && QApplication::activePopupWidget() == nullptr && !windowManagerRunning())
+                && QApplication::activePopupWidget() == nullptr && unmanaged(Dialog))
                 takeKeyboard(Dialog);
         });
     while (Dialog.isVisible() && !Application->Terminated())

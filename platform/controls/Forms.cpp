@@ -31,6 +31,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/ToolkitWidget.h"
 #include "platform/controls/WindowHook.h"
+#include "platform/controls/WindowManager.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/SysMetrics.h"
@@ -43,10 +44,7 @@ Qt::CursorShape ControlsCursorShape(TCursor C);
 
 // ------------------------------------------------------------- TCustomForm
 
-namespace {
-// A window manager manages the screen of the window Window: it has named
-// its check window on the root window, and that window names itself.
-bool windowManagerManages(WId Window)
+bool WindowManagerManages(WId Window)
 {
 #if defined(VORLANE_HAVE_XCB)
     const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -72,6 +70,8 @@ bool windowManagerManages(WId Window)
     return false;
 #endif
 }
+
+namespace {
 
 QIcon toolkitIcon(const TIcon* Icon)
 {
@@ -963,7 +963,7 @@ void TCustomForm::fillMaximizedBounds()
     // middle of its maximise, and an undecorated window asking for the
     // whole screen is taken for a full-screen one. Without one the form
     // fills the available screen itself.
-    if (HandleAllocated() && windowManagerManages(Widget()->winId()))
+    if (HandleAllocated() && WindowManagerManages(Widget()->winId()))
         return;
     SetBoundsRect(MaximizedBounds());
 }
