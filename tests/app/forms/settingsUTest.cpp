@@ -156,7 +156,7 @@ TEST_F(Settings, CloseWritesTheExpectedStoreAndASecondStartRestoresIt)
     Run r = start();
     r.Main->edtOutPath->SetText(QStringLiteral("/home/user/Videos/Out/"));
     r.Main->ShowLog1->SetChecked(true);
-    r.Main->SetBounds(120, 90, 700, 500);
+    r.Main->SetBounds(120, 90, 660, 480);  // inside the 800x600 screen: a place past it is stored moved in
     r.Settings->ThreadNumber->SetText(QStringLiteral("8"));
     r.Settings->LogLevel->SetItemIndex(llDebug);
     r.Settings->ThreadPriority->SetItemIndex(tpLower);

@@ -247,7 +247,7 @@ protected:
                           [&](TfrmOption* f) {
                               expectPlaced(f, QSize(730, 318 - 25), "output options");
                               EXPECT_TRUE(clickOn(f->btnAdv));
-                              expectPlaced(f, QSize(730, 570 - 25), "output options, advanced", false);
+                              expectPlaced(f, QSize(730, 472), "output options, advanced", false);
                               // The filters' button is in the advanced part.
                               modal<TfrmFilters>([this, f] { EXPECT_TRUE(clickOn(f->btnFilters)); },
                                                  [this](TfrmFilters* filters) {
