@@ -331,8 +331,11 @@ protected:
         EXPECT_TRUE(clickOn(main->bPause));
         // Four previews painting on a loaded machine can hold the window's
         // queue a while before the click is read.
-        EXPECT_TRUE(xpointer::WaitFor([this] { return main->bResume->Visible(); }, 20000)) << "Pause was not reached";
-        EXPECT_TRUE(main->Converting());
+        if (!xpointer::WaitFor([this] { return main->bResume->Visible(); }, 20000) || !main->Converting()) {
+            // Previews of a run that ended are gone: none is handed on.
+            ADD_FAILURE() << "Pause was not reached, or the run ended (converting: " << main->Converting() << ")";
+            return {};
+        }
         return shown;
     }
     // Where a control of the main window is on the screen, read from where
