@@ -1,10 +1,12 @@
 // Setting a conversion up: the parameters of every output stream, the
 // encoders and decoders, the output headers and the stream mapping.
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/AVCodecStubs.h"
 #include "engine/AVFormatStubs.h"
@@ -30,6 +32,27 @@ T* copyArray(const T* source, size_t count)
     if (copy)
         std::memcpy(copy, source, count * sizeof(T));
     return copy;
+}
+
+// The nearest of the rates an encoder lists that it opens with. The MPEG-1
+// encoder lists, after the eight rates of its standard, those of an old
+// extension (15, 5, 10 and 12 fps) which it refuses unless its compliance
+// is "unofficial" or looser: given one of those, the encoder would not open
+// and a webcam's 15 fps clip kept at its own rate could not be converted.
+AVRational nearestEncodableRate(const AVCodec* codec, int strictness, AVRational rate)
+{
+    static constexpr AVRational standardMpeg1[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001},
+                                                   {30, 1},       {50, 1}, {60000, 1001}, {60, 1}};
+    const bool standardOnly = codec->id == AV_CODEC_ID_MPEG1VIDEO && strictness > FF_COMPLIANCE_UNOFFICIAL;
+    std::vector<AVRational> listed;
+    for (const AVRational* r = codec->supported_framerates; r->num != 0; ++r)
+        if (!standardOnly || std::any_of(std::begin(standardMpeg1), std::end(standardMpeg1),
+                                         [r](AVRational s) { return av_cmp_q(*r, s) == 0; }))
+            listed.push_back(*r);
+    if (listed.empty())
+        return rate;
+    listed.push_back(AVRational{0, 0});
+    return listed[size_t(ff::av_find_nearest_q_idx(rate, listed.data()))];
 }
 
 // The speaker positions of a layout as a mask; none for a layout that only
@@ -348,9 +371,13 @@ int TCustomFFmpeg::prepareStream(TTargetStream& ost)
         if (!ost.FrameRate.num || !ost.FrameRate.den)
             ost.FrameRate = AVRational{25, 1};
     }
-    if (ost.Codec && ost.Codec->supported_framerates && !ost.ForceFps)
-        ost.FrameRate = ost.Codec->supported_framerates[ff::av_find_nearest_q_idx(ost.FrameRate,
-                                                                                   ost.Codec->supported_framerates)];
+    if (ost.Codec && ost.Codec->supported_framerates && !ost.ForceFps) {
+        // The compliance the encoder will open with: the user's, given with
+        // its other options, or its own.
+        if (const AVDictionaryEntry* strict = ff::av_dict_get(ost.EncoderOptions.get(), "strict", nullptr, 0))
+            ff::av_opt_set(enc, "strict", strict->value, 0);
+        ost.FrameRate = nearestEncodableRate(ost.Codec, enc->strict_std_compliance, ost.FrameRate);
+    }
     enc->time_base = AVRational{ost.FrameRate.den, ost.FrameRate.num};
     enc->framerate = ost.FrameRate;
     if (av_q2d(enc->time_base) < 0.001 && FSettings.VideoSync != 0 &&

@@ -168,6 +168,51 @@ TEST_F(FFmpegTaskTest, HalfRateInputIsDuplicatedFrameByFrame)
     EXPECT_EQ(countFrames(path("d.m1v")), 50);
 }
 
+// A rate the encoder lists but will not open with (MPEG-1's 15, 12, 10 and
+// 5 fps need "unofficial" compliance) becomes the nearest it opens with; the
+// output has the pictures of the tool's at that rate (the tool's own choice
+// fails to open).
+TEST_F(FFmpegTaskTest, AnMpegRateTheEncoderRefusesBecomesTheNearestItTakes)
+{
+    struct Case {
+        const char* Options;  // the engine's; the source is 12.5 fps
+        const char* Rate;     // the output's
+        const char* Tool;     // the tool's options for the same output
+    } cases[] = {
+        {"-c:v mpeg1video", "24000/1001", "-c:v mpeg1video -r 24000/1001"},
+        {"-c:v mpeg1video -r 15", "24000/1001", "-c:v mpeg1video -r 24000/1001"},
+        {"-c:v mpeg1video -r 5", "24000/1001", "-c:v mpeg1video -r 24000/1001"},
+        {"-c:v mpeg1video -strict unofficial -r 15", "15/1", "-c:v mpeg1video -strict unofficial -r 15"},
+        {"-c:v mpeg2video -r 15", "15/1", "-c:v mpeg2video -r 15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Options);
+        const String output = path("rate.mpg");
+        const TRunResult r =
+            convert(fixture("rate12_5.avi"), AnsiString("-an -f mpeg -threads 1 ") + c.Options, output);
+        ASSERT_FALSE(r.Failed) << r.Error.toStdString();
+        EXPECT_EQ(tool(QStringLiteral("ffprobe"),
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                        QStringLiteral("stream=r_frame_rate"), QStringLiteral("-of"),
+                        QStringLiteral("default=nw=1:nk=1"), output})
+                      .trimmed()
+                      .toStdString(),
+                  c.Rate);
+        const String reference = path("reference.mpg");
+        QStringList args = {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                            QStringLiteral("-y"), QStringLiteral("-i"), fixture("rate12_5.avi"),
+                            QStringLiteral("-an"), QStringLiteral("-f"), QStringLiteral("mpeg"),
+                            QStringLiteral("-threads"), QStringLiteral("1")};
+        args << QString::fromLatin1(c.Tool).split(QLatin1Char(' ')) << reference;
+        tool(QStringLiteral("ffmpeg"), args);
+        // Duplicates are placed by the engine's own rule: as many pictures,
+        // give or take one.
+        const int expected = countFrames(reference);
+        ASSERT_GT(expected, 0);
+        EXPECT_NEAR(countFrames(output), expected, 1);
+    }
+}
+
 TEST_F(FFmpegTaskTest, AFrameLimitEndsTheStreamWithoutCountingTheRest)
 {
     const TRunResult r = convert(fixture("gop12.mp4"), "-frames:v 10 -f mpeg1video -c:v mpeg1video", path("f.m1v"));

@@ -970,16 +970,28 @@ TEST_F(JobListX11, StopWithThePointerLeavesTheRowsAtWhatTheyReached)
 }
 
 // The default quality, "Same as source", keeps a 30 fps source at 30 fps:
-// the output has the source's rate and each of its frames.
+// the output has the source's rate and each of its frames. A rate MPEG-1
+// cannot hold (a webcam's 15 fps) becomes the nearest it can, every picture
+// kept for as long as it lasted.
 TEST_F(JobListX11, SameAsSourceKeepsTheSourcesRateAndEveryFrame)
 {
-    const QString source = generated(
-        QStringLiteral("thirty.mp4"),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=1280x720:rate=30:duration=2"),
-         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=2"),
-         QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5"), QStringLiteral("-shortest")});
+    struct Case {
+        const char* Name;
+        const char* Rate;
+        const char* Source;  // rate and pictures, read by the tool
+        const char* Output;
+    } cases[] = {{"thirty.mp4", "30", "30/1,60", "30/1,60"}, {"fifteen.mp4", "15", "15/1,30", "24000/1001,48"}};
+    QStringList sources;
+    for (const Case& c : cases)
+        sources << generated(QString::fromLatin1(c.Name),
+                             {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("testsrc=size=1280x720:rate=%1:duration=2").arg(QLatin1String(c.Rate)),
+                              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:v"),
+                              QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5"),
+                              QStringLiteral("-shortest")});
     String quality;
-    addVideos({source}, [&](TfrmOption& dialog) {
+    addVideos(sources, [&](TfrmOption& dialog) {
         quality = dialog.cmbQuality->Text();
         clickOk(dialog);
     });
@@ -987,8 +999,6 @@ TEST_F(JobListX11, SameAsSourceKeepsTheSourcesRateAndEveryFrame)
     ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
     ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
     settle();
-    ASSERT_EQ(cell(0, 9), QStringLiteral("2"));
-    // Rate and frames read by the tool, source and output alike.
     const auto probe = [](const QString& file) {
         QProcess p;
         p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
@@ -998,9 +1008,16 @@ TEST_F(JobListX11, SameAsSourceKeepsTheSourcesRateAndEveryFrame)
         EXPECT_TRUE(p.waitForFinished(60000));
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed().section(u'\n', 0, 0);
     };
-    const QString in = probe(source);
-    ASSERT_EQ(in, QStringLiteral("30/1,60"));
-    EXPECT_EQ(probe(main->Jobs(0)->OutputFileName), in);
+    ASSERT_EQ(main->JobCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        // The clips are listed as they are read, not always in turn.
+        const QString output = main->Jobs(row)->OutputFileName;
+        const qsizetype i = QFileInfo(sources[0]).baseName() == QFileInfo(output).baseName() ? 0 : 1;
+        SCOPED_TRACE(cases[i].Name);
+        EXPECT_EQ(cell(row, 9), QStringLiteral("2"));
+        EXPECT_EQ(probe(sources[i]), QLatin1String(cases[i].Source));
+        EXPECT_EQ(probe(output), QLatin1String(cases[i].Output));
+    }
 }
 
 // After a failure has opened the log at its line, the log follows the next

@@ -333,10 +333,18 @@ protected:
         // queue a while before the click is read.
         if (!xpointer::WaitFor([this] { return main->bResume->Visible(); }, 20000) || !main->Converting()) {
             // Previews of a run that ended are gone: none is handed on.
-            ADD_FAILURE() << "Pause was not reached, or the run ended (converting: " << main->Converting() << ")";
+            ADD_FAILURE() << "Pause was not reached, or the run ended (converting: " << main->Converting()
+                          << "); Pause stands at " << describe(onScreen(main->bPause)) << ", Stop at "
+                          << describe(onScreen(main->bStop)) << "; the log:\n"
+                          << logLines(*main).join(QLatin1Char('\n')).toStdString();
             return {};
         }
         return shown;
+    }
+    static std::string describe(const QRect& r)
+    {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + ","
+               + std::to_string(r.y());
     }
     // Where a control of the main window is on the screen, read from where
     // the X server shows the window.
@@ -356,10 +364,6 @@ protected:
         const QRect list = onScreen(main->lvFiles);
         const QRect stopAndPause = onScreen(main->bStop).united(onScreen(main->bPause));
         const QRect window = X.Frame(windowId(main)).Area;
-        const auto describe = [](const QRect& r) {
-            return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + ","
-                   + std::to_string(r.y());
-        };
         QList<QRect> frames;
         const auto read = [&] {
             frames.clear();
