@@ -3,15 +3,25 @@
 #include "engine/Previewer.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "platform/graphics/Bitmap.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Thread.h"
 
 namespace {
 
 std::mutex factoryLock;
 TPreviewWindowFactory installedFactory;
+
+// A window paints at most this often, the newest frame each time: a fast
+// conversion makes hundreds of frames a second, and four windows painting
+// each of them would keep the main thread from the user's clicks and keys.
+constexpr std::chrono::milliseconds paintInterval{40};
 
 }  // namespace
 
@@ -40,9 +50,19 @@ struct TPreviewer::TState : std::enable_shared_from_this<TState> {
     // Main thread only.
     std::unique_ptr<IPreviewWindow> Window;
     bool Removed = false;
+    std::chrono::steady_clock::time_point NextPaint;
 
     void Paint()
     {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < NextPaint && !Removed && QCoreApplication::instance() != nullptr) {
+            // Painted again when due, with the newest frame by then; the
+            // paint stays posted meanwhile, so the worker only replaces it.
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(NextPaint - now);
+            QTimer::singleShot(wait, QCoreApplication::instance(),
+                               [self = shared_from_this()] { SafeCall([&self] { self->Paint(); }); });
+            return;
+        }
         QImage picture;
         int frameNumber;
         int64_t pts;
@@ -69,6 +89,7 @@ struct TPreviewer::TState : std::enable_shared_from_this<TState> {
             }
         }
         Window->PaintFrame(picture, frameNumber, pts);
+        NextPaint = std::chrono::steady_clock::now() + paintInterval;
     }
 };
 

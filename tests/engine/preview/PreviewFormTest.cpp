@@ -2,7 +2,10 @@
 // frame and its time, closing, and a worker that never waits for it.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
@@ -200,3 +203,61 @@ TEST(PlacePreview, FourPreviewsKeepClearOfEachOtherAndOfTheMostTheAreaHasRoomFor
         }
     }
 }
+
+// A worker that makes frames faster than anyone can watch: the window is
+// painted at most every 40 ms, each time with the newest frame, and the last
+// frame still reaches it once the worker stops.
+TEST_F(PreviewFormTest, AFastWorkersFramesArePaintedAtAPaceTheNewestLast)
+{
+    struct TPaintLog : IPreviewWindow {
+        std::vector<std::pair<qint64, int>>* Log;
+        QElapsedTimer* Clock;
+        void PaintFrame(const QImage&, int frameNumber, int64_t) override
+        {
+            Log->emplace_back(Clock->elapsed(), frameNumber);
+        }
+    };
+    std::vector<std::pair<qint64, int>> painted;
+    QElapsedTimer clock;
+    clock.start();
+    auto previewer = std::make_unique<TPreviewer>([&](std::function<void()>) -> std::unique_ptr<IPreviewWindow> {
+        auto window = std::make_unique<TPaintLog>();
+        window->Log = &painted;
+        window->Clock = &clock;
+        return window;
+    });
+    TBitmap bitmap;
+    bitmap.SetImage(twoColours(40, 30, qRgb(255, 255, 0), qRgb(0, 255, 255)));
+    std::atomic<int> made{0};
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        while (!stop.load())
+            previewer->ShowFrame(bitmap, ++made, 0);
+    });
+    // The main thread serves its queue and its timers for half a second.
+    while (clock.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        drain();
+    }
+    stop.store(true);
+    worker.join();
+    const int last = made.load();
+    QElapsedTimer waited;
+    waited.start();
+    while ((painted.empty() || painted.back().second != last) && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        drain();
+    }
+    ASSERT_FALSE(painted.empty());
+    ASSERT_EQ(painted.back().second, last) << "the newest frame was not painted";
+    EXPECT_GT(last, int(painted.size()) * 2) << "the worker was not faster than the paints";
+    int tooClose = 0;
+    int backwards = 0;
+    for (size_t i = 1; i < painted.size(); ++i) {
+        tooClose += painted[i].first - painted[i - 1].first < 40 ? 1 : 0;
+        backwards += painted[i].second <= painted[i - 1].second ? 1 : 0;
+    }
+    EXPECT_EQ(tooClose, 0) << "of " << painted.size() << " paints, less than 40 ms after the one before";
+    EXPECT_EQ(backwards, 0) << "of " << painted.size() << " paints, of a frame no newer than the one before";
+}
+
