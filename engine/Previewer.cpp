@@ -52,15 +52,18 @@ struct TPreviewer::TState : std::enable_shared_from_this<TState> {
     bool Removed = false;
     std::chrono::steady_clock::time_point NextPaint;
 
-    void Paint()
+    // Paced: the frame came from a worker, and the main thread has its
+    // event loop to serve (a conversion run in the main thread paints each
+    // frame as it comes, nothing else running meanwhile).
+    void Paint(bool Paced)
     {
         const auto now = std::chrono::steady_clock::now();
-        if (now < NextPaint && !Removed && QCoreApplication::instance() != nullptr) {
+        if (Paced && now < NextPaint && !Removed && QCoreApplication::instance() != nullptr) {
             // Painted again when due, with the newest frame by then; the
             // paint stays posted meanwhile, so the worker only replaces it.
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(NextPaint - now);
             QTimer::singleShot(wait, QCoreApplication::instance(),
-                               [self = shared_from_this()] { SafeCall([&self] { self->Paint(); }); });
+                               [self = shared_from_this()] { SafeCall([&self] { self->Paint(true); }); });
             return;
         }
         QImage picture;
@@ -121,8 +124,10 @@ bool TPreviewer::ShowFrame(const TBitmap& bitmap, int frameNumber, int64_t pts)
         post = !FState->PaintPosted;
         FState->PaintPosted = true;
     }
-    if (post)
-        TThread::Queue(nullptr, [state = FState] { state->Paint(); });
+    if (post) {
+        const bool paced = TThread::CurrentThreadID() != TThread::MainThreadID();
+        TThread::Queue(nullptr, [state = FState, paced] { state->Paint(paced); });
+    }
     return !FState->Closed.load();
 }
 
