@@ -1662,11 +1662,15 @@ TEST_F(MainWindowX11, SkinnedWindowsAreOperatedByThePointer)
     const TRect normal = main->BoundsRect();
     ASSERT_TRUE(xpointer::MoveTo(screenOf(main, QPoint(main->Width() / 3, 10))));
     ASSERT_TRUE(xpointer::Click(2));
-    ASSERT_TRUE(xpointer::WaitFor([&] { return main->WindowState() == wsMaximized; }));
+    // A window manager sizes the window after it has told the new state.
+    xpointer::WaitFor(
+        [&] { return main->WindowState() == wsMaximized && main->BoundsRect() == main->MaximizedBounds(); });
+    ASSERT_EQ(main->WindowState(), wsMaximized);
     EXPECT_EQ(main->BoundsRect(), main->MaximizedBounds());
     ASSERT_TRUE(xpointer::MoveTo(screenOf(main, QPoint(main->Width() / 3, 10))));
     ASSERT_TRUE(xpointer::Click(2));
-    ASSERT_TRUE(xpointer::WaitFor([&] { return main->WindowState() == wsNormal; }));
+    xpointer::WaitFor([&] { return main->WindowState() == wsNormal && main->BoundsRect() == normal; });
+    ASSERT_EQ(main->WindowState(), wsNormal);
     EXPECT_EQ(main->BoundsRect(), normal);
 
     // Closed, a window hides (the about box frees itself).
