@@ -810,15 +810,20 @@ TRect TWinControl::ClientRect() const
     return Rect(0, 0, std::max(0, Width() - m.Left - m.Right), std::max(0, Height() - m.Top - m.Bottom));
 }
 
-void TWinControl::FrameChanged()
+TRect TWinControl::AskNonClientFrame()
 {
     const TRect b = BoundsRect();
     NCCALCSIZE_PARAMS params;
     params.rgrc[0] = params.rgrc[1] = params.rgrc[2] = b;
     Perform(WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&params));
     const TRect c = params.rgrc[0];
-    FNCFrame = TRect{std::max(0, c.Left - b.Left), std::max(0, c.Top - b.Top), std::max(0, b.Right - c.Right),
-                     std::max(0, b.Bottom - c.Bottom)};
+    return TRect{std::max(0, c.Left - b.Left), std::max(0, c.Top - b.Top), std::max(0, b.Right - c.Right),
+                 std::max(0, b.Bottom - c.Bottom)};
+}
+
+void TWinControl::FrameChanged()
+{
+    FNCFrame = AskNonClientFrame();
     if (FWidget) {
         PlaceChildWidgets();
         invalidate(nullptr, true);

@@ -484,6 +484,9 @@ public:
     // Asks WM_NCCALCSIZE again (its default leaves the whole window to the
     // client), places the client area and the children and repaints.
     virtual void FrameChanged();
+    // The frame widths the control's WM_NCCALCSIZE leaves around its client
+    // for its present bounds.
+    TRect AskNonClientFrame();
     TPoint ClientOffset() const
     {
         const TRect m = NonClientMargins();

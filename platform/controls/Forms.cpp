@@ -870,24 +870,12 @@ TRect TCustomForm::NonClientMargins() const
     return FCustomFrame ? FNCMargins : TRect{0, 0, 0, 0};
 }
 
-TRect TCustomForm::ClientRect() const
-{
-    const TRect m = NonClientMargins();
-    return Rect(0, 0, std::max(0, Width() - m.Left - m.Right), std::max(0, Height() - m.Top - m.Bottom));
-}
-
 void TCustomForm::recalcNonClient()
 {
     FNCMargins = TRect{0, 0, 0, 0};
     if (!FCustomFrame)
         return;
-    const TRect b = BoundsRect();
-    NCCALCSIZE_PARAMS params;
-    params.rgrc[0] = params.rgrc[1] = params.rgrc[2] = b;
-    Perform(WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&params));
-    const TRect c = params.rgrc[0];
-    FNCMargins = TRect{std::max(0, c.Left - b.Left), std::max(0, c.Top - b.Top), std::max(0, b.Right - c.Right),
-                       std::max(0, b.Bottom - c.Bottom)};
+    FNCMargins = AskNonClientFrame();
 }
 
 void TCustomForm::SetCustomFrame(bool Value)

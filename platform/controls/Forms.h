@@ -124,7 +124,6 @@ public:
     bool CustomFrame() const { return FCustomFrame; }
     void SetCustomFrame(bool Value);
     TRect NonClientMargins() const override;
-    TRect ClientRect() const override;
     // Asks WM_NCCALCSIZE again, places the client area and repaints.
     void FrameChanged() override;
     // The window's shape (nullptr or an empty region: the whole window).
