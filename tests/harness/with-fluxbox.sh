@@ -1,0 +1,42 @@
+#!/bin/sh
+# with-fluxbox.sh PROGRAM [ARGUMENTS...]
+# Runs PROGRAM on the X server of $DISPLAY (an xvfb-run session) under the
+# fluxbox window manager, as a user's desktop has one: the manager is started
+# first, with a home of its own so that it writes its default configuration
+# (keys, menu, tool bar) there and not into the user's, and the program only
+# once the manager manages the screen (it then names itself on the root
+# window, which wmctrl reads); the manager ends with the program, whose exit
+# status is returned.
+set -u
+if [ $# -lt 1 ]; then
+  echo "usage: $0 PROGRAM [ARGUMENTS...]" >&2
+  exit 2
+fi
+dir=$(mktemp -d) || exit 1
+trap 'rm -rf "$dir"' EXIT
+mkdir "$dir/home" || exit 1
+HOME="$dir/home" fluxbox >"$dir/fluxbox.log" 2>&1 &
+wm=$!
+managing=false
+# Up to a minute on a loaded machine; fluxbox failing to start ends the wait.
+i=0
+while [ $i -lt 1200 ]; do
+  if wmctrl -m 2>/dev/null | grep -q '^Name: Fluxbox'; then
+    managing=true
+    break
+  fi
+  kill -0 "$wm" 2>/dev/null || break
+  sleep 0.05
+  i=$((i + 1))
+done
+if [ "$managing" != true ]; then
+  echo "fluxbox did not take the screen" >&2
+  cat "$dir/fluxbox.log" >&2
+  kill "$wm" 2>/dev/null
+  exit 1
+fi
+"$@"
+status=$?
+kill "$wm" 2>/dev/null
+wait "$wm" 2>/dev/null
+exit $status
