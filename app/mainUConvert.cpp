@@ -378,7 +378,7 @@ void TfrmMain::WMTaskFinished(TMessage&)
     if (row < 0)
         return;
     const size_t t = size_t(task);
-    String shortInput;
+    String shortInput, stopped;
     {
         // The view repaints again also when a change in between raises.
         const TvlGridViewUpdateLock update(lvFilesTableView1);
@@ -416,10 +416,20 @@ void TfrmMain::WMTaskFinished(TMessage&)
                                      FormatSeconds(last.TotalDuration / 1000000)});
         } else {
             SetGridValue(row, 6, Variant(String()));
+            TOutFileData* job = Jobs(row);
+            // A job stopped on its way neither converts nor waits, nor is it
+            // done: its row and the log say it was stopped, and where.
+            if (job->State == 1) {
+                SetGridValue(row, 9, Variant(StatusStopped));
+                stopped = Format(LoadResString(MainConsts::SJobStopped),
+                                 {QFileInfo(job->InputOptions.FileName).fileName(), VarToStr(GridValue(row, 7))});
+            }
         }
     }
     if (!shortInput.isEmpty())
         ReportFailure(shortInput);
+    if (!stopped.isEmpty())
+        AddLog(stopped);
     updateTotalBar();
 }
 

@@ -165,7 +165,7 @@ TEST_F(JobListWindow, AStoppedRunLeavesEachRowAtWhatItReached)
             ++converted;
             continue;
         }
-        EXPECT_EQ(cell(r, 9), main->Jobs(r)->State == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(cell(r, 9), String::number(main->Jobs(r)->State == 1 ? StatusStopped : StatusWaiting));
         if (cell(r, 7).toInt() > 0) {
             EXPECT_EQ(main->Jobs(r)->State, 1);
         }
@@ -654,6 +654,19 @@ protected:
         view->viewport()->update();
         return view->viewport()->rect().contains(view->cursorRect(end).center());
     }
+    // Convert with the pointer, then, once the first row has gone part of
+    // the way, Pause (so that the stop surely finds it on its way) and Stop.
+    void convertAndStopOnItsWay()
+    {
+        main->ThreadCount = 1;
+        ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+        ASSERT_TRUE(pumpUntil([this] { return cell(0, 7).toInt() > 0 || !main->Converting(); }));
+        ASSERT_TRUE(clickAt(buttonPoint(main->bPause)));
+        ASSERT_TRUE(main->Converting()) << "the first job ended before the pause";
+        ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
+        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+        settle();
+    }
 };
 
 // After the options dialog closes, the first click on a row chooses it; the
@@ -960,7 +973,7 @@ TEST_F(JobListX11, StopWithThePointerLeavesTheRowsAtWhatTheyReached)
         } else {
             // What it reached: no less than shown at the pause (a report
             // on its way then may still arrive), never the full 100.
-            EXPECT_EQ(cell(r, 9), main->Jobs(r)->State == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+            EXPECT_EQ(cell(r, 9), String::number(main->Jobs(r)->State == 1 ? StatusStopped : StatusWaiting));
             EXPECT_GE(cell(r, 7).toInt(), reached[r].toInt());
             EXPECT_LT(cell(r, 7).toInt(), 100);
         }
@@ -1077,23 +1090,21 @@ TEST_F(JobListX11, TheLogFollowsAfterAFailureAndAShortInputIsNoPlainSuccess)
 }
 
 // After Stop each row says how far it got: the job stopped on its way shows
-// the started picture, the job never started the waiting one. Convert then
+// the stopped picture, not the converting one, and the log says where it
+// stopped; the job never started shows the waiting one. Convert then
 // converts what the stop left, the stopped job into the output it began.
 TEST_F(JobListX11, AfterStopConvertConvertsWhatTheStopLeft)
 {
     addVideos(longClips(2), clickOk);
-    main->ThreadCount = 1;
-    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
-    ASSERT_TRUE(pumpUntil([this] { return cell(0, 7).toInt() > 0 || !main->Converting(); }));
-    ASSERT_TRUE(clickAt(buttonPoint(main->bPause)));
-    ASSERT_TRUE(main->Converting()) << "the first job ended before the pause";
-    ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
-    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
-    settle();
-    ASSERT_EQ(cell(0, 9), QStringLiteral("1"));
+    convertAndStopOnItsWay();
+    ASSERT_EQ(main->Jobs(0)->State, 1);
+    EXPECT_EQ(cell(0, 9), String::number(StatusStopped));
     QImage image = shot();
-    EXPECT_EQ(statusShown(image, 0), 1);
-    EXPECT_EQ(statusShown(image, 1), 0);
+    EXPECT_EQ(statusShown(image, 0), StatusStopped);
+    EXPECT_EQ(statusShown(image, 1), StatusWaiting);
+    const QStringList stops = log().filter(QStringLiteral(" was stopped at "));
+    ASSERT_EQ(stops.size(), 1) << log().join(u'\n').toStdString();
+    EXPECT_EQ(stops[0], QStringLiteral("***File \"long0.avi\" was stopped at %1 %; Convert converts it again.").arg(cell(0, 7)));
     const String begun = main->Jobs(0)->OutputFileName;
     EXPECT_TRUE(QFileInfo(begun).isFile());
 
