@@ -62,6 +62,8 @@ VORLANE_RESOURCESTRING(SPartialsRemoved, "Unfinished outputs of an earlier run w
 VORLANE_RESOURCESTRING(SInputEndedEarly,
                        "WARNING: %s ended at %s, before its stated length of %s; the output holds what was there.");
 VORLANE_RESOURCESTRING(SJobStopped, "***File \"%s\" was stopped at %s %%; Convert converts it again.");
+VORLANE_RESOURCESTRING(SStoppedPartRemoved,
+                       "The unfinished output %s of a stopped conversion was removed; the job now writes %s.");
 }  // namespace MainConsts
 
 // Messages the main window posts to itself.
