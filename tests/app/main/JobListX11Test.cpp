@@ -1255,10 +1255,17 @@ TEST_F(JobListX11, AStoppedJobWritesTheFileItsNameGivesNowAndOnlyItsOwnPartGoes)
         }
         if (c.Edit)
             editJob(0, c.Edit);
+        const qsizetype logged = log().size();
         convertAll();
         ASSERT_EQ(main->JobCount(), 1) << log().join(u'\n').toStdString();
         EXPECT_EQ(cell(0, 9), String::number(StatusConverted));
         const QString output = folder.filePath(QString::fromLatin1(c.Output));
+        // The log tells of the part removed, and of no other file.
+        const QStringList removals = log().mid(logged).filter(QStringLiteral(" was removed"));
+        const QStringList told{QStringLiteral("The unfinished output %1 of a stopped conversion was removed; the job now writes %2.")
+                                   .arg(begun, output)};
+        EXPECT_EQ(removals.join(u'\n').toStdString(),
+                  (c.Edit && !c.UserReplacesThePart ? told : QStringList()).join(u'\n').toStdString());
         EXPECT_EQ(main->Jobs(0)->OutputFileName.toStdString(), output.toStdString());
         // The stopped part went, or the user's file stayed as the user left it;
         // nothing else is there.
