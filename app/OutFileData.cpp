@@ -114,7 +114,7 @@ String TOutputNamer::canonical(const String& FileName)
     return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + u'/' + info.fileName();
 }
 
-bool TOutputNamer::taken(const String& FileName) const
+bool TOutputNamer::taken(const String& FileName, const String& Own) const
 {
     const String key = canonical(FileName);
     if (FReserved.contains(key) || FInputs.contains(key))
@@ -123,6 +123,8 @@ bool TOutputNamer::taken(const String& FileName) const
     // ignores case, reach an input by another name: the file's identity tells.
     if (const std::optional<TFileId> id = fileId(FileName); id && FInputIds.contains(*id))
         return true;
+    if (!Own.isEmpty() && key == canonical(Own))
+        return false;  // the file there is the job's own
     return !FOverwriteFiles && QFileInfo::exists(FileName);
 }
 
@@ -131,19 +133,13 @@ void TOutputNamer::Release(const String& FileName)
     FReserved.remove(canonical(FileName));
 }
 
-bool TOutputNamer::Reuse(const String& FileName)
+bool TOutputNamer::Reserved(const String& FileName) const
 {
-    const bool overwriting = FOverwriteFiles;
-    FOverwriteFiles = true;  // the file there is the job's own
-    const bool free = !taken(FileName);
-    FOverwriteFiles = overwriting;
-    if (free)
-        FReserved.insert(canonical(FileName));
-    return free;
+    return FReserved.contains(canonical(FileName));
 }
 
 String TOutputNamer::MakeOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
-                                        const String& TvTypeIndex, const String& Extension)
+                                        const String& TvTypeIndex, const String& Extension, const String& Own)
 {
     String name = Folder + QFileInfo(InputFile).completeBaseName();
     if (CommandOutput == QStringLiteral("vcd") || CommandOutput == QStringLiteral("svcd") ||
@@ -154,7 +150,7 @@ String TOutputNamer::MakeOutputFileName(const String& Folder, const String& Inpu
             name += QStringLiteral("_ntsc");
     }
     String full = name + Extension;
-    for (int n = 1; taken(full); ++n)
+    for (int n = 1; taken(full, Own); ++n)
         full = name + QStringLiteral("_(") + String::number(n) + u')' + Extension;
     FReserved.insert(canonical(full));
     return full;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/OptionValues.h"
+#include "app/PartialOutputs.h"
 #include "engine/FFEncode.h"
 #include "platform/rtl/StringList.h"
 
@@ -26,6 +27,10 @@ public:
     std::unique_ptr<TStringList> InputFiles;
     bool Join = false;
     String OutputFileName;
+    // The mark of the output a stopped conversion of the job left at
+    // OutputFileName: while the file there still bears it, it is the job's
+    // own, to be replaced or removed by the job's next conversion.
+    std::optional<TOutputMark> StoppedOutput;
 
     // The options dialog's values when the job was added or last edited.
     TOptionValues Values;
@@ -104,17 +109,17 @@ public:
     // Folder (with its separator) + Base + the TV suffix for "vcd", "svcd"
     // and "dvd" jobs + Extension; numbered "_(n)" when that name is taken:
     // reserved in this run, an input of the run, or (without overwriting) an
-    // existing file.
+    // existing file. Own, when given, is the file a stopped conversion of
+    // the same job left: the new conversion may replace it, so its existence
+    // does not take its name.
     String MakeOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
-                              const String& TvTypeIndex, const String& Extension);
+                              const String& TvTypeIndex, const String& Extension, const String& Own = String());
 
     // Gives back a name handed out for a job that was not converted.
     void Release(const String& FileName);
 
-    // Hands out again the name a job's stopped conversion wrote its partial
-    // output to, which the new conversion replaces; false when this run has
-    // given it out already or it names an input of the run.
-    bool Reuse(const String& FileName);
+    // Whether this run has handed the name out.
+    bool Reserved(const String& FileName) const;
 
 private:
     struct TFileId {
@@ -123,7 +128,7 @@ private:
         friend size_t qHash(const TFileId& Id, size_t Seed = 0) { return qHashMulti(Seed, Id.Device, Id.Inode); }
     };
     static std::optional<TFileId> fileId(const String& FileName);
-    bool taken(const String& FileName) const;
+    bool taken(const String& FileName, const String& Own = String()) const;
     static String canonical(const String& FileName);
     QSet<String> FInputs;
     QSet<TFileId> FInputIds;

@@ -334,9 +334,10 @@ void TfrmMain::createJobList()
     ImgListStatus = make<TImageList>(this, nullptr, "ImgListStatus");
     ImgListStatus->SetWidth(16);
     ImgListStatus->SetHeight(16);
-    // Waiting, started (converting, or stopped on its way), converted, and
-    // converted only up to where its input ended, short of the length it gave.
-    AddArtwork(ImgListStatus, {"status_waiting", "status_converting", "status_done", "status_short"}, clWindow);
+    // Waiting, converting, converted, converted only up to where its input
+    // ended (short of the length it gave), and stopped on its way.
+    AddArtwork(ImgListStatus, {"status_waiting", "status_converting", "status_done", "status_short", "status_stopped"},
+               clWindow);
 
     vlStyleRepository1 = make<TvlStyleRepository>(this, nullptr, "vlStyleRepository1");
     vlStyleRepository1->ReadPixelsPerInch(96);

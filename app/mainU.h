@@ -61,6 +61,9 @@ VORLANE_RESOURCESTRING(SOpenerFailed, "the desktop's opener failed (exit status 
 VORLANE_RESOURCESTRING(SPartialsRemoved, "Unfinished outputs of an earlier run were removed from %s: %s");
 VORLANE_RESOURCESTRING(SInputEndedEarly,
                        "WARNING: %s ended at %s, before its stated length of %s; the output holds what was there.");
+VORLANE_RESOURCESTRING(SJobStopped, "***File \"%s\" was stopped at %s %%; Convert converts it again.");
+VORLANE_RESOURCESTRING(SStoppedPartRemoved,
+                       "The unfinished output %s of a stopped conversion was removed; the job now writes %s.");
 }  // namespace MainConsts
 
 // Messages the main window posts to itself.
@@ -91,10 +94,20 @@ String CannotOpenText(const String& Target, TShellOpenResult Result, int ExitSta
 // each list apart, then an entry per extension, then all files.
 String BuildOpenDialogFilter(const TSplStr& SplStr);
 
-// The status column's image combo box settings: the four status icons
-// for the values "0" to "3", centred, no descriptions. Kept in a unit of
-// its own: the editors' headers and the computer information's cannot
-// meet in one translation unit (both name an enumerator imOpen).
+// The status column's values; each shows the picture of its number.
+enum : int {
+    StatusWaiting = 0,
+    StatusConverting = 1,
+    StatusConverted = 2,
+    StatusShortOfLength = 3,  // converted to where its input ended, short of the length it gave
+    StatusStopped = 4,        // stopped on its way; its output is a part
+};
+
+// The status column's image combo box settings: a status icon for each of
+// the values "0" on (one per picture of the list), centred, no
+// descriptions. Kept in a unit of its own: the editors' headers and the
+// computer information's cannot meet in one translation unit (both name an
+// enumerator imOpen).
 void configureStatusColumn(TvlCustomEditProperties* AProperties, TImageList* AImages);
 
 class TfrmMain : public TForm {

@@ -145,15 +145,16 @@ void TfrmMain::prepareTasks()
         const String& input = job->InputOptions.FileName;
         const String chosen = edtOutPath->Text().trimmed();
         const String folder = withSeparator(chosen.isEmpty() ? QFileInfo(input).absolutePath() : chosen);
-        // A job stopped on its way wrote part of its output: converted again,
-        // it replaces that, rather than leaving it beside a numbered whole one.
-        const bool again = job->State == 1 && !job->OutputFileName.isEmpty() &&
-                           QFileInfo(job->OutputFileName).isFile() &&
-                           QDir(QFileInfo(job->OutputFileName).absolutePath()) == QDir(folder) &&
-                           p.Namer.Reuse(job->OutputFileName);
-        const String output = again ? job->OutputFileName
-                                    : p.Namer.MakeOutputFileName(folder, input, job->CommandOutput(),
-                                                                 job->TvTypeIndex(), job->Extension);
+        // A job stopped on its way wrote part of its output. Converted again
+        // under the same name, it replaces that part rather than leaving it
+        // beside a numbered whole one; given another profile, TV system or
+        // folder since, it gets the name that choice gives, and the part goes.
+        // Only a file still as the stopped conversion left it is the job's.
+        const String own = job->StoppedOutput && TOutputMark::Of(job->OutputFileName) == job->StoppedOutput
+                               ? job->OutputFileName
+                               : String();
+        const String output = p.Namer.MakeOutputFileName(folder, input, job->CommandOutput(), job->TvTypeIndex(),
+                                                         job->Extension, own);
         job->OutputOptions.FileName = output;
         job->OutputFileName = output;
         const int task = FFEncoder->AddTask(input, &job->InputOptions);
@@ -175,6 +176,12 @@ void TfrmMain::prepareTasks()
             p.Namer.Release(output);
             p.Refused.push_back(job);
             continue;
+        }
+        if (!own.isEmpty() && QFileInfo(own).canonicalFilePath() != QFileInfo(output).canonicalFilePath() &&
+            !p.Namer.Reserved(own)) {
+            if (QFile::remove(own))
+                AddLog(Format(LoadResString(MainConsts::SStoppedPartRemoved), {own, output}));
+            job->StoppedOutput.reset();
         }
         p.TaskJobs.push_back(job);
     }
@@ -378,7 +385,7 @@ void TfrmMain::WMTaskFinished(TMessage&)
     if (row < 0)
         return;
     const size_t t = size_t(task);
-    String shortInput;
+    String shortInput, stopped;
     {
         // The view repaints again also when a change in between raises.
         const TvlGridViewUpdateLock update(lvFilesTableView1);
@@ -410,16 +417,30 @@ void TfrmMain::WMTaskFinished(TMessage&)
             // file promised: the row says so, and the log says why.
             SetGridValue(row, 9, shortOfWhole ? Variant(3) : Variant(2));
             Jobs(row)->State = 2;
+            Jobs(row)->StoppedOutput.reset();
             if (shortOfWhole)
                 shortInput = Format(LoadResString(MainConsts::SInputEndedEarly),
                                     {VarToStr(GridValue(row, 0)).trimmed(), FormatSeconds(last.CurrentDuration / 1000000),
                                      FormatSeconds(last.TotalDuration / 1000000)});
         } else {
             SetGridValue(row, 6, Variant(String()));
+            TOutFileData* job = Jobs(row);
+            // What the stop left is known by its mark, so that the next run
+            // replaces or removes that file and no other.
+            job->StoppedOutput = TOutputMark::Of(job->OutputFileName);
+            // A job stopped on its way neither converts nor waits, nor is it
+            // done: its row and the log say it was stopped, and where.
+            if (job->State == 1) {
+                SetGridValue(row, 9, Variant(StatusStopped));
+                stopped = Format(LoadResString(MainConsts::SJobStopped),
+                                 {QFileInfo(job->InputOptions.FileName).fileName(), VarToStr(GridValue(row, 7))});
+            }
         }
     }
     if (!shortInput.isEmpty())
         ReportFailure(shortInput);
+    if (!stopped.isEmpty())
+        AddLog(stopped);
     updateTotalBar();
 }
 

@@ -13,7 +13,7 @@ void configureStatusColumn(TvlCustomEditProperties* AProperties, TImageList* AIm
     combo->SetPopupAlignment(taCenter);
     combo->Alignment()->SetHorz(taCenter);
     combo->Alignment()->SetVert(taVCenter);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < AImages->Count(); ++i) {
         TvlImageComboBoxItem* item = combo->Items()->Add();
         item->SetImageIndex(i);
         item->SetValue(Variant(String::number(i)));

@@ -5,12 +5,14 @@
 // aspect group and preview.
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -226,10 +228,28 @@ TEST_F(DrawingX11, AboutSaysWhyALinkDidNotOpenInsideTheBoxAndClearOfTheLinks)
                     over += box.valid(x, y) && message(box.pixel(x, y));
             EXPECT_EQ(over, 0) << "the message is drawn over " << other->Name().toStdString();
         }
-        // The whole text is there, each line of it inside the box: the
-        // lines drawn are as many as the text takes at the box's width.
-        const int lines = int(runs(inkRows(box, ink, message)).size());
-        EXPECT_GE(lines, 2) << "a long path and a reason fit one line";
+        // The whole text is there, whatever its length (it names the
+        // program's folder): the lines drawn hold together as much ink as
+        // the text takes in one line, short only of the blanks where it
+        // was broken and the edges of the letters.
+        const String text = about->lblLinkFailed->Caption();
+        const QFontMetrics metrics(about->lblLinkFailed->Font()->QtFont());
+        const int textWidth = metrics.horizontalAdvance(text);
+        const auto lines = runs(inkRows(box, ink, message));
+        int drawn = 0;
+        for (const auto& [top, bottom] : lines) {
+            int left = box.width(), right = -1;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = ink.left(); x <= ink.right(); ++x)
+                    if (message(box.pixel(x, y))) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            drawn += right - left + 1;
+        }
+        const int slack = int(lines.size()) * (metrics.horizontalAdvance(u' ') + 4);
+        EXPECT_GE(drawn, textWidth - slack) << "of \"" << text.toStdString() << "\", " << drawn << " of " << textWidth
+                                            << " pixels drawn in " << lines.size() << " lines";
         EXPECT_TRUE(clickAt(centreOf(about->btnOk)));
     });
     poll.start(50);

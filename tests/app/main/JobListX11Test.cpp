@@ -165,7 +165,7 @@ TEST_F(JobListWindow, AStoppedRunLeavesEachRowAtWhatItReached)
             ++converted;
             continue;
         }
-        EXPECT_EQ(cell(r, 9), main->Jobs(r)->State == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(cell(r, 9), String::number(main->Jobs(r)->State == 1 ? StatusStopped : StatusWaiting));
         if (cell(r, 7).toInt() > 0) {
             EXPECT_EQ(main->Jobs(r)->State, 1);
         }
@@ -654,6 +654,75 @@ protected:
         view->viewport()->update();
         return view->viewport()->rect().contains(view->cursorRect(end).center());
     }
+    // Convert with the pointer, then, once the first row has gone part of
+    // the way, Pause (so that the stop surely finds it on its way) and Stop.
+    void convertAndStopOnItsWay()
+    {
+        main->ThreadCount = 1;
+        ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+        ASSERT_TRUE(pumpUntil([this] { return cell(0, 7).toInt() > 0 || !main->Converting(); }));
+        ASSERT_TRUE(clickAt(buttonPoint(main->bPause)));
+        ASSERT_TRUE(main->Converting()) << "the first job ended before the pause";
+        ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
+        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+        settle();
+    }
+    // Convert with the pointer, to the run's end.
+    void convertAll()
+    {
+        ASSERT_TRUE(main->bStart->Enabled());
+        ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+        settle();
+    }
+    // The row's Conversion Settings opened with a double click; body works
+    // the dialog, then OK is pressed with the pointer.
+    void editJob(int row, const std::function<void(TfrmOption&)>& body)
+    {
+        bool done = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            TfrmOption* options = main->frmOption;
+            if (done || options == nullptr || !options->Modal() || options->ModalResult() != mrNone ||
+                !options->Widget()->windowHandle() || !options->Widget()->windowHandle()->isExposed())
+                return;
+            done = true;
+            body(*options);
+            clickOk(*options);
+        });
+        poll.start(50);
+        ASSERT_TRUE(xpointer::MoveTo(rowPoint(row)));
+        ASSERT_TRUE(xpointer::Click(2));
+        ASSERT_TRUE(pumpUntil([&] { return done && main->frmOption == nullptr; }));
+        poll.stop();
+        settle();
+    }
+    // The format list opened with a click, a profile's name typed, Return.
+    static void chooseProfile(TfrmOption& options, const QString& name)
+    {
+        ASSERT_TRUE(clickAt(centreOf(options.cmbFormats)));
+        ASSERT_TRUE(xpointer::WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), name}));
+        ASSERT_TRUE(key(QStringLiteral("Return")));
+        ASSERT_TRUE(xpointer::WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        ASSERT_TRUE(options.cmbFormats->Text().startsWith(name)) << options.cmbFormats->Text().toStdString();
+    }
+    // What the ffprobe tool reads of a file: the entries asked for, one
+    // line per section, values separated by commas.
+    static QString probed(const QString& file, const QString& entries, const QString& streams = QString(),
+                          bool countPackets = false)
+    {
+        QStringList args{QStringLiteral("-v"), QStringLiteral("error")};
+        if (countPackets)
+            args << QStringLiteral("-count_packets");
+        if (!streams.isEmpty())
+            args << QStringLiteral("-select_streams") << streams;
+        args << QStringLiteral("-show_entries") << entries << QStringLiteral("-of") << QStringLiteral("csv=p=0") << file;
+        QProcess p;
+        p.start(QStringLiteral("ffprobe"), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
 };
 
 // After the options dialog closes, the first click on a row chooses it; the
@@ -960,7 +1029,7 @@ TEST_F(JobListX11, StopWithThePointerLeavesTheRowsAtWhatTheyReached)
         } else {
             // What it reached: no less than shown at the pause (a report
             // on its way then may still arrive), never the full 100.
-            EXPECT_EQ(cell(r, 9), main->Jobs(r)->State == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+            EXPECT_EQ(cell(r, 9), String::number(main->Jobs(r)->State == 1 ? StatusStopped : StatusWaiting));
             EXPECT_GE(cell(r, 7).toInt(), reached[r].toInt());
             EXPECT_LT(cell(r, 7).toInt(), 100);
         }
@@ -1077,23 +1146,21 @@ TEST_F(JobListX11, TheLogFollowsAfterAFailureAndAShortInputIsNoPlainSuccess)
 }
 
 // After Stop each row says how far it got: the job stopped on its way shows
-// the started picture, the job never started the waiting one. Convert then
+// the stopped picture, not the converting one, and the log says where it
+// stopped; the job never started shows the waiting one. Convert then
 // converts what the stop left, the stopped job into the output it began.
 TEST_F(JobListX11, AfterStopConvertConvertsWhatTheStopLeft)
 {
     addVideos(longClips(2), clickOk);
-    main->ThreadCount = 1;
-    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
-    ASSERT_TRUE(pumpUntil([this] { return cell(0, 7).toInt() > 0 || !main->Converting(); }));
-    ASSERT_TRUE(clickAt(buttonPoint(main->bPause)));
-    ASSERT_TRUE(main->Converting()) << "the first job ended before the pause";
-    ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
-    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
-    settle();
-    ASSERT_EQ(cell(0, 9), QStringLiteral("1"));
+    convertAndStopOnItsWay();
+    ASSERT_EQ(main->Jobs(0)->State, 1);
+    EXPECT_EQ(cell(0, 9), String::number(StatusStopped));
     QImage image = shot();
-    EXPECT_EQ(statusShown(image, 0), 1);
-    EXPECT_EQ(statusShown(image, 1), 0);
+    EXPECT_EQ(statusShown(image, 0), StatusStopped);
+    EXPECT_EQ(statusShown(image, 1), StatusWaiting);
+    const QStringList stops = log().filter(QStringLiteral(" was stopped at "));
+    ASSERT_EQ(stops.size(), 1) << log().join(u'\n').toStdString();
+    EXPECT_EQ(stops[0], QStringLiteral("***File \"long0.avi\" was stopped at %1 %; Convert converts it again.").arg(cell(0, 7)));
     const String begun = main->Jobs(0)->OutputFileName;
     EXPECT_TRUE(QFileInfo(begun).isFile());
 
@@ -1121,6 +1188,116 @@ TEST_F(JobListX11, AfterStopConvertConvertsWhatTheStopLeft)
         EXPECT_NEAR(QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble(), 40.0, 0.5) << r;
     }
     EXPECT_FALSE(main->bStart->Enabled());
+}
+
+// A stopped job converted again writes the file its name gives now. Given
+// another profile or TV system after the stop, it is converted into the new
+// name, and the part the stopped run wrote under the old one goes; a file
+// the user put in that part's place is the user's, and stays.
+TEST_F(JobListX11, AStoppedJobWritesTheFileItsNameGivesNowAndOnlyItsOwnPartGoes)
+{
+    const auto m1v = [](TfrmOption& options) { chooseProfile(options, QStringLiteral("M1V Format no audio")); };
+    // The TV system's button clicked: 0 PAL, 1 NTSC.
+    const auto tvSystem = [](int index) {
+        return [index](TfrmOption& options) {
+            TRadioButton* button = options.grpNorm->Buttons(index);
+            ASSERT_TRUE(button->Visible() && button->Enabled());
+            const TPoint at = button->ClientToScreen(TPoint{8, button->Height() / 2});
+            ASSERT_TRUE(clickAt(QPoint(at.X, at.Y)));
+            ASSERT_EQ(options.grpNorm->ItemIndex(), index);
+        };
+    };
+    const QByteArray usersOwn("the user's own file");
+    struct Case {
+        const char* Name;
+        const char* Profile;  // chosen when the clip is added; null: the dialog's first
+        std::function<void(TfrmOption&)> Edit;  // after the stop; null: not edited
+        bool UserReplacesThePart;
+        const char* Begun;   // the stopped run's output
+        const char* Output;  // the next run's
+        // What ffprobe reads of the output: the format, then each stream (the
+        // clip has no sound).
+        const char* Format;
+        const char* Streams;
+    } cases[] = {
+        {"another profile", nullptr, m1v, false, "long0.mpg", "long0.m1v", "mpegvideo", "mpeg1video,video,1280,720"},
+        {"another TV system", "VCD Video", tvSystem(1), false, "long0_pal.mpg", "long0_ntsc.mpg", "mpeg",
+         "mpeg1video,video,352,240"},
+        {"another profile, the part replaced by the user", nullptr, m1v, true, "long0.mpg", "long0.m1v", "mpegvideo",
+         "mpeg1video,video,1280,720"},
+        {"the same name, the part replaced by the user", nullptr, nullptr, true, "long0.mpg", "long0_(1).mpg", "mpeg",
+         "mpeg1video,video,1280,720"},
+    };
+    const QStringList inputs = longClips(1);
+    // Each case from an empty list; a case that fails ends, the next runs.
+    const auto run = [&](const Case& c) {
+        const QDir folder(main->edtOutPath->Text());
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(folder.filePath(name));
+        addVideos(inputs, [&](TfrmOption& options) {
+            if (c.Profile != nullptr) {
+                chooseProfile(options, QString::fromLatin1(c.Profile));
+                if (options.grpNorm->Visible())
+                    tvSystem(0)(options);
+            }
+            clickOk(options);
+        });
+        convertAndStopOnItsWay();
+        ASSERT_EQ(main->Jobs(0)->State, 1);
+        const QString begun = folder.filePath(QString::fromLatin1(c.Begun));
+        ASSERT_EQ(main->Jobs(0)->OutputFileName.toStdString(), begun.toStdString());
+        ASSERT_TRUE(QFileInfo(begun).size() > 0);
+        if (c.UserReplacesThePart) {
+            QFile::remove(begun);
+            QFile own(begun);
+            ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+            own.write(usersOwn);
+        }
+        if (c.Edit)
+            editJob(0, c.Edit);
+        const qsizetype logged = log().size();
+        convertAll();
+        ASSERT_EQ(main->JobCount(), 1) << log().join(u'\n').toStdString();
+        EXPECT_EQ(cell(0, 9), String::number(StatusConverted));
+        const QString output = folder.filePath(QString::fromLatin1(c.Output));
+        // The log tells of the part removed, and of no other file.
+        const QStringList removals = log().mid(logged).filter(QStringLiteral(" was removed"));
+        const QStringList told{QStringLiteral("The unfinished output %1 of a stopped conversion was removed; the job now writes %2.")
+                                   .arg(begun, output)};
+        EXPECT_EQ(removals.join(u'\n').toStdString(),
+                  (c.Edit && !c.UserReplacesThePart ? told : QStringList()).join(u'\n').toStdString());
+        EXPECT_EQ(main->Jobs(0)->OutputFileName.toStdString(), output.toStdString());
+        // The stopped part went, or the user's file stayed as the user left it;
+        // nothing else is there.
+        QStringList expected{QString::fromLatin1(c.Output)};
+        if (c.UserReplacesThePart) {
+            QFile own(begun);
+            EXPECT_TRUE(own.open(QIODevice::ReadOnly));
+            EXPECT_EQ(own.readAll(), usersOwn);
+            expected << QString::fromLatin1(c.Begun);
+        }
+        expected.sort();
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' ').toStdString(), expected.join(u' ').toStdString());
+        EXPECT_EQ(probed(output, QStringLiteral("format=format_name")).toStdString(), c.Format);
+        EXPECT_EQ(probed(output, QStringLiteral("stream=codec_name,codec_type,width,height")).toStdString(), c.Streams);
+        // The whole clip: its pictures at their rate last its 40 s.
+        const QStringList video =
+            probed(output, QStringLiteral("stream=r_frame_rate,nb_read_packets"), QStringLiteral("v:0"), true).split(u',');
+        ASSERT_EQ(video.size(), 2);
+        const QStringList rate = video[0].split(u'/');
+        ASSERT_EQ(rate.size(), 2);
+        EXPECT_NEAR(video[1].toDouble() * rate[1].toDouble() / rate[0].toDouble(), 40.0, 0.5) << video.join(u' ').toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        run(c);
+        if (main->Converting()) {
+            ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
+        }
+        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+        ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
+        ASSERT_EQ(dc->GetRecordCount(), 0);
+    }
 }
 
 // A held run shows no speed: the FPS cell is empty on the screen while the

@@ -938,7 +938,7 @@ TEST_F(MainWindow, ToolBarMenusListAndHeaderShowTheirPictures)
     const struct {
         TImageList* list;
         int size, count;
-    } lists[] = {{main->ImageList1, 48, 10}, {main->ImageList2, 16, 12}, {main->ImgListStatus, 16, 4}};
+    } lists[] = {{main->ImageList1, 48, 10}, {main->ImageList2, 16, 12}, {main->ImgListStatus, 16, 5}};
     for (const auto& l : lists) {
         SCOPED_TRACE(l.list->Name().toStdString());
         EXPECT_EQ(l.list->Width(), l.size);
