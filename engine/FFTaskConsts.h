@@ -108,6 +108,7 @@ VORLANE_RESOURCESTRING(SInjectFrameFailed, "Failed to inject frame into filter n
 VORLANE_RESOURCESTRING(SSinkFailed, "AV Filter told us it has a frame available but failed to output one");
 VORLANE_RESOURCESTRING(SDrop, "*** drop!");
 VORLANE_RESOURCESTRING(SDup, "*** %d dup!");
+VORLANE_RESOURCESTRING(SDuplicationTooLarge, "%d frame duplication too large, skipping");
 VORLANE_RESOURCESTRING(SStatusFrame, "frame=%5d fps=%3d q=%3.1f ");
 VORLANE_RESOURCESTRING(SStatusSize, "size=%8.0fkB time=%.2d:%.2d:%.2d.%.2d bitrate=%6.1fkbits/s");
 VORLANE_RESOURCESTRING(SStatusDupDrop, " dup=%d drop=%d");
