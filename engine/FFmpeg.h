@@ -173,6 +173,10 @@ struct TSourceFile {
     // The reading ended on an error, or what was read was damaged: a read
     // error, a packet marked corrupt, or a packet its decoder refused.
     bool Damaged = false;
+    // The file is cut or broken: its reading ended on an error, its last
+    // packet came short, or its index names packets past its end.
+    bool Cut = false;
+    bool LastPacketCorrupt = false;  // the last packet read came short or damaged
     // Reads the input's information once, when it is opened; it never
     // touches the context again, so the task may free it at any time.
     std::unique_ptr<TFFDecoder> Decoder;

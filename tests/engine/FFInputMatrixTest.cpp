@@ -606,6 +606,94 @@ TEST(FFInputProbeTest, TheProbeFindsTheLayerTwoAudioOfATransportStream)
     FFLoader()->UnloadLibs(EncoderLibraries);
 }
 
+// What the engine logs at warning level or above while it converts one input.
+class FFInputWarningsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFLoader()->LoadLibs(EncoderLibraries)) << FFLoader()->LastError().toStdString();
+        ASSERT_TRUE(FDir.isValid());
+        FLogger = std::make_unique<TFFLogger>(nullptr);
+        FLogger->SetLogLevel(llWarning);
+        FLogger->OnLog = TLogEvent::FromFunction([this](TObject*, uint32_t, TLogLevel level, const String& text) {
+            const std::lock_guard guard(FLock);
+            if (level <= llWarning)
+                FLines << text;
+        });
+    }
+    void TearDown() override
+    {
+        while (CheckSynchronize()) {
+        }
+        FLogger.reset();
+        FFLoader()->UnloadLibs(EncoderLibraries);
+    }
+    QString path(const char* name) const { return FDir.filePath(QString::fromLatin1(name)); }
+    bool make(const char* args, const QString& file)
+    {
+        const vorlane::test::TToolRun run = vorlane::test::RunTool(
+            QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
+                << words(args, FDir.path()) << file,
+            QProcess::MergedChannels);
+        EXPECT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
+        return run.Finished && run.ExitCode == 0;
+    }
+    // Converts; what was logged, or the error text when it failed.
+    QStringList convert(const QString& input, const char* options)
+    {
+        {
+            TCustomFFmpeg task;
+            if (task.OpenInput(nullptr, input) < 0)
+                return {task.LastErrorText()};
+            task.ParseOptions(options);
+            if (task.OpenOutput(path("out.mpg")) < 0)
+                return {task.LastErrorText()};
+            task.Start();
+            EXPECT_TRUE(!task.Failed() && task.Finished()) << task.ErrorMessage().toStdString();
+        }
+        while (CheckSynchronize()) {
+        }
+        const std::lock_guard guard(FLock);
+        return std::exchange(FLines, {});
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TFFLogger> FLogger;
+    std::mutex FLock;
+    QStringList FLines;
+};
+
+// A file cut short is reported however little of it is lost; a whole file
+// is not, even where its sound ends a little after its pictures.
+TEST_F(FFInputWarningsTest, ACutFileIsReportedHoweverLittleIsMissing)
+{
+    const QString whole = path("whole.mp4");
+    ASSERT_TRUE(make("-f lavfi -i testsrc2=s=160x120:r=25:d=4 -f lavfi -i sine=f=440:r=48000:d=4.03 -c:v libx264 "
+                     "-preset ultrafast -c:a aac -movflags +faststart",
+                     whole));
+    const QByteArray bytes = readBytes(whole);
+    const struct {
+        int PerMille;  // of the file's bytes that are left
+        bool Cut;
+    } cases[] = {{1000, false}, {999, true}, {990, true}, {950, true}, {600, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.PerMille);
+        const QString input = path("cut.mp4");
+        ASSERT_TRUE(writeBytes(input, bytes.left(bytes.size() * c.PerMille / 1000)));
+        const QStringList said = convert(input, "-target ntsc-vcd -threads 1");
+        const auto line = std::find_if(said.cbegin(), said.cend(), [](const QString& l) {
+            return l.contains(QLatin1String("the input ended at"));
+        });
+        ASSERT_EQ(line != said.cend(), c.Cut) << said.join(QLatin1Char('\n')).toStdString();
+        if (c.Cut) {
+            EXPECT_TRUE(line->startsWith(input + QStringLiteral(": the input ended at 00:00:0")) &&
+                        line->contains(QStringLiteral("of the 00:00:04.")))
+                << line->toStdString();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(UsersInputs, FFInputMatrixTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TInputCase>& info) { return std::string(info.param.Name); });
 
