@@ -694,6 +694,39 @@ TEST_F(FFInputWarningsTest, ACutFileIsReportedHoweverLittleIsMissing)
     }
 }
 
+// A rate that MPEG-1 lists but refuses to encode is changed with a word.
+TEST_F(FFInputWarningsTest, ARateTheEncoderRefusesIsChangedWithAWarning)
+{
+    const struct {
+        const char* Rate;     // the source's
+        const char* Options;  // the output's
+        const char* Said;     // the warning, empty for none
+    } cases[] = {
+        {"15", "-f mpeg -c:v mpeg1video -an",
+         "The encoder mpeg1video takes the frame rate nearest 15/1 only with \"-strict unofficial\"; the output has "
+         "the rate 24000/1001"},
+        {"10", "-f mpeg -c:v mpeg1video -an",
+         "The encoder mpeg1video takes the frame rate nearest 10/1 only with \"-strict unofficial\"; the output has "
+         "the rate 24000/1001"},
+        {"15", "-f mpeg -c:v mpeg1video -an -strict unofficial", ""},
+        {"25", "-f mpeg -c:v mpeg1video -an", ""},
+        {"15", "-f mpeg -c:v mpeg2video -an", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Rate) + " " + c.Options);
+        const QString input = path("rate.mkv");
+        ASSERT_TRUE(make((std::string("-f lavfi -i testsrc2=s=64x48:d=1:r=") + c.Rate + " -c:v libx264 -preset ultrafast")
+                             .c_str(),
+                         input));
+        const QStringList said = convert(input, c.Options);
+        const QStringList rates = said.filter(QStringLiteral("frame rate"));
+        if (*c.Said)
+            EXPECT_EQ(rates, QStringList{QString::fromLatin1(c.Said)}) << said.join(QLatin1Char('\n')).toStdString();
+        else
+            EXPECT_TRUE(rates.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(UsersInputs, FFInputMatrixTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TInputCase>& info) { return std::string(info.param.Name); });
 
