@@ -316,14 +316,13 @@ int64_t median3(const int64_t (&v)[3])
 
 // Each picture out of the graph stands at the output times from the output
 // clock up to its own time plus its duration: it is written once, left out
-// when it comes too late for any, or written more than once when the source
-// skips times. A skipped time shows the picture before it, which is the one
-// the viewer saw there; a picture is never shown before its time (give or
-// take the thresholds that keep jitter from dropping and repeating). The
-// thresholds, roundings and counts are the ffmpeg tool's, so that a rate
-// change or a gap places the same source picture at each output time. A
-// null picture is the end of the stream: the last picture is repeated as
-// often as the last ones repeated theirs.
+// when it comes too late for any, or written more than once when it lasts
+// longer than an output picture. Where the source skips times, the skipped
+// ones show the picture before the gap, the one the viewer saw there, not
+// the next one early. The thresholds, roundings and counts are the ffmpeg
+// tool's, so that a rate change or a gap places the same source picture at
+// each output time. A null picture is the end of the stream: the last
+// picture is repeated as often as the last ones repeated the one before them.
 void TCustomFFmpeg::EncodeVideo(TTargetStream& ost, AVFrame* picture, float quality, int sourceIndex)
 {
     // Pictures past the frame limit (the decoder's and the graph's last
