@@ -2,6 +2,12 @@
 // component and with the ffmpeg tool on the same options, and prints wall
 // time, CPU time and peak memory of both, and their ratios.
 //
+//   vorlane_bench_dvd [rate]
+//
+// The clip has 25 pictures a second unless a rate is given ("30000/1001",
+// "10"): then each conversion also changes the rate, dropping or repeating
+// pictures.
+//
 // Every measured conversion runs in a child process of its own (the engine in
 // a copy of this program), so that both sides are measured the same way:
 // wall clock around the child, its CPU time and peak resident size from wait4.
@@ -162,11 +168,12 @@ int main(int argc, char** argv)
     if (args.size() >= 4 && args[1] == QLatin1String("--engine"))
         return engineChild(args[2], args.mid(3));
 
+    const std::string rate = args.size() >= 2 ? args[1].toStdString() : std::string("25");
     QTemporaryDir dir;
     const std::string clip = QDir(dir.path()).filePath(QStringLiteral("clip720.mp4")).toStdString();
-    std::printf("generating a 30 s 1280x720 H.264 clip...\n");
+    std::printf("generating a 30 s 1280x720 H.264 clip at %s pictures a second...\n", rate.c_str());
     const TMeasure made = runAll({{"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                   "testsrc2=size=1280x720:rate=25:duration=30", "-f", "lavfi", "-i",
+                                   "testsrc2=size=1280x720:rate=" + rate + ":duration=30", "-f", "lavfi", "-i",
                                    "sine=frequency=440:sample_rate=48000:duration=30", "-c:v", "libx264", "-preset",
                                    "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip}});
     if (!made.Ok) {

@@ -20,6 +20,7 @@ extern "C" {
     X(av_buffersrc_add_frame_flags) \
     X(av_buffersink_get_frame) \
     X(av_buffersink_get_time_base) \
+    X(av_buffersink_get_frame_rate) \
     X(av_buffersink_get_w) \
     X(av_buffersink_get_h) \
     X(av_buffersink_get_sample_aspect_ratio) \

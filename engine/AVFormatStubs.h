@@ -30,6 +30,9 @@ extern "C" {
     X(av_find_input_format) \
     X(av_guess_format) \
     X(av_read_frame) \
+    X(av_guess_frame_rate) \
+    X(avformat_index_get_entries_count) \
+    X(avformat_index_get_entry) \
     X(av_seek_frame) \
     X(avformat_seek_file) \
     X(avio_size) \

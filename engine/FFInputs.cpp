@@ -148,6 +148,7 @@ int TCustomFFmpeg::OpenInput(TFileOptions* po, const String& fileName)
         file.Duration = ic->duration - o.StartTime;
     file.DurationStated = ic->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
     file.TSOffset = o.InputTSOffset - (FSettings.CopyTS ? 0 : timestamp);
+    file.GivenTSOffset = o.InputTSOffset;
     file.Decoder = std::make_unique<TFFDecoder>(nullptr);
     file.Decoder->AttachFormatContext(ic);
     file.Context = std::move(input);

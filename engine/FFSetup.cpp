@@ -39,7 +39,9 @@ T* copyArray(const T* source, size_t count)
 // extension (15, 5, 10 and 12 fps) which it refuses unless its compliance
 // is "unofficial" or looser: given one of those, the encoder would not open
 // and a webcam's 15 fps clip kept at its own rate could not be converted.
-AVRational nearestEncodableRate(const AVCodec* codec, int strictness, AVRational rate)
+// The second result is the rate the encoder lists nearest, when it is one it
+// refuses.
+std::pair<AVRational, AVRational> nearestEncodableRate(const AVCodec* codec, int strictness, AVRational rate)
 {
     static constexpr AVRational standardMpeg1[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001},
                                                    {30, 1},       {50, 1}, {60000, 1001}, {60, 1}};
@@ -50,9 +52,11 @@ AVRational nearestEncodableRate(const AVCodec* codec, int strictness, AVRational
                                          [r](AVRational s) { return av_cmp_q(*r, s) == 0; }))
             listed.push_back(*r);
     if (listed.empty())
-        return rate;
+        return {rate, AVRational{0, 0}};
     listed.push_back(AVRational{0, 0});
-    return listed[size_t(ff::av_find_nearest_q_idx(rate, listed.data()))];
+    const AVRational chosen = listed[size_t(ff::av_find_nearest_q_idx(rate, listed.data()))];
+    const AVRational nearest = codec->supported_framerates[ff::av_find_nearest_q_idx(rate, codec->supported_framerates)];
+    return {chosen, av_cmp_q(chosen, nearest) ? nearest : AVRational{0, 0}};
 }
 
 // The speaker positions of a layout as a mask; none for a layout that only
@@ -376,7 +380,14 @@ int TCustomFFmpeg::prepareStream(TTargetStream& ost)
         // its other options, or its own.
         if (const AVDictionaryEntry* strict = ff::av_dict_get(ost.EncoderOptions.get(), "strict", nullptr, 0))
             ff::av_opt_set(enc, "strict", strict->value, 0);
-        ost.FrameRate = nearestEncodableRate(ost.Codec, enc->strict_std_compliance, ost.FrameRate);
+        const auto [chosen, refused] = nearestEncodableRate(ost.Codec, enc->strict_std_compliance, ost.FrameRate);
+        // The user learns of a rate the output does not keep, where the
+        // nearest one would have been refused.
+        if (refused.num)
+            logText(llWarning, LoadResStringFmt(SRateNotEncodable, {String::fromLatin1(ost.Codec->name),
+                                                                    ost.FrameRate.num, ost.FrameRate.den,
+                                                                    chosen.num, chosen.den}));
+        ost.FrameRate = chosen;
     }
     enc->time_base = AVRational{ost.FrameRate.den, ost.FrameRate.num};
     enc->framerate = ost.FrameRate;

@@ -181,6 +181,7 @@ TTargetStream& TCustomFFmpeg::CreateVideoStream(TFileOptions& o, AVFormatContext
     ost.ForceFps = forceFps != 0;
     MatchPerStreamOpt(o.TopFieldFirst, oc, st, ost.TopFieldFirst);
     MatchPerStreamOpt(o.Filters, oc, st, ost.FilterChain);
+    ost.ChainGiven = !ost.FilterChain.isEmpty();
     return ost;
 }
 

@@ -101,6 +101,7 @@ VORLANE_RESOURCESTRING(SVideoEncodingFailed, "Video encoding failed");
 VORLANE_RESOURCESTRING(SAudioEncodingFailed, "Audio encoding failed");
 VORLANE_RESOURCESTRING(SBsfFailed, "%s failed for stream %d, codec %s");
 VORLANE_RESOURCESTRING(SWriteFrame, "av_interleaved_write_frame()");
+VORLANE_RESOURCESTRING(SRateNotEncodable, "The encoder %s takes the frame rate nearest %d/%d only with \"-strict unofficial\"; the output has the rate %d/%d");
 VORLANE_RESOURCESTRING(SInputEndedEarly, "%s: the input ended at %s of the %s its header states; what could be read was converted");
 VORLANE_RESOURCESTRING(SInvalidDts, "Invalid DTS: %d PTS: %d in output stream %d:%d, replacing by guess");
 VORLANE_RESOURCESTRING(SNonMonotonousDts, "Non-monotonous DTS in output stream %d:%d; previous: %d, current: %d; changing to %d. This may result in incorrect timestamps in the output file.");
@@ -108,6 +109,7 @@ VORLANE_RESOURCESTRING(SInjectFrameFailed, "Failed to inject frame into filter n
 VORLANE_RESOURCESTRING(SSinkFailed, "AV Filter told us it has a frame available but failed to output one");
 VORLANE_RESOURCESTRING(SDrop, "*** drop!");
 VORLANE_RESOURCESTRING(SDup, "*** %d dup!");
+VORLANE_RESOURCESTRING(SDuplicationTooLarge, "%d frame duplication too large, skipping");
 VORLANE_RESOURCESTRING(SStatusFrame, "frame=%5d fps=%3d q=%3.1f ");
 VORLANE_RESOURCESTRING(SStatusSize, "size=%8.0fkB time=%.2d:%.2d:%.2d.%.2d bitrate=%6.1fkbits/s");
 VORLANE_RESOURCESTRING(SStatusDupDrop, " dup=%d drop=%d");

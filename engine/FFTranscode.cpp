@@ -24,6 +24,27 @@ int64_t outputTime(const TTargetStream& ost)
     return ff::av_rescale_q(ost.LastWrittenDts, ost.Stream->time_base, AV_TIME_BASE_Q);
 }
 
+// Whether the input's index, read from its header, places a packet beyond
+// the end of the file: the file was cut after its header was written.
+bool indexPastEnd(AVFormatContext* ic)
+{
+    if (!ic->pb)
+        return false;
+    const int64_t size = ff::avio_size(ic->pb);
+    if (size <= 0)
+        return false;
+    for (unsigned i = 0; i < ic->nb_streams; ++i) {
+        AVStream* st = ic->streams[i];
+        const int count = ff::avformat_index_get_entries_count(st);
+        if (count <= 0)
+            continue;
+        const AVIndexEntry* last = ff::avformat_index_get_entry(st, count - 1);
+        if (last && last->pos + last->size > size)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void TCustomFFmpeg::Transcode()
@@ -97,14 +118,16 @@ void TCustomFFmpeg::Transcode()
         if (r < 0) {
             input.EndReached = true;
             if (r != AVERROR_EOF && !FAbort.load()) {
-                input.Damaged = true;
+                input.Damaged = input.Cut = true;
                 const String text = ErrorText(input.FileName, r);
                 if (FSettings.ExitOnError)
                     RaiseError(text);
                 logText(llError, text);
             }
-            if (ic->pb && ic->pb->error)
-                input.Damaged = true;
+            // Demuxers end a cut file quietly: its last packet came short,
+            // or its index names packets past the file's end.
+            if ((ic->pb && ic->pb->error) || input.LastPacketCorrupt || indexPastEnd(ic))
+                input.Damaged = input.Cut = true;
             if (FJoinMode) {
                 // Only the current group's input is read: its end is the
                 // group's end, and the last group's end is the output's.
@@ -118,6 +141,7 @@ void TCustomFFmpeg::Transcode()
             continue;
         }
         std::fill(noPacket.begin(), noPacket.end(), false);
+        input.LastPacketCorrupt = packet->flags & AV_PKT_FLAG_CORRUPT;
         if (FSettings.PacketDump)
             ff::av_log(nullptr, AV_LOG_DEBUG, "packet stream %d size %d\n", packet->stream_index, packet->size);
         if (packet->stream_index >= input.StreamCount ||
@@ -127,7 +151,7 @@ void TCustomFFmpeg::Transcode()
         }
         const int sourceIndex = input.FirstStream + packet->stream_index;
         TSourceStream& ist = FSourceStreams[size_t(sourceIndex)];
-        if (packet->flags & AV_PKT_FLAG_CORRUPT)
+        if (input.LastPacketCorrupt)
             input.Damaged = true;
         const AVRational tb = ist.Stream->time_base;
         const int64_t offset = ff::av_rescale_q(input.TSOffset, AV_TIME_BASE_Q, tb);
@@ -228,7 +252,10 @@ void TCustomFFmpeg::WarnShortInputs()
         if (!input.Damaged && !input.DurationStated)
             continue;
         const int64_t converted = std::max<int64_t>(0, input.ReadTo - input.ReadFrom);
-        if (std::llabs(input.Duration - converted) <= 1000000)
+        // A file whose reading broke off is short however little is
+        // missing; otherwise streams that end a little apart are no news.
+        const int64_t missing = input.Duration - converted;
+        if (input.Cut ? missing <= 0 : std::llabs(missing) <= 1000000)
             continue;
         logText(llWarning, LoadResStringFmt(SInputEndedEarly, {input.FileName, clockText(converted),
                                                                clockText(input.Duration)}));

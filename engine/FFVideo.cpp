@@ -1,6 +1,9 @@
 // The video path: decoded pictures through the stream's filter graph, the
 // frame-rate synchronisation that drops and duplicates, and the encoder.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/AVCodecStubs.h"
 #include "engine/AVFilterStubs.h"
@@ -59,8 +62,16 @@ int TCustomFFmpeg::BuildVideoFilterGraph(int sourceIndex, TTargetStream& ost, bo
                             AnsiString::number(ipar->height) + ":pix_fmt=" + AnsiString::number(ipar->format) +
                             ":time_base=1/1000000:pixel_aspect=" + AnsiString::number(sar.num) + '/' +
                             AnsiString::number(sar.den);
+    // The source's rate travels with the pictures: the synchronisation takes
+    // from it how long a picture lasts.
+    const AVRational rate =
+        ff::av_guess_frame_rate(FSourceFiles[size_t(ist.FileIndex)].Context.get(), ist.Stream, nullptr);
+    const AnsiString rateArgs = rate.num > 0 && rate.den > 0 ? AnsiString(":frame_rate=") +
+                                                                   AnsiString::number(rate.num) + '/' +
+                                                                   AnsiString::number(rate.den)
+                                                             : AnsiString();
     int ret = ff::avfilter_graph_create_filter(&ost.FilterSource, ff::avfilter_get_by_name("buffer"), "src",
-                                               args.constData(), nullptr, graph);
+                                               (args + rateArgs).constData(), nullptr, graph);
     if (ret < 0)
         return ret;
     ret = ff::avfilter_graph_create_filter(&ost.FilterSink, ff::avfilter_get_by_name("buffersink"), "out", nullptr,
@@ -233,6 +244,7 @@ int TCustomFFmpeg::DecodeVideo(int sourceIndex, const AVPacket* packet)
                 continue;
             if (ff::av_buffersrc_add_frame_flags(ost.FilterSource, nullptr, 0) >= 0)
                 flushFilteredFrames(sourceIndex, ost, 0);
+            EncodeVideo(ost, nullptr, 0, sourceIndex);
         }
     }
     return drainErrors.First;
@@ -286,6 +298,31 @@ void TCustomFFmpeg::flushFilteredFrames(int sourceIndex, TTargetStream& ost, flo
     }
 }
 
+namespace {
+
+enum class TVideoSync { Passthrough, Constant, ConstantFromFirst, Variable };
+
+// More repeats of one picture than this (an hour at 30 fps) are a broken
+// time stamp, not a gap to fill.
+constexpr int64_t kMaxDuplicates = 3600 * 30;
+
+// The middle one of three.
+int64_t median3(const int64_t (&v)[3])
+{
+    return std::max(std::min(v[0], v[1]), std::min(std::max(v[0], v[1]), v[2]));
+}
+
+}  // namespace
+
+// Each picture out of the graph stands at the output times from the output
+// clock up to its own time plus its duration: it is written once, left out
+// when it comes too late for any, or written more than once when it lasts
+// longer than an output picture. Where the source skips times, the skipped
+// ones show the picture before the gap, the one the viewer saw there, not
+// the next one early. The thresholds, roundings and counts are the ffmpeg
+// tool's, so that a rate change or a gap places the same source picture at
+// each output time. A null picture is the end of the stream: the last
+// picture is repeated as often as the last ones repeated the one before them.
 void TCustomFFmpeg::EncodeVideo(TTargetStream& ost, AVFrame* picture, float quality, int sourceIndex)
 {
     // Pictures past the frame limit (the decoder's and the graph's last
@@ -298,66 +335,162 @@ void TCustomFFmpeg::EncodeVideo(TTargetStream& ost, AVFrame* picture, float qual
     const TTargetFile& of = FTargetFiles[size_t(ost.FileIndex)];
     const double encTb = av_q2d(enc->time_base);
 
-    double d = 0;
-    if (ist_st->start_time != AV_NOPTS_VALUE) {
-        d = av_q2d(ist_st->time_base);
-        const AVRational rate = ist_st->avg_frame_rate;
-        if (rate.num && rate.den && 1.0 / av_q2d(rate) > d)
-            d = 1.0 / av_q2d(rate);
-        d /= encTb;
+    TVideoSync method = TVideoSync::Constant;
+    switch (FSettings.VideoSync) {
+    case 0:
+        method = TVideoSync::Passthrough;
+        break;
+    case 2:
+        method = TVideoSync::Variable;
+        break;
+    case -1: {
+        const AVOutputFormat* format = of.Context->oformat;
+        if (std::strcmp(format->name, "avi") == 0)
+            method = TVideoSync::Variable;
+        else if (format->flags & AVFMT_VARIABLE_FPS)
+            method = (format->flags & AVFMT_NOTIMESTAMPS) ? TVideoSync::Passthrough : TVideoSync::Variable;
+        // A lone stream, or copied time stamps, may start late: the first
+        // picture then starts the output instead of being repeated.
+        const TSourceFile& input = FSourceFiles[size_t(ist.FileIndex)];
+        if (method == TVideoSync::Constant &&
+            ((input.StreamCount == 1 && input.GivenTSOffset == 0) || FSettings.CopyTS))
+            method = TVideoSync::ConstantFromFirst;
+        break;
     }
-    const double syncTime = double(ist.Time - of.StartTime) / 1000000.0 / encTb;
+    default:
+        break;
+    }
 
-    int method = FSettings.VideoSync;
-    if (method == -1) {
-        const int flags = of.Context->oformat->flags;
-        method = (flags & AVFMT_VARIABLE_FPS) ? ((flags & AVFMT_NOTIMESTAMPS) ? 0 : 2) : 1;
+    // The picture's time in the encoder's time base, a little finer than
+    // one tick, and nudged off the exact middle between two ticks.
+    double syncTime = 0;
+    double duration = 0;
+    if (picture) {
+        AVRational tb = enc->time_base;
+        const int log2Den = std::max(0, int(std::bit_width(unsigned(tb.den))) - 1);
+        const int extraBits = std::clamp(29 - log2Den, 0, 16);
+        tb.den <<= extraBits;
+        const int64_t at = picture->pts != AV_NOPTS_VALUE
+                               ? ff::av_rescale_q(picture->pts, ff::av_buffersink_get_time_base(ost.FilterSink), tb)
+                               : ff::av_rescale_q(ist.Time, AV_TIME_BASE_Q, tb);
+        syncTime = double(at - ff::av_rescale_q(of.StartTime, AV_TIME_BASE_Q, tb)) / double(1 << extraBits);
+        if (syncTime != 0)
+            syncTime += (syncTime > 0 ? 1.0 : -1.0) / double(1 << 17);
+
+        const AVRational sinkRate = ff::av_buffersink_get_frame_rate(ost.FilterSink);
+        if (sinkRate.num > 0 && sinkRate.den > 0)
+            duration = 1.0 / (av_q2d(sinkRate) * encTb);
+        if (ist_st->start_time != AV_NOPTS_VALUE && ost.FrameRate.num && ost.FrameRate.den)
+            duration = std::min(duration, 1.0 / (av_q2d(ost.FrameRate) * encTb));
+        // Without a chain of the user's, which may change the rate, the
+        // picture lasts as long as its packet says.
+        if (!ost.ChainGiven) {
+            const long packetDuration =
+                std::lrintf(float(double(picture->pkt_duration) * av_q2d(ist_st->time_base) / encTb));
+            if (packetDuration > 0)
+                duration = double(packetDuration);
+        }
     }
-    int64_t n = 1;
-    if (method == 0) {
-        ost.OutputClock = std::llround(syncTime);
+
+    int64_t repeats = 0;  // how often the last picture fills a gap first
+    int64_t n = 1;        // pictures written, the repeats among them
+    if (!picture) {
+        repeats = n = median3(ost.LastRepeats);
     } else {
-        const double delta = syncTime - double(ost.OutputClock) + d;
-        if (delta < -1.1)
-            n = 0;
-        else if (method == 2) {
+        double delta0 = syncTime - double(ost.OutputClock);
+        double delta = delta0 + duration;
+        // A picture a little late takes the next output time with what is
+        // left of its duration.
+        if (delta0 < 0 && delta > 0 && method != TVideoSync::Passthrough) {
+            syncTime = double(ost.OutputClock);
+            duration += delta0;
+            delta0 = 0;
+        }
+        switch (method) {
+        case TVideoSync::ConstantFromFirst:
+            if (ost.FrameNumber == 0 && delta0 >= 0.5) {
+                delta = duration;
+                delta0 = 0;
+                ost.OutputClock = std::llrint(syncTime);
+            }
+            [[fallthrough]];
+        case TVideoSync::Constant:
+            if (delta < -1.1) {
+                n = 0;
+            } else if (delta > 1.1) {
+                n = std::lrintf(float(delta));
+                if (delta0 > 1.1)
+                    repeats = std::llrintf(float(delta0 - 0.6));
+            }
+            break;
+        case TVideoSync::Variable:
             if (delta <= -0.6)
                 n = 0;
             else if (delta > 0.6)
-                ost.OutputClock = std::llround(syncTime);
-        } else if (delta > 1.1) {
-            n = std::llround(delta);
+                ost.OutputClock = std::llrint(syncTime);
+            break;
+        case TVideoSync::Passthrough:
+            ost.OutputClock = std::llrint(syncTime);
+            break;
         }
     }
-    if (n == 0) {
+    n = std::min<int64_t>(n, ost.MaxFrames - ost.FrameNumber);
+    repeats = std::min(repeats, n);
+    ost.LastRepeats[2] = ost.LastRepeats[1];
+    ost.LastRepeats[1] = ost.LastRepeats[0];
+    ost.LastRepeats[0] = repeats;
+
+    // A picture counts as dropped once the next one shows that it was
+    // never written; a repeat of one that was not written is no duplicate.
+    const int64_t shownLate = repeats && ost.LastDropped ? 1 : 0;
+    if (repeats == 0 && ost.LastDropped) {
         ++FDropFrames;
         FDupOrDropChanged = true;
         logText(llVerbose, LoadResString(SDrop));
-    } else if (n > 1) {
-        FDupFrames += int(n - 1);
+    }
+    if (n > shownLate + (n > repeats ? 1 : 0)) {
+        if (n > kMaxDuplicates) {
+            logText(llError, LoadResStringFmt(SDuplicationTooLarge, {n - 1}));
+            ++FDropFrames;
+            FDupOrDropChanged = true;
+            return;
+        }
+        FDupFrames += int(n - shownLate - (n > repeats ? 1 : 0));
         FDupOrDropChanged = true;
         logText(llVerbose, LoadResStringFmt(SDup, {int(n - 1)}));
     }
-    n = std::min<int64_t>(n, ost.MaxFrames - ost.FrameNumber);
+    ost.LastDropped = n == repeats && picture;
 
     const bool interlacedCoding = enc->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME);
     for (int64_t k = 0; k < n && !FAbort.load(); ++k) {
         if (k > 0 && !PassPauseGate())
             break;
+        AVFrame* in = k < repeats && ost.LastPicture && ost.LastPicture->buf[0] ? ost.LastPicture.get() : picture;
+        if (!in)
+            break;
         if (interlacedCoding && ost.TopFieldFirst >= 0)
-            picture->top_field_first = ost.TopFieldFirst;
-        picture->quality = int(std::lround(quality));
-        picture->pict_type = AV_PICTURE_TYPE_NONE;
-        picture->pts = ost.OutputClock;
+            in->top_field_first = ost.TopFieldFirst;
+        in->quality = int(std::lround(quality));
+        in->pict_type = AV_PICTURE_TYPE_NONE;
+        in->pts = ost.OutputClock;
         if (ost.NextForcedKeyFrame < int(ost.ForcedKeyFrames.size()) &&
             ost.OutputClock >= ost.ForcedKeyFrames[size_t(ost.NextForcedKeyFrame)]) {
-            picture->pict_type = AV_PICTURE_TYPE_I;
+            in->pict_type = AV_PICTURE_TYPE_I;
             ++ost.NextForcedKeyFrame;
         }
-        encodeFrame(ost, PrepareOutputPicture(ost, picture));
+        encodeFrame(ost, PrepareOutputPicture(ost, in));
         ++ost.OutputClock;
         ++ost.FrameNumber;
     }
+
+    if (!ost.LastPicture) {
+        ost.LastPicture.reset(ff::av_frame_alloc());
+        if (!ost.LastPicture)
+            RaiseError(ErrorCodeText(AVERROR(ENOMEM)));
+    }
+    ff::av_frame_unref(ost.LastPicture.get());
+    if (picture)
+        ff::av_frame_move_ref(ost.LastPicture.get(), picture);
 }
 
 void TCustomFFmpeg::encodeFrame(TTargetStream& ost, AVFrame* frame)

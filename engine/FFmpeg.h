@@ -161,6 +161,7 @@ struct TSourceFile {
     bool EndReached = false;
     int FirstStream = 0;
     int64_t TSOffset = 0;  // microseconds, added to every packet time stamp
+    int64_t GivenTSOffset = 0;  // µs, the input's "itsoffset"
     int StreamCount = 0;   // streams that appear later are ignored
     bool RateEmu = false;
     int64_t Duration = -1;  // µs after the start option; -1 unknown
@@ -172,6 +173,10 @@ struct TSourceFile {
     // The reading ended on an error, or what was read was damaged: a read
     // error, a packet marked corrupt, or a packet its decoder refused.
     bool Damaged = false;
+    // The file is cut or broken: its reading ended on an error, its last
+    // packet came short, or its index names packets past its end.
+    bool Cut = false;
+    bool LastPacketCorrupt = false;  // the last packet read came short or damaged
     // Reads the input's information once, when it is opened; it never
     // touches the context again, so the task may free it at any time.
     std::unique_ptr<TFFDecoder> Decoder;
@@ -235,6 +240,12 @@ struct TTargetStream {
     int FrameNumber = 0;
     int SyncSource = -1;
     int64_t OutputClock = 0;  // next output time in the encoder time base
+    // The frame-rate synchronisation's memory: the last picture, kept to fill
+    // a gap before the next; how often each of the last three pictures
+    // repeated the one before it; whether the last one was left out.
+    TFramePtr LastPicture;
+    int64_t LastRepeats[3] = {};
+    bool LastDropped = false;
     std::vector<TBSFPtr> BitstreamFilters;
     const AVCodec* Codec = nullptr;
     int64_t MaxFrames = INT64_MAX;
@@ -250,6 +261,7 @@ struct TTargetStream {
     AVFilterContext* FilterSource = nullptr;
     AVFilterContext* FilterSink = nullptr;
     AnsiString FilterChain;
+    bool ChainGiven = false;  // the user gave a filter chain
     TOwnFilterChainPtr OwnFilters;  // the chain's own filters and the graphs after them
     int SwsFlags = 0;
     TAVDictionaryPtr EncoderOptions;

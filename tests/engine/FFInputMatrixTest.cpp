@@ -34,7 +34,6 @@ enum class TMade { Plain, Truncated, Joined, Copied };
 enum class TSame {
     Bytes,    // the same file
     Decoded,  // the same pictures and sound, decoded; the file differs for the reason given
-    Frames,   // a rate is converted: as many pictures (give or take one) and as long
 };
 
 struct TExpect {
@@ -49,13 +48,21 @@ struct TInputCase {
     const char* Make;
     TMade How = TMade::Plain;
     TExpect Dvd, Vcd;
-    const char* Then = nullptr;  // the copy's arguments (TMade::Copied)
+    // The copy's arguments (TMade::Copied); the duration the list gives
+    // each clip (TMade::Joined), shorter than the clips when not given.
+    const char* Then = nullptr;
     const char* InputOptions = nullptr;  // given to the engine and the tool before the input
+    bool Numbered = false;               // each picture's grey level tells its number
 };
 
 const TExpect kSame{};
-const TExpect kRate25{TSame::Frames, "25 fps to 29.97: duplicates are placed by the engine's own rule"};
-const TExpect kRate2997{TSame::Frames, "29.97 to 25 fps: drops are placed by the engine's own rule"};
+
+// A source whose picture n is a flat grey of level 16 + 3 × (n mod 64):
+// the output tells which source picture stands at each of its times.
+#define VORLANE_NUMBERED(rate, after) \
+    "-f lavfi -i color=s=64x48:r=" rate ":d=4,geq=lum=16+3*mod(N\\,64):cb=128:cr=128" after \
+    " -f lavfi -i sine=f=440:r=48000:d=4"
+#define VORLANE_X264 " -c:v libx264 -preset ultrafast -c:a aac"
 
 const char* const kPhoneClip =
     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
@@ -68,117 +75,143 @@ const char* const kSquarePixels =
 const TInputCase kCases[] = {
     {"TsMp2", "in.ts",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v mpeg2video -c:a mp2 -ac 2",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     {"TsAc3", "in.ts",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
      "-c:a ac3 -ac 2",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     {"TsAac", "in.ts",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v libx264 -preset ultrafast "
      "-c:a aac",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     {"MpegPs", "in.mpg",
      "-f lavfi -i testsrc2=s=352x288:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v mpeg2video -c:a mp2",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     {"MkvTwoAudioAndSubtitles", "in.mkv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -f lavfi "
      "-i sine=f=880:r=44100:d=2 -i {dir}/subs.srt -map 0 -map 1 -map 2 -map 3 -c:v libx264 -preset ultrafast "
      "-c:a:0 aac -c:a:1 ac3 -c:s srt",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     // The marked tracks: the smaller picture and the mono 880 Hz tone.
     {"MkvDefaultTracks", "in.mkv",
      "-f lavfi -i testsrc2=s=640x480:r=25:d=2 -f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi "
      "-i sine=f=440:r=48000:d=2 -f lavfi -i sine=f=880:r=48000:d=2 -map 0 -map 1 -map 2 -map 3 -c:v libx264 "
      "-preset ultrafast -c:a ac3 -ac:a:0 2 -ac:a:1 1 -disposition:v:0 0 -disposition:v:1 default "
      "-disposition:a:0 0 -disposition:a:1 default",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     // A cover picture larger than the video.
     {"Mp4WithCover", "in.mp4",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -f lavfi "
      "-i testsrc2=s=640x480:r=1:d=1 -map 0 -map 1 -map 2 -c:v:0 libx264 -preset ultrafast -c:v:1 mjpeg "
      "-frames:v:1 1 -disposition:v:1 attached_pic -c:a aac",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     {"WebmVp9Opus8kMono", "in.webm",
      "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=8000:d=2 -c:v libvpx-vp9 "
      "-deadline realtime -cpu-used 8 -b:v 300k -c:a libopus -ar 8000 -ac 1",
-     TMade::Plain, kRate2997, kSame},
+     TMade::Plain, kSame, kSame},
     {"MovPcm", "in.mov",
      "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 "
      "-preset ultrafast -c:a pcm_s16le -ac 2",
-     TMade::Plain, kRate2997, kSame},
+     TMade::Plain, kSame, kSame},
     {"AviMpeg4Mp3", "in.avi",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v mpeg4 -c:a libmp3lame",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     {"AviDv", "in.avi",
      "-f lavfi -i testsrc2=s=720x576:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v dvvideo -pix_fmt yuv420p "
      "-c:a pcm_s16le -ac 2",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     {"Flv", "in.flv",
      "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v flv -c:a libmp3lame",
-     TMade::Plain, kRate2997, kSame},
+     TMade::Plain, kSame, kSame},
     {"Wmv", "in.wmv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v wmv2 -c:a wmav2",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     {"OggTheoraVorbis", "in.ogv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v libtheora -c:a libvorbis",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     {"H264TenBit", "in.mp4",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
      "-pix_fmt yuv420p10le -c:a aac",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     {"HevcAc351", "in.mkv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx265 -preset ultrafast "
      "-x265-params log-level=error -c:a ac3 -ac 6",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     // More channels than the disc's encoder takes.
     {"MkvFlac71", "in.mkv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
      "-c:a flac -ac 8",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     {"FiftyP", "in.mp4",
      "-f lavfi -i testsrc2=s=320x240:r=50:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 -preset ultrafast "
      "-c:a aac",
      TMade::Plain, kSame,
-     {TSame::Frames, "50 to 29.97 fps: drops are placed by the engine's own rule"}},
+     kSame},
     {"VariableFrameRate", "in.mkv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=4,select=lt(n\\,25)+not(mod(n\\,3)) -f lavfi -i sine=f=440:r=48000:d=4 "
      "-fps_mode passthrough -c:v libx264 -preset ultrafast -c:a aac",
      TMade::Plain,
-     {TSame::Frames, "gaps between pictures are filled by the engine's own rule"}, kRate25},
+     kSame, kSame},
     {"AudioTwoSecondsLate", "in.mkv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=4 -itsoffset 2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 "
      "-preset ultrafast -c:a aac",
-     TMade::Plain, kSame, kRate25},
+     TMade::Plain, kSame, kSame},
     {"VideoOnly", "in.mp4", "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -c:v libx264 -preset ultrafast", TMade::Plain,
-     kSame, kRate25},
+     kSame, kSame},
     {"ConcatTimestampsBack", "in.ffconcat",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i sine=f=440:r=48000:d=3 -c:v libx264 -preset ultrafast "
      "-c:a aac",
-     TMade::Joined, kSame, kRate25},
+     TMade::Joined, kSame, kSame},
     {"TruncatedMp4", "in.mp4",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i sine=f=440:r=48000:d=6 -c:v libx264 -preset ultrafast "
      "-c:a aac -movflags +faststart",
-     TMade::Truncated, kSame, kRate25},
+     TMade::Truncated, kSame, kSame},
     // Phones store the picture as the sensor lay and say in the display
     // matrix how to turn it.
-    {"PhoneRotated90", "in.mp4", kPhoneClip, TMade::Copied, kSame, kRate25, "-metadata:s:v:0 rotate=90"},
-    {"PhoneRotated180", "in.mp4", kPhoneClip, TMade::Copied, kSame, kRate25, "-metadata:s:v:0 rotate=180"},
-    {"PhoneRotated270", "in.mov", kPhoneClip, TMade::Copied, kSame, kRate25, "-metadata:s:v:0 rotate=270"},
-    {"PhoneRotatedKeptAsStored", "in.mp4", kPhoneClip, TMade::Copied, kSame, kRate25, "-metadata:s:v:0 rotate=90",
+    {"PhoneRotated90", "in.mp4", kPhoneClip, TMade::Copied, kSame, kSame, "-metadata:s:v:0 rotate=90"},
+    {"PhoneRotated180", "in.mp4", kPhoneClip, TMade::Copied, kSame, kSame, "-metadata:s:v:0 rotate=180"},
+    {"PhoneRotated270", "in.mov", kPhoneClip, TMade::Copied, kSame, kSame, "-metadata:s:v:0 rotate=270"},
+    {"PhoneRotatedKeptAsStored", "in.mp4", kPhoneClip, TMade::Copied, kSame, kSame, "-metadata:s:v:0 rotate=90",
      "-noautorotate"},
     // 16:9 said only by the container, over square pixels in the picture.
-    {"AspectInMatroskaOnly", "in.mkv", kSquarePixels, TMade::Copied, kSame, kRate25, "-aspect 16:9"},
-    {"AspectInMp4Only", "in.mp4", kSquarePixels, TMade::Copied, kSame, kRate25, "-aspect 16:9"},
+    {"AspectInMatroskaOnly", "in.mkv", kSquarePixels, TMade::Copied, kSame, kSame, "-aspect 16:9"},
+    {"AspectInMp4Only", "in.mp4", kSquarePixels, TMade::Copied, kSame, kSame, "-aspect 16:9"},
     // Pictures decoded ahead of their turn are still in the decoder when
     // the damaged last one is refused.
     {"TruncatedMp4BFrames", "in.mp4",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i sine=f=440:r=48000:d=6 -c:v libx264 -preset fast "
      "-c:a aac -movflags +faststart",
-     TMade::Truncated, kSame, kRate25},
+     TMade::Truncated, kSame, kSame},
     {"TruncatedMkv", "in.mkv",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i sine=f=440:r=48000:d=6 -c:v libx264 -preset ultrafast "
      "-c:a aac",
-     TMade::Truncated, kSame, kRate25},
+     TMade::Truncated, kSame, kSame},
+    // Rates the targets change: each picture stands where the tool puts it.
+    {.Name = "Numbered25", .File = "in.mp4", .Make = VORLANE_NUMBERED("25", "") VORLANE_X264, .Dvd = kSame,
+     .Vcd = kSame, .Numbered = true},
+    {.Name = "Numbered10", .File = "in.mp4", .Make = VORLANE_NUMBERED("10", "") VORLANE_X264, .Dvd = kSame,
+     .Vcd = kSame, .Numbered = true},
+    {.Name = "Numbered12", .File = "in.mkv", .Make = VORLANE_NUMBERED("12", "") VORLANE_X264, .Dvd = kSame,
+     .Vcd = kSame, .Numbered = true},
+    {.Name = "Numbered23976", .File = "in.mp4", .Make = VORLANE_NUMBERED("24000/1001", "") VORLANE_X264,
+     .Dvd = kSame, .Vcd = kSame, .Numbered = true},
+    {.Name = "Numbered30", .File = "in.mkv", .Make = VORLANE_NUMBERED("30", "") VORLANE_X264, .Dvd = kSame,
+     .Vcd = kSame, .Numbered = true},
+    {.Name = "Numbered50", .File = "in.ts", .Make = VORLANE_NUMBERED("50", "") " -c:v mpeg2video -c:a mp2",
+     .Dvd = kSame, .Vcd = kSame, .Numbered = true},
+    {.Name = "Numbered60", .File = "in.mp4", .Make = VORLANE_NUMBERED("60", "") VORLANE_X264, .Dvd = kSame,
+     .Vcd = kSame, .Numbered = true},
+    // A recording whose pictures jump ahead after the 50th: the gap shows
+    // the picture before it, never the one after.
+    {.Name = "GapOfThreePictures", .File = "in.mp4",
+     .Make = VORLANE_NUMBERED("25", ",setpts=(N+3*gte(N\\,50))/(25*TB)") " -fps_mode passthrough" VORLANE_X264,
+     .Dvd = kSame, .Vcd = kSame, .Numbered = true},
+    {.Name = "GapOfTwentyPictures", .File = "in.mkv",
+     .Make = VORLANE_NUMBERED("25", ",setpts=(N+20*gte(N\\,50))/(25*TB)") " -fps_mode passthrough" VORLANE_X264,
+     .Dvd = kSame, .Vcd = kSame, .Numbered = true},
+    // Three clips, each said to last longer than it does: a gap at each seam.
+    {.Name = "JoinedWithGaps", .File = "in.ffconcat", .Make = VORLANE_NUMBERED("25", "") VORLANE_X264,
+     .How = TMade::Joined, .Dvd = kSame, .Vcd = kSame, .Then = "4.3", .Numbered = true},
 };
 
 struct TTarget {
@@ -202,53 +235,6 @@ bool writeBytes(const QString& name, const QByteArray& bytes)
 {
     QFile f(name);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// The video stream's frame count and the file's duration (s).
-std::pair<int, double> packetsAndDuration(const QString& file)
-{
-    const vorlane::test::TToolRun run = vorlane::test::RunTool(
-        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_packets"),
-                                    QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                                    QStringLiteral("stream=nb_read_packets:format=duration"), QStringLiteral("-of"),
-                                    QStringLiteral("default=nw=1:nk=1"), file});
-    const QStringList lines = QString::fromUtf8(run.Output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return {lines.value(0).toInt(), lines.value(1).toDouble()};
-}
-
-// The video stream's display aspect as ffprobe gives it ("4:3").
-std::string displayAspect(const QString& file)
-{
-    const vorlane::test::TToolRun run = vorlane::test::RunTool(
-        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                    QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                                    QStringLiteral("stream=display_aspect_ratio"), QStringLiteral("-of"),
-                                    QStringLiteral("default=nw=1:nk=1"), file});
-    return run.Output.trimmed().toStdString();
-}
-
-// The luma of the first decoded picture.
-QByteArray firstPicture(const QString& file)
-{
-    return vorlane::test::RunTool(QStringLiteral("ffmpeg"),
-                                  {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                                   QStringLiteral("-i"), file, QStringLiteral("-frames:v"), QStringLiteral("1"),
-                                   QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-                                   QStringLiteral("gray"), QStringLiteral("-")})
-        .Output;
-}
-
-// Peak signal to noise of two pictures of the same size, dB; 0 when the sizes differ.
-double psnr(const QByteArray& a, const QByteArray& b)
-{
-    if (a.isEmpty() || a.size() != b.size())
-        return 0.0;
-    double sum = 0.0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const double d = double(uint8_t(a[i])) - double(uint8_t(b[i]));
-        sum += d * d;
-    }
-    return sum == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
 }
 
 // The middle of the first video packet that ends past offset, or -1.
@@ -313,6 +299,46 @@ std::string decodedDigest(const QString& file, const char* stream)
                                    QStringLiteral("0:%1").arg(QLatin1String(stream)), QStringLiteral("-f"),
                                    QStringLiteral("md5"), QStringLiteral("-")});
     return run.Output.trimmed().toStdString();
+}
+
+// The source picture each decoded picture of the file shows, told by its
+// grey level (see VORLANE_NUMBERED).
+std::vector<int> pictureNumbers(const QString& file)
+{
+    constexpr int side = 8;
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+         QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-vf"),
+         QStringLiteral("scale=%1:%1").arg(side), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("gray"), QStringLiteral("-")});
+    std::vector<int> numbers;
+    for (qsizetype at = 0; at + side * side <= run.Output.size(); at += side * side) {
+        double sum = 0;
+        for (int i = 0; i < side * side; ++i)
+            sum += uint8_t(run.Output[at + i]);
+        numbers.push_back(int(std::lround((sum / (side * side) - 16.0) / 3.0)));
+    }
+    return numbers;
+}
+
+// The numbers around the first place where two sequences differ.
+std::string firstDifference(const std::vector<int>& mine, const std::vector<int>& theirs)
+{
+    size_t at = 0;
+    while (at < mine.size() && at < theirs.size() && mine[at] == theirs[at])
+        ++at;
+    if (at == mine.size() && at == theirs.size())
+        return "the same pictures";
+    auto around = [at](const std::vector<int>& v) {
+        std::string text;
+        for (size_t i = at > 3 ? at - 3 : 0; i < std::min(v.size(), at + 6); ++i)
+            text += std::to_string(v[i]) + ' ';
+        return text;
+    };
+    return "from output picture " + std::to_string(at) + ": engine " + around(mine) + "(" +
+           std::to_string(mine.size()) + " pictures), tool " + around(theirs) + "(" + std::to_string(theirs.size()) +
+           " pictures)";
 }
 
 QStringList words(const char* text, const QString& dir)
@@ -397,13 +423,15 @@ protected:
         }
         case TMade::Joined: {
             // Each clip is said to be shorter than it is: the next one starts
-            // before the last one ended, so the timestamps go back.
+            // before the last one ended, so the timestamps go back. A case
+            // may say they are longer: a gap at each seam.
+            const QByteArray duration = c.Then ? QByteArray(c.Then) : QByteArray("2.2");
             QByteArray list = "ffconcat version 1.0\n";
             for (int i = 0; i < 3; ++i) {
                 const QString clip = QStringLiteral("clip%1.mp4").arg(i);
                 if (!generate(path(clip)))
                     return {};
-                list += "file " + clip.toUtf8() + "\nduration 2.2\n";
+                list += "file " + clip.toUtf8() + "\nduration " + duration + "\n";
             }
             return writeBytes(input, list) ? input : QString();
         }
@@ -518,23 +546,14 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
         EXPECT_NEAR(dominantTone(output), toolTone, toolTone * 0.02);
         switch (expect.Same) {
         case TSame::Bytes:
-            EXPECT_TRUE(mine == theirs) << "sizes " << mine.size() << " and " << theirs.size();
+            EXPECT_TRUE(mine == theirs) << "sizes " << mine.size() << " and " << theirs.size() << "; "
+                                        << (c.Numbered ? firstDifference(pictureNumbers(output), pictureNumbers(reference))
+                                                       : std::string());
             break;
         case TSame::Decoded:
             for (const char* stream : {"v", "a"})
                 EXPECT_EQ(decodedDigest(output, stream), decodedDigest(reference, stream)) << stream << ": " << expect.Why;
             break;
-        case TSame::Frames: {
-            const auto [frames, duration] = packetsAndDuration(output);
-            const auto [toolFrames, toolDuration] = packetsAndDuration(reference);
-            EXPECT_NEAR(frames, toolFrames, 1) << expect.Why;
-            EXPECT_NEAR(duration, toolDuration, 0.1) << expect.Why;
-            // Whatever the rate, the first picture is the same one, turned
-            // and shaped the same.
-            EXPECT_EQ(displayAspect(output), displayAspect(reference));
-            EXPECT_GT(psnr(firstPicture(output), firstPicture(reference)), 30.0);
-            break;
-        }
         }
 
         // Only a file that ended before its header's end is reported short.
@@ -553,7 +572,7 @@ TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
             EXPECT_LT(double(converted) / 1e6, 5.0);
             EXPECT_GT(double(converted) / 1e6, 1.5);
         }
-        if (joined) {
+        if (joined && !c.Then) {  // the clips overlap
             const bool raised = std::any_of(said.cbegin(), said.cend(), [](const QString& line) {
                 return line.startsWith(QLatin1String("Non-monotonous DTS in output stream 0:"));
             });
@@ -585,6 +604,127 @@ TEST(FFInputProbeTest, TheProbeFindsTheLayerTwoAudioOfATransportStream)
         EXPECT_EQ(decoder.FirstAudioStream(), 1);
     }
     FFLoader()->UnloadLibs(EncoderLibraries);
+}
+
+// What the engine logs at warning level or above while it converts one input.
+class FFInputWarningsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFLoader()->LoadLibs(EncoderLibraries)) << FFLoader()->LastError().toStdString();
+        ASSERT_TRUE(FDir.isValid());
+        FLogger = std::make_unique<TFFLogger>(nullptr);
+        FLogger->SetLogLevel(llWarning);
+        FLogger->OnLog = TLogEvent::FromFunction([this](TObject*, uint32_t, TLogLevel level, const String& text) {
+            const std::lock_guard guard(FLock);
+            if (level <= llWarning)
+                FLines << text;
+        });
+    }
+    void TearDown() override
+    {
+        while (CheckSynchronize()) {
+        }
+        FLogger.reset();
+        FFLoader()->UnloadLibs(EncoderLibraries);
+    }
+    QString path(const char* name) const { return FDir.filePath(QString::fromLatin1(name)); }
+    bool make(const char* args, const QString& file)
+    {
+        const vorlane::test::TToolRun run = vorlane::test::RunTool(
+            QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
+                << words(args, FDir.path()) << file,
+            QProcess::MergedChannels);
+        EXPECT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
+        return run.Finished && run.ExitCode == 0;
+    }
+    // Converts; what was logged, or the error text when it failed.
+    QStringList convert(const QString& input, const char* options)
+    {
+        {
+            TCustomFFmpeg task;
+            if (task.OpenInput(nullptr, input) < 0)
+                return {task.LastErrorText()};
+            task.ParseOptions(options);
+            if (task.OpenOutput(path("out.mpg")) < 0)
+                return {task.LastErrorText()};
+            task.Start();
+            EXPECT_TRUE(!task.Failed() && task.Finished()) << task.ErrorMessage().toStdString();
+        }
+        while (CheckSynchronize()) {
+        }
+        const std::lock_guard guard(FLock);
+        return std::exchange(FLines, {});
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TFFLogger> FLogger;
+    std::mutex FLock;
+    QStringList FLines;
+};
+
+// A file cut short is reported however little of it is lost; a whole file
+// is not, even where its sound ends a little after its pictures.
+TEST_F(FFInputWarningsTest, ACutFileIsReportedHoweverLittleIsMissing)
+{
+    const QString whole = path("whole.mp4");
+    ASSERT_TRUE(make("-f lavfi -i testsrc2=s=160x120:r=25:d=4 -f lavfi -i sine=f=440:r=48000:d=4.03 -c:v libx264 "
+                     "-preset ultrafast -c:a aac -movflags +faststart",
+                     whole));
+    const QByteArray bytes = readBytes(whole);
+    const struct {
+        int PerMille;  // of the file's bytes that are left
+        bool Cut;
+    } cases[] = {{1000, false}, {999, true}, {990, true}, {950, true}, {600, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.PerMille);
+        const QString input = path("cut.mp4");
+        ASSERT_TRUE(writeBytes(input, bytes.left(bytes.size() * c.PerMille / 1000)));
+        const QStringList said = convert(input, "-target ntsc-vcd -threads 1");
+        const auto line = std::find_if(said.cbegin(), said.cend(), [](const QString& l) {
+            return l.contains(QLatin1String("the input ended at"));
+        });
+        ASSERT_EQ(line != said.cend(), c.Cut) << said.join(QLatin1Char('\n')).toStdString();
+        if (c.Cut) {
+            EXPECT_TRUE(line->startsWith(input + QStringLiteral(": the input ended at 00:00:0")) &&
+                        line->contains(QStringLiteral("of the 00:00:04.")))
+                << line->toStdString();
+        }
+    }
+}
+
+// A rate that MPEG-1 lists but refuses to encode is changed with a word.
+TEST_F(FFInputWarningsTest, ARateTheEncoderRefusesIsChangedWithAWarning)
+{
+    const struct {
+        const char* Rate;     // the source's
+        const char* Options;  // the output's
+        const char* Said;     // the warning, empty for none
+    } cases[] = {
+        {"15", "-f mpeg -c:v mpeg1video -an",
+         "The encoder mpeg1video takes the frame rate nearest 15/1 only with \"-strict unofficial\"; the output has "
+         "the rate 24000/1001"},
+        {"10", "-f mpeg -c:v mpeg1video -an",
+         "The encoder mpeg1video takes the frame rate nearest 10/1 only with \"-strict unofficial\"; the output has "
+         "the rate 24000/1001"},
+        {"15", "-f mpeg -c:v mpeg1video -an -strict unofficial", ""},
+        {"25", "-f mpeg -c:v mpeg1video -an", ""},
+        {"15", "-f mpeg -c:v mpeg2video -an", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Rate) + " " + c.Options);
+        const QString input = path("rate.mkv");
+        ASSERT_TRUE(make((std::string("-f lavfi -i testsrc2=s=64x48:d=1:r=") + c.Rate + " -c:v libx264 -preset ultrafast")
+                             .c_str(),
+                         input));
+        const QStringList said = convert(input, c.Options);
+        const QStringList rates = said.filter(QStringLiteral("frame rate"));
+        if (*c.Said)
+            EXPECT_EQ(rates, QStringList{QString::fromLatin1(c.Said)}) << said.join(QLatin1Char('\n')).toStdString();
+        else
+            EXPECT_TRUE(rates.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(UsersInputs, FFInputMatrixTest, ::testing::ValuesIn(kCases),

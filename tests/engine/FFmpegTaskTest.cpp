@@ -205,11 +205,10 @@ TEST_F(FFmpegTaskTest, AnMpegRateTheEncoderRefusesBecomesTheNearestItTakes)
                             QStringLiteral("-threads"), QStringLiteral("1")};
         args << QString::fromLatin1(c.Tool).split(QLatin1Char(' ')) << reference;
         tool(QStringLiteral("ffmpeg"), args);
-        // Duplicates are placed by the engine's own rule: as many pictures,
-        // give or take one.
-        const int expected = countFrames(reference);
-        ASSERT_GT(expected, 0);
-        EXPECT_NEAR(countFrames(output), expected, 1);
+        // The same pictures at the same times.
+        const QByteArray expected = readAll(reference);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_TRUE(readAll(output) == expected) << "sizes " << readAll(output).size() << " and " << expected.size();
     }
 }
 
