@@ -450,6 +450,7 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
         if (v.CropOn)
             out.AddVideoFilter(v.CropFilter);
         addFlipAndTurn(out, v.FlipText, rotate);
+        bool pictureFiltered = false;
         const int frameWidth = out.TargetWidth;
         const int frameHeight = out.TargetHeight;
         const double discAspect = out.TargetAspect;
@@ -463,13 +464,17 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
             const int left = (frameWidth - width) / 4 * 2;
             const int top = (frameHeight - height) / 4 * 2;
             out.AddVideoFilter(QStringLiteral("scale=%1:%2").arg(width).arg(height));
+            // The picture's own corrections come before the borders, which stay black.
+            addPictureFilters(out, v);
+            pictureFiltered = true;
             if (width < frameWidth || height < frameHeight)
                 out.AddVideoFilter(
                     Format(QStringLiteral("pad=%d:%d:%d:%d:black"), {frameWidth, frameHeight, left, top}));
         }
         if (!aspect.isEmpty())
             out.AddVideoFilter(QStringLiteral("setdar=") + aspect);
-        addPictureFilters(out, v);
+        if (!pictureFiltered)
+            addPictureFilters(out, v);
         out.AddOutputOption(QStringLiteral("-vf \"") + out.VideoFilters + u'"');
     } else if (videoCodecOn && videoAllowed) {
         bool padded = false;
@@ -511,13 +516,19 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
         }
         if (v.CropOn && sourceHasVideo)
             out.AddVideoFilter(v.CropFilter);
-        if (padded && sourceHasVideo)
+        // Brightness, contrast and saturation act on the picture alone: on
+        // the padded frame they would turn the black bars grey.
+        const bool padding = padded && sourceHasVideo && !padText.isEmpty();
+        if (padding) {
+            addPictureFilters(out, v);
             out.AddVideoFilter(padText);
+        }
 
         addFlipAndTurn(out, v.FlipText, rotate);
         if (quarterTurn && !aspect.isEmpty())
             out.AddVideoFilter(QStringLiteral("setdar=") + aspect);
-        addPictureFilters(out, v);
+        if (!padding)
+            addPictureFilters(out, v);
 
         if (!out.VideoFilters.isEmpty())
             out.AddOutputOption(QStringLiteral("-vf \"") + out.VideoFilters + u'"');

@@ -385,6 +385,50 @@ TEST_F(DiscNorms, APictureWithPixelsThatAreNotSquareKeepsItsShape)
     }
 }
 
+// Brightness raised on a picture that is bordered: the picture brightens,
+// the bars stay black. A 16:9 disc picture turned right into a 16:9 DVD
+// is pillarboxed at 9:16; a 4:3 one kept at its aspect in a 16:9 DVD too.
+TEST_F(DiscNorms, TheBarsStayBlackWhenThePictureIsBrightened)
+{
+    const QString wide = makeClip(FDir.filePath(QStringLiteral("wide576.mpg")), QStringLiteral("720x576"),
+                                  QStringLiteral("16:9"), QStringLiteral("25"));
+    const QString pal = makeClip(FDir.filePath(QStringLiteral("std576.mpg")), QStringLiteral("720x576"),
+                                 QStringLiteral("4:3"), QStringLiteral("25"));
+    const QString dvdPal = QStringLiteral("DVD Video PAL Movie (*.mpg)");
+    std::vector<TJob> jobs;
+    TChoices turned;
+    turned.File = wide;
+    turned.Aspect = QStringLiteral("16:9");
+    turned.Turn = QStringLiteral("Right");
+    turned.Brightness = 50;
+    jobs.push_back(makeJob(dvdPal, turned));
+    TChoices kept;
+    kept.File = pal;
+    kept.Aspect = QStringLiteral("16:9");
+    kept.KeepAspect = true;
+    kept.Brightness = 50;
+    jobs.push_back(makeJob(dvdPal, kept));
+    const std::vector<String> failed = convert(jobs);
+    ASSERT_TRUE(failed.empty()) << failed.front().toStdString();
+
+    const double sourceLevel = decodedFrame(pal).meanOfColumns(300, 420);
+    ASSERT_NEAR(sourceLevel, 126, 6);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(jobs[i].Label.toStdString() + jobs[i].Output.Options.toStdString());
+        // The picture brightened from 126 is near white; bars that took
+        // the brightening are lighter than the picture was.
+        const TFrame frame = decodedFrame(FDir.filePath(QStringLiteral("%1.mpg").arg(i)), 200);
+        ASSERT_EQ(frame.Width, 720);
+        ASSERT_GT(frame.PictureLeft, 8) << "no bars";
+        const int right = frame.PictureLeft + frame.PictureWidth;
+        ASSERT_LT(right, frame.Width - 8) << "no bars";
+        // Clear of the edges, where the coder smears picture into bar.
+        EXPECT_LT(frame.meanOfColumns(0, frame.PictureLeft - 8), 20.0) << "the left bar is not black";
+        EXPECT_LT(frame.meanOfColumns(right + 8, frame.Width), 20.0) << "the right bar is not black";
+        EXPECT_GT(frame.meanOfColumns(frame.PictureLeft + 8, right - 8), sourceLevel + 40) << "not brightened";
+    }
+}
+
 // Every disc profile in both TV types at every quality.
 TEST_F(DiscNorms, EveryProfileTvTypeAndQualityMakesADiscTheToolsTake)
 {
