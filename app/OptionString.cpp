@@ -39,6 +39,33 @@ String replaceAll(const String& text, const String& from, const String& to)
     return result.replace(from, to);
 }
 
+// An aspect as the option line writes it: "a:b" when it is a ratio of
+// small whole numbers (16:9, 4:3), else in fixed notation with three
+// decimals. The ratio keeps the pixel shape exact: 1.778 on a 720x576
+// frame would give pixels of 165:116 rather than 64:45.
+String aspectText(double value)
+{
+    // Continued fractions: the first convergent within a millionth.
+    double rest = value;
+    long long p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+    for (int i = 0; i < 12 && std::isfinite(rest); ++i) {
+        const long long a = static_cast<long long>(std::floor(rest));
+        const long long p = a * p1 + p0, q = a * q1 + q0;
+        if (q > 1000)
+            break;
+        if (p > 0 && std::fabs(double(p) / double(q) - value) <= value * 1e-6)
+            return QStringLiteral("%1:%2").arg(p).arg(q);
+        p0 = p1;
+        q0 = q1;
+        p1 = p;
+        q1 = q;
+        if (rest - double(a) < 1e-12)
+            break;
+        rest = 1.0 / (rest - double(a));
+    }
+    return String::number(value, 'f', 3);
+}
+
 // A frame-rate text as a number: "25", "29.97", "30000/1001"; 0 when unreadable.
 double rateValue(const String& text)
 {
@@ -137,6 +164,17 @@ TBuildEnvironment SystemBuildEnvironment()
     return environment;
 }
 
+double ShownAspect(int Width, int Height, double DisplayAspect)
+{
+    const double stored = ratio(Width, Height);
+    // Square pixels keep the exact quotient of the size (the display aspect
+    // comes as a float), so such a source gives the same line as ever.
+    if (stored <= 0.0 || !(DisplayAspect > 0.0) || !std::isfinite(DisplayAspect) ||
+        std::fabs(DisplayAspect - stored) <= stored * 1e-6)
+        return stored;
+    return DisplayAspect;
+}
+
 String BuildPadFilter(int Top, int Bottom, int Left, int Right, const String& SizeText, int SourceWidth,
                       int SourceHeight)
 {
@@ -220,9 +258,11 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
     const String volume = String::number(v.trcVolume.Position);
 
     String size;
+    bool originalSize = false;
     if (v.cmbFrameSize.Enabled && videoAllowed) {
         String s = v.cmbFrameSize.Text.toLower();
-        if (s != QLatin1String("original")) {
+        originalSize = s == QLatin1String("original");
+        if (!originalSize) {
             size = Trim(cutAtBlank(s));
             out.TargetWidth = lenientInt(TextBefore(QStringLiteral("x"), size));
             out.TargetHeight = lenientInt(TextAfter(QStringLiteral("x"), size));
@@ -245,7 +285,11 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
             fps = QStringLiteral("%1/%2").arg(Source.FrameRateNum).arg(Source.FrameRateDen);
     }
 
-    out.SourceAspect = v.EditMode ? ratio(v.SourceWidth, v.SourceHeight) : ratio(Source.Width, Source.Height);
+    // The source's shape is the one it is shown at: a DVD's 720x576 is 16:9
+    // or 4:3, not 5:4, and a camcorder's 720x480 4:3 is not 3:2.
+    const double sourceShown = ShownAspect(Source.Width, Source.Height, Source.DisplayAspect);
+    out.SourceAspect =
+        v.EditMode ? ShownAspect(v.SourceWidth, v.SourceHeight, v.SourceDisplayAspect) : sourceShown;
     out.TargetAspect = ratio(out.TargetWidth, out.TargetHeight);
 
     // A quarter turn makes the picture's width its height: the display
@@ -262,7 +306,15 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
         a = cutAtBlank(replaceAll(a, QStringLiteral("/"), QStringLiteral(":")));
         // The turned picture's aspect, as exact as the unturned one's.
         String turned;
-        if (a == QLatin1String("auto") || a.isEmpty()) {
+        // The source's own size at "Auto" keeps the source's own shape,
+        // pixels that are not square included.
+        const bool ownShape =
+            originalSize && sourceShown > 0.0 && sourceShown != ratio(out.TargetWidth, out.TargetHeight);
+        if ((a == QLatin1String("auto") || a.isEmpty()) && ownShape) {
+            out.TargetAspect = sourceShown;
+            aspect = aspectText(sourceShown);
+            turned = aspectText(1.0 / sourceShown);
+        } else if (a == QLatin1String("auto") || a.isEmpty()) {
             out.TargetAspect = ratio(out.TargetWidth, out.TargetHeight);
             if (out.TargetAspect > 0.0) {
                 aspect = String::number(out.TargetAspect, 'f', 3);
@@ -398,6 +450,7 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
         if (v.CropOn)
             out.AddVideoFilter(v.CropFilter);
         addFlipAndTurn(out, v.FlipText, rotate);
+        bool pictureFiltered = false;
         const int frameWidth = out.TargetWidth;
         const int frameHeight = out.TargetHeight;
         const double discAspect = out.TargetAspect;
@@ -411,13 +464,17 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
             const int left = (frameWidth - width) / 4 * 2;
             const int top = (frameHeight - height) / 4 * 2;
             out.AddVideoFilter(QStringLiteral("scale=%1:%2").arg(width).arg(height));
+            // The picture's own corrections come before the borders, which stay black.
+            addPictureFilters(out, v);
+            pictureFiltered = true;
             if (width < frameWidth || height < frameHeight)
                 out.AddVideoFilter(
                     Format(QStringLiteral("pad=%d:%d:%d:%d:black"), {frameWidth, frameHeight, left, top}));
         }
         if (!aspect.isEmpty())
             out.AddVideoFilter(QStringLiteral("setdar=") + aspect);
-        addPictureFilters(out, v);
+        if (!pictureFiltered)
+            addPictureFilters(out, v);
         out.AddOutputOption(QStringLiteral("-vf \"") + out.VideoFilters + u'"');
     } else if (videoCodecOn && videoAllowed) {
         bool padded = false;
@@ -459,13 +516,19 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
         }
         if (v.CropOn && sourceHasVideo)
             out.AddVideoFilter(v.CropFilter);
-        if (padded && sourceHasVideo)
+        // Brightness, contrast and saturation act on the picture alone: on
+        // the padded frame they would turn the black bars grey.
+        const bool padding = padded && sourceHasVideo && !padText.isEmpty();
+        if (padding) {
+            addPictureFilters(out, v);
             out.AddVideoFilter(padText);
+        }
 
         addFlipAndTurn(out, v.FlipText, rotate);
         if (quarterTurn && !aspect.isEmpty())
             out.AddVideoFilter(QStringLiteral("setdar=") + aspect);
-        addPictureFilters(out, v);
+        if (!padding)
+            addPictureFilters(out, v);
 
         if (!out.VideoFilters.isEmpty())
             out.AddOutputOption(QStringLiteral("-vf \"") + out.VideoFilters + u'"');

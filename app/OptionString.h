@@ -17,7 +17,14 @@ struct TSourceStreamInfo {
     int Height = -1;
     int FrameRateNum = -1;
     int FrameRateDen = -1;
+    // The shape the picture is shown at, upright (a 16:9 disc's 720x576 is
+    // 1.778); 0 or less when unknown, and the stored size's shape is taken.
+    double DisplayAspect = -1.0;
 };
+
+// The shape a W x H picture is shown at: the display aspect when it is known
+// and its pixels are not square, else exactly W / H; 0 without a size.
+double ShownAspect(int Width, int Height, double DisplayAspect);
 
 // The input record of a job: its file and options.
 struct TBuiltInputOptions {

@@ -387,11 +387,12 @@ void ResetFilterValues(TOptionValues& Values)
 }
 
 void SelectProfile(TOptionValues& Values, const TXMLRootType& ProfileRoot, const String& Group, const String& Desc,
-                   int SourceWidth, int SourceHeight)
+                   int SourceWidth, int SourceHeight, double SourceDisplayAspect)
 {
     ResetFilterValues(Values);
     Values.SourceWidth = SourceWidth;
     Values.SourceHeight = SourceHeight;
+    Values.SourceDisplayAspect = SourceDisplayAspect;
     FillFormatList(Values, ProfileRoot, Group);
     LoadProfile(Values, ProfileRoot, Desc);
     Values.cmbFormats.Text = Desc;

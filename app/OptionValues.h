@@ -75,6 +75,7 @@ struct TOptionValues {
     // The source and the job.
     int SourceWidth = -1;
     int SourceHeight = -1;
+    double SourceDisplayAspect = 0.0;  // the shape the source is shown at; 0: its size's
     int TargetWidth = 0;   // kept from the last build: a disabled size box leaves them
     int TargetHeight = 0;
     bool EditMode = false;
@@ -135,8 +136,9 @@ void ApplyTvType(TOptionValues& Values);
 // The filter, pad and crop values back to off, empty and 0 (a new file starts unfiltered).
 void ResetFilterValues(TOptionValues& Values);
 
-// Loads one profile for a source of that picture size (-1 without video):
+// Loads one profile for a source of that picture size (-1 without video)
+// and display aspect (0 when unknown: the size's shape):
 // the filter values reset, the format list of the group, the profile, then
 // its quality preset. The input record is rebuilt apart (ResetInputOptions).
 void SelectProfile(TOptionValues& Values, const TXMLRootType& ProfileRoot, const String& Group, const String& Desc,
-                   int SourceWidth, int SourceHeight);
+                   int SourceWidth, int SourceHeight, double SourceDisplayAspect = 0.0);

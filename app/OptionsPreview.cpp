@@ -64,10 +64,13 @@ double TfrmOption::PreviewAspect()
 {
     readControls();
     // A quarter turn is not shown by the preview: the output's shape would
-    // not be the unturned picture's.
+    // not be the unturned picture's. The picture is then shown at its own
+    // shape, which for pixels that are not square is not its size's.
     const String rotate = FValues.RotateText.toLower();
-    if (!FValues.cmbFrameSize.Enabled || rotate == QLatin1String("right") || rotate == QLatin1String("left"))
-        return 0.0;
+    if (!FValues.cmbFrameSize.Enabled || rotate == QLatin1String("right") || rotate == QLatin1String("left")) {
+        const double shown = ShownAspect(FSource.Width, FSource.Height, FSource.DisplayAspect);
+        return shown != ShownAspect(FSource.Width, FSource.Height, 0.0) ? shown : 0.0;
+    }
     const TBuiltOutputOptions out = BuildOutputOptions(FValues, FProfileRoot, FSource, FEnvironment);
     // Letterboxed, the picture keeps its own shape inside the output's.
     return FValues.chkKeepAspect && out.SourceAspect > 0.0 ? out.SourceAspect : out.TargetAspect;

@@ -137,6 +137,7 @@ TSourceStreamInfo SourceStreamInfoOf(TFFDecoder& Decoder)
         source.Height = video.Height;
         source.FrameRateNum = video.FrameRateNum;
         source.FrameRateDen = video.FrameRateDen;
+        source.DisplayAspect = video.DisplayAspectRatio;
     }
     return source;
 }
@@ -150,6 +151,7 @@ TFileJobOptions JobOptionsForSource(const TOptionValues& Chosen, const TXMLRootT
     job.Values = Chosen;
     job.Values.SourceWidth = Source.Width;
     job.Values.SourceHeight = Source.Height;
+    job.Values.SourceDisplayAspect = Source.DisplayAspect;
     // Rebuilding the input record also switches the filters off; the
     // batch keeps the user's, so that happens on a copy.
     TOptionValues scratch = Chosen;
@@ -453,7 +455,7 @@ void TfrmOption::SelectProfile(const String& Group, const String& Desc)
     readControls();
     FSource = FDecoder != nullptr ? SourceStreamInfoOf(*FDecoder) : TSourceStreamInfo();
     FInputOptions = ResetInputOptions(FValues, FSource);
-    ::SelectProfile(FValues, FProfileRoot, Group, Desc, FSource.Width, FSource.Height);
+    ::SelectProfile(FValues, FProfileRoot, Group, Desc, FSource.Width, FSource.Height, FSource.DisplayAspect);
     bMpeg->SetDown(Group == MpegGroup);
     writeControls();
 }

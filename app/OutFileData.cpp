@@ -19,10 +19,12 @@ void TOutFileData::SetValues(const TOptionValues& AValues, bool KeepSourceSize)
 {
     const int sourceWidth = Values.SourceWidth;
     const int sourceHeight = Values.SourceHeight;
+    const double sourceDisplayAspect = Values.SourceDisplayAspect;
     Values = AValues;
     if (KeepSourceSize) {
         Values.SourceWidth = sourceWidth;
         Values.SourceHeight = sourceHeight;
+        Values.SourceDisplayAspect = sourceDisplayAspect;
     }
     // The size fields follow the frame-size box only while it is enabled:
     // "Original" is the source's own size, else the box's "WxH".

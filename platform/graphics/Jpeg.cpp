@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <exception>
 
+#include <QImageReader>
+
 extern "C" {
 #include <jpeglib.h>
 #include <jerror.h>
@@ -151,7 +153,16 @@ struct DecodeOptions {
     bool Grayscale;
     int ScaleDenom;
     bool Fast;
+    size_t LimitBytes;  // the most memory a picture may take; 0: no limit
 };
+
+// The toolkit's own limit for reading a picture: the header of a few
+// hundred bytes may declare a picture of gigabytes.
+size_t pictureLimitBytes()
+{
+    const int megabytes = QImageReader::allocationLimit();
+    return megabytes > 0 ? size_t(megabytes) << 20 : 0;
+}
 
 // Returns 0 on success, else the library's message code. Out receives the
 // pixels: RGB32, or Grayscale8.
@@ -167,6 +178,9 @@ int decode(jpeg_decompress_struct* cinfo, ErrorManager* err, SourceManager* src,
         return err->Code != 0 ? err->Code : -1;
     }
     jpeg_create_decompress(cinfo);
+    // The library's own buffers (a progressive picture's coefficients) keep
+    // within the limit as well: beyond it the library fails.
+    cinfo->mem->max_memory_to_use = long(opt->LimitBytes);
     src->Pub.init_source = initSource;
     src->Pub.fill_input_buffer = fillInputBuffer;
     src->Pub.skip_input_data = skipInputData;
@@ -189,6 +203,14 @@ int decode(jpeg_decompress_struct* cinfo, ErrorManager* err, SourceManager* src,
         cinfo->dct_method = JDCT_IFAST;
         cinfo->do_fancy_upsampling = FALSE;
     }
+    // The size the header declares is refused before anything of it is
+    // allocated or decoded.
+    jpeg_calc_output_dimensions(cinfo);
+    const size_t pixelBytes = cinfo->output_components == 1 ? 1 : 4;
+    const size_t lineBytes = (size_t(cinfo->output_width) * pixelBytes + 3) / 4 * 4;
+    if (opt->LimitBytes != 0 && cinfo->output_height != 0 &&
+        lineBytes > opt->LimitBytes / size_t(cinfo->output_height))
+        ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
     jpeg_start_decompress(cinfo);
     const int width = int(cinfo->output_width);
     const int height = int(cinfo->output_height);
@@ -357,7 +379,7 @@ void TJPEGImage::LoadFromStream(TStream* Stream)
     src->StartOfFile = true;
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
-    const DecodeOptions opt{FGrayscale, 1 << int(FScale), FPerformance == jpBestSpeed};
+    const DecodeOptions opt{FGrayscale, 1 << int(FScale), FPerformance == jpBestSpeed, pictureLimitBytes()};
     QImage image;
     const int code = decode(&cinfo, &err, src.get(), &opt, &image);
     if (code != 0 || failure)

@@ -154,6 +154,55 @@ TEST_F(OptionStringTest, AutoAspectComesFromTheTargetSize)
     EXPECT_DOUBLE_EQ(out.TargetAspect, 1.25);
 }
 
+// A source is taken at the shape it is shown at: "Auto" with the source's
+// own size writes that shape as its ratio, and the letterbox fits that
+// shape. Square pixels (whose display aspect the decoder gives as a float)
+// give the line they always gave.
+TEST_F(OptionStringTest, ASourceKeepsTheShapeItIsShownAt)
+{
+    struct Case {
+        const char* Desc;
+        int Width, Height;
+        float Shown;
+        bool Keep;
+        const char* Aspect;  // the option's value
+        const char* Chain;
+    };
+    const Case cases[] = {
+        {"MPEG-I Movie (*.mpg)", 720, 576, 16.0f / 9, false, "16:9", "setdar=16:9,scale=720:576"},
+        {"MPEG-I Movie (*.mpg)", 720, 576, 4.0f / 3, false, "4:3", "setdar=4:3,scale=720:576"},
+        {"MPEG-I Movie (*.mpg)", 720, 480, 4.0f / 3, true, "4:3", "setdar=4:3,scale=720:480"},
+        {"MPEG-I Movie (*.mpg)", 704, 576, 2.21f, false, "221:100", "setdar=221:100,scale=704:576"},
+        {"MPEG-I Movie (*.mpg)", 640, 480, 4.0f / 3, false, "1.333", "setdar=1.333,scale=640:480"},
+        {"MPEG-I Movie (*.mpg)", 640, 480, -1.0f, false, "1.333", "setdar=1.333,scale=640:480"},
+        {"DVD Video PAL Movie (*.mpg)", 720, 576, 4.0f / 3, true, "16:9",
+         "setdar=16:9,scale=540:576,pad=720:576:90:0:black"},
+        {"DVD Video PAL Movie (*.mpg)", 720, 576, 16.0f / 9, true, "16:9", "setdar=16:9,scale=720:576"},
+        {"DVD Video NTSC Movie (*.mpg)", 720, 480, 4.0f / 3, true, "16:9",
+         "setdar=16:9,scale=540:480,pad=720:480:90:0:black"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Desc << " " << c.Width << "x" << c.Height << " at " << c.Shown);
+        TSourceStreamInfo source = SourceOf(c.Width, c.Height);
+        source.DisplayAspect = c.Shown;
+        TOptionValues v = Values(c.Desc, source);
+        v.chkKeepAspect = c.Keep;
+        const TBuiltOutputOptions out = Build(v, source);
+        EXPECT_TRUE(out.Options.contains(QByteArray(" -aspect ") + c.Aspect + ' ')) << out.Options.constData();
+        EXPECT_EQ(out.VideoFilters.toStdString(), c.Chain);
+    }
+
+    // An edited job keeps the shape its source was added with.
+    TSourceStreamInfo source = SourceOf(720, 576);
+    source.DisplayAspect = 4.0f / 3;
+    TOptionValues v = Values("DVD Video PAL Movie (*.mpg)", source);
+    EXPECT_DOUBLE_EQ(v.SourceDisplayAspect, double(4.0f / 3));
+    v.EditMode = true;
+    v.chkKeepAspect = true;
+    source.DisplayAspect = -1.0;
+    EXPECT_EQ(Build(v, source).VideoFilters.toStdString(), "setdar=16:9,scale=540:576,pad=720:576:90:0:black");
+}
+
 TEST_F(OptionStringTest, AnEmptyChainGivesNoVideoFilterOption)
 {
     const TSourceStreamInfo source = SourceOf(640, 480);

@@ -41,9 +41,10 @@ inline TOptionValues ValuesFor(const TXMLRootType& root, const QString& desc, co
 {
     TOptionValues values;
     const QString group = QStringLiteral("mpeg_v");
-    SelectProfile(values, root, group, QStringLiteral("MPEG-I Movie (*.mpg)"), source.Width, source.Height);
+    SelectProfile(values, root, group, QStringLiteral("MPEG-I Movie (*.mpg)"), source.Width, source.Height,
+                  source.DisplayAspect);
     if (path == ppPreset) {
-        SelectProfile(values, root, group, desc, source.Width, source.Height);
+        SelectProfile(values, root, group, desc, source.Width, source.Height, source.DisplayAspect);
     } else {
         values.cmbFormats.Text = desc;
         LoadProfile(values, root, desc);

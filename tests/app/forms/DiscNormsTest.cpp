@@ -4,6 +4,7 @@
 // tools. The source is a tiny generated clip, long enough for a disc's
 // shortest track.
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -87,21 +88,47 @@ protected:
         TOutputOptions Output;
     };
 
+    // What the user chooses besides the profile.
+    struct TChoices {
+        QString File;        // empty: the fixture's clip
+        int Norm = -1;       // -1: the profile's own
+        QString Quality;     // empty: the profile's own
+        QString Turn;        // in the filters dialog
+        QString Aspect;      // empty: the profile's own
+        bool KeepAspect = false;
+        int Brightness = 0;  // 0: the filter stays off
+    };
+
     // The profile chosen, then the TV type (when the profile lets the user
     // choose it), then the quality; OK.
     TJob makeJob(const QString& profile, int norm, const QString& quality, const QString& turn = QString(),
                  const QString& aspect = QString())
     {
-        EXPECT_TRUE(decoder->LoadFile(source)) << decoder->LastError().toStdString();
+        TChoices choices;
+        choices.Norm = norm;
+        choices.Quality = quality;
+        choices.Turn = turn;
+        choices.Aspect = aspect;
+        return makeJob(profile, choices);
+    }
+    TJob makeJob(const QString& profile, const TChoices& choices)
+    {
+        const QString file = choices.File.isEmpty() ? source : choices.File;
+        EXPECT_TRUE(decoder->LoadFile(file)) << decoder->LastError().toStdString();
         TfrmOption dialog(nullptr, decoder.get());
         dialog.Show();
         ChooseItem(dialog.cmbFormats, profile);
+        const QString& aspect = choices.Aspect;
         if (!aspect.isEmpty()) {
             const int index = dialog.grpAspectRatio->Items()->IndexOf(aspect);
             EXPECT_GE(index, 0) << aspect.toStdString();
             clickButton(dialog.grpAspectRatio->Buttons(index));
         }
-        if (!turn.isEmpty()) {
+        if (choices.KeepAspect) {
+            clickButton(dialog.chkKeepAspect);
+            EXPECT_TRUE(dialog.chkKeepAspect->Checked());
+        }
+        if (!choices.Turn.isEmpty() || choices.Brightness != 0) {
             // Chosen in the filters dialog, opened with its button.
             TTimer timer(nullptr);
             timer.SetInterval(10);
@@ -109,7 +136,12 @@ protected:
                 for (int i = 0; i < Screen->FormCount(); ++i)
                     if (auto* filters = dynamic_cast<TfrmFilters*>(Screen->Forms(i)); filters != nullptr && filters->Modal()) {
                         timer.SetEnabled(false);
-                        ChooseItem(filters->cboRotate, turn);
+                        if (!choices.Turn.isEmpty())
+                            ChooseItem(filters->cboRotate, choices.Turn);
+                        if (choices.Brightness != 0) {
+                            clickButton(filters->chkBrightness);
+                            filters->trbBrightness->SetPosition(choices.Brightness);
+                        }
                         filters->btnOk->Click();
                     }
             });
@@ -118,11 +150,15 @@ protected:
         }
         // Chosen: from the other norm to this one (the profile's own
         // default stays as the profile has it until the user chooses).
-        if (dialog.grpNorm->Enabled()) {
+        const int norm = choices.Norm;
+        if (norm >= 0 && dialog.grpNorm->Enabled()) {
             clickButton(dialog.grpNorm->Buttons(1 - norm));
             clickButton(dialog.grpNorm->Buttons(norm));
         }
-        ChooseItem(dialog.cmbQuality, quality);
+        const QString quality = choices.Quality.isEmpty() ? dialog.cmbQuality->Text() : choices.Quality;
+        if (!choices.Quality.isEmpty())
+            ChooseItem(dialog.cmbQuality, quality);
+        const QString& turn = choices.Turn;
         TJob job;
         job.Pal = dialog.grpNorm->ItemIndex() == 0;
         job.Dvd = profile.startsWith(QLatin1String("DVD"));
@@ -201,6 +237,196 @@ double pictureWidthShare(const QString& file)
     for (int x = 0; x < p.Width; ++x)
         light += row[x] > 128 ? 1 : 0;
     return double(light) / p.Width;
+}
+
+// A grey clip of that size whose picture is shown at that aspect (pixels
+// that are not square), with sound, as a DVD or a camcorder gives it.
+QString makeClip(const QString& file, const QString& size, const QString& aspect, const QString& rate)
+{
+    const TToolRun run = RunTool(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("color=c=0x808080:s=%1:r=%2:d=1").arg(size, rate), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=1"),
+         QStringLiteral("-aspect"), aspect, QStringLiteral("-c:v"), QStringLiteral("mpeg2video"),
+         QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-shortest"), QStringLiteral("-f"),
+         QStringLiteral("mpeg"), file},
+        QProcess::MergedChannels);
+    EXPECT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
+    return file;
+}
+
+// A decoded frame of an output, grey levels only, with where its picture
+// lies between the black bars: the light samples along the middle row and
+// down the middle column.
+struct TFrame {
+    int Width = 0, Height = 0;
+    QByteArray Luma;
+    int PictureLeft = 0, PictureWidth = 0, PictureTop = 0, PictureHeight = 0;
+
+    int at(int x, int y) const { return static_cast<unsigned char>(Luma.at(qsizetype(y) * Width + x)); }
+    // The mean level of the columns [x0, x1) over the middle half of the rows.
+    double meanOfColumns(int x0, int x1) const
+    {
+        double sum = 0;
+        int n = 0;
+        for (int y = Height / 4; y < Height * 3 / 4; ++y)
+            for (int x = x0; x < x1; ++x, ++n)
+                sum += at(x, y);
+        return n > 0 ? sum / n : -1.0;
+    }
+};
+
+// Light: above the level given (the bars are 16).
+TFrame decodedFrame(const QString& file, int lightLevel = 60)
+{
+    const TToolRun run = RunTool(QStringLiteral("ffmpeg"),
+                                 {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                  QStringLiteral("-ss"), QStringLiteral("0.5"), QStringLiteral("-i"), file,
+                                  QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                                  QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("gray"),
+                                  QStringLiteral("-")});
+    const TProbed p = probeVideo(file);
+    TFrame f;
+    if (!run.Finished || p.Width <= 0 || run.Output.size() < qsizetype(p.Width) * p.Height)
+        return f;
+    f.Width = p.Width;
+    f.Height = p.Height;
+    f.Luma = run.Output.left(qsizetype(p.Width) * p.Height);
+    const auto light = [lightLevel](int level) { return level > lightLevel; };
+    f.PictureLeft = -1;
+    for (int x = 0; x < f.Width; ++x)
+        if (light(f.at(x, f.Height / 2))) {
+            f.PictureLeft = f.PictureLeft < 0 ? x : f.PictureLeft;
+            ++f.PictureWidth;
+        }
+    f.PictureTop = -1;
+    for (int y = 0; y < f.Height; ++y)
+        if (light(f.at(f.Width / 2, y))) {
+            f.PictureTop = f.PictureTop < 0 ? y : f.PictureTop;
+            ++f.PictureHeight;
+        }
+    return f;
+}
+
+double ratioValue(const QString& text)
+{
+    const QStringList r = text.split(u':');
+    return r.size() == 2 && r[1].toDouble() > 0 ? r[0].toDouble() / r[1].toDouble() : 0.0;
+}
+
+// Sources whose pixels are not square (a DVD's 720x576 shown at 16:9 or
+// 4:3, a camcorder's 720x480 at 4:3) keep the shape they are shown at: with
+// the first profile's defaults (its own size, "Auto" aspect) and
+// letterboxed into a DVD of either norm and either aspect. The picture's
+// shape is measured where its bars start, at the output's display aspect.
+TEST_F(DiscNorms, APictureWithPixelsThatAreNotSquareKeepsItsShape)
+{
+    const QString wide = makeClip(FDir.filePath(QStringLiteral("wide576.mpg")), QStringLiteral("720x576"),
+                                  QStringLiteral("16:9"), QStringLiteral("25"));
+    const QString pal = makeClip(FDir.filePath(QStringLiteral("std576.mpg")), QStringLiteral("720x576"),
+                                 QStringLiteral("4:3"), QStringLiteral("25"));
+    const QString ntsc = makeClip(FDir.filePath(QStringLiteral("std480.mpg")), QStringLiteral("720x480"),
+                                  QStringLiteral("4:3"), QStringLiteral("30000/1001"));
+    const QString movie = QStringLiteral("MPEG-I Movie (*.mpg)");
+    const QString dvdPal = QStringLiteral("DVD Video PAL Movie (*.mpg)");
+    const QString dvdNtsc = QStringLiteral("DVD Video NTSC Movie (*.mpg)");
+    struct Case {
+        QString File;
+        double Shown;  // the source's shape
+        QString Profile;
+        QString Aspect;  // empty: the profile's own
+        bool Keep;
+        int Width, Height;
+        double Tolerance;  // MPEG-1 writes its pixel shape from a table of 14
+    };
+    const Case cases[] = {
+        {wide, 16.0 / 9, movie, {}, false, 720, 576, 0.03},
+        {pal, 4.0 / 3, movie, {}, false, 720, 576, 0.03},
+        {ntsc, 4.0 / 3, movie, {}, false, 720, 480, 0.03},
+        {wide, 16.0 / 9, dvdPal, QStringLiteral("16:9"), true, 720, 576, 0.015},
+        {pal, 4.0 / 3, dvdPal, QStringLiteral("16:9"), true, 720, 576, 0.015},
+        {pal, 4.0 / 3, dvdPal, QStringLiteral("4:3"), true, 720, 576, 0.015},
+        {ntsc, 4.0 / 3, dvdNtsc, QStringLiteral("16:9"), true, 720, 480, 0.015},
+        {wide, 16.0 / 9, dvdNtsc, QStringLiteral("4:3"), true, 720, 480, 0.015},
+    };
+    std::vector<TJob> jobs;
+    for (const Case& c : cases) {
+        TChoices choices;
+        choices.File = c.File;
+        choices.Aspect = c.Aspect;
+        choices.KeepAspect = c.Keep;
+        jobs.push_back(makeJob(c.Profile, choices));
+        jobs.back().Label += QStringLiteral(" from ") + QFileInfo(c.File).fileName();
+    }
+    const std::vector<String> failed = convert(jobs);
+    ASSERT_TRUE(failed.empty()) << failed.front().toStdString();
+
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(jobs[i].Label.toStdString());
+        const QString output = FDir.filePath(QStringLiteral("%1.mpg").arg(i));
+        const TProbed p = probeVideo(output);
+        EXPECT_EQ(p.Width, c.Width);
+        EXPECT_EQ(p.Height, c.Height);
+        const TFrame frame = decodedFrame(output);
+        ASSERT_GT(frame.PictureWidth, 0);
+        ASSERT_GT(frame.PictureHeight, 0);
+        // The picture as shown: its share of the frame at the frame's shape.
+        const double shown = ratioValue(p.DisplayAspect) * (double(frame.PictureWidth) / frame.Width) /
+                             (double(frame.PictureHeight) / frame.Height);
+        EXPECT_NEAR(shown, c.Shown, c.Shown * c.Tolerance)
+            << "display aspect " << p.DisplayAspect.toStdString() << ", picture " << frame.PictureWidth << "x"
+            << frame.PictureHeight << " at " << frame.PictureLeft << "," << frame.PictureTop;
+        if (!c.Aspect.isEmpty()) {
+            EXPECT_NEAR(ratioValue(p.DisplayAspect), ratioValue(c.Aspect), 0.01) << p.DisplayAspect.toStdString();
+        }
+    }
+}
+
+// Brightness raised on a picture that is bordered: the picture brightens,
+// the bars stay black. A 16:9 disc picture turned right into a 16:9 DVD
+// is pillarboxed at 9:16; a 4:3 one kept at its aspect in a 16:9 DVD too.
+TEST_F(DiscNorms, TheBarsStayBlackWhenThePictureIsBrightened)
+{
+    const QString wide = makeClip(FDir.filePath(QStringLiteral("wide576.mpg")), QStringLiteral("720x576"),
+                                  QStringLiteral("16:9"), QStringLiteral("25"));
+    const QString pal = makeClip(FDir.filePath(QStringLiteral("std576.mpg")), QStringLiteral("720x576"),
+                                 QStringLiteral("4:3"), QStringLiteral("25"));
+    const QString dvdPal = QStringLiteral("DVD Video PAL Movie (*.mpg)");
+    std::vector<TJob> jobs;
+    TChoices turned;
+    turned.File = wide;
+    turned.Aspect = QStringLiteral("16:9");
+    turned.Turn = QStringLiteral("Right");
+    turned.Brightness = 50;
+    jobs.push_back(makeJob(dvdPal, turned));
+    TChoices kept;
+    kept.File = pal;
+    kept.Aspect = QStringLiteral("16:9");
+    kept.KeepAspect = true;
+    kept.Brightness = 50;
+    jobs.push_back(makeJob(dvdPal, kept));
+    const std::vector<String> failed = convert(jobs);
+    ASSERT_TRUE(failed.empty()) << failed.front().toStdString();
+
+    const double sourceLevel = decodedFrame(pal).meanOfColumns(300, 420);
+    ASSERT_NEAR(sourceLevel, 126, 6);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(jobs[i].Label.toStdString() + jobs[i].Output.Options.toStdString());
+        // The picture brightened from 126 is near white; bars that took
+        // the brightening are lighter than the picture was.
+        const TFrame frame = decodedFrame(FDir.filePath(QStringLiteral("%1.mpg").arg(i)), 200);
+        ASSERT_EQ(frame.Width, 720);
+        ASSERT_GT(frame.PictureLeft, 8) << "no bars";
+        const int right = frame.PictureLeft + frame.PictureWidth;
+        ASSERT_LT(right, frame.Width - 8) << "no bars";
+        // Clear of the edges, where the coder smears picture into bar.
+        EXPECT_LT(frame.meanOfColumns(0, frame.PictureLeft - 8), 20.0) << "the left bar is not black";
+        EXPECT_LT(frame.meanOfColumns(right + 8, frame.Width), 20.0) << "the right bar is not black";
+        EXPECT_GT(frame.meanOfColumns(frame.PictureLeft + 8, right - 8), sourceLevel + 40) << "not brightened";
+    }
 }
 
 // Every disc profile in both TV types at every quality.

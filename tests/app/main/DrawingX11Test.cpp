@@ -343,8 +343,10 @@ TEST_F(DrawingX11, TheDiscAspectGroupKeepsItsEntriesTogether)
 }
 
 // The preview draws a 16:9 disc picture (720x576, pixels wider than tall)
-// at the shape the chosen options give the output: 16:9 with the DVD
-// profile's own choice, 4:3 once "4:3" is clicked.
+// at the shape the chosen options give the output: 16:9 with the first
+// profile's own size and "Auto" aspect, 16:9 with the DVD profile's own
+// choice, 4:3 once "4:3" is clicked, and 16:9 again inside the 4:3 frame
+// once Keep Aspect Ratio is ticked.
 TEST_F(DrawingX11, ThePreviewDrawsTheDiscPictureAtTheAspectChosen)
 {
     const QString clip = FHome.path() + QStringLiteral("/wide.mpg");
@@ -369,11 +371,16 @@ TEST_F(DrawingX11, ThePreviewDrawsTheDiscPictureAtTheAspectChosen)
             for (int y = 0; y < box.height(); ++y)
                 height += picture(box.pixel(box.width() / 2, y));
         };
+        const int boxWidth = options.imgPreview->Width(), boxHeight = options.imgPreview->Height();
+        int width = 0, height = 0;
+        ASSERT_TRUE(options.cmbFormats->Text().startsWith(QLatin1String("MPEG-I Movie")));
+        extent(width, height);
+        EXPECT_EQ(width, boxWidth);
+        EXPECT_NEAR(height, boxWidth * 9.0 / 16.0, 2.0) << "not drawn at 16:9 at its own size";
+
         chooseProfile(options, QStringLiteral("DVD Video PAL"));
         ASSERT_EQ(options.grpAspectRatio->Items()->Strings(options.grpAspectRatio->ItemIndex()), QStringLiteral("16:9"));
-        int width = 0, height = 0;
         extent(width, height);
-        const int boxWidth = options.imgPreview->Width(), boxHeight = options.imgPreview->Height();
         EXPECT_EQ(width, boxWidth);
         EXPECT_NEAR(height, boxWidth * 9.0 / 16.0, 2.0) << "not drawn at 16:9";
 
@@ -385,6 +392,17 @@ TEST_F(DrawingX11, ThePreviewDrawsTheDiscPictureAtTheAspectChosen)
         extent(width, height);
         EXPECT_EQ(height, boxHeight);
         EXPECT_NEAR(width, boxHeight * 4.0 / 3.0, 2.0) << "not drawn at 4:3";
+
+        // Letterboxed, the picture keeps the shape it is shown at.
+        const int folded = options.ClientHeight();
+        EXPECT_TRUE(clickAt(centreOf(options.btnAdv)));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return options.ClientHeight() > folded; }));
+        TCheckBox* keep = options.chkKeepAspect;
+        EXPECT_TRUE(clickAt(centreOf(keep) - QPoint(keep->Width() / 2 - 7, 0)));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return keep->Checked(); }));
+        extent(width, height);
+        EXPECT_EQ(width, boxWidth);
+        EXPECT_NEAR(height, boxWidth * 9.0 / 16.0, 2.0) << "not kept at 16:9";
     });
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include <QFile>
+#include <QImageReader>
+
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Jpeg.h"
 
@@ -124,6 +127,58 @@ TEST(JpegTest, DamagedOrMissingDataRaisesAndKeepsTheImage)
     TMemoryStream out;
     EXPECT_THROW(none.SaveToStream(&out), EJPEG);
     EXPECT_THROW(none.SetWidth(3), EInvalidGraphicOperation);
+}
+
+// A header of a few hundred bytes may declare a picture of hundreds of
+// megabytes (this one, found by the picture value's fuzz target, 1536 x
+// 64259 with next to no data): it is refused before it is decoded, while a
+// photograph of 24 megapixels still reads. The limit is the toolkit's own
+// for reading pictures, taken as the decoded picture will be.
+TEST(JpegTest, APictureLargerThanTheReadingLimitIsRefusedAndALargePhotographReads)
+{
+    QFile file(QStringLiteral(VORLANE_FUZZ_CORPUS_DIR "/vlimage/huge-declared-jpeg.bin"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray value = file.readAll();
+    ASSERT_EQ(value.size(), 684);
+    TMemoryStream huge;
+    huge.WriteBuffer(value.constData() + 8, value.size() - 8);  // after the picture value's header
+    huge.SetPosition(0);
+    const auto source = halves(16, 16);
+    TJPEGImage jpeg;
+    jpeg.Assign(source.get());
+    try {
+        jpeg.LoadFromStream(&huge);
+        FAIL() << "read as " << jpeg.Width() << "x" << jpeg.Height();
+    } catch (const EJPEG& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("JPEG error #"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(jpeg.Width(), 16);
+    EXPECT_EQ(jpeg.Height(), 16);
+
+    const auto photograph = halves(6000, 4000);
+    TJPEGImage large;
+    large.Assign(photograph.get());
+    large.SetCompressionQuality(50);
+    TMemoryStream stream;
+    large.SaveToStream(&stream);
+    stream.SetPosition(0);
+    TJPEGImage back;
+    back.LoadFromStream(&stream);
+    EXPECT_EQ(back.Width(), 6000);
+    EXPECT_EQ(back.Height(), 4000);
+    expectNear(back.ToImage().pixel(5000, 2000), 0, 0, 255, 24);
+
+    // Under a lower limit the same photograph (96 MB decoded) is refused,
+    // and read at a quarter of its size (6 MB) it fits.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(64);
+    stream.SetPosition(0);
+    EXPECT_THROW(back.LoadFromStream(&stream), EJPEG);
+    stream.SetPosition(0);
+    back.SetScale(jsQuarter);
+    EXPECT_NO_THROW(back.LoadFromStream(&stream));
+    QImageReader::setAllocationLimit(limit);
+    EXPECT_EQ(back.Width(), 1500);
 }
 
 TEST(JpegTest, AStreamWriteFailureReachesTheCaller)

@@ -40,6 +40,13 @@ std::vector<TSample> samples() { return FuzzPictureFiles(solid(6, 4, 0xFF20A040)
 
 Variant blob(const QByteArray& ABytes) { return Variant(AnsiString(ABytes)); }
 
+// Picture values the fuzz target found troublesome, checked in beside its corpus.
+QByteArray corpusValue(const char* AName)
+{
+    QFile file(QStringLiteral(VORLANE_FUZZ_CORPUS_DIR "/vlimage/") + QString::fromLatin1(AName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
 
 TEST(ImagePictureValue, LoadsEachFormatWithAndWithoutTheHeaderAndRefusesDamage)
@@ -87,6 +94,16 @@ TEST(ImagePictureValue, LoadsEachFormatWithAndWithoutTheHeaderAndRefusesDamage)
         EXPECT_TRUE(IsPictureEmpty(&picture));
     }
     EXPECT_TRUE(SavePictureToValue(&picture).isEmpty());
+
+    // A JPEG of 676 bytes that declares 1536 x 64259 pixels (395 MB decoded)
+    // is refused, whichever class is asked to read it.
+    const QByteArray huge = corpusValue("huge-declared-jpeg.bin");
+    ASSERT_EQ(huge.size(), 684);
+    for (TGraphicClass c : RegisteredGraphicClasses()) {
+        TPicture p;
+        LoadPictureFromValue(&p, c, blob(huge));
+        EXPECT_TRUE(IsPictureEmpty(&p)) << c->Name.toStdString() << " read " << p.Width() << "x" << p.Height();
+    }
 }
 
 TEST(ImagePictureValue, MutantsOfEveryFormatNeverBreakTheReaders)
@@ -96,6 +113,7 @@ TEST(ImagePictureValue, MutantsOfEveryFormatNeverBreakTheReaders)
         seeds.push_back(s.Bytes);
         seeds.push_back(FuzzPictureValue(s.Bytes));
     }
+    seeds.push_back(corpusValue("huge-declared-jpeg.bin"));
     int loaded = 0;
     vorlane::test::ForEachMutation(seeds, 57, 400, [&](const QByteArray& mutant) {
         for (TGraphicClass c : RegisteredGraphicClasses()) {
