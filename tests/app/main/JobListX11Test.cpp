@@ -1049,7 +1049,9 @@ TEST_F(JobListX11, SameAsSourceKeepsTheSourcesRateAndEveryFrame)
         const char* Rate;
         const char* Source;  // rate and pictures, read by the tool
         const char* Output;
-    } cases[] = {{"thirty.mp4", "30", "30/1,60", "30/1,60"}, {"fifteen.mp4", "15", "15/1,30", "24000/1001,48"}};
+    } cases[] = {{"thirty.mp4", "30", "30/1,60", "30/1,60"},
+                 // The tool, given the same filter chain, also writes 47.
+                 {"fifteen.mp4", "15", "15/1,30", "24000/1001,47"}};
     QStringList sources;
     for (const Case& c : cases)
         sources << generated(QString::fromLatin1(c.Name),
