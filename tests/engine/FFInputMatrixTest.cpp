@@ -349,7 +349,10 @@ QStringList words(const char* text, const QString& dir)
     return list;
 }
 
-class FFInputMatrixTest : public ::testing::TestWithParam<TInputCase> {
+// The libraries loaded, a folder of the test's own, and what the engine
+// logs at warning level or above, for the tests that convert.
+template <class TBase>
+class TLoggedConversionTest : public TBase {
 protected:
     void SetUp() override
     {
@@ -370,6 +373,7 @@ protected:
         FLogger.reset();
         FFLoader()->UnloadLibs(EncoderLibraries);
     }
+    // What was logged since the last call.
     QStringList takeLines()
     {
         while (CheckSynchronize()) {
@@ -377,6 +381,15 @@ protected:
         const std::lock_guard guard(FLock);
         return std::exchange(FLines, {});
     }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TFFLogger> FLogger;
+    std::mutex FLock;
+    QStringList FLines;
+};
+
+class FFInputMatrixTest : public TLoggedConversionTest<::testing::TestWithParam<TInputCase>> {
+protected:
     QString path(const QString& name) const { return FDir.filePath(name); }
 
     // Generates the case's input; its name, or empty when that failed.
@@ -439,10 +452,6 @@ protected:
         return {};
     }
 
-    QTemporaryDir FDir;
-    std::unique_ptr<TFFLogger> FLogger;
-    std::mutex FLock;
-    QStringList FLines;
 };
 
 TEST_P(FFInputMatrixTest, TheEngineConvertsWhatTheToolConverts)
@@ -607,27 +616,8 @@ TEST(FFInputProbeTest, TheProbeFindsTheLayerTwoAudioOfATransportStream)
 }
 
 // What the engine logs at warning level or above while it converts one input.
-class FFInputWarningsTest : public ::testing::Test {
+class FFInputWarningsTest : public TLoggedConversionTest<::testing::Test> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FFLoader()->LoadLibs(EncoderLibraries)) << FFLoader()->LastError().toStdString();
-        ASSERT_TRUE(FDir.isValid());
-        FLogger = std::make_unique<TFFLogger>(nullptr);
-        FLogger->SetLogLevel(llWarning);
-        FLogger->OnLog = TLogEvent::FromFunction([this](TObject*, uint32_t, TLogLevel level, const String& text) {
-            const std::lock_guard guard(FLock);
-            if (level <= llWarning)
-                FLines << text;
-        });
-    }
-    void TearDown() override
-    {
-        while (CheckSynchronize()) {
-        }
-        FLogger.reset();
-        FFLoader()->UnloadLibs(EncoderLibraries);
-    }
     QString path(const char* name) const { return FDir.filePath(QString::fromLatin1(name)); }
     bool make(const char* args, const QString& file)
     {
@@ -652,16 +642,9 @@ protected:
             task.Start();
             EXPECT_TRUE(!task.Failed() && task.Finished()) << task.ErrorMessage().toStdString();
         }
-        while (CheckSynchronize()) {
-        }
-        const std::lock_guard guard(FLock);
-        return std::exchange(FLines, {});
+        return takeLines();
     }
 
-    QTemporaryDir FDir;
-    std::unique_ptr<TFFLogger> FLogger;
-    std::mutex FLock;
-    QStringList FLines;
 };
 
 // A file cut short is reported however little of it is lost; a whole file
