@@ -544,9 +544,9 @@ void TfrmMain::WMStartup(TMessage&)
     if (FStarted)
         return;
     FStarted = true;
-    // The settings dialog's stored values, then the window's own. Its form
-    // storage restored them when it was shown too, but the skin's frame came
-    // around the client after that: the stored window size holds the frame.
+    // The settings dialog's stored values, then the window's own (its form
+    // storage restored them when it was shown too, before the window was
+    // mapped, at the size it has now).
     frmSettings->RestoreSettings();
     KitFormStorage1->RestorePlacement();
     ApplySettings();

@@ -323,10 +323,14 @@ void TCustomForm::keepInWorkArea()
 void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     // A size asked again as it stands (constraints set anew) is no new ask.
-    if (!FFramed && (AWidth != Width() || FAskedWidth < 0))
+    if (!FFramed && (AWidth != Width() || FAskedWidth < 0)) {
         FAskedWidth = AWidth;
-    if (!FFramed && (AHeight != Height() || FAskedHeight < 0))
+        FAskedOuter = false;
+    }
+    if (!FFramed && (AHeight != Height() || FAskedHeight < 0)) {
         FAskedHeight = AHeight;
+        FAskedOuter = false;
+    }
     // A shown window the program makes larger where it stands (a dialog
     // opening a part of its own) stays inside the work area, moved there in
     // the same request as it grows: a window manager shown the growth first
@@ -658,6 +662,9 @@ void TCustomForm::watchReportedState()
     if (!FStateWatch)
         FStateWatch = std::make_unique<TStateWatch>([this] { followReportedState(); });
     h->installEventFilter(FStateWatch.get());
+    if (!FDeletedStateWatch)
+        FDeletedStateWatch =
+            std::make_unique<TWindowManagerStateWatch>([this] { return HandleAllocated() ? Widget() : nullptr; });
 }
 
 void TCustomForm::followReportedState()
@@ -705,7 +712,7 @@ Qt::WindowStates TCustomForm::toolkitStates() const
 TRect TCustomForm::NormalBounds() const
 {
     if (WindowState() == wsNormal)
-        return BoundsRect();
+        return FForeignSize && FShown && !FNormalBounds.IsEmpty() ? FNormalBounds : BoundsRect();
     if (FNormalBounds.IsEmpty() && HandleAllocated()) {
         const QRect g = const_cast<TCustomForm*>(this)->Widget()->normalGeometry();
         if (g.isValid())
@@ -716,10 +723,23 @@ TRect TCustomForm::NormalBounds() const
 
 void TCustomForm::SetNormalBounds(const TRect& Value)
 {
+    const TRect before = NormalBounds();
     if (WindowState() == wsNormal)
         SetBoundsRect(Value);
     else
         FNormalBounds = Value;
+    // The bounds of a placement are the whole window's, frame included: a
+    // frame that comes before the window is first shown keeps the window at
+    // that size. Taken for a client size, the window would open larger by
+    // the frame, and the right size asked again later would reach a window
+    // manager in the middle of the window's first mapping, which may pass
+    // it over. The size the form has, given back as it stands, is no new
+    // one.
+    if (!FFramed && (Value.Width() != before.Width() || Value.Height() != before.Height())) {
+        FAskedWidth = Value.Width();
+        FAskedHeight = Value.Height();
+        FAskedOuter = true;
+    }
 }
 
 namespace {
@@ -884,7 +904,9 @@ void TCustomForm::SetCustomFrame(bool Value)
         return;
     // Framed before it was ever shown: the client is the size the program
     // asked, before constraints meant for the framed window bent it.
-    const TRect client = !FFramed && Value && FAskedWidth >= 0 ? Rect(0, 0, FAskedWidth, FAskedHeight) : ClientRect();
+    const bool asked = !FFramed && Value && FAskedWidth >= 0;
+    const bool outer = asked && FAskedOuter;
+    TRect client = asked ? Rect(0, 0, FAskedWidth, FAskedHeight) : ClientRect();
     FFramed = true;
     QPointer<QWidget> focus;
     bool active = false;
@@ -900,6 +922,11 @@ void TCustomForm::SetCustomFrame(bool Value)
         FWindowState = WindowState();
     FCustomFrame = Value;
     recalcNonClient();
+    if (outer) {
+        // A placement's size holds the frame: the client is what it leaves.
+        const TRect m = NonClientMargins();
+        client = Rect(0, 0, std::max(0, FAskedWidth - m.Left - m.Right), std::max(0, FAskedHeight - m.Top - m.Bottom));
+    }
     if (!Value)
         FWindowRegion = QRegion();
     if (HandleAllocated()) {
@@ -1168,7 +1195,38 @@ void TCustomForm::rememberNormalBounds()
     const TRect maximized = MaximizedBounds();
     if (b.Width() >= maximized.Width() && b.Height() >= maximized.Height())
         return;
+    // The program's own bounds reach here before its window has them; the
+    // window system's report, after the window took them.
+    const bool reported = Widget()->geometry() == QRect(b.Left, b.Top, b.Width(), b.Height());
+    const bool sameSize = !FNormalBounds.IsEmpty() && b.Width() == FNormalBounds.Width()
+                          && b.Height() == FNormalBounds.Height();
+    if (!reported) {
+        if (!sameSize)
+            FNormalShown = false;
+        FNormalBounds = b;
+        FForeignSize = false;
+        return;
+    }
+    if (!sameSize && !FNormalBounds.IsEmpty() && !PointerButtonDown()) {
+        // A size the window system gave that the program did not ask for and
+        // the user is not making is not the window's own, and the stored
+        // place never takes it: one from before the program's last request,
+        // or put in its place (a window manager that passed the request over
+        // while it mapped the window), or the first step of a window
+        // manager's maximise (it fills the work area one way, then the other,
+        // and then tells the state). A size the user made with the window
+        // manager (an outline it drew while a button was down) comes after
+        // the window had the program's size, and inside the work area.
+        const bool spans = (b.Top <= maximized.Top && b.Bottom >= maximized.Bottom)
+                           || (b.Left <= maximized.Left && b.Right >= maximized.Right);
+        if (!FNormalShown || spans) {
+            FForeignSize = true;
+            return;
+        }
+    }
     FNormalBounds = b;
+    FNormalShown = true;
+    FForeignSize = false;
 }
 
 std::vector<TSystemMenuItem> TCustomForm::SystemMenu() const

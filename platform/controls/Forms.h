@@ -11,6 +11,7 @@ class TMainMenu;
 class IDialogService;
 class TIcon;
 class QTimer;
+class TWindowManagerStateWatch;
 
 namespace FormsConsts {
 VORLANE_RESOURCESTRING(SCannotShowModal, "Cannot make a visible window modal");
@@ -202,12 +203,19 @@ private:
     // The window system hears of each report of its window's state; the
     // last maximised state asked of it, until it reports it back.
     std::unique_ptr<QObject> FStateWatch;
+    // A window manager's deletion of the window's state heard as a new state.
+    std::unique_ptr<TWindowManagerStateWatch> FDeletedStateWatch;
     bool FStateAsked = false;
     bool FAskedMaximized = false;
     bool FAltAlone = false;  // Alt is down and no other key came since
     bool FFramed = false;  // the frame is known: shown once, or a frame of its own came
     int FAskedWidth = -1;  // the size the program asked before that
     int FAskedHeight = -1;
+    bool FAskedOuter = false;  // that size is the whole window's, frame included (a placement)
+    // The window system has shown the normal size last set, and the size the
+    // window has now is one nobody meant (see rememberNormalBounds).
+    bool FNormalShown = false;
+    bool FForeignSize = false;
     bool FCaptionPress = false;  // the caption was pressed: a move waits for the pointer
     TPoint FCaptionPressAt;
     struct TDrag {

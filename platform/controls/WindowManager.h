@@ -2,8 +2,40 @@
 #pragma once
 
 #include <QWindow>
+#include <functional>
+#include <memory>
+
+class QWidget;
 
 // Whether a window manager manages the X screen of the window Window: it has
 // named its check window on the root window, and that window names itself.
 // False off an X server and for a window not made yet.
 bool WindowManagerManages(WId Window);
+
+// Whether a button of the pointer is down now, as the X server has it (a
+// window manager that moves or sizes a window holds the pointer, and the
+// toolkit hears nothing of the buttons meanwhile); the toolkit's own word
+// off an X server.
+bool PointerButtonDown();
+
+// Keeps the toolkit's word of a shown window's state in step with a window
+// manager that ends the window's last state by deleting its _NET_WM_STATE
+// rather than emptying it (one does so when its own key restores a
+// maximised window): the toolkit reads the state only from a new value, and
+// would count the window maximised still. While the watch lives, each such
+// deletion on the window is answered with an empty value appended (a
+// deletion and an empty list say the same; a state the window manager set
+// in between stays whole), which the toolkit then reads. Window gives the
+// window's widget as it is now (nullptr while it has none). Does nothing
+// off an X server.
+class TWindowManagerStateWatch {
+public:
+    explicit TWindowManagerStateWatch(std::function<QWidget*()> Window);
+    ~TWindowManagerStateWatch();
+    TWindowManagerStateWatch(const TWindowManagerStateWatch&) = delete;
+    TWindowManagerStateWatch& operator=(const TWindowManagerStateWatch&) = delete;
+
+private:
+    struct TFilter;
+    std::unique_ptr<TFilter> FFilter;
+};

@@ -38,6 +38,7 @@
 #include "tests/app/main/AnsweringDialogs.h"
 #include "tests/app/main/ProgramHome.h"
 #include "tests/harness/Fixtures.h"
+#include "tests/harness/RunTool.h"
 #include "tests/harness/XPointer.h"
 #include "tests/harness/XServerView.h"
 
@@ -217,7 +218,9 @@ protected:
                                        << main->ClientWidth() << "x" << main->ClientHeight();
         expectInside(w.Area, "main window");
         if (First) {
-            EXPECT_EQ(w.Area.topLeft(), centredOn(X.WorkArea(), size));
+            // Centred on the screen, and inside the work area (a window
+            // manager's bar may take part of the screen).
+            EXPECT_EQ(w.Area.topLeft(), centredOn(QGuiApplication::primaryScreen()->geometry(), size));
         }
         settle();
     }
@@ -874,6 +877,42 @@ protected:
         settle();
     }
 
+    // The window manager's own key that maximises the active window and
+    // restores it again (Alt+F10 under fluxbox and metacity), as the user
+    // presses it; openbox has none by default, and gets the request its menu
+    // and a task bar send.
+    bool toggledByTheWindowManagersKey(bool Maximize) const
+    {
+        const QString name = windowManagerName();
+        if (name == QLatin1String("Fluxbox") || name == QLatin1String("Metacity"))
+            return xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("alt+F10")});
+        return X.AskMaximized(id, Maximize);
+    }
+    static QString windowManagerName()
+    {
+        const vorlane::test::TToolRun run = vorlane::test::RunTool(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
+        for (const QByteArray& line : run.Output.split('\n'))
+            if (line.startsWith("Name: "))
+                return QString::fromUtf8(line.mid(6)).trimmed();
+        return QString();
+    }
+    // Closed by the window manager, as its close button, menu or key does.
+    bool closedByTheWindowManager() const
+    {
+        return vorlane::test::RunTool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"),
+                                                                 QString::number(id)})
+                   .ExitCode
+               == 0;
+    }
+    // The program, closed by the user, has ended: the application is freed.
+    void ended(const std::string& What)
+    {
+        EXPECT_TRUE(xpointer::WaitFor([] { return Application->Terminated(); }, 10000)) << What << " did not end it";
+        FHome.Main = nullptr;
+        FHome.EndProgram();
+        main = nullptr;
+    }
+
     uint32_t id = 0;
     TSknForm* skin = nullptr;
     QPoint park;
@@ -909,6 +948,67 @@ TEST_F(WindowStatesX11, TheWindowManagersMaximiseRestoreAndMinimiseHoldAndTheCap
         reachedAndHeld([&] { return normalAt(normal); }, "the restore after a minimise");
         captionShows(plainNormal, "restored after a minimise");
         settle();
+    }
+}
+
+// The window manager's own maximise key, twelve times each way: each state
+// holds and the caption shows it, and the caption's button then works at
+// the user's next click, maximising and restoring in turn.
+TEST_F(WindowStatesX11, TheWindowManagersMaximiseKeyHoldsAndTheCaptionAndItsButtonFollow)
+{
+    startMain(true);
+    ASSERT_FALSE(HasFatalFailure());
+    takePlainCaptions();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int round = 0; round < 12 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        ASSERT_TRUE(toggledByTheWindowManagersKey(true));
+        reachedAndHeld([&] { return maximised(); }, "the key's maximise");
+        captionShows(plainMaximised, "maximised by the key");
+        settle();
+
+        ASSERT_TRUE(toggledByTheWindowManagersKey(false));
+        reachedAndHeld([&] { return normalAt(normal); }, "the key's restore");
+        captionShows(plainNormal, "restored by the key");
+        settle();
+
+        // The maximise button, and the restore button in its place.
+        for (const bool maximise : {true, false}) {
+            const QImage before = maximise ? plainNormal : plainMaximised;
+            ASSERT_TRUE(xpointer::MoveTo(captionButton(1)));
+            ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != before; }, 2000)) << "the button does not light";
+            ASSERT_TRUE(xpointer::Click());
+            if (maximise)
+                reachedAndHeld([&] { return maximised(); }, "the maximise button after the key");
+            else
+                reachedAndHeld([&] { return normalAt(normal); }, "the restore button after the key");
+            ASSERT_TRUE(xpointer::MoveTo(park));
+            captionShows(maximise ? plainMaximised : plainNormal, "after the button, the pointer gone");
+            settle();
+        }
+    }
+}
+
+// Started again and again in one home, and closed in turn by Exit and by the
+// window manager's close: every start opens at the size the program asks,
+// where the first start opened, and keeps it.
+TEST_F(WindowStatesX11, EveryStartOpensAtTheSizeAndPlaceOfTheFirst)
+{
+    QRect first;
+    for (int start = 0; start < 30 && !HasFailure(); ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        startMain(start == 0);
+        ASSERT_FALSE(HasFatalFailure());
+        if (start == 0)
+            first = area();
+        reachedAndHeld([&] { return normalAt(first); }, "the size and place of the first start");
+        if (start % 2 == 0) {
+            ASSERT_TRUE(clickOn(main->bExit));
+            ended("Exit");
+        } else {
+            ASSERT_TRUE(closedByTheWindowManager());
+            ended("the window manager's close");
+        }
     }
 }
 
@@ -963,9 +1063,10 @@ TEST_F(WindowStatesX11, ACaptionButtonIsLitOnlyWhileThePointerIsOverIt)
 TEST_F(WindowStatesX11, TheUsersSizeComesBackAfterTheProgramWasLeftMaximised)
 {
     // Each start comes at the size of the one before: grown and shrunk in
-    // turn, the window stays inside the screen (and no narrower than it may be).
-    const QPoint grow[] = {QPoint(70, 40), QPoint(-40, -30), QPoint(50, -20), QPoint(-60, 30)};
-    for (int round = 0; round < 4 && !HasFailure(); ++round) {
+    // turn, back where it began every fourth round, the window stays inside
+    // the screen (and no narrower than it may be).
+    const QPoint grow[] = {QPoint(70, 40), QPoint(-40, -30), QPoint(50, -20), QPoint(-80, 10)};
+    for (int round = 0; round < 10 && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         startMain(round == 0, round > 0);
         ASSERT_FALSE(HasFatalFailure());
@@ -974,10 +1075,11 @@ TEST_F(WindowStatesX11, TheUsersSizeComesBackAfterTheProgramWasLeftMaximised)
         const QPoint corner = before.bottomRight() - QPoint(2, 2);
         ASSERT_TRUE(xpointer::MoveTo(corner));
         ASSERT_TRUE(xpointer::Press());
-        ASSERT_TRUE(xpointer::MoveTo(corner + grow[round] / 2));
-        ASSERT_TRUE(xpointer::MoveTo(corner + grow[round]));
+        const QPoint by = grow[round % 4];
+        ASSERT_TRUE(xpointer::MoveTo(corner + by / 2));
+        ASSERT_TRUE(xpointer::MoveTo(corner + by));
         ASSERT_TRUE(xpointer::Release());
-        const QRect own(before.topLeft(), before.size() + QSize(grow[round].x(), grow[round].y()));
+        const QRect own(before.topLeft(), before.size() + QSize(by.x(), by.y()));
         ASSERT_TRUE(xpointer::WaitFor(
             [&] { return area() == own && main->Width() == own.width() && main->Height() == own.height(); },
             mapLimitMs))
