@@ -15,28 +15,7 @@ fi
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/home" || exit 1
-HOME="$dir/home" fluxbox >"$dir/fluxbox.log" 2>&1 &
+HOME="$dir/home" fluxbox >"$dir/wm.log" 2>&1 &
 wm=$!
-managing=false
-# Up to a minute on a loaded machine; fluxbox failing to start ends the wait.
-i=0
-while [ $i -lt 1200 ]; do
-  if wmctrl -m 2>/dev/null | grep -q '^Name: Fluxbox'; then
-    managing=true
-    break
-  fi
-  kill -0 "$wm" 2>/dev/null || break
-  sleep 0.05
-  i=$((i + 1))
-done
-if [ "$managing" != true ]; then
-  echo "fluxbox did not take the screen" >&2
-  cat "$dir/fluxbox.log" >&2
-  kill "$wm" 2>/dev/null
-  exit 1
-fi
-"$@"
-status=$?
-kill "$wm" 2>/dev/null
-wait "$wm" 2>/dev/null
-exit $status
+name=fluxbox
+. "$(dirname "$0")/managed-run.sh"

@@ -14,28 +14,7 @@ dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 # Its settings from their defaults, kept in memory: without a session bus the
 # settings store would try to start one, and a test has none.
-GSETTINGS_BACKEND=memory metacity --sm-disable --compositor=none >"$dir/metacity.log" 2>&1 &
+GSETTINGS_BACKEND=memory metacity --sm-disable --compositor=none >"$dir/wm.log" 2>&1 &
 wm=$!
-managing=false
-# Up to a minute on a loaded machine; metacity failing to start ends the wait.
-i=0
-while [ $i -lt 1200 ]; do
-  if wmctrl -m >/dev/null 2>&1; then
-    managing=true
-    break
-  fi
-  kill -0 "$wm" 2>/dev/null || break
-  sleep 0.05
-  i=$((i + 1))
-done
-if [ "$managing" != true ]; then
-  echo "metacity did not take the screen" >&2
-  cat "$dir/metacity.log" >&2
-  kill "$wm" 2>/dev/null
-  exit 1
-fi
-"$@"
-status=$?
-kill "$wm" 2>/dev/null
-wait "$wm" 2>/dev/null
-exit $status
+name=metacity
+. "$(dirname "$0")/managed-run.sh"

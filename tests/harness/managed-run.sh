@@ -1,0 +1,29 @@
+# managed-run.sh, sourced by the with-<manager>.sh scripts once they have
+# started their window manager in the background: $wm is its process, $name
+# the name it gives itself on the root window (which wmctrl reads), $dir the
+# script's own folder holding the manager's log as "$dir/wm.log". Waits until
+# the manager manages the screen, runs the program of the script's arguments,
+# ends the manager with it and exits with the program's status.
+managing=false
+# Up to a minute on a loaded machine; the manager failing to start ends the wait.
+i=0
+while [ $i -lt 1200 ]; do
+  if wmctrl -m 2>/dev/null | grep -qi "^Name: $name"; then
+    managing=true
+    break
+  fi
+  kill -0 "$wm" 2>/dev/null || break
+  sleep 0.05
+  i=$((i + 1))
+done
+if [ "$managing" != true ]; then
+  echo "$name did not take the screen" >&2
+  cat "$dir/wm.log" >&2
+  kill "$wm" 2>/dev/null
+  exit 1
+fi
+"$@"
+status=$?
+kill "$wm" 2>/dev/null
+wait "$wm" 2>/dev/null
+exit $status
