@@ -39,20 +39,12 @@ std::vector<TOpenDialog::TFilterEntry> TOpenDialog::ParseFilter(const String& Fi
 
 namespace {
 
-#ifdef VORLANE_HAVE_XCB
-xcb_connection_t* xConnection()
-{
-    const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-#endif
-
 // Whether the program is on an X server that no window manager manages
 // (one that restarts, say).
 bool unmanaged(const QWidget& Window)
 {
 #ifdef VORLANE_HAVE_XCB
-    return xConnection() != nullptr && !WindowManagerManages(Window.winId());
+    return XConnection() != nullptr && !WindowManagerManages(Window.winId());
 #else
     (void)Window;
     return false;
@@ -66,7 +58,7 @@ bool unmanaged(const QWidget& Window)
 void takeKeyboard(QWidget& Window)
 {
 #ifdef VORLANE_HAVE_XCB
-    if (xcb_connection_t* c = xConnection()) {
+    if (xcb_connection_t* c = XConnection()) {
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(Window.winId()), XCB_CURRENT_TIME);
         xcb_flush(c);
         return;

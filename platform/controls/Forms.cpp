@@ -44,33 +44,6 @@ Qt::CursorShape ControlsCursorShape(TCursor C);
 
 // ------------------------------------------------------------- TCustomForm
 
-bool WindowManagerManages(WId Window)
-{
-#if defined(VORLANE_HAVE_XCB)
-    const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
-    if (c == nullptr || Window == 0)
-        return false;
-    const auto reply = [](auto* R) { return std::unique_ptr<std::remove_pointer_t<decltype(R)>, void (*)(void*)>(R, std::free); };
-    const auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(Window)), nullptr));
-    static constexpr char name[] = "_NET_SUPPORTING_WM_CHECK";
-    const auto atom = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
-    if (!tree || !atom || atom->atom == XCB_ATOM_NONE)
-        return false;
-    const auto checkOf = [&](xcb_window_t W) {
-        const auto p = reply(xcb_get_property_reply(c, xcb_get_property(c, 0, W, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
-        if (!p || p->type != XCB_ATOM_WINDOW || p->format != 32 || xcb_get_property_value_length(p.get()) < 4)
-            return xcb_window_t(0);
-        return *static_cast<const xcb_window_t*>(xcb_get_property_value(p.get()));
-    };
-    const xcb_window_t check = checkOf(tree->root);
-    return check != 0 && checkOf(check) == check;
-#else
-    (void)Window;
-    return false;
-#endif
-}
-
 namespace {
 
 QIcon toolkitIcon(const TIcon* Icon)

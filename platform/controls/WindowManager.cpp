@@ -14,12 +14,6 @@
 namespace {
 
 #if defined(VORLANE_HAVE_XCB)
-xcb_connection_t* xConnection()
-{
-    const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
 template <class T>
 std::unique_ptr<T, void (*)(void*)> owned(T* Reply)
 {
@@ -29,10 +23,45 @@ std::unique_ptr<T, void (*)(void*)> owned(T* Reply)
 
 }  // namespace
 
+xcb_connection_t* XConnection()
+{
+#if defined(VORLANE_HAVE_XCB)
+    const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+bool WindowManagerManages(WId Window)
+{
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr || Window == 0)
+        return false;
+    const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(Window)), nullptr));
+    static constexpr char name[] = "_NET_SUPPORTING_WM_CHECK";
+    const auto atom = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
+    if (!tree || !atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    const auto checkOf = [&](xcb_window_t W) {
+        const auto p = owned(xcb_get_property_reply(c, xcb_get_property(c, 0, W, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (!p || p->type != XCB_ATOM_WINDOW || p->format != 32 || xcb_get_property_value_length(p.get()) < 4)
+            return xcb_window_t(0);
+        return *static_cast<const xcb_window_t*>(xcb_get_property_value(p.get()));
+    };
+    const xcb_window_t check = checkOf(tree->root);
+    return check != 0 && checkOf(check) == check;
+#else
+    (void)Window;
+    return false;
+#endif
+}
+
 bool PointerButtonDown()
 {
 #if defined(VORLANE_HAVE_XCB)
-    if (xcb_connection_t* c = xConnection(); c != nullptr) {
+    if (xcb_connection_t* c = XConnection(); c != nullptr) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         if (screen != nullptr) {
             const auto pointer = owned(xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr));
@@ -64,7 +93,7 @@ struct TWindowManagerStateWatch::TFilter : QAbstractNativeEventFilter {
         const QWidget* window = FWindow ? FWindow() : nullptr;
         if (window == nullptr || !window->isVisible() || window->internalWinId() != WId(p->window))
             return false;
-        xcb_connection_t* c = xConnection();
+        xcb_connection_t* c = XConnection();
         if (c == nullptr)
             return false;
         if (FState == XCB_ATOM_NONE) {

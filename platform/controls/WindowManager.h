@@ -6,6 +6,10 @@
 #include <memory>
 
 class QWidget;
+typedef struct xcb_connection_t xcb_connection_t;
+
+// The toolkit's connection to the X server; nullptr off an X server.
+xcb_connection_t* XConnection();
 
 // Whether a window manager manages the X screen of the window Window: it has
 // named its check window on the root window, and that window names itself.
