@@ -293,6 +293,41 @@ void TCustomForm::keepInWorkArea()
         SetBounds(at.X, at.Y, b.Width(), b.Height());
 }
 
+void TCustomForm::WorkAreaChanged()
+{
+    if (!FShown || Parent() != nullptr || !HandleAllocated() || MovingOrSizing() || !Widget()->isVisible())
+        return;
+    const TWindowState state = WindowState();
+    if (state == wsMaximized) {
+        if (FCustomFrame)
+            fillMaximizedBounds();
+        return;
+    }
+    if (state != wsNormal)
+        return;
+    // The window with a window manager's frame around it, as the user sees it.
+    QWidget* w = Widget();
+    const QRect frame = w->frameGeometry(), inner = w->geometry();
+    const int ml = std::max(0, inner.left() - frame.left()), mt = std::max(0, inner.top() - frame.top());
+    const int mr = std::max(0, frame.right() - inner.right()), mb = std::max(0, frame.bottom() - inner.bottom());
+    const TRect outer = Rect(Left() - ml, Top() - mt, Left() + Width() + mr, Top() + Height() + mb);
+    const TRect work = GetMonitorWorkArea(TPoint{outer.Left + outer.Width() / 2, outer.Top + outer.Height() / 2});
+    if (work.IsEmpty()
+        || (outer.Left >= work.Left && outer.Top >= work.Top && outer.Right <= work.Right && outer.Bottom <= work.Bottom))
+        return;
+    int width = Width(), height = Height();
+    if (sizeable()) {
+        const TSizeConstraints c = Constraints();
+        width = std::max(std::min(width, work.Width() - ml - mr), std::max(1, c.MinWidth));
+        height = std::max(std::min(height, work.Height() - mt - mb), std::max(1, c.MinHeight));
+    }
+    // Still larger than the area: its top left corner, with the caption
+    // and the window menu, stays in it.
+    const int left = std::max(work.Left + ml, std::min(Left(), work.Right - mr - width));
+    const int top = std::max(work.Top + mt, std::min(Top(), work.Bottom - mb - height));
+    SetBounds(left, top, width, height);
+}
+
 void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     // A size asked again as it stands (constraints set anew) is no new ask.
@@ -1384,6 +1419,57 @@ TApplication::TApplication(TComponent* AOwner)
             PostMessage(Screen->Forms(i)->Handle(), WM_SYSCOLORCHANGE, 0, 0);
     });
     watchPopups();
+    watchScreens();
+}
+
+void TApplication::watchScreens()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (FScreenWatch || app == nullptr)
+        return;
+    FScreenWatch = std::make_unique<QObject>();
+    QObject* context = FScreenWatch.get();
+    // A screen that shrinks (a laptop leaving its monitor) says so in more
+    // than one step (its size, then the work area the window manager
+    // publishes again): the forms hear once for the steps that come
+    // together, after the toolkit has taken them all in, and again for a
+    // later step.
+    const auto changed = [this, context] {
+        if (FScreensChanged)
+            return;
+        FScreensChanged = true;
+        QMetaObject::invokeMethod(
+            context,
+            [this] {
+                FScreensChanged = false;
+                SafeCall([] {
+                    if (Screen == nullptr)
+                        return;
+                    // A form may open or close another as it moves.
+                    std::vector<TCustomForm*> forms;
+                    for (int i = 0; i < Screen->FormCount(); ++i)
+                        forms.push_back(Screen->Forms(i));
+                    for (TCustomForm* form : forms)
+                        for (int i = 0; i < Screen->FormCount(); ++i)
+                            if (Screen->Forms(i) == form) {
+                                form->WorkAreaChanged();
+                                break;
+                            }
+                });
+            },
+            Qt::QueuedConnection);
+    };
+    const auto watch = [context, changed](QScreen* S) {
+        QObject::connect(S, &QScreen::geometryChanged, context, changed);
+        QObject::connect(S, &QScreen::availableGeometryChanged, context, changed);
+    };
+    for (QScreen* s : QGuiApplication::screens())
+        watch(s);
+    QObject::connect(app, &QGuiApplication::screenAdded, context, [watch, changed](QScreen* S) {
+        watch(S);
+        changed();
+    });
+    QObject::connect(app, &QGuiApplication::screenRemoved, context, changed);
 }
 
 void TApplication::watchPopups()
@@ -1418,6 +1504,7 @@ void TApplication::watchPopups()
 
 TApplication::~TApplication()
 {
+    FScreenWatch.reset();
     RemoveAppEventHook(FPopupHook);
     FHintTimer->stop();
     FHintControl = nullptr;

@@ -142,6 +142,12 @@ public:
     std::vector<TSystemMenuItem> SystemMenu() const;
     // The area a maximised window fills: the available part of its screen.
     TRect MaximizedBounds() const;
+    // A screen or its work area changed size (a monitor left, the desktop's
+    // panels moved): a shown window that no longer lies inside the work area
+    // moves into it at once, and one the user may size shrinks to fit, down
+    // to its constraints; a maximised one fills the new area. The
+    // application calls it for every form.
+    virtual void WorkAreaChanged();
     // The menu keys, from any control of the form as they go down and up:
     // Alt with a letter or digit (and no other shift key) is offered as
     // CM_DIALOGCHAR; F10, Alt pressed and released alone, and Alt+Space
@@ -392,6 +398,12 @@ private:
     // Once the toolkit runs: every form checks its hot controls against the
     // pointer after a popup closed.
     void watchPopups();
+    // Once the toolkit runs: every form hears when a screen or its work area
+    // changes (TCustomForm::WorkAreaChanged), once for changes that come
+    // together.
+    void watchScreens();
+    std::unique_ptr<QObject> FScreenWatch;
+    bool FScreensChanged = false;
     int FPopupHook = 0;
     // A termination signal arrived while Run was handling events.
     void sessionEnding();

@@ -126,7 +126,13 @@ QRect TXServer::WorkArea() const
     const std::vector<uint32_t> area = FConnection->cardinals(FConnection->Root, "_NET_WORKAREA");
     if (area.size() >= 4)
         return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
-    return QRect(0, 0, FConnection->ScreenWidth, FConnection->ScreenHeight);
+    // The screen as it is now: it may have changed size since the start.
+    xcb_connection_t* c = FConnection->Connection;
+    xcb_get_geometry_reply_t* root = xcb_get_geometry_reply(c, xcb_get_geometry(c, FConnection->Root), nullptr);
+    const QRect screen = root != nullptr ? QRect(0, 0, root->width, root->height)
+                                         : QRect(0, 0, FConnection->ScreenWidth, FConnection->ScreenHeight);
+    std::free(root);
+    return screen;
 }
 
 QStringList TXServer::States(uint32_t Id) const

@@ -48,6 +48,48 @@ TEST_F(FormsTest, ConstraintsAreTheWindowsSizeLimits)
     EXPECT_EQ(window->maximumSize(), QSize(1000, 700));
 }
 
+// A window left partly off the work area (the screen shrank under it) moves
+// into it; one larger than the area shrinks to fit when the user may size
+// it, down to its constraints, its top left corner (the caption) inside;
+// one of fixed size keeps its size; one inside stays put.
+TEST_F(FormsTest, AWindowOffTheWorkAreaMovesIntoItAndShrinksWhereItMay)
+{
+    const TRect work = GetMonitorWorkArea(TPoint{0, 0});
+    ASSERT_FALSE(work.IsEmpty());
+    const int w = work.Width(), h = work.Height();
+    struct TCase {
+        const char* Name;
+        TFormBorderStyle Border;
+        TRect Bounds;
+        int MinWidth;
+        TRect Expected;
+    };
+    const TCase cases[] = {
+        {"inside", bsSizeable, Bounds(work.Left + 10, work.Top + 10, 200, 100), 0,
+         Bounds(work.Left + 10, work.Top + 10, 200, 100)},
+        {"past the bottom right", bsSizeable, Bounds(work.Right - 100, work.Bottom - 50, 300, 200), 0,
+         Bounds(work.Right - 300, work.Bottom - 200, 300, 200)},
+        {"past the top left", bsDialog, Bounds(work.Left - 40, work.Top - 30, 300, 200), 0,
+         Bounds(work.Left, work.Top, 300, 200)},
+        {"larger, sizeable", bsSizeable, Bounds(work.Left + 20, work.Top + 20, w + 100, h + 60), 0,
+         Bounds(work.Left, work.Top, w, h)},
+        {"larger than its minimum allows", bsSizeable, Bounds(work.Left + 20, work.Top + 20, w + 100, h + 60), w + 50,
+         Bounds(work.Left, work.Top, w + 50, h)},
+        {"larger, fixed size", bsSingle, Bounds(work.Left + 20, work.Top + 20, w + 100, h + 60), 0,
+         Bounds(work.Left, work.Top, w + 100, h + 60)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm form(nullptr);
+        form.SetBorderStyle(c.Border);
+        form.SetConstraints(TSizeConstraints{c.MinWidth, 0, 0, 0});
+        form.Show();
+        form.SetBounds(c.Bounds.Left, c.Bounds.Top, c.Bounds.Width(), c.Bounds.Height());
+        form.WorkAreaChanged();
+        EXPECT_EQ(form.BoundsRect(), c.Expected);
+    }
+}
+
 // SIGTERM, SIGINT and SIGHUP while the program runs: the main form closes
 // through its close query and close handlers, then the loop ends.
 TEST_F(FormsTest, TerminationSignalClosesTheMainFormAndEndsTheLoop)
