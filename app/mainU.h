@@ -233,8 +233,8 @@ public:
     // What the preview windows leave in view on the screen, the most wanted
     // first: the whole window; the window but its output folder line and
     // status bar; the job list with the total bar, the tool bar and the
-    // caption; the job list and Stop and Pause (nothing while the window is
-    // hidden).
+    // caption; the same without the caption; the job list and Stop and
+    // Pause (nothing while the window is hidden).
     std::vector<std::vector<TRect>> PreviewKeepClear() const;
     bool Stopped() const { return FStopped; }
     // The job row of a task of the running run; -1 for none.

@@ -506,9 +506,14 @@ std::vector<std::vector<TRect>> TfrmMain::PreviewKeepClear() const
     const TRect upper = unite({Rect(window.Left, window.Top, window.Right, window.Top + 1), list, tools});
     // The caption with the window's own buttons, above the client area.
     const TRect caption = Rect(window.Left, window.Top, window.Right, ClientToScreen(TPoint{0, 0}).Y);
+    // With no room beside the caption, the previews may cover it and the
+    // header, but no button of the tool bar (the user removes and clears
+    // jobs and opens the help menu during a run too); only a screen with no
+    // room beside that either gives up all but Stop and Pause.
     return {{window},
             {Rect(window.Left, window.Top, window.Right, upper.Bottom)},
             {list, tools, caption},
+            {list, tools},
             {onScreen(lvFiles), onScreen(bStop), onScreen(bPause)}};
 }
 

@@ -505,6 +505,13 @@ void TSknForm::SkinWndProc(TMessage& Message)
     case SKIN_REPLACE_SCROLLBAR:
         ReplaceScrollbarSkinner(reinterpret_cast<HWND>(Message.WParam));
         return;
+    case CM_CAPTIONWIDTH:
+        // Known from the start: the frame's metrics and buttons are read when
+        // the skinner attaches, before the frame goes round the window.
+        Message.Result = FFrameSkinning && Message.LParam != 0
+                             ? CaptionWidthFor(*reinterpret_cast<const String*>(Message.LParam))
+                             : 0;
+        return;
     case CM_CONTROLLISTCHANGE:
         // A control put into the window after its controls were skinned (the
         // new buttons of a radio group given other items) is skinned as the

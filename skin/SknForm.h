@@ -305,6 +305,13 @@ public:
     void PaintBorder(int Which, const TRect& R, TCanvas* Canvas);
     void PaintCaption(TCanvas* Canvas, int W);
     void PaintCaptionText(TCanvas* Canvas, const TRect& R);
+    // The room the caption keeps clear of its text at the right: the skin's
+    // clip, less the room of the right-hand buttons the window never shows
+    // (a tool window has only its close button), but not beyond the ones
+    // it can show.
+    int CaptionTextRightClip() const;
+    // The smallest window width that shows Text whole in the caption.
+    int CaptionWidthFor(const String& Text) const;
     // The caption text's place at the last paint.
     TRect CaptionTextRect() const { return FCaptionTextRect; }
     // The window's shape at W x H: every pixel outside the key colour of
@@ -480,4 +487,9 @@ private:
     bool FRegionSet = false;
     TPoint windowToScreen(TPoint P) const;
     bool visibilityHolds(int Code, bool Second, int Action) const;
+    // The same for the window in State and active or not.
+    bool visibilityHoldsIn(int Code, bool Second, int Action, int State, bool Active) const;
+    // Whether the caption button can show in some state of the window
+    // (normal or maximised, active or not).
+    bool captionButtonCanShow(int Index) const;
 };

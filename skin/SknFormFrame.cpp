@@ -298,7 +298,7 @@ void TSknForm::PaintCaptionText(TCanvas* Canvas, const TRect& R)
         if (b > 5)
             t.Right = std::min(t.Right, R.Right - b - 5);
     } else {
-        t.Right = std::min(t.Right, R.Right - rightClip);
+        t.Right = std::min(t.Right, R.Right - CaptionTextRightClip());
     }
     if (FBorderKind == bkDialog && title->TextAlignment == 0)
         t.Left -= 16;
@@ -313,6 +313,52 @@ void TSknForm::PaintCaptionText(TCanvas* Canvas, const TRect& R)
     if (inner.Right > inner.Left)
         Canvas->TextRect(inner, text, flags);
     Canvas->Brush()->SetStyle(bsSolid);
+}
+
+int TSknForm::CaptionTextRightClip() const
+{
+    const TDataSkinTitle* title = FSkinData != nullptr ? FSkinData->Title.get() : nullptr;
+    if (title == nullptr)
+        return 0;
+    int reach = 0, shown = 0;
+    for (size_t i = 0; i < FCaptionButtons.size(); ++i) {
+        const TDataSkinSysButton* sb = FCaptionButtons[i]->SkinButton;
+        if (sb->Align != 1 || sb->Bitmap->Empty())
+            continue;
+        reach = std::max(reach, sb->XCoord);
+        if (captionButtonCanShow(int(i)))
+            shown = std::max(shown, sb->XCoord);
+    }
+    return std::min(title->RightWidth, std::max(shown, title->RightWidth - (reach - shown)));
+}
+
+bool TSknForm::captionButtonCanShow(int Index) const
+{
+    const TDataSkinSysButton* sb = FCaptionButtons[size_t(Index)]->SkinButton;
+    const bool sys = (FCaptionButtonFlags & cbSysMenu) != 0;
+    if ((sb->Action == 0 && !sys) || ((sb->Action == 3 || sb->Action == 11 || sb->Action == 12) && FBorderKind == bkDialog))
+        return false;
+    for (const int state : {int(wkNormal), int(wkMaximized)})
+        for (const bool active : {true, false})
+            if (visibilityHoldsIn(sb->Visibility, false, sb->Action, state, active)
+                && (sb->Visibility1 == 100 || visibilityHoldsIn(sb->Visibility1, true, sb->Action, state, active)))
+                return true;
+    return false;
+}
+
+int TSknForm::CaptionWidthFor(const String& Text) const
+{
+    const TDataSkinTitle* title = FSkinData != nullptr ? FSkinData->Title.get() : nullptr;
+    if (title == nullptr || FBorderKind == bkNoCaption)
+        return 0;
+    // Measured as PaintCaptionText draws it.
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    if (FSkinData->CaptionFont() != nullptr)
+        measure.Canvas()->Font()->Assign(FSkinData->CaptionFont());
+    TRect r{0, 0, 0, 0};
+    measure.Canvas()->TextRect(r, String::fromLatin1("  ") + Text + u' ', DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    return title->LeftWidth + title->TXTBackleft + r.Width() + title->TXTBackRight + CaptionTextRightClip();
 }
 
 TRegion TSknForm::WindowRegion(int W, int H)
@@ -406,6 +452,11 @@ void TSknForm::BuildWindowIcon()
 
 bool TSknForm::visibilityHolds(int Code, bool Second, int Action) const
 {
+    return visibilityHoldsIn(Code, Second, Action, FWindowState, FActive);
+}
+
+bool TSknForm::visibilityHoldsIn(int Code, bool Second, int Action, int State, bool Active) const
+{
     const bool max = (FCaptionButtonFlags & cbMaximize) != 0;
     const bool min = (FCaptionButtonFlags & cbMinimize) != 0;
     const bool help = (FCaptionButtonFlags & cbHelp) != 0;
@@ -419,10 +470,10 @@ bool TSknForm::visibilityHolds(int Code, bool Second, int Action) const
     }
     switch (Code) {
     case 0: return true;
-    case 1: return FWindowState == wkMaximized;
-    case 2: return FWindowState != wkMaximized;
-    case 3: return FActive;
-    case 4: return !FActive;
+    case 1: return State == wkMaximized;
+    case 2: return State != wkMaximized;
+    case 3: return Active;
+    case 4: return !Active;
     case 6: case 8: return Second ? (min || max) : (min || max) && sys;
     case 7: return !max;
     case 9: return !min;

@@ -56,7 +56,11 @@ std::vector<TRect> freePlaces(const TRect& Area, int Width, int Height, const st
 
 struct TPreviewSizing {
     int SourceWidth, SourceHeight, FrameWidth, FrameHeight;
-    int Width(double Scale) const { return std::max(1, int(std::floor(SourceWidth * Scale))) + FrameWidth; }
+    int MinWidth;  // the window's, for its caption
+    int Width(double Scale) const
+    {
+        return std::max(MinWidth, std::max(1, int(std::floor(SourceWidth * Scale))) + FrameWidth);
+    }
     int Height(double Scale) const { return std::max(1, int(std::floor(SourceHeight * Scale))) + FrameHeight; }
 };
 
@@ -96,9 +100,14 @@ std::optional<TPreviewPlace> placeBeside(const TRect& Area, const TPreviewSizing
 }  // namespace
 
 TPreviewPlace PlacePreview(const TRect& Area, int SourceWidth, int SourceHeight, int FrameWidth, int FrameHeight,
-                           const std::vector<std::vector<TRect>>& KeepClear, const std::vector<TRect>& Others)
+                           const std::vector<std::vector<TRect>>& KeepClear, const std::vector<TRect>& Others,
+                           int MinWidth)
 {
-    const TPreviewSizing size{std::max(1, SourceWidth), std::max(1, SourceHeight), FrameWidth, FrameHeight};
+    // A window narrower than its caption's text shows "..." where the
+    // picture's time belongs: it is as wide as the caption needs (where the
+    // area is that wide), the picture in its middle at the size it has.
+    const TPreviewSizing size{std::max(1, SourceWidth), std::max(1, SourceHeight), FrameWidth, FrameHeight,
+                              std::min(MinWidth, Area.Width())};
     // Never larger than the picture, nor than its share of the work area
     // (a work area too small for even that: the whole of it).
     const int shareWidth = Area.Width() / areaShare, shareHeight = Area.Height() / areaShare;
@@ -138,11 +147,18 @@ void TPreviewPicture::Paint()
 {
     if (FPicture.Empty())
         return;
+    // A window widened for its caption shows the picture in its middle.
+    const int width = FScale >= 1.0 ? FPicture.Width() : std::max(1, int(std::lround(FPicture.Width() * FScale)));
+    const int left = FLeft;
+    if (left > 0) {
+        Canvas()->Brush()->SetColor(clBlack);
+        Canvas()->FillRect(Rect(0, 0, left, ClientHeight()));
+        Canvas()->FillRect(Rect(left + width, 0, ClientWidth(), ClientHeight()));
+    }
     if (FScale >= 1.0)
-        Canvas()->Draw(0, 0, &FPicture);
+        Canvas()->Draw(left, 0, &FPicture);
     else
-        Canvas()->StretchDraw(Rect(0, 0, std::max(1, int(std::lround(FPicture.Width() * FScale))),
-                                   std::max(1, int(std::lround(FPicture.Height() * FScale)))),
+        Canvas()->StretchDraw(Rect(left, 0, left + width, std::max(1, int(std::lround(FPicture.Height() * FScale)))),
                               &FPicture);
 }
 
@@ -196,6 +212,18 @@ void TPreviewForm::PaintFrame(const QImage& picture, int frameNumber, int64_t pt
     }
     SetCaption(MicrosecondsToText(pts));
     FPictureControl->Invalidate();
+}
+
+void TPreviewForm::WorkAreaChanged()
+{
+    if (!FShownOnce || !Visible() || FPlacing || MovingOrSizing())
+        return;
+    const TRect outer = outerBounds();
+    const TRect work = GetMonitorWorkArea(outer.CenterPoint());
+    if (work.IsEmpty()
+        || (outer.Left >= work.Left && outer.Top >= work.Top && outer.Right <= work.Right && outer.Bottom <= work.Bottom))
+        return;
+    place();
 }
 
 void TPreviewForm::fitFirstFrame(int Width, int Height)
@@ -260,9 +288,16 @@ void TPreviewForm::place()
         if (const auto* other = dynamic_cast<const TPreviewForm*>(Screen->Forms(i));
             other != nullptr && other != this && other->FShownOnce && other->Visible())
             others.push_back(other->outerBounds());
-    const TPreviewPlace p = PlacePreview(area, FSourceWidth, FSourceHeight, frameWidth, frameHeight, keep, others);
+    // As wide as the caption needs to show the picture's time whole.
+    const String widestTime = MicrosecondsToText(0);
+    const int captionWidth = HandleAllocated() ? int(Perform(CM_CAPTIONWIDTH, 0, LPARAM(&widestTime))) : 0;
+    const TPreviewPlace p =
+        PlacePreview(area, FSourceWidth, FSourceHeight, frameWidth, frameHeight, keep, others, captionWidth);
     FPictureControl->SetScale(p.Scale);
-    SetClientWidth(std::max(1, int(std::floor(FSourceWidth * p.Scale))));
+    const int pictureWidth = std::max(1, int(std::floor(FSourceWidth * p.Scale)));
+    const int clientWidth = std::max(pictureWidth, p.Outer.Width() - frameWidth);
+    FPictureControl->SetLeft((clientWidth - pictureWidth) / 2);
+    SetClientWidth(clientWidth);
     SetClientHeight(std::max(1, int(std::floor(FSourceHeight * p.Scale))));
     SetBounds(p.Outer.Left + manager.left(), p.Outer.Top + manager.top(), this->Width(), this->Height());
     FPlacing = false;

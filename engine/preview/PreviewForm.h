@@ -20,6 +20,9 @@ public:
     // Below 1 every frame is drawn smaller by that factor.
     double Scale() const { return FScale; }
     void SetScale(double Value) { FScale = Value; }
+    // Where every frame is drawn from the left (beside it, black): a window
+    // wider than its first picture for its caption's sake shows it centred.
+    void SetLeft(int Value) { FLeft = Value; }
 
 protected:
     void Paint() override;
@@ -28,6 +31,7 @@ protected:
 private:
     TBitmap FPicture;
     double FScale = 1.0;
+    int FLeft = 0;
 };
 
 // What a preview should leave in view, the most wanted first: each entry is
@@ -48,9 +52,12 @@ struct TPreviewPlace {
 // the room beside the first set of KeepClear that leaves it a useful size
 // allows, and beside Others (the previews shown), as near the first set as
 // can be. With room for no set, it keeps clear of Others only; with no room
-// beside them either, it is centred in Area at the size that fits.
+// beside them either, it is centred in Area at the size that fits. The
+// window is never narrower than MinWidth (its caption's text needs that
+// much), where Area is that wide; the picture keeps its size in it.
 TPreviewPlace PlacePreview(const TRect& Area, int SourceWidth, int SourceHeight, int FrameWidth, int FrameHeight,
-                           const std::vector<std::vector<TRect>>& KeepClear, const std::vector<TRect>& Others);
+                           const std::vector<std::vector<TRect>>& KeepClear, const std::vector<TRect>& Others,
+                           int MinWidth = 0);
 
 class TPreviewForm : public TForm, public IPreviewWindow {
 public:
@@ -59,6 +66,8 @@ public:
     String ClassName() const override { return String::fromLatin1("TPreviewForm"); }
 
     void PaintFrame(const QImage& picture, int frameNumber, int64_t pts) override;
+    // Off the work area after the screen changed: placed again by its rule.
+    void WorkAreaChanged() override;
     int FrameNumber() const { return FFrameNumber; }
     TPreviewPicture* Picture() const { return FPictureControl; }
 

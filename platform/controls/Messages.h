@@ -107,6 +107,11 @@ enum : UINT {
     // To a dock site: a docked client got a message the site may follow
     // (WParam the client, LParam a TDockNotifyRec).
     CM_DOCKNOTIFICATION = CM_BASE + 67,
+    // Asked of a form whose frame the program draws (LParam a const String*
+    // caption): the smallest width of the window at which its frame shows
+    // that caption whole beside its caption's buttons; 0 when nothing draws
+    // the frame but the window system.
+    CM_CAPTIONWIDTH = CM_BASE + 80,
     CN_BASE = 0xBC00,
     CN_COMMAND = CN_BASE + WM_COMMAND, CN_HSCROLL = CN_BASE + WM_HSCROLL, CN_VSCROLL = CN_BASE + WM_VSCROLL,
     CN_KEYDOWN = CN_BASE + WM_KEYDOWN, CN_CHAR = CN_BASE + WM_CHAR, CN_SYSKEYDOWN = CN_BASE + WM_SYSKEYDOWN,

@@ -720,6 +720,38 @@ TEST_F(SkinnedFrame, CaptionTextStaysInsideItsRectangle)
     EXPECT_GT(rtl.Left, 200);
 }
 
+// A preview's caption (a tool window with its close button only) shows the
+// picture's time: its text may run where the buttons it never has would
+// stand, up to the one it shows, and the width the skin asks for shows it
+// whole; a window with a maximise box keeps the skin's clip.
+TEST_F(SkinnedFrame, AToolWindowsCaptionTakesTheRoomOfTheButtonsItNeverShows)
+{
+    // The maximise box only on a window that has one, as skins give it.
+    button(1)->SkinButton->Visibility1 = 6;
+    const String time = QStringLiteral("00:00:12.345");
+    form->SetCaption(time);
+    const int framed = skinner->CaptionWidthFor(time);
+    form->SetBorderStyle(bsToolWindow);
+    form->SetBorderIcons(TBorderIcons{biSystemMenu});
+    skinner->ReadStyles();
+    const int width = skinner->CaptionWidthFor(time);
+    EXPECT_EQ(framed - width, 90 - 70);
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    if (data->CaptionFont() != nullptr)
+        measure.Canvas()->Font()->Assign(data->CaptionFont());
+    TRect needed{0, 0, 0, 0};
+    measure.Canvas()->TextRect(needed, String::fromLatin1("  ") + time + u' ', DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    for (const int w : {width, width - 1}) {
+        SCOPED_TRACE(w);
+        skinner->LayoutCaptionButtons(w);
+        paint(w, 100);
+        const TRect text = skinner->CaptionTextRect();
+        EXPECT_EQ(text.Width() >= needed.Width(), w == width) << text.Width() << " of " << needed.Width();
+        EXPECT_LE(text.Right, button(0)->Rect.Left);
+    }
+}
+
 TEST(SkinnedFrameHints, HintTextsByAction)
 {
     const struct {

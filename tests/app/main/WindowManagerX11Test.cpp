@@ -293,21 +293,31 @@ protected:
     // Four long clips added through Add Video, converted on four threads
     // with the preview asked for, and held by Pause once every preview shows
     // a picture (the run then outlasts the checks however fast the machine
-    // converts); the previews, in the order they show.
-    QList<TPreviewForm*> fourPreviewsHeld()
+    // converts); the previews, in the order they show. With Shapes, the
+    // long clips are of three shapes (4:3, 16:9, upright 3:4) and come after
+    // two short ones, which end before the user asks for the previews.
+    QList<TPreviewForm*> fourPreviewsHeld(bool Shapes = false)
     {
-        QStringList longClips;
-        for (int i = 0; i < 4; ++i) {
-            const QString path = FHome.path() + QStringLiteral("/in/long%1.avi").arg(i);
-            if (!QFile::exists(path)) {
-                EXPECT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("long640.avi")), path));
-            }
-            longClips << path;
+        const QStringList longs = Shapes ? QStringList{QStringLiteral("long640.avi"), QStringLiteral("long640x360.avi"),
+                                                       QStringLiteral("long360x480.avi"), QStringLiteral("long640.avi")}
+                                         : QStringList(4, QStringLiteral("long640.avi"));
+        QStringList clips;
+        if (Shapes) {
+            for (const char* fixture : {"mpeg4_mp3.avi", "h264_aac.mp4"})
+                clips << QString::fromStdString(vorlane::test::FixturePath(fixture));
         }
-        openOptionsAndFilters(longClips, true);
+        const QStringList ending = clips;
+        for (int i = 0; i < 4; ++i) {
+            const QString path = FHome.path() + QStringLiteral("/in/long%1-%2").arg(i).arg(longs[i]);
+            if (!QFile::exists(path)) {
+                EXPECT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath(longs[i].toStdString())), path));
+            }
+            clips << path;
+        }
+        openOptionsAndFilters(clips, true);
         QList<TPreviewForm*> shown;
         // The clips are read in the background and listed as they come.
-        if (!pumpUntil([this] { return main->JobCount() == 4; })) {
+        if (!pumpUntil([&] { return main->JobCount() == clips.size(); })) {
             ADD_FAILURE() << "the clips were not listed";
             return shown;
         }
@@ -315,6 +325,18 @@ protected:
         EXPECT_TRUE(clickOn(main->bStart));
         if (!xpointer::WaitFor([this] { return main->Converting(); })) {
             ADD_FAILURE() << "the run did not start";
+            return shown;
+        }
+        // The short clips end; the long ones behind them start.
+        if (!xpointer::WaitFor(
+                [&] {
+                    for (int i = 0; i < main->JobCount(); ++i)
+                        if (ending.contains(QString(main->Jobs(i)->InputOptions.FileName)) && main->Jobs(i)->State != 2)
+                            return false;
+                    return true;
+                },
+                60000)) {
+            ADD_FAILURE() << "the short clips did not end";
             return shown;
         }
         // Each run starts without the preview: the user asks for it.
@@ -366,6 +388,7 @@ protected:
     {
         const QRect list = onScreen(main->lvFiles);
         const QRect stopAndPause = onScreen(main->bStop).united(onScreen(main->bPause));
+        const QRect tools = onScreen(main->ToolBar1);
         const QRect window = X.Frame(windowId(main)).Area;
         QList<QRect> frames;
         const auto read = [&] {
@@ -384,7 +407,7 @@ protected:
         };
         const auto fine = [&] {
             for (qsizetype i = 0; i < frames.size(); ++i) {
-                if (!X.WorkArea().contains(frames[i]) || frames[i].intersects(list)
+                if (!X.WorkArea().contains(frames[i]) || frames[i].intersects(list) || frames[i].intersects(tools)
                     || frames[i].intersects(stopAndPause) || (Beside && frames[i].intersects(window)))
                     return false;
                 for (qsizetype j = 0; j < i; ++j)
@@ -400,6 +423,7 @@ protected:
             expectInside(frames[i], what);
             EXPECT_FALSE(frames[i].intersects(list)) << what << " covers the list of " << describe(list);
             EXPECT_FALSE(frames[i].intersects(stopAndPause)) << what << " covers Stop and Pause";
+            EXPECT_FALSE(frames[i].intersects(tools)) << what << " covers the tool bar of " << describe(tools);
             if (Beside) {
                 EXPECT_FALSE(frames[i].intersects(window)) << what << " covers the main window of " << describe(window);
             }
@@ -408,6 +432,37 @@ protected:
                     << what << " covers preview " << j + 1 << " of " << describe(frames[j]);
         }
         return frames;
+    }
+    // The preview's caption shows the picture's time whole: at its last
+    // paint the skin gave the text a place as wide as the text in the
+    // caption's font, and no caption button lies over it.
+    void expectTimeReadable(TPreviewForm* Preview, const std::string& What)
+    {
+        const TSknForm* s = SkinManager() != nullptr ? SkinManager()->FindSkinner(Preview) : nullptr;
+        ASSERT_NE(s, nullptr) << What << " is not skinned";
+        TBitmap measure;
+        measure.SetSize(1, 1);
+        if (s->SkinData()->CaptionFont() != nullptr)
+            measure.Canvas()->Font()->Assign(s->SkinData()->CaptionFont());
+        TRect text{0, 0, 0, 0};
+        measure.Canvas()->TextRect(text, String::fromLatin1("  ") + Preview->Caption() + u' ',
+                                   DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+        const auto readable = [&] {
+            const TRect at = s->CaptionTextRect();
+            if (at.Width() < text.Width())
+                return false;
+            for (const auto& button : s->CaptionButtons())
+                if (button->Visible && button->SkinButton->Align == 1 && button->Rect.Left < at.Right
+                    && at.Left < button->Rect.Right)
+                    return false;
+            return true;
+        };
+        // The caption is painted again after each placing.
+        xpointer::WaitFor(readable, mapLimitMs);
+        const TRect at = s->CaptionTextRect();
+        EXPECT_TRUE(readable()) << What << " " << Preview->Width() << " wide shows \""
+                                << Preview->Caption().toStdString() << "\" in " << at.Width() << " of the "
+                                << text.Width() << " px it needs, from " << at.Left;
     }
     // Stops the run as the user does, with Stop.
     void stopTheRun()
@@ -1114,11 +1169,12 @@ class PreviewsX11 : public WindowManagerX11 {};
 }  // namespace
 
 // Four conversions on four threads, each with its preview: the previews
-// open where they cover none of the others nor the main window's list (nor
-// Stop and Pause), with the main window where it starts and where the user
-// moved it, at the right edge of the work area. Where the work area has
-// room beside the main window (twice its width) they leave all of it in
-// view.
+// open where they cover none of the others nor the
+// main window's list, nor its tool bar (Stop and Pause among its buttons),
+// with the main window where it starts and where the user moved it, at the
+// right edge of the work area, and each caption shows the picture's time
+// whole. Where the work area has room beside the main window (twice its
+// width) they leave all of it in view.
 TEST_F(PreviewsX11, FourPreviewsCoverNeitherEachOtherNorTheMainWindow)
 {
     for (const bool moved : {false, true}) {
@@ -1143,9 +1199,13 @@ TEST_F(PreviewsX11, FourPreviewsCoverNeitherEachOtherNorTheMainWindow)
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(shown.size(), 4);
         expectPreviewsPlaced(shown, room);
-        // Each shows the picture at a size one can watch it at.
-        for (TPreviewForm* preview : shown)
-            EXPECT_GE(preview->ClientWidth(), 128) << preview->ClientWidth() << "x" << preview->ClientHeight();
+        // Each shows the picture at a size one can watch it at, and its time.
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            TPreviewForm* preview = shown[i];
+            EXPECT_GE(std::max(preview->ClientWidth(), preview->ClientHeight()), 128)
+                << preview->ClientWidth() << "x" << preview->ClientHeight();
+            expectTimeReadable(preview, "preview " + std::to_string(i + 1));
+        }
         stopTheRun();
         FHome.EndProgram();
         main = nullptr;

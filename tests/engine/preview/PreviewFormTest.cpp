@@ -169,6 +169,7 @@ TEST(PlacePreview, FourPreviewsKeepClearOfEachOtherAndOfTheMostTheAreaHasRoomFor
         int SourceWidth, SourceHeight;
         std::vector<std::vector<TRect>> KeepClear;
         int ClearOf;  // the set none may cover; -1: only each other
+        int MinWidth = 0;  // what the caption's time needs
     };
     const TRect wideWindow{545, 220, 1375, 860};
     const TRect smallWindow{102, 79, 922, 688};
@@ -180,19 +181,24 @@ TEST(PlacePreview, FourPreviewsKeepClearOfEachOtherAndOfTheMostTheAreaHasRoomFor
          {{smallWindow}, {{102, 79, 922, 627}}, {{106, 306, 918, 627}}}, 1},
         {"small screen, no room beside anything", {0, 0, 1024, 768}, 640, 480, {{{0, 0, 1024, 768}}}, -1},
         {"a source smaller than the share", {0, 0, 1920, 1080}, 96, 64, {{wideWindow}}, 0},
+        {"a picture narrower than its caption's time", {0, 0, 1920, 1080}, 96, 64, {{wideWindow}}, 0, 190},
+        {"small screen, upright pictures in windows wide enough for their time", {0, 0, 1024, 748}, 360, 480,
+         {{smallWindow}, {{102, 79, 922, 627}}, {{106, 306, 918, 627}}}, 2, 190},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         std::vector<TRect> placed;
         for (int i = 0; i < 4; ++i) {
-            const TPreviewPlace p = PlacePreview(c.Area, c.SourceWidth, c.SourceHeight, 6, 30, c.KeepClear, placed);
+            const TPreviewPlace p =
+                PlacePreview(c.Area, c.SourceWidth, c.SourceHeight, 6, 30, c.KeepClear, placed, c.MinWidth);
             const TRect& r = p.Outer;
             EXPECT_TRUE(r.Left >= c.Area.Left && r.Top >= c.Area.Top && r.Right <= c.Area.Right
                         && r.Bottom <= c.Area.Bottom);
+            EXPECT_GE(r.Width(), c.MinWidth);
             EXPECT_LE(p.Scale, 1.0);
             const int longer = std::max(c.SourceWidth, c.SourceHeight);
             EXPECT_GE(longer * p.Scale, std::min(128, longer) - 1);
-            EXPECT_EQ(r.Width(), int(c.SourceWidth * p.Scale) + 6);
+            EXPECT_EQ(r.Width(), std::max(c.MinWidth, int(c.SourceWidth * p.Scale) + 6));
             for (const TRect& other : placed)
                 EXPECT_FALSE(intersects(r, other)) << "preview " << i + 1 << " covers one before it";
             if (c.ClearOf >= 0) {
