@@ -1169,8 +1169,8 @@ class PreviewsX11 : public WindowManagerX11 {};
 }  // namespace
 
 // Four conversions on four threads, each with its preview: the previews
-// open where they cover none of the others nor the
-// main window's list, nor its tool bar (Stop and Pause among its buttons),
+// open where they cover none of the others nor the main window's list,
+// nor its tool bar (Stop and Pause among its buttons),
 // with the main window where it starts and where the user moved it, at the
 // right edge of the work area, and each caption shows the picture's time
 // whole. Where the work area has room beside the main window (twice its
