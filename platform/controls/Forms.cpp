@@ -1445,10 +1445,16 @@ void TApplication::watchScreens()
                 SafeCall([] {
                     if (Screen == nullptr)
                         return;
-                    // A form may open or close another as it moves.
+                    // A form may open or close another as it moves. The
+                    // main form moves first: the windows placed beside it
+                    // (a conversion's preview) then take their place once,
+                    // beside where it now stands.
                     std::vector<TCustomForm*> forms;
                     for (int i = 0; i < Screen->FormCount(); ++i)
                         forms.push_back(Screen->Forms(i));
+                    if (const auto main = std::find(forms.begin(), forms.end(), Application->MainForm());
+                        main != forms.end())
+                        std::rotate(forms.begin(), main, main + 1);
                     for (TCustomForm* form : forms)
                         for (int i = 0; i < Screen->FormCount(); ++i)
                             if (Screen->Forms(i) == form) {

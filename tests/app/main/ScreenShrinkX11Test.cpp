@@ -15,6 +15,7 @@
 #include "app/mainU.h"
 #include "engine/preview/PreviewForm.h"
 #include "tests/app/main/AnsweringDialogs.h"
+#include "tests/app/main/CaptionDrag.h"
 #include "tests/app/main/ProgramHome.h"
 #include "tests/harness/RunTool.h"
 #include "tests/harness/XPointer.h"
@@ -80,9 +81,9 @@ protected:
 
     static uint32_t windowId(TCustomForm* Form) { return uint32_t(Form->Widget()->winId()); }
 
-    // Starts the program and moves its window, as the user drags it, so that
-    // its frame touches the corner of the work area given by Right and
-    // Bottom; with Preview, a conversion's preview shows beside it too.
+    // Starts the program and drags its window by the caption so that its
+    // frame touches (or nearly, where a manager snaps it) the corner of the
+    // work area given by Right and Bottom; with Preview, a conversion's preview shows beside it too.
     void startInCorner(bool Right, bool Bottom, bool Preview)
     {
         main = FHome.StartProgram(&dialogs);
@@ -92,13 +93,7 @@ protected:
         const QRect frame = X.Frame(id).Area;
         const QPoint to(Right ? work.right() + 1 - frame.width() : work.left(),
                         Bottom ? work.bottom() + 1 - frame.height() : work.top());
-        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("windowmove"), QString::number(X.Frame(id).Id),
-                                       QString::number(to.x()), QString::number(to.y())}));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() == to; }, 5000))
-            << "the main window stands at " << describe(X.Frame(id).Area);
-        // The toolkit has heard of the move too.
-        ASSERT_TRUE(xpointer::WaitFor(
-            [&] { return main->Widget()->geometry().topLeft() == X.Window(id).Area.topLeft(); }, 5000));
+        ASSERT_TRUE(DragByCaption(X, main, to)) << "the main window stands at " << describe(X.Frame(id).Area);
         if (!Preview)
             return;
         preview = PreviewWindowFactory()([] {});

@@ -36,6 +36,7 @@
 #include "skin/SknForm.h"
 #include "skin/SknManage.h"
 #include "tests/app/main/AnsweringDialogs.h"
+#include "tests/app/main/CaptionDrag.h"
 #include "tests/app/main/ProgramHome.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/RunTool.h"
@@ -1183,14 +1184,11 @@ TEST_F(PreviewsX11, FourPreviewsCoverNeitherEachOtherNorTheMainWindow)
         ASSERT_FALSE(HasFatalFailure());
         const uint32_t id = windowId(main);
         if (moved) {
-            // Moved from outside, as the user drags it: the window manager
-            // has the word.
+            // Dragged by the user: the window manager has the word.
             const QRect work = X.WorkArea();
             const QRect frame = X.Frame(id).Area;
             const QPoint to(work.right() + 1 - frame.width(), frame.y());
-            ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("windowmove"), QString::number(X.Frame(id).Id),
-                                           QString::number(to.x()), QString::number(to.y())}));
-            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() == to; }, mapLimitMs))
+            ASSERT_TRUE(DragByCaption(X, main, to))
                 << "the main window stands at " << X.Frame(id).Area.x() << "," << X.Frame(id).Area.y();
             settle();
         }
