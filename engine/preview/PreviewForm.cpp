@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "engine/FFUtils.h"
+#include "platform/controls/WindowManager.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr int usefulSide = 128;
 // A preview is a small window: at most this part of the work area's width
 // and height, so that four of them fit along one side of the screen.
 constexpr int areaShare = 4;
+// A window manager's moves of a preview undone at most this often.
+constexpr int maxPutBacks = 3;
 
 bool overlapsAny(const TRect& R, const std::vector<TRect>& Obstacles)
 {
@@ -250,6 +253,30 @@ void TPreviewForm::Resize()
         place();
 }
 
+void TPreviewForm::BoundsChanged(bool Moved, bool Resized)
+{
+    TForm::BoundsChanged(Moved, Resized);
+    if (!Moved || FPlacing || !FPlacedAt || !FShownOnce || FPutBacks >= maxPutBacks || !HandleAllocated())
+        return;
+    if (Left() == FPlacedAt->X && Top() == FPlacedAt->Y)
+        return;
+    // The user dragging it (by its picture or the manager's caption), or
+    // having dragged it: the place is the user's from now on.
+    if (PointerButtonDown() || MovingOrSizing()) {
+        FPlacedAt.reset();
+        return;
+    }
+    ++FPutBacks;
+    // After the toolkit has taken in the manager's move.
+    QMetaObject::invokeMethod(
+        Widget(),
+        [this] {
+            if (FPlacedAt && (Left() != FPlacedAt->X || Top() != FPlacedAt->Y) && !PointerButtonDown())
+                SetBounds(FPlacedAt->X, FPlacedAt->Y, Width(), Height());
+        },
+        Qt::QueuedConnection);
+}
+
 QMargins TPreviewForm::managerFrame() const
 {
     if (!HandleAllocated())
@@ -300,6 +327,7 @@ void TPreviewForm::place()
     SetClientWidth(clientWidth);
     SetClientHeight(std::max(1, int(std::floor(FSourceHeight * p.Scale))));
     SetBounds(p.Outer.Left + manager.left(), p.Outer.Top + manager.top(), this->Width(), this->Height());
+    FPlacedAt = TPoint{Left(), Top()};
     FPlacing = false;
 }
 

@@ -1,6 +1,7 @@
 // PreviewForm.h - the preview window of a conversion task: a stay-on-top tool
 // window showing the last frame, with the frame's time as its caption.
 #pragma once
+#include <optional>
 #include <QMargins>
 #include <QSize>
 #include <functional>
@@ -75,6 +76,10 @@ protected:
     // A frame that comes around the window after it was placed (a skin's)
     // makes it larger where it stands: placed again for it.
     void Resize() override;
+    // A window manager that puts the window by a placing rule of its own
+    // when it maps it (fluxbox does, whatever place the window asks for)
+    // would leave it over the program's list: put back where it was placed.
+    void BoundsChanged(bool Moved, bool Resized) override;
 
 private:
     void closeQuery(TObject* Sender, bool& CanClose);
@@ -99,6 +104,10 @@ private:
     QMargins FPlacedFrame;  // the manager's frame the last placing knew
     QSize FPlacedFrameSize;  // every frame's size the last placing knew
     bool FPlacing = false;
+    std::optional<TPoint> FPlacedAt;  // where the last placing put the window
+    // Put back after a move its user did not make: so few times, that a
+    // manager that will not have it there does not move it to and fro.
+    int FPutBacks = 0;
     TPreviewPicture* FPictureControl;  // owned by the form
     bool FShownOnce = false;
     int FFrameNumber = 0;
