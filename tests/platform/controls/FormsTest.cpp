@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 
 #ifdef VORLANE_HAVE_XCB
@@ -57,26 +58,31 @@ TEST_F(FormsTest, AWindowOffTheWorkAreaMovesIntoItAndShrinksWhereItMay)
     const TRect work = GetMonitorWorkArea(TPoint{0, 0});
     ASSERT_FALSE(work.IsEmpty());
     const int w = work.Width(), h = work.Height();
+    // Expected: where the frame's top left corner stands (a window the
+    // platform frames sits inside its frame) and the window's size, given
+    // the frame's left, top, right and bottom widths.
     struct TCase {
         const char* Name;
         TFormBorderStyle Border;
         TRect Bounds;
         int MinWidth;
-        TRect Expected;
+        std::function<TRect(int, int, int, int)> Expected;
     };
     const TCase cases[] = {
         {"inside", bsSizeable, Bounds(work.Left + 10, work.Top + 10, 200, 100), 0,
-         Bounds(work.Left + 10, work.Top + 10, 200, 100)},
+         [&](int ml, int mt, int, int) { return Bounds(work.Left + 10 - ml, work.Top + 10 - mt, 200, 100); }},
         {"past the bottom right", bsSizeable, Bounds(work.Right - 100, work.Bottom - 50, 300, 200), 0,
-         Bounds(work.Right - 300, work.Bottom - 200, 300, 200)},
+         [&](int ml, int mt, int mr, int mb) {
+             return Bounds(work.Right - mr - 300 - ml, work.Bottom - mb - 200 - mt, 300, 200);
+         }},
         {"past the top left", bsDialog, Bounds(work.Left - 40, work.Top - 30, 300, 200), 0,
-         Bounds(work.Left, work.Top, 300, 200)},
+         [&](int, int, int, int) { return Bounds(work.Left, work.Top, 300, 200); }},
         {"larger, sizeable", bsSizeable, Bounds(work.Left + 20, work.Top + 20, w + 100, h + 60), 0,
-         Bounds(work.Left, work.Top, w, h)},
+         [&](int ml, int mt, int mr, int mb) { return Bounds(work.Left, work.Top, w - ml - mr, h - mt - mb); }},
         {"larger than its minimum allows", bsSizeable, Bounds(work.Left + 20, work.Top + 20, w + 100, h + 60), w + 50,
-         Bounds(work.Left, work.Top, w + 50, h)},
+         [&](int, int mt, int, int mb) { return Bounds(work.Left, work.Top, w + 50, h - mt - mb); }},
         {"larger, fixed size", bsSingle, Bounds(work.Left + 20, work.Top + 20, w + 100, h + 60), 0,
-         Bounds(work.Left, work.Top, w + 100, h + 60)},
+         [&](int, int, int, int) { return Bounds(work.Left, work.Top, w + 100, h + 60); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -85,8 +91,11 @@ TEST_F(FormsTest, AWindowOffTheWorkAreaMovesIntoItAndShrinksWhereItMay)
         form.SetConstraints(TSizeConstraints{c.MinWidth, 0, 0, 0});
         form.Show();
         form.SetBounds(c.Bounds.Left, c.Bounds.Top, c.Bounds.Width(), c.Bounds.Height());
+        const QRect frame = form.Widget()->frameGeometry(), inner = form.Widget()->geometry();
+        const int ml = inner.left() - frame.left(), mt = inner.top() - frame.top();
+        const int mr = frame.right() - inner.right(), mb = frame.bottom() - inner.bottom();
         form.WorkAreaChanged();
-        EXPECT_EQ(form.BoundsRect(), c.Expected);
+        EXPECT_EQ(Bounds(form.Left() - ml, form.Top() - mt, form.Width(), form.Height()), c.Expected(ml, mt, mr, mb));
     }
 }
 
