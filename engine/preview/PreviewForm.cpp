@@ -292,6 +292,15 @@ TRect TPreviewForm::outerBounds() const
     return {b.Left - m.left(), b.Top - m.top(), b.Right + m.right(), b.Bottom + m.bottom()};
 }
 
+TRect TPreviewForm::claimedBounds() const
+{
+    if (!FPlacedAt)
+        return outerBounds();
+    const QMargins m = managerFrame();
+    return {FPlacedAt->X - m.left(), FPlacedAt->Y - m.top(), FPlacedAt->X + Width() + m.right(),
+            FPlacedAt->Y + Height() + m.bottom()};
+}
+
 void TPreviewForm::place()
 {
     const std::vector<std::vector<TRect>> keep = FKeepClear ? FKeepClear() : std::vector<std::vector<TRect>>();
@@ -314,7 +323,7 @@ void TPreviewForm::place()
     for (int i = 0; i < Screen->FormCount(); ++i)
         if (const auto* other = dynamic_cast<const TPreviewForm*>(Screen->Forms(i));
             other != nullptr && other != this && other->FShownOnce && other->Visible())
-            others.push_back(other->outerBounds());
+            others.push_back(other->claimedBounds());
     // As wide as the caption needs to show the picture's time whole.
     const String widestTime = MicrosecondsToText(0);
     const int captionWidth = HandleAllocated() ? int(Perform(CM_CAPTIONWIDTH, 0, LPARAM(&widestTime))) : 0;

@@ -96,6 +96,10 @@ private:
     QMargins managerFrame() const;
     // The window on the screen with the window manager's frame.
     TRect outerBounds() const;
+    // Where the window stands for the previews placed after it: where it
+    // was placed, while a window manager's move of it is still to be put
+    // back; where it stands once its user moved it.
+    TRect claimedBounds() const;
 
     std::function<void()> FOnClosed;
     TPreviewKeepClear FKeepClear;
