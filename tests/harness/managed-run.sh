@@ -2,8 +2,8 @@
 # started their window manager in the background: $wm is its process, $name
 # the name it gives itself on the root window (which wmctrl reads), $dir the
 # script's own folder holding the manager's log as "$dir/wm.log". Waits until
-# the manager manages the screen, runs the program of the script's arguments,
-# ends the manager with it and exits with the program's status.
+# the manager manages the screen, then runs the program of the script's
+# arguments and ends the manager with it (end-with-manager.sh).
 managing=false
 # Up to a minute on a loaded machine; the manager failing to start ends the wait.
 i=0
@@ -22,15 +22,4 @@ if [ "$managing" != true ]; then
   kill "$wm" 2>/dev/null
   exit 1
 fi
-"$@"
-status=$?
-# fluxbox now and then never ends after SIGTERM (it waits on a lock forever;
-# seen after the screen changed size): a manager still there after five
-# seconds is killed, so that the test's run ends. The watchdog holds none of
-# the run's output open.
-kill "$wm" 2>/dev/null
-(sleep 5; kill -KILL "$wm") >/dev/null 2>&1 &
-watchdog=$!
-wait "$wm" 2>/dev/null
-kill "$watchdog" 2>/dev/null
-exit $status
+. "$(dirname "$0")/end-with-manager.sh"

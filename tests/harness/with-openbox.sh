@@ -23,8 +23,4 @@ if ! timeout 60 sh -c "read line < \"$dir/ready\""; then
   kill "$wm" 2>/dev/null
   exit 1
 fi
-"$@"
-status=$?
-kill "$wm" 2>/dev/null
-wait "$wm" 2>/dev/null
-exit $status
+. "$(dirname "$0")/end-with-manager.sh"
