@@ -321,6 +321,8 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
 {
     FTerminateIndex = ATerminateInfo.TaskIndex;
     FTerminateFinished = ATerminateInfo.Finished && !ATerminateInfo.Failed;
+    FTerminateInputEndedAt = ATerminateInfo.InputEndedAt;
+    FTerminateInputStatedLength = ATerminateInfo.InputStatedLength;
     const int task = ATerminateInfo.TaskIndex;
     if (task >= 0) {
         const int row = RowOfTask(task);
@@ -402,26 +404,28 @@ void TfrmMain::WMTaskFinished(TMessage&)
         // One that did not keeps the percentage it reached and its status:
         // started, or waiting when it never started; it shows no speed.
         if (FTerminateFinished) {
-            // An input that ends before the length its header gives (a
-            // truncated file) converts to its end: the row keeps the time
-            // converted and its share of the whole, not a full bar.
+            // An input the engine found cut (its reading broke off, or less
+            // was there than its header states) converts to its end: the
+            // row keeps the time converted and its share of what the header
+            // states, not a full bar, however little is missing.
             const TProgressCopy& last = t < FTaskReports.size() ? FTaskReports[t] : TProgressCopy{};
-            const int64_t reached =
-                last.TotalDuration > 0 ? std::clamp<int64_t>(last.CurrentDuration * 100 / last.TotalDuration, 0, 100) : 100;
-            // A last frame's length short of the header's length is no shortfall.
-            const bool shortOfWhole = last.TotalDuration > 0 && last.TotalDuration - last.CurrentDuration > 1000000 && reached < 98;
-            SetGridValue(row, 7, Variant(shortOfWhole ? int(reached) : 100));
+            const int64_t endedAt = FTerminateInputEndedAt, stated = FTerminateInputStatedLength;
+            const bool cut = endedAt >= 0;
+            const int64_t reached = cut && stated > 0 ? std::clamp<int64_t>(endedAt * 100 / stated, 0, 99) : 100;
+            SetGridValue(row, 7, Variant(int(reached)));
             if (last.TotalDuration > 0)
                 SetGridValue(row, 4, Variant(FormatSeconds(last.CurrentDuration / 1000000)));
             // Such an output is all there was to convert, but not what the
             // file promised: the row says so, and the log says why.
-            SetGridValue(row, 9, shortOfWhole ? Variant(3) : Variant(2));
+            SetGridValue(row, 9, cut ? Variant(3) : Variant(2));
             Jobs(row)->State = 2;
             Jobs(row)->StoppedOutput.reset();
-            if (shortOfWhole)
+            const String name = VarToStr(GridValue(row, 0)).trimmed();
+            if (cut && stated > 0)
                 shortInput = Format(LoadResString(MainConsts::SInputEndedEarly),
-                                    {VarToStr(GridValue(row, 0)).trimmed(), FormatSeconds(last.CurrentDuration / 1000000),
-                                     FormatSeconds(last.TotalDuration / 1000000)});
+                                    {name, FormatSeconds(endedAt / 1000000), FormatSeconds(stated / 1000000)});
+            else if (cut)
+                shortInput = Format(LoadResString(MainConsts::SInputCutShort), {name, FormatSeconds(endedAt / 1000000)});
         } else {
             SetGridValue(row, 6, Variant(String()));
             TOutFileData* job = Jobs(row);

@@ -290,9 +290,11 @@ void TCustomFFmpeg::endOutputs(bool keep)
                 const String target = of.TargetName.isEmpty() ? of.FileName : of.TargetName;
                 std::filesystem::rename(written, std::filesystem::path(target.toStdU16String()), ec);
                 if (ec) {
+                    // The reason is the rename's, not the clean-up's after it.
+                    const String reason = String::fromStdString(ec.message());
                     std::filesystem::remove(written, ec);
                     of.WritingName.clear();
-                    RaiseError(SRenameFailed, {of.FileName, String::fromStdString(ec.message())});
+                    RaiseError(SRenameFailed, {of.FileName, reason});
                 }
             } else {
                 std::filesystem::remove(written, ec);

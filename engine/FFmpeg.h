@@ -165,16 +165,21 @@ struct TSourceFile {
     int StreamCount = 0;   // streams that appear later are ignored
     bool RateEmu = false;
     int64_t Duration = -1;  // µs after the start option; -1 unknown
-    // Whether the header's duration is the container's own word, not an
-    // estimate from the file size and bit rate.
-    bool DurationStated = false;
-    // What was read, µs on the conversion's clock; NOPTS before the first packet.
-    int64_t ReadFrom = AV_NOPTS_VALUE, ReadTo = AV_NOPTS_VALUE;
+    // What is added to a time on the file's own clock to place it on the
+    // conversion's, µs, as the input was opened (later discontinuities move
+    // TSOffset, not this).
+    int64_t ClockShift = 0;
+    // Where the reading begins, µs on the conversion's clock: the file's
+    // start, or the place the start option names.
+    int64_t ReadStart = 0;
+    // How far it was read, µs on the conversion's clock; NOPTS before the first packet.
+    int64_t ReadTo = AV_NOPTS_VALUE;
     // The reading ended on an error, or what was read was damaged: a read
     // error, a packet marked corrupt, or a packet its decoder refused.
     bool Damaged = false;
     // The file is cut or broken: its reading ended on an error, its last
-    // packet came short, or its index names packets past its end.
+    // packet came short, or its index or its container's size names data
+    // past its end.
     bool Cut = false;
     bool LastPacketCorrupt = false;  // the last packet read came short or damaged
     // Reads the input's information once, when it is opened; it never
@@ -467,6 +472,7 @@ public:
     void DrainEncoders();
     void WritePacket(TTargetStream& ost, AVPacket* packet);
     void WarnShortInputs();
+    int64_t statedEnd(const TSourceFile& input) const;
     void FixMuxTimestamps(TTargetStream& ost, AVFormatContext* oc, AVPacket* packet);
     void ReportProgress(int64_t currentTime, int64_t timerStart, bool isLast, int fileIndex);
     // laterGroup: the graph of a later join group, whose encoder keeps the
@@ -571,6 +577,12 @@ public:
     bool Finished() const { return FFinished; }
     bool Failed() const { return FFailed; }
     const String& ErrorMessage() const { return FErrorText; }
+    // The first input that ended before its end (a cut file): where its
+    // reading ended and the length its header states, µs from where its
+    // reading began; -1 when every input was read whole, and for the
+    // length when the header states none.
+    int64_t InputEndedAt() const { return FInputEndedAt; }
+    int64_t InputStatedLength() const { return FInputStatedLength; }
     bool Aborted() const { return FAbort.load(); }
     int DupFrames() const { return FDupFrames; }
     int DropFrames() const { return FDropFrames; }
@@ -723,6 +735,7 @@ private:
     bool refuseWithoutFiles();
     void threadMain(TThreadPriority priority);
     String FErrorText;
+    int64_t FInputEndedAt = -1, FInputStatedLength = -1;
     AVIOInterruptCB FReadInterruptCB{};
     AVIOInterruptCB FWriteInterruptCB{};
     std::atomic<int64_t> FReadMark{INT64_MAX};

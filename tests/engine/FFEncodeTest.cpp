@@ -958,6 +958,52 @@ TEST_F(FFEncodeTest, SetOutputRefusesAnOutputThatCouldNotBeMade)
     }
 }
 
+// An output name that is a folder is refused before anything is converted,
+// with the system's reason, whether the folder was there when the output
+// was set or came when the task started; one that comes while the task
+// converts fails it at the end with the same reason, and stays a folder.
+TEST_F(FFEncodeTest, AnOutputThatIsAFolderIsRefusedWithTheSystemsReason)
+{
+    const String folder = path(QStringLiteral("x.mpg"));
+    const String isFolder = folder + QStringLiteral(": Is a directory");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    TOutputOptions out;
+    out.Options = "-f mpeg1video";
+    {
+        TFFEncoder encoder(nullptr);
+        ASSERT_EQ(encoder.AddTask(fixture("clip64x48.avi")), 0);
+        EXPECT_LT(encoder.SetOutput(0, folder, &out), 0);
+        EXPECT_EQ(encoder.LastError(), isFolder);
+    }
+    ASSERT_TRUE(QDir().rmdir(folder));
+    {
+        TFFEncoder encoder(nullptr);
+        ASSERT_EQ(encoder.AddTask(fixture("clip64x48.avi")), 0);
+        ASSERT_EQ(encoder.SetOutput(0, folder, &out), 0) << encoder.LastError().toStdString();
+        ASSERT_TRUE(QDir().mkdir(folder));
+        TEventLog log;
+        log.Attach(encoder);
+        encoder.StartTask(0);
+        ASSERT_EQ(log.Records.size(), 2u);
+        EXPECT_TRUE(log.Records[0].Failed);
+        EXPECT_EQ(log.Records[0].ErrorMessage, isFolder);
+    }
+    ASSERT_TRUE(QDir().rmdir(folder));
+    {
+        TCustomFFmpeg task;
+        ASSERT_GE(task.OpenInput(nullptr, fixture("clip64x48.avi")), 0) << task.LastErrorText().toStdString();
+        task.ParseOptions("-f mpeg1video");
+        ASSERT_GE(task.OpenOutput(folder), 0) << task.LastErrorText().toStdString();
+        ASSERT_TRUE(QDir().mkdir(folder));
+        task.Start();
+        EXPECT_TRUE(task.Failed());
+        EXPECT_EQ(task.ErrorMessage(), QStringLiteral("Could not replace \"%1\" with the converted file: Is a directory").arg(folder));
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("x.mpg")});
+}
+
 // Tasks may be built in any order: a task built earlier has its input
 // opened again for a later step, and a failed step leaves it as it was.
 TEST_F(FFEncodeTest, InterleavedBuildingReopensAnEarlierTask)

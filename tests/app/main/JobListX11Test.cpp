@@ -1147,6 +1147,86 @@ TEST_F(JobListX11, TheLogFollowsAfterAFailureAndAShortInputIsNoPlainSuccess)
     EXPECT_TRUE(newestLineInView());
 }
 
+// A file the engine finds cut is no plain success however little of it is
+// lost: its row shows the amber picture and short of a full bar, and the
+// log opens on a warning at the default log level. A whole file never
+// does, whatever its kind, where its time stamps start, or when it is two
+// recordings joined end to end.
+TEST_F(JobListX11, ACutFileIsMarkedHoweverLittleIsLostAndAWholeOneNever)
+{
+    const QString folder = FHome.path() + QStringLiteral("/kinds");
+    QDir().mkpath(folder);
+    auto make = [&](const QString& name, int seconds, const QString& rate, const QString& codecs) {
+        return generated(QStringLiteral("kinds/") + name,
+                         QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("testsrc=size=64x48:rate=%1:duration=%2").arg(rate).arg(seconds),
+                                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("sine=duration=%1").arg(seconds)} +
+                             codecs.split(u' '));
+    };
+    auto cutTo = [](const QString& file, int perMille) {
+        QFile f(file);
+        return f.resize(f.size() * perMille / 1000);
+    };
+    const QString x264 = QStringLiteral("-c:v libx264 -preset ultrafast -c:a aac -b:a 32k");
+    // Cut: 1 s of 20 s, and 3 s of 300 s.
+    const QString cut20 = make(QStringLiteral("cut20.mp4"), 20, QStringLiteral("25"), x264 + QStringLiteral(" -movflags +faststart"));
+    const QString cut300 = make(QStringLiteral("cut300.mp4"), 300, QStringLiteral("5"), x264 + QStringLiteral(" -movflags +faststart"));
+    ASSERT_TRUE(cutTo(cut20, 950));
+    ASSERT_TRUE(cutTo(cut300, 990));
+    const QString late = QStringLiteral(" -output_ts_offset 10");
+    const QStringList whole{
+        make(QStringLiteral("late.mp4"), 2, QStringLiteral("25"), x264 + late),
+        make(QStringLiteral("late.mkv"), 2, QStringLiteral("25"), x264 + late),
+        make(QStringLiteral("late.ts"), 2, QStringLiteral("25"), QStringLiteral("-c:v mpeg2video -c:a mp2") + late),
+        make(QStringLiteral("plain.avi"), 2, QStringLiteral("25"), QStringLiteral("-c:v mpeg4 -c:a libmp3lame")),
+        make(QStringLiteral("plain.mpg"), 2, QStringLiteral("25"), QStringLiteral("-c:v mpeg2video -c:a mp2")),
+        make(QStringLiteral("plain.mov"), 2, QStringLiteral("25"), x264),
+        make(QStringLiteral("plain.flv"), 2, QStringLiteral("25"), QStringLiteral("-c:v flv -c:a libmp3lame")),
+        make(QStringLiteral("joined.ts"), 2, QStringLiteral("25"), QStringLiteral("-c:v mpeg2video -c:a mp2")),
+    };
+    {
+        QFile joined(whole.last());
+        ASSERT_TRUE(joined.open(QIODevice::ReadWrite));
+        const QByteArray recording = joined.readAll();
+        ASSERT_EQ(joined.write(recording), recording.size());
+    }
+    addVideos(QStringList{cut20, cut300} + whole, clickOk);
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+
+    const QStringList lines = log();
+    const QStringList warnings = lines.filter(QRegularExpression(QStringLiteral("^WARNING: ")));
+    const QStringList said{
+        QStringLiteral("^WARNING: cut20\\.mp4 ended at 00:00:1[89], before its stated length of 00:00:20; .+"),
+        QStringLiteral("^WARNING: cut300\\.mp4 ended at 00:04:5[5-9], before its stated length of 00:05:00; .+"),
+    };
+    EXPECT_EQ(warnings.size(), said.size()) << lines.join(u'\n').toStdString();
+    for (const QString& pattern : said)
+        EXPECT_GE(int(lines.indexOf(QRegularExpression(pattern))), 0) << pattern.toStdString() << "\n"
+                                                                      << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(main->KitCaptionPanel1->Visible());
+    ASSERT_EQ(dc->GetRecordCount(), 2 + int(whole.size()));
+    for (int r = 0; r < dc->GetRecordCount(); ++r) {
+        const QString input = QFileInfo(cell(r, 8)).fileName();
+        SCOPED_TRACE(input.toStdString());
+        const bool cut = input.startsWith(QLatin1String("cut"));
+        EXPECT_EQ(cell(r, 9), cut ? QStringLiteral("3") : QStringLiteral("2"));
+        if (cut)
+            EXPECT_LT(cell(r, 7).toInt(), 100);
+        else
+            EXPECT_EQ(cell(r, 7), QStringLiteral("100"));
+        EXPECT_GT(QFileInfo(main->Jobs(r)->OutputFileName).size(), 0);
+    }
+    // The list shows it: the cut files are its first rows.
+    ASSERT_EQ(rowsInputs().mid(0, 2), (QStringList{QStringLiteral("cut20.mp4"), QStringLiteral("cut300.mp4")}));
+    const QImage image = shot();
+    EXPECT_EQ(statusShown(image, 0), 3);
+    EXPECT_EQ(statusShown(image, 1), 3);
+    EXPECT_EQ(statusShown(image, 2), 2);
+}
+
 // After Stop each row says how far it got: the job stopped on its way shows
 // the stopped picture, not the converting one, and the log says where it
 // stopped; the job never started shows the waiting one. Convert then
