@@ -679,16 +679,16 @@ TEST_F(FFInputWarningsTest, ACutFileIsReportedAndAWholeOneNot)
         const char* Said;   // what the report says after the time read; nullptr: no report
     } cases[] = {
         {"whole.mp4", 1000, nullptr},
-        {"whole.mp4", 990, "of the 00:00:04.0"},
-        {"whole.mp4", 950, "of the 00:00:04.0"},
-        {"whole.mp4", 600, "of the 00:00:04.0"},
-        {"whole.mp4", 300, "of the 00:00:04.0"},
+        {"whole.mp4", 990, " of the 00:00:04.0"},
+        {"whole.mp4", 950, " of the 00:00:04.0"},
+        {"whole.mp4", 600, " of the 00:00:04.0"},
+        {"whole.mp4", 300, " of the 00:00:04.0"},
         {"whole.mkv", 1000, nullptr},
-        {"whole.mkv", 950, "of the 00:00:04.0"},
-        {"whole.mkv", 600, "of the 00:00:04.0"},
+        {"whole.mkv", 950, " of the 00:00:04.0"},
+        {"whole.mkv", 600, " of the 00:00:04.0"},
         // The total its header counts, not the length of what is left.
         {"whole.avi", 1000, nullptr},
-        {"whole.avi", 950, "of the 00:00:04.0"},
+        {"whole.avi", 950, " of the 00:00:04.0"},
         // A transport stream states no length: its last packet is cut short.
         {"whole.ts", 1000, nullptr},
         {"whole.ts", 950, ", where the file is cut short"},
