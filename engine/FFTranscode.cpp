@@ -223,6 +223,7 @@ void TCustomFFmpeg::Transcode()
             // or its index or its container names data past the file's end.
             if ((ic->pb && ic->pb->error) || input.LastPacketCorrupt || (!FAbort.load() && endsCutShort(ic)))
                 input.Damaged = input.Cut = true;
+            input.StatedLength = statedLength(input);
             if (FJoinMode) {
                 // Only the current group's input is read: its end is the
                 // group's end, and the last group's end is the output's.
@@ -328,14 +329,15 @@ String clockText(int64_t us)
 
 }  // namespace
 
-// The end the input's header states for the streams the conversion reads,
-// µs on the file's own clock; NOPTS where it states none (a length the
-// libraries measured from the time stamps or guessed from the size).
-int64_t TCustomFFmpeg::statedEnd(const TSourceFile& input) const
+// The length the input's header states for the streams the conversion
+// reads, µs from where the reading began; -1 where it states none (a
+// length the libraries measured from the time stamps or guessed from the
+// size).
+int64_t TCustomFFmpeg::statedLength(const TSourceFile& input) const
 {
     const AVFormatContext* ic = input.Context.get();
-    if (ic->duration_estimation_method != AVFMT_DURATION_FROM_STREAM)
-        return AV_NOPTS_VALUE;
+    if (!ic || ic->duration_estimation_method != AVFMT_DURATION_FROM_STREAM)
+        return -1;
     int64_t end = AV_NOPTS_VALUE;
     for (int i = 0; i < input.StreamCount; ++i) {
         const TSourceStream& ist = FSourceStreams[size_t(input.FirstStream + i)];
@@ -360,7 +362,8 @@ int64_t TCustomFFmpeg::statedEnd(const TSourceFile& input) const
     // clock's zero, where its time stamps count from too.
     if (end == AV_NOPTS_VALUE && ic->duration != AV_NOPTS_VALUE)
         end = ic->duration;
-    return end;
+    // On the conversion's clock, from where the reading began.
+    return end == AV_NOPTS_VALUE ? -1 : std::max<int64_t>(0, end + input.ClockShift - input.ReadStart);
 }
 
 // A recording cut short or a download stopped half-way converts as far as
@@ -379,9 +382,7 @@ void TCustomFFmpeg::WarnShortInputs()
         // Both measured from where the reading began, not from the zero of
         // a clock that starts late.
         const int64_t converted = std::max<int64_t>(0, input.ReadTo - input.ReadStart);
-        const int64_t end = statedEnd(input);
-        const int64_t stated =
-            end == AV_NOPTS_VALUE ? -1 : std::max<int64_t>(0, end + input.ClockShift - input.ReadStart);
+        const int64_t stated = input.StatedLength;
         const int64_t missing = stated - converted;
         if (!(input.Cut || (stated >= 0 && missing > 1000000)))
             continue;

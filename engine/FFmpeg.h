@@ -172,6 +172,9 @@ struct TSourceFile {
     // Where the reading begins, µs on the conversion's clock: the file's
     // start, or the place the start option names.
     int64_t ReadStart = 0;
+    // The length its header states, µs from ReadStart, taken when its
+    // reading ended; -1 when it states none.
+    int64_t StatedLength = -1;
     // How far it was read, µs on the conversion's clock; NOPTS before the first packet.
     int64_t ReadTo = AV_NOPTS_VALUE;
     // The reading ended on an error, or what was read was damaged: a read
@@ -472,7 +475,7 @@ public:
     void DrainEncoders();
     void WritePacket(TTargetStream& ost, AVPacket* packet);
     void WarnShortInputs();
-    int64_t statedEnd(const TSourceFile& input) const;
+    int64_t statedLength(const TSourceFile& input) const;
     void FixMuxTimestamps(TTargetStream& ost, AVFormatContext* oc, AVPacket* packet);
     void ReportProgress(int64_t currentTime, int64_t timerStart, bool isLast, int fileIndex);
     // laterGroup: the graph of a later join group, whose encoder keeps the
