@@ -1317,10 +1317,11 @@ TEST_F(JobListX11, AStoppedJobWritesTheFileItsNameGivesNowAndOnlyItsOwnPartGoes)
 TEST_F(JobListX11, AJobThatNeverStartedRemovesNoFileOfTheUsers)
 {
     main->OverwriteFiles = true;
-    const QStringList inputs = longClips(2);
+    // The first clip long enough to be stopped on its way, the second short.
+    const QStringList inputs = longClips(1) + clips(1, QStringLiteral("second"));
     const QDir folder(main->edtOutPath->Text());
     ASSERT_TRUE(QDir().mkpath(folder.path()));
-    const QString users = folder.filePath(QStringLiteral("long1.mpg"));
+    const QString users = folder.filePath(QStringLiteral("second0.mpg"));
     const QByteArray usersOwn("the user's film");
     {
         QFile own(users);
@@ -1340,12 +1341,11 @@ TEST_F(JobListX11, AJobThatNeverStartedRemovesNoFileOfTheUsers)
     ASSERT_TRUE(own.open(QIODevice::ReadOnly));
     EXPECT_EQ(own.readAll(), usersOwn);
     EXPECT_EQ(log().mid(logged).filter(users).join(u'\n').toStdString(), "");
-    EXPECT_EQ(main->Jobs(1)->OutputFileName.toStdString(), folder.filePath(QStringLiteral("long1.m1v")).toStdString());
+    EXPECT_EQ(main->Jobs(1)->OutputFileName.toStdString(), folder.filePath(QStringLiteral("second0.m1v")).toStdString());
     EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' ').toStdString(),
-              "long0.mpg long1.m1v long1.mpg");
+              "long0.mpg second0.m1v second0.mpg");
     EXPECT_EQ(probed(main->Jobs(1)->OutputFileName, QStringLiteral("format=format_name")).toStdString(), "mpegvideo");
-    const double whole = probed(main->Jobs(0)->OutputFileName, QStringLiteral("format=duration")).toDouble();
-    EXPECT_NEAR(whole, 40.0, 0.5);
+    EXPECT_NEAR(probed(main->Jobs(0)->OutputFileName, QStringLiteral("format=duration")).toDouble(), 40.0, 0.5);
 }
 
 // A held run shows no speed: the FPS cell is empty on the screen while the
