@@ -66,6 +66,9 @@ VORLANE_RESOURCESTRING(SInputCutShort,
 VORLANE_RESOURCESTRING(SJobStopped, "***File \"%s\" was stopped at %s %%; Convert converts it again.");
 VORLANE_RESOURCESTRING(SStoppedPartRemoved,
                        "The unfinished output %s of a stopped conversion was removed; the job now writes %s.");
+VORLANE_RESOURCESTRING(SStoppedPartReplaced,
+                       "%s is no longer the unfinished output its stopped conversion left (it was replaced or "
+                       "changed since) and is kept; the job now writes %s.");
 }  // namespace MainConsts
 
 // Messages the main window posts to itself.

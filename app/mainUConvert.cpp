@@ -155,6 +155,19 @@ void TfrmMain::prepareTasks()
                                : String();
         const String output = p.Namer.MakeOutputFileName(folder, input, job->CommandOutput(), job->TvTypeIndex(),
                                                          job->Extension, own);
+        // A file that stands where the stop left the job's part, but is no
+        // longer that part (the user's own put there since), is kept: the
+        // log says why the job is numbered rather than written over it.
+        if (job->StoppedOutput && own.isEmpty()) {
+            const String plain = TOutputNamer::PlainOutputFileName(folder, input, job->CommandOutput(),
+                                                                   job->TvTypeIndex(), job->Extension);
+            if (plain == job->OutputFileName && output != plain && QFileInfo::exists(plain))
+                AddLog(Format(LoadResString(MainConsts::SStoppedPartReplaced), {job->OutputFileName, output}));
+            job->StoppedOutput.reset();
+        }
+        // What stands at the name now, so that the end of the run tells what
+        // the job's own conversion wrote there.
+        job->OutputBeforeRun = TOutputMark::Of(output);
         job->OutputOptions.FileName = output;
         job->OutputFileName = output;
         const int task = FFEncoder->AddTask(input, &job->InputOptions);
@@ -430,8 +443,16 @@ void TfrmMain::WMTaskFinished(TMessage&)
             SetGridValue(row, 6, Variant(String()));
             TOutFileData* job = Jobs(row);
             // What the stop left is known by its mark, so that the next run
-            // replaces or removes that file and no other.
-            job->StoppedOutput = TOutputMark::Of(job->OutputFileName);
+            // replaces or removes that file and no other. Only what this
+            // job's own conversion wrote is its part: a job the stop caught
+            // before it began wrote nothing, and the file at its name (the
+            // user's, with Overwrite Files on) is not the job's. A part an
+            // earlier stop left stays the job's while it is as it was left.
+            const std::optional<TOutputMark> now = TOutputMark::Of(job->OutputFileName);
+            if (now != job->OutputBeforeRun)
+                job->StoppedOutput = now;
+            else if (job->StoppedOutput != now)
+                job->StoppedOutput.reset();
             // A job stopped on its way neither converts nor waits, nor is it
             // done: its row and the log say it was stopped, and where.
             if (job->State == 1) {

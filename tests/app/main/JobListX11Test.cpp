@@ -1348,6 +1348,14 @@ TEST_F(JobListX11, AStoppedJobWritesTheFileItsNameGivesNowAndOnlyItsOwnPartGoes)
                                    .arg(begun, output)};
         EXPECT_EQ(removals.join(u'\n').toStdString(),
                   (c.Edit && !c.UserReplacesThePart ? told : QStringList()).join(u'\n').toStdString());
+        // A job numbered because the user's file stands where its part was
+        // is told of, and only such a job.
+        const QStringList numbered = log().mid(logged).filter(QStringLiteral(" is no longer the unfinished output "));
+        const QStringList why{QStringLiteral("%1 is no longer the unfinished output its stopped conversion left (it was "
+                                             "replaced or changed since) and is kept; the job now writes %2.")
+                                  .arg(begun, output)};
+        EXPECT_EQ(numbered.join(u'\n').toStdString(),
+                  (!c.Edit && c.UserReplacesThePart ? why : QStringList()).join(u'\n').toStdString());
         EXPECT_EQ(main->Jobs(0)->OutputFileName.toStdString(), output.toStdString());
         // The stopped part went, or the user's file stayed as the user left it;
         // nothing else is there.
@@ -1380,6 +1388,44 @@ TEST_F(JobListX11, AStoppedJobWritesTheFileItsNameGivesNowAndOnlyItsOwnPartGoes)
         ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
         ASSERT_EQ(dc->GetRecordCount(), 0);
     }
+}
+
+// With Overwrite Files on, a job the stop caught before it began wrote
+// nothing: the user's file at its name is not its part, and giving the job
+// another profile leaves that file as it was, byte for byte. The job that
+// ran writes its output again whole.
+TEST_F(JobListX11, AJobThatNeverStartedRemovesNoFileOfTheUsers)
+{
+    main->OverwriteFiles = true;
+    // The first clip long enough to be stopped on its way, the second short.
+    const QStringList inputs = longClips(1) + clips(1, QStringLiteral("second"));
+    const QDir folder(main->edtOutPath->Text());
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    const QString users = folder.filePath(QStringLiteral("second0.mpg"));
+    const QByteArray usersOwn("the user's film");
+    {
+        QFile own(users);
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write(usersOwn);
+    }
+    addVideos(inputs, clickOk);
+    convertAndStopOnItsWay();
+    ASSERT_EQ(main->Jobs(0)->State, 1);
+    ASSERT_EQ(main->Jobs(1)->State, 0);
+    ASSERT_EQ(main->Jobs(1)->OutputFileName.toStdString(), users.toStdString());
+    editJob(1, [](TfrmOption& options) { chooseProfile(options, QStringLiteral("M1V Format no audio")); });
+    const qsizetype logged = log().size();
+    convertAll();
+    ASSERT_EQ(main->JobCount(), 2) << log().join(u'\n').toStdString();
+    QFile own(users);
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), usersOwn);
+    EXPECT_EQ(log().mid(logged).filter(users).join(u'\n').toStdString(), "");
+    EXPECT_EQ(main->Jobs(1)->OutputFileName.toStdString(), folder.filePath(QStringLiteral("second0.m1v")).toStdString());
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' ').toStdString(),
+              "long0.mpg second0.m1v second0.mpg");
+    EXPECT_EQ(probed(main->Jobs(1)->OutputFileName, QStringLiteral("format=format_name")).toStdString(), "mpegvideo");
+    EXPECT_NEAR(probed(main->Jobs(0)->OutputFileName, QStringLiteral("format=duration")).toDouble(), 40.0, 0.5);
 }
 
 // A held run shows no speed: the FPS cell is empty on the screen while the
