@@ -381,15 +381,36 @@ protected:
         return QRect(X.Window(windowId(main)).Area.topLeft() + QPoint(at.X, at.Y) - origin,
                      QSize(Control->Width(), Control->Height()));
     }
+    // The main window's caption buttons on the screen, as the skin drew
+    // them at its last paint, read from where the X server shows the window.
+    QList<QRect> captionButtons() const
+    {
+        QList<QRect> buttons;
+        const TSknForm* s = SkinManager() != nullptr ? SkinManager()->FindSkinner(main) : nullptr;
+        EXPECT_NE(s, nullptr) << "the main window is not skinned";
+        if (s == nullptr)
+            return buttons;
+        const QPoint at = X.Window(windowId(main)).Area.topLeft();
+        for (const auto& b : s->CaptionButtons())
+            if (b->Visible && !b->SkinButton->Bitmap->Empty())
+                buttons << QRect(at + QPoint(b->Rect.Left, b->Rect.Top), QSize(b->Rect.Width(), b->Rect.Height()));
+        EXPECT_GE(buttons.size(), 3) << "the caption shows no minimise, maximise and close";
+        return buttons;
+    }
     // Every preview managed by the window manager, with its frame inside
     // the work area, over none of the others nor the main window's list or
-    // its Stop and Pause, nor (Beside) any of the main window; waits for
-    // the window manager to put each in place. The previews' frames.
+    // its Stop and Pause, nor its caption's buttons, nor (Beside) any of the
+    // main window; waits for the window manager to put each in place. The
+    // previews' frames.
     QList<QRect> expectPreviewsPlaced(const QList<TPreviewForm*>& Shown, bool Beside)
     {
         const QRect list = onScreen(main->lvFiles);
         const QRect stopAndPause = onScreen(main->bStop).united(onScreen(main->bPause));
         const QRect tools = onScreen(main->ToolBar1);
+        const QList<QRect> buttons = captionButtons();
+        const auto overButton = [&](const QRect& Frame) {
+            return std::any_of(buttons.begin(), buttons.end(), [&](const QRect& b) { return Frame.intersects(b); });
+        };
         const QRect window = X.Frame(windowId(main)).Area;
         QList<QRect> frames;
         const auto read = [&] {
@@ -409,7 +430,8 @@ protected:
         const auto fine = [&] {
             for (qsizetype i = 0; i < frames.size(); ++i) {
                 if (!X.WorkArea().contains(frames[i]) || frames[i].intersects(list) || frames[i].intersects(tools)
-                    || frames[i].intersects(stopAndPause) || (Beside && frames[i].intersects(window)))
+                    || frames[i].intersects(stopAndPause) || overButton(frames[i])
+                    || (Beside && frames[i].intersects(window)))
                     return false;
                 for (qsizetype j = 0; j < i; ++j)
                     if (frames[i].intersects(frames[j]))
@@ -425,6 +447,8 @@ protected:
             EXPECT_FALSE(frames[i].intersects(list)) << what << " covers the list of " << describe(list);
             EXPECT_FALSE(frames[i].intersects(stopAndPause)) << what << " covers Stop and Pause";
             EXPECT_FALSE(frames[i].intersects(tools)) << what << " covers the tool bar of " << describe(tools);
+            for (const QRect& b : buttons)
+                EXPECT_FALSE(frames[i].intersects(b)) << what << " covers the caption button of " << describe(b);
             if (Beside) {
                 EXPECT_FALSE(frames[i].intersects(window)) << what << " covers the main window of " << describe(window);
             }
