@@ -234,7 +234,14 @@ void TPreviewForm::fitFirstFrame(int Width, int Height)
     FSourceWidth = Width;
     FSourceHeight = Height;
     place();
-    Show();
+    // A preview opens while the user works in the program's window (types
+    // into its list or a dialog): it shows without taking the activation,
+    // so that no key meant for that window lands in the preview. The window
+    // manager hears it too (a user time of 0 at the map); the user gives
+    // the preview the activation by pressing on it, as any window.
+    HandleNeeded();
+    Widget()->setAttribute(Qt::WA_ShowWithoutActivating);
+    SetVisible(true);
     // Shown, the window may have gained a frame of its own (a skin's).
     place();
 }

@@ -1233,3 +1233,58 @@ TEST_F(PreviewsX11, FourPreviewsCoverNeitherEachOtherNorTheMainWindow)
         main = nullptr;
     }
 }
+
+namespace {
+// Where the keys the X server delivers land: the toolkit's windows that
+// receive them, in order.
+class TKeyLandings : public QObject {
+public:
+    QList<const QWindow*> Windows;
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::KeyPress && Event->spontaneous())
+            if (const auto* window = qobject_cast<const QWindow*>(Watched))
+                Windows << window;
+        return false;
+    }
+};
+}  // namespace
+
+// The user types in the main window, key by key with real keys, while a
+// conversion's preview opens: every key lands in the main window, none in
+// the preview, and the main window stays the active one.
+TEST_F(PreviewsX11, APreviewOpeningWhileTheUserTypesTakesNoKey)
+{
+    startProgram(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const uint32_t id = windowId(main);
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, mapLimitMs)) << "the main window is not active";
+    TKeyLandings landed;
+    qApp->installEventFilter(&landed);
+    const std::unique_ptr<IPreviewWindow> window = PreviewWindowFactory()([] {});
+    auto* preview = dynamic_cast<TPreviewForm*>(window.get());
+    ASSERT_NE(preview, nullptr);
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(qRgb(40, 160, 90));
+    // A few keys before the preview opens, then on while the window manager
+    // maps, places and (wrongly) focuses it, and for a while after.
+    int typed = 0, afterShown = 0;
+    while (afterShown < 12 && typed < 200 && !HasFatalFailure()) {
+        if (typed == 3)
+            window->PaintFrame(picture, 1, 40000);
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("a")}));
+        ++typed;
+        ASSERT_TRUE(xpointer::WaitFor([&] { return landed.Windows.size() == typed; }, 2000))
+            << "key " << typed << " reached no window of the program";
+        if (typed > 3 && X.Window(windowId(preview)).Viewable && X.Managed(windowId(preview)))
+            ++afterShown;
+    }
+    qApp->removeEventFilter(&landed);
+    EXPECT_EQ(afterShown, 12) << "the preview did not show";
+    const QWindow* mainWindow = main->Widget()->windowHandle();
+    for (int i = 0; i < landed.Windows.size(); ++i)
+        EXPECT_EQ(landed.Windows[i], mainWindow)
+            << "key " << i + 1 << " of " << typed << " landed in "
+            << (landed.Windows[i] == preview->Widget()->windowHandle() ? "the preview" : "another window");
+    EXPECT_EQ(X.ActiveWindow(), id) << "the main window is no longer the active one";
+}
