@@ -531,15 +531,34 @@ std::vector<std::vector<TRect>> TfrmMain::PreviewKeepClear() const
     const TRect upper = unite({Rect(window.Left, window.Top, window.Right, window.Top + 1), list, tools});
     // The caption with the window's own buttons, above the client area.
     const TRect caption = Rect(window.Left, window.Top, window.Right, ClientToScreen(TPoint{0, 0}).Y);
-    // With no room beside the caption, the previews may cover it and the
-    // header, but no button of the tool bar (the user removes and clears
-    // jobs and opens the help menu during a run too); only a screen with no
-    // room beside that either gives up all but Stop and Pause.
+    // The caption's buttons: a preview over them would take the user's
+    // minimise, maximise and close away. Where the skin draws the caption
+    // it names their places; under a window manager's own caption, its
+    // whole band is kept.
+    std::vector<TRect> buttons;
+    if (const_cast<TfrmMain*>(this)->Perform(CM_CAPTIONBUTTONS, 0, LPARAM(&buttons)) != 0) {
+        const QPoint origin = const_cast<TfrmMain*>(this)->Widget()->mapToGlobal(QPoint(0, 0));
+        for (TRect& b : buttons)
+            OffsetRect(b, origin.x(), origin.y());
+    } else {
+        const QRect g = const_cast<TfrmMain*>(this)->Widget()->geometry();
+        if (g.top() > f.top())
+            buttons.push_back(Rect(window.Left, window.Top, window.Right, g.top()));
+    }
+    const auto with = [&](std::vector<TRect> Set) {
+        Set.insert(Set.end(), buttons.begin(), buttons.end());
+        return Set;
+    };
+    // With no room beside the caption, the previews may cover its text and
+    // the header, but neither its buttons nor a button of the tool bar (the
+    // user removes and clears jobs and opens the help menu during a run
+    // too); only a screen with no room beside that either gives up all of
+    // the tool bar but Stop and Pause.
     return {{window},
             {Rect(window.Left, window.Top, window.Right, upper.Bottom)},
             {list, tools, caption},
-            {list, tools},
-            {onScreen(lvFiles), onScreen(bStop), onScreen(bPause)}};
+            with({list, tools}),
+            with({onScreen(lvFiles), onScreen(bStop), onScreen(bPause)})};
 }
 
 void TfrmMain::bPreviewClick(TObject*)

@@ -381,15 +381,36 @@ protected:
         return QRect(X.Window(windowId(main)).Area.topLeft() + QPoint(at.X, at.Y) - origin,
                      QSize(Control->Width(), Control->Height()));
     }
+    // The main window's caption buttons on the screen, as the skin drew
+    // them at its last paint, read from where the X server shows the window.
+    QList<QRect> captionButtons() const
+    {
+        QList<QRect> buttons;
+        const TSknForm* s = SkinManager() != nullptr ? SkinManager()->FindSkinner(main) : nullptr;
+        EXPECT_NE(s, nullptr) << "the main window is not skinned";
+        if (s == nullptr)
+            return buttons;
+        const QPoint at = X.Window(windowId(main)).Area.topLeft();
+        for (const auto& b : s->CaptionButtons())
+            if (b->Visible && !b->SkinButton->Bitmap->Empty())
+                buttons << QRect(at + QPoint(b->Rect.Left, b->Rect.Top), QSize(b->Rect.Width(), b->Rect.Height()));
+        EXPECT_GE(buttons.size(), 3) << "the caption shows no minimise, maximise and close";
+        return buttons;
+    }
     // Every preview managed by the window manager, with its frame inside
     // the work area, over none of the others nor the main window's list or
-    // its Stop and Pause, nor (Beside) any of the main window; waits for
-    // the window manager to put each in place. The previews' frames.
+    // its Stop and Pause, nor its caption's buttons, nor (Beside) any of the
+    // main window; waits for the window manager to put each in place. The
+    // previews' frames.
     QList<QRect> expectPreviewsPlaced(const QList<TPreviewForm*>& Shown, bool Beside)
     {
         const QRect list = onScreen(main->lvFiles);
         const QRect stopAndPause = onScreen(main->bStop).united(onScreen(main->bPause));
         const QRect tools = onScreen(main->ToolBar1);
+        const QList<QRect> buttons = captionButtons();
+        const auto overButton = [&](const QRect& Frame) {
+            return std::any_of(buttons.begin(), buttons.end(), [&](const QRect& b) { return Frame.intersects(b); });
+        };
         const QRect window = X.Frame(windowId(main)).Area;
         QList<QRect> frames;
         const auto read = [&] {
@@ -409,7 +430,8 @@ protected:
         const auto fine = [&] {
             for (qsizetype i = 0; i < frames.size(); ++i) {
                 if (!X.WorkArea().contains(frames[i]) || frames[i].intersects(list) || frames[i].intersects(tools)
-                    || frames[i].intersects(stopAndPause) || (Beside && frames[i].intersects(window)))
+                    || frames[i].intersects(stopAndPause) || overButton(frames[i])
+                    || (Beside && frames[i].intersects(window)))
                     return false;
                 for (qsizetype j = 0; j < i; ++j)
                     if (frames[i].intersects(frames[j]))
@@ -425,6 +447,8 @@ protected:
             EXPECT_FALSE(frames[i].intersects(list)) << what << " covers the list of " << describe(list);
             EXPECT_FALSE(frames[i].intersects(stopAndPause)) << what << " covers Stop and Pause";
             EXPECT_FALSE(frames[i].intersects(tools)) << what << " covers the tool bar of " << describe(tools);
+            for (const QRect& b : buttons)
+                EXPECT_FALSE(frames[i].intersects(b)) << what << " covers the caption button of " << describe(b);
             if (Beside) {
                 EXPECT_FALSE(frames[i].intersects(window)) << what << " covers the main window of " << describe(window);
             }
@@ -1208,4 +1232,59 @@ TEST_F(PreviewsX11, FourPreviewsCoverNeitherEachOtherNorTheMainWindow)
         FHome.EndProgram();
         main = nullptr;
     }
+}
+
+namespace {
+// Where the keys the X server delivers land: the toolkit's windows that
+// receive them, in order.
+class TKeyLandings : public QObject {
+public:
+    QList<const QWindow*> Windows;
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::KeyPress && Event->spontaneous())
+            if (const auto* window = qobject_cast<const QWindow*>(Watched))
+                Windows << window;
+        return false;
+    }
+};
+}  // namespace
+
+// The user types in the main window, key by key with real keys, while a
+// conversion's preview opens: every key lands in the main window, none in
+// the preview, and the main window stays the active one.
+TEST_F(PreviewsX11, APreviewOpeningWhileTheUserTypesTakesNoKey)
+{
+    startProgram(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const uint32_t id = windowId(main);
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, mapLimitMs)) << "the main window is not active";
+    TKeyLandings landed;
+    qApp->installEventFilter(&landed);
+    const std::unique_ptr<IPreviewWindow> window = PreviewWindowFactory()([] {});
+    auto* preview = dynamic_cast<TPreviewForm*>(window.get());
+    ASSERT_NE(preview, nullptr);
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(qRgb(40, 160, 90));
+    // A few keys before the preview opens, then on while the window manager
+    // maps, places and (wrongly) focuses it, and for a while after.
+    int typed = 0, afterShown = 0;
+    while (afterShown < 12 && typed < 200 && !HasFatalFailure()) {
+        if (typed == 3)
+            window->PaintFrame(picture, 1, 40000);
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("a")}));
+        ++typed;
+        ASSERT_TRUE(xpointer::WaitFor([&] { return landed.Windows.size() == typed; }, 2000))
+            << "key " << typed << " reached no window of the program";
+        if (typed > 3 && X.Window(windowId(preview)).Viewable && X.Managed(windowId(preview)))
+            ++afterShown;
+    }
+    qApp->removeEventFilter(&landed);
+    EXPECT_EQ(afterShown, 12) << "the preview did not show";
+    const QWindow* mainWindow = main->Widget()->windowHandle();
+    for (int i = 0; i < landed.Windows.size(); ++i)
+        EXPECT_EQ(landed.Windows[i], mainWindow)
+            << "key " << i + 1 << " of " << typed << " landed in "
+            << (landed.Windows[i] == preview->Widget()->windowHandle() ? "the preview" : "another window");
+    EXPECT_EQ(X.ActiveWindow(), id) << "the main window is no longer the active one";
 }
