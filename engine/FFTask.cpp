@@ -2,6 +2,8 @@
 // interrupts and the clean-up that decides what becomes of its outputs.
 #include <filesystem>
 
+#include <malloc.h>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -403,6 +405,11 @@ void TCustomFFmpeg::resetBuild()
 void TCustomFFmpeg::Reopen(bool createOutputs)
 {
     resetBuild();
+    // The inputs were opened before, often in another thread, whose
+    // allocator keeps the pages they left: those go back to the system
+    // before this thread opens the inputs again, or a task of many inputs
+    // would hold them twice.
+    ::malloc_trim(0);
     FParked = false;
     const bool strict = FStrictOptions;
     struct TRestore {

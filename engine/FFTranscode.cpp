@@ -2,6 +2,7 @@
 // discontinuities, decoding or copying, writing, draining and the trailer.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <thread>
 
@@ -273,6 +274,13 @@ void TCustomFFmpeg::Transcode()
             }
         }
 
+        if (FJoinMode) {
+            const int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (at != AV_NOPTS_VALUE) {
+                const int64_t end = ff::av_rescale_q(at + std::max<int64_t>(0, packet->duration), tb, AV_TIME_BASE_Q);
+                input.JoinEnd = input.JoinEnd == AV_NOPTS_VALUE ? end : std::max(input.JoinEnd, end);
+            }
+        }
         const int processed = ProcessPacket(sourceIndex, packet.get());
         if (ist.NextTime != AV_NOPTS_VALUE)
             input.ReadTo = input.ReadTo == AV_NOPTS_VALUE ? ist.NextTime : std::max(input.ReadTo, ist.NextTime);
@@ -606,37 +614,114 @@ void TCustomFFmpeg::WritePacket(TTargetStream& ost, AVPacket* packet)
         write(p.get());
 }
 
+namespace {
+
+// Whether every entry of a is in b with the same value.
+bool entriesWithin(const AVDictionary* a, const AVDictionary* b)
+{
+    const AVDictionaryEntry* e = nullptr;
+    while ((e = ff::av_dict_get(a, "", e, AV_DICT_IGNORE_SUFFIX))) {
+        const AVDictionaryEntry* other = ff::av_dict_get(b, e->key, nullptr, AV_DICT_MATCH_CASE);
+        if (!other || std::strcmp(other->value, e->value) != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Whether a decoder opened for one stream decodes another just as a fresh
+// one would: the same decoder, options, time base and parameters.
+bool TCustomFFmpeg::sameDecoding(const TSourceStream& a, const TSourceStream& b)
+{
+    const AVCodecParameters* p = a.Stream->codecpar;
+    const AVCodecParameters* q = b.Stream->codecpar;
+    return a.Decoder == b.Decoder && p->codec_id == q->codec_id && p->codec_tag == q->codec_tag &&
+           p->format == q->format && p->width == q->width && p->height == q->height &&
+           p->sample_rate == q->sample_rate && !ff::av_channel_layout_compare(&p->ch_layout, &q->ch_layout) &&
+           p->profile == q->profile && p->level == q->level && p->bits_per_coded_sample == q->bits_per_coded_sample &&
+           p->block_align == q->block_align && p->extradata_size == q->extradata_size &&
+           (p->extradata_size == 0 || std::memcmp(p->extradata, q->extradata, size_t(p->extradata_size)) == 0) &&
+           a.Stream->time_base.num == b.Stream->time_base.num && a.Stream->time_base.den == b.Stream->time_base.den &&
+           entriesWithin(a.Options.get(), b.Options.get()) && entriesWithin(b.Options.get(), a.Options.get());
+}
+
+int64_t TCustomFFmpeg::joinLength(const TSourceFile& input) const
+{
+    // As long as the container says, as a list of files played one after
+    // another lasts; a cut file or one that does not say lasts as far as
+    // its packets reach.
+    const int64_t read = input.JoinEnd == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(0, input.JoinEnd - input.JoinStart);
+    if (input.Duration > 0 && !input.Cut)
+        return input.Duration;
+    return read;
+}
+
+void TCustomFFmpeg::openInputDecoders(const TSourceFile& input)
+{
+    for (int i = 0; i < input.StreamCount; ++i) {
+        String error;
+        if (OpenInputDecoder(input.FirstStream + i, error) < 0)
+            RaiseError(error);
+    }
+}
+
 void TCustomFFmpeg::switchJoinGroup()
 {
     const int group = FJoinGroup;
     const int next = group + 1;
-    const TSourceFile& ended = FSourceFiles[size_t(group)];
-    // What the group's decoders and filter graphs still hold, then what its
-    // encoders hold, goes out before the next input comes in.
+    TSourceFile& ended = FSourceFiles[size_t(group)];
+    // What the group's decoders and filter graphs still hold goes out; the
+    // output goes on, so its last picture waits for the next input's first.
+    FJoinSeam = true;
     for (int i = 0; i < ended.StreamCount; ++i) {
         const int source = ended.FirstStream + i;
         if (FSourceStreams[size_t(source)].DecoderContext && !FSourceStreams[size_t(source)].Flushed &&
             ProcessPacket(source, nullptr) < 0)
             reportDecodeError(source);
     }
-    DrainEncoders();
-
-    // Where the group ended: the latest output time of its streams (µs).
-    int64_t end = 0;
-    int64_t startTime = 0;
-    for (const TTargetStream& ost : FTargetStreams) {
-        if (ost.Source < 0)
+    FJoinSeam = false;
+    // Then what the encoders hold. The sound of a part frame stays queued
+    // for the next group's encoder, which goes on with it without a pause.
+    for (TTargetStream& ost : FTargetStreams) {
+        if (!ost.EncodingNeeded || !ost.Opened || ost.Source < 0)
             continue;
-        startTime = FTargetFiles[size_t(ost.FileIndex)].StartTime;
-        int64_t t = 0;
-        if (ost.EncodingNeeded) {
-            t = ff::av_rescale_q(ost.OutputClock, ost.Encoder->time_base, AV_TIME_BASE_Q);
-        } else {
-            const TSourceStream& ist = FSourceStreams[size_t(ost.Source)];
-            t = (ist.NextTime != AV_NOPTS_VALUE ? ist.NextTime : ist.Time) - startTime;
-        }
-        end = std::max(end, t);
+        if (ost.Encoder->codec_type == AVMEDIA_TYPE_AUDIO)
+            DrainAudio(ost, false);
+        else if (ost.Encoder->codec_type == AVMEDIA_TYPE_VIDEO)
+            encodeFrame(ost, nullptr);
     }
+    // The next input's stream goes on with the same decoder where it would
+    // open one just like it: what the decoder holds was drained, and its
+    // threads and buffers serve again instead of being made anew for every
+    // input of a long list.
+    for (const TTargetStream& ost : FTargetStreams) {
+        if (!ost.EncodingNeeded || size_t(next) >= ost.JoinSources.size())
+            continue;
+        TSourceStream& from = FSourceStreams[size_t(ost.JoinSources[size_t(group)])];
+        TSourceStream& to = FSourceStreams[size_t(ost.JoinSources[size_t(next)])];
+        if (!from.DecoderContext || to.DecoderContext || !to.DecodingNeeded || !sameDecoding(from, to))
+            continue;
+        ff::avcodec_flush_buffers(from.DecoderContext.get());
+        to.DecoderContext = std::move(from.DecoderContext);
+    }
+    // An input that is no longer read keeps no decoder, threads or pictures.
+    for (int i = 0; i < ended.StreamCount; ++i) {
+        TSourceStream& ist = FSourceStreams[size_t(ended.FirstStream + i)];
+        ist.DecoderContext.reset();
+        ist.DecodedFrame.reset();
+        ist.FilteredFrame.reset();
+    }
+
+    // The next input starts where this one ends.
+    TSourceFile& following = FSourceFiles[size_t(next)];
+    following.JoinStart = ended.JoinStart + joinLength(ended);
+    following.TSOffset += following.JoinStart;
+    // What is read of it is measured from where its reading begins, on the
+    // output's clock as its time stamps now are.
+    following.ClockShift += following.JoinStart;
+    following.ReadStart += following.JoinStart;
+    openInputDecoders(following);
 
     for (TTargetStream& ost : FTargetStreams) {
         if (ost.Source < 0 || size_t(next) >= ost.JoinSources.size())
@@ -678,9 +763,6 @@ void TCustomFFmpeg::switchJoinGroup()
         if (openEncoder(ost, false) < 0)
             RaiseError(FLastErrorText);
     }
-
-    // The next input starts where this group ended.
-    FSourceFiles[size_t(next)].TSOffset += end + startTime;
     FJoinGroup = next;
 }
 

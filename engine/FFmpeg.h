@@ -185,6 +185,10 @@ struct TSourceFile {
     // past its end.
     bool Cut = false;
     bool LastPacketCorrupt = false;  // the last packet read came short or damaged
+    // Joining: where this input begins on the output's clock, and where
+    // the packets read from it end (µs; NOPTS before the first).
+    int64_t JoinStart = 0;
+    int64_t JoinEnd = AV_NOPTS_VALUE;
     // Reads the input's information once, when it is opened; it never
     // touches the context again, so the task may free it at any time.
     std::unique_ptr<TFFDecoder> Decoder;
@@ -487,7 +491,10 @@ public:
     int DecodeAudio(int sourceIndex, const AVPacket* packet);
     void EncodeAudio(TTargetStream& ost, int sourceIndex, AVFrame* frame);
     // The resampler's and the queue's last samples, then the encoder's.
-    void DrainAudio(TTargetStream& ost);
+    // At a join seam (last false) only whole frames leave the queue: the
+    // rest goes on in the next group's first frames, with no silence
+    // between.
+    void DrainAudio(TTargetStream& ost, bool last = true);
     void WriteVideoStats(TTargetStream& ost, int frameSize, int frameNumber);
     // Two-pass log of an encoded stream: 0, or a negative code with the last error text.
     int OpenPassLog(TTargetStream& ost, int streamIndex);
@@ -677,6 +684,12 @@ private:
     // The end of a join group: what is left of it is encoded, and every
     // stream goes on with the next input and fresh encoders.
     void switchJoinGroup();
+    static bool sameDecoding(const TSourceStream& a, const TSourceStream& b);
+    // How long an ended input of a join lasts on the output's clock (µs).
+    int64_t joinLength(const TSourceFile& input) const;
+    // Opens the decoders of one input's streams that are decoded; an input
+    // of a join gets them only while it is read. Raises on failure.
+    void openInputDecoders(const TSourceFile& input);
     int openEncoder(TTargetStream& ost, bool firstGroup);
     // Loads and configures the "-vhook" plug-ins given since the last
     // output into pending, which joins the task's chain only when the
@@ -704,6 +717,10 @@ private:
     bool FJoinMode = false;
     std::atomic<int> FJoinGroupCount{0};
     std::atomic<int> FJoinGroup{0};
+    // The decoders of an ended join group are being drained: the output
+    // goes on with the next input, so its last picture is not repeated as
+    // at the end of the output.
+    bool FJoinSeam = false;
     // The "-vhook" plug-ins, configured for this task; the count mirrors the
     // chain for readers on other threads.
     std::unique_ptr<TVideoHookChain> FVideoHookChain;
