@@ -297,21 +297,24 @@ TEST_F(SessionEndX11, TheFileDialogHasTheKeys)
     ASSERT_TRUE(QFile::copy(clip, second));
     struct TTyped {
         std::string Name;
-        QString Text;  // empty: Escape
+        QStringList Texts;  // each typed and Return; none: Escape
         QStringList Chosen;
     };
     const std::vector<TTyped> typings = {
-        {"the file's name and Return", clip, {clip}},
-        {"a name with double quotes and Return", quoted, {quoted}},
-        {"two names each between quotes and Return", u'"' + clip + QStringLiteral("\" \"") + second + u'"',
+        {"the file's name and Return", {clip}, {clip}},
+        {"a name with double quotes and Return", {quoted}, {quoted}},
+        // Into the folder first, as the dialog writes several names picked
+        // from its list.
+        {"the folder, then two names each between quotes",
+         {QFileInfo(clip).path(), QStringLiteral("\"clip.avi\" \"second.avi\"")},
          {clip, second}},
-        {"Escape", QString(), {}},
+        {"Escape", {}, {}},
     };
     ASSERT_NO_FATAL_FAILURE(startProgram());
     dialogs.KeepAnswer = true;
     for (const bool lost : {false, true})
         for (const TTyped& typing : typings) {
-            const bool escape = typing.Text.isEmpty();
+            const bool escape = typing.Texts.isEmpty();
             // A window manager that runs keeps the keys where it put them.
             if (lost && X.WindowManagerRunning())
                 continue;
@@ -344,9 +347,11 @@ TEST_F(SessionEndX11, TheFileDialogHasTheKeys)
                     if (escape) {
                         EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
                     } else {
-                        EXPECT_TRUE(xpointer::Xdotool(
-                            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), typing.Text}));
-                        EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+                        for (const QString& text : typing.Texts) {
+                            EXPECT_TRUE(xpointer::Xdotool(
+                                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}));
+                            EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+                        }
                     }
                     // A dialog the keys did not reach stays open: the user
                     // gives up.
@@ -362,6 +367,6 @@ TEST_F(SessionEndX11, TheFileDialogHasTheKeys)
             watch.stop();
             EXPECT_TRUE(typed) << "the file dialog did not open";
             EXPECT_EQ(dialogs.Answered, !escape);
-            EXPECT_EQ(dialogs.Chosen, typing.Chosen);
+            EXPECT_EQ(dialogs.Chosen.join(u'|').toStdString(), typing.Chosen.join(u'|').toStdString());
         }
 }
