@@ -65,8 +65,12 @@ protected:
             ASSERT_NE(edit, nullptr);
             edit->setFocus();
             edit->setText(Text);
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(edit, &press);
+            // Outside this timer's call, which could not come again to
+            // answer a box the Return brings up.
+            QTimer::singleShot(0, edit, [edit] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(edit, &press);
+            });
         });
         timer.start(20);
         const bool ok = Execute();
