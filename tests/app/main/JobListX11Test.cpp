@@ -880,11 +880,12 @@ TEST_F(JobListX11, FailuresOfTheUsersActionsOpenTheLogAtTheirLine)
     ASSERT_TRUE(clickAt(buttonPoint(main->bAdd)));
     EXPECT_EQ(dc->GetRecordCount(), 0);
     ASSERT_TRUE(xpointer::WaitFor([this] { return main->KitCaptionPanel1->Visible(); }));
-    settle();
-    const QStringList lines = log();
-    const int loadError = int(lines.indexOf(QRegularExpression(QStringLiteral("^\\*\\*\\*File load error: .+"))));
-    ASSERT_GE(loadError, 0) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lineInView(loadError));
+    // The log scrolls to the line once it has laid the text out.
+    int loadError = -1;
+    EXPECT_TRUE(pumpUntil([&] {
+        loadError = int(log().indexOf(QRegularExpression(QStringLiteral("^\\*\\*\\*File load error: .+"))));
+        return loadError >= 0 && lineInView(loadError);
+    })) << "line " << loadError << " of\n" << log().join(u'\n').toStdString();
     EXPECT_TRUE(main->ShowLog1->Checked());
 
     // The user closes the log again and converts a file (the engine's totals
@@ -897,11 +898,13 @@ TEST_F(JobListX11, FailuresOfTheUsersActionsOpenTheLogAtTheirLine)
     ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
     ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
     ASSERT_FALSE(main->KitCaptionPanel1->Visible());
-    settle();
-    const QStringList before = log();
-    ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const QString& l) {
-        return l.contains(QStringLiteral("muxing overhead")) && l.endsWith(u'\n');
-    })) << before.join(u'|').toStdString();
+    // The engine's last lines come through the main thread's queue.
+    ASSERT_TRUE(pumpUntil([this] {
+        const QStringList lines = log();
+        return std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+            return l.contains(QStringLiteral("muxing overhead")) && l.endsWith(u'\n');
+        });
+    })) << log().join(u'|').toStdString();
     // As a session's earlier runs leave more of them.
     for (int i = 0; i < 20; ++i)
         main->FFLogger1Log(main->FFLogger1, 1, llInfo, QStringLiteral("video:%1kB muxing overhead 1%\r\n").arg(i));
@@ -910,12 +913,14 @@ TEST_F(JobListX11, FailuresOfTheUsersActionsOpenTheLogAtTheirLine)
     ASSERT_TRUE(QFile::remove(files[0]));
     ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
     ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
-    settle();
+    int failed = -1;
+    EXPECT_TRUE(pumpUntil([&] {
+        failed = int(log().indexOf(QRegularExpression(QStringLiteral("^ERROR: .+clip0\\.avi\\)$"))));
+        return rowsInputs() == QStringList{QStringLiteral("clip1.avi")} && main->KitCaptionPanel1->Visible() &&
+               failed >= 0 && lineInView(failed);
+    })) << "line " << failed << " of\n" << log().join(u'\n').toStdString();
     EXPECT_EQ(rowsInputs(), QStringList{QStringLiteral("clip1.avi")});
     EXPECT_TRUE(main->KitCaptionPanel1->Visible());
-    const int failed = int(log().indexOf(QRegularExpression(QStringLiteral("^ERROR: .+clip0\\.avi\\)$"))));
-    ASSERT_GE(failed, 0) << log().join(u'\n').toStdString();
-    EXPECT_TRUE(lineInView(failed));
     EXPECT_TRUE(dialogs.Boxes.isEmpty());
 }
 

@@ -808,6 +808,11 @@ namespace {
 // the pointer is over it. Run under more than one window manager.
 class WindowStatesX11 : public WindowManagerX11 {
 protected:
+    // The program and the window manager answer each other in a moment; a
+    // busy machine may take seconds. A state not reached within this never
+    // comes (a hang guard, not a timing check).
+    static constexpr int stateLimitMs = 30000;
+
     void SetUp() override
     {
         WindowManagerX11::SetUp();
@@ -825,8 +830,8 @@ protected:
     {
         if (Stored) {
             main = FHome.StartProgram(&dialogs);
-            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(main)).Viewable; }, mapLimitMs))
-                << "the main window is not mapped within " << mapLimitMs << " ms";
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(main)).Viewable; }, stateLimitMs))
+                << "the main window is not mapped within " << stateLimitMs << " ms";
             settle();
         } else {
             startProgram(First);
@@ -836,7 +841,7 @@ protected:
         skin = SkinManager()->FindSkinner(main);
         ASSERT_NE(skin, nullptr);
         ASSERT_TRUE(xpointer::MoveTo(park));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, mapLimitMs)) << "not active";
+        ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, stateLimitMs)) << "not active";
         settle();
     }
 
@@ -874,7 +879,7 @@ protected:
     // time to answer each other (a maximise undone comes within it).
     void reachedAndHeld(const std::function<bool()>& State, const std::string& What)
     {
-        ASSERT_TRUE(xpointer::WaitFor(State, 3000)) << What << " not reached: " << where();
+        ASSERT_TRUE(xpointer::WaitFor(State, stateLimitMs)) << What << " not reached: " << where();
         EXPECT_FALSE(xpointer::WaitFor([&] { return !State(); }, 400)) << What << " undone: " << where();
         ASSERT_TRUE(State()) << What << " undone: " << where();
     }
@@ -903,7 +908,7 @@ protected:
     void captionShows(const QImage& Expected, const std::string& What) const
     {
         QImage seen;
-        const bool same = xpointer::WaitFor([&] { return (seen = caption()) == Expected; }, 2000);
+        const bool same = xpointer::WaitFor([&] { return (seen = caption()) == Expected; }, stateLimitMs);
         EXPECT_TRUE(same) << What << ": " << differing(seen, Expected) << " pixels of the caption differ";
     }
 
@@ -932,12 +937,12 @@ protected:
     {
         return xpointer::Xdotool({QStringLiteral("windowminimize"), QString::number(id)})
                && xpointer::WaitFor([&] { return main->WindowState() == wsMinimized && !X.Window(id).Viewable; },
-                                    mapLimitMs);
+                                    stateLimitMs);
     }
     bool activatedFromOutside()
     {
         return xpointer::Xdotool({QStringLiteral("windowactivate"), QString::number(id)})
-               && xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, mapLimitMs);
+               && xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, stateLimitMs);
     }
 
     // The caption with the pointer away, in the normal and the maximised
@@ -1063,7 +1068,8 @@ TEST_F(WindowStatesX11, TheWindowManagersMaximiseKeyHoldsAndTheCaptionAndItsButt
         for (const bool maximise : {true, false}) {
             const QImage before = maximise ? plainNormal : plainMaximised;
             ASSERT_TRUE(xpointer::MoveTo(captionButton(1)));
-            ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != before; }, 2000)) << "the button does not light";
+            ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != before; }, stateLimitMs))
+                << "the button does not light";
             ASSERT_TRUE(xpointer::Click());
             if (maximise)
                 reachedAndHeld([&] { return maximised(); }, "the maximise button after the key");
@@ -1112,7 +1118,8 @@ TEST_F(WindowStatesX11, ACaptionButtonIsLitOnlyWhileThePointerIsOverIt)
     for (int round = 0; round < 3 && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         ASSERT_TRUE(xpointer::MoveTo(captionButton(1)));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainNormal; }, 2000)) << "the button does not light";
+        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainNormal; }, stateLimitMs))
+            << "the button does not light";
         ASSERT_TRUE(xpointer::Click());
         reachedAndHeld([&] { return maximised(); }, "the maximise button");
         ASSERT_TRUE(xpointer::MoveTo(park));
@@ -1121,7 +1128,7 @@ TEST_F(WindowStatesX11, ACaptionButtonIsLitOnlyWhileThePointerIsOverIt)
         // The restore button stands where the maximise button stood, at the
         // screen's corner: the restored window leaves the pointer outside.
         ASSERT_TRUE(xpointer::MoveTo(captionButton(1)));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainMaximised; }, 2000))
+        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainMaximised; }, stateLimitMs))
             << "the button does not light";
         ASSERT_TRUE(xpointer::Click());
         reachedAndHeld([&] { return normalAt(normal); }, "the restore button");
@@ -1130,10 +1137,11 @@ TEST_F(WindowStatesX11, ACaptionButtonIsLitOnlyWhileThePointerIsOverIt)
         settle();
 
         ASSERT_TRUE(xpointer::MoveTo(captionButton(2)));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainNormal; }, 2000)) << "the button does not light";
+        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainNormal; }, stateLimitMs))
+            << "the button does not light";
         ASSERT_TRUE(xpointer::Click());
         ASSERT_TRUE(xpointer::WaitFor([&] { return main->WindowState() == wsMinimized && !X.Window(id).Viewable; },
-                                      mapLimitMs))
+                                      stateLimitMs))
             << where();
         ASSERT_TRUE(xpointer::MoveTo(park));
         ASSERT_TRUE(activatedFromOutside()) << where();
@@ -1169,7 +1177,7 @@ TEST_F(WindowStatesX11, TheUsersSizeComesBackAfterTheProgramWasLeftMaximised)
         const QRect own(before.topLeft(), before.size() + QSize(by.x(), by.y()));
         ASSERT_TRUE(xpointer::WaitFor(
             [&] { return area() == own && main->Width() == own.width() && main->Height() == own.height(); },
-            mapLimitMs))
+            stateLimitMs))
             << "the corner's drag gave " << where();
         settle();
 
