@@ -165,7 +165,7 @@ protected:
     {
         const vorlane::test::TToolRun found = vorlane::test::RunTool(
             QStandardPaths::findExecutable(QStringLiteral("xdotool")),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
              QString::number(FProgram.processId()), QStringLiteral("--name"), Title});
         const QList<QByteArray> ids = found.Output.trimmed().split('\n');
         return found.ExitCode == 0 && !ids.isEmpty() ? ids.first().trimmed().toUInt() : 0;
