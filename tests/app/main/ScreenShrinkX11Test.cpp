@@ -228,15 +228,18 @@ protected:
 // at its size.
 TEST_F(ScreenShrinkX11, TheMainWindowInEachCornerIsInsideTheShrunkScreenAtOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(startProgram());
+    // A start for each corner: a window manager (icewm) may not take a
+    // drag of a window the screen's last change moved as a whole.
     for (const bool right : {false, true})
         for (const bool bottom : {false, true}) {
             SCOPED_TRACE(std::string(bottom ? "bottom" : "top") + (right ? " right" : " left") + " corner");
+            ASSERT_NO_FATAL_FAILURE(startProgram());
             ASSERT_NO_FATAL_FAILURE(toCorner(right, bottom));
             const QSize size = frame(main).size();
             ASSERT_TRUE(screen.Set(QSize(1024, 768))) << "the screen did not shrink";
             EXPECT_TRUE(comesInside(main)) << whereIs(main);
             EXPECT_EQ(frame(main).size(), size) << "the main window changed size";
+            endProgram();
             ASSERT_TRUE(screen.Set(FLarge));
         }
 }
