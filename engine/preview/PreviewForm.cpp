@@ -241,16 +241,13 @@ void TPreviewForm::PaintFrame(const QImage& picture, int frameNumber, int64_t pt
     FPictureControl->Invalidate();
 }
 
-void TPreviewForm::WorkAreaChanged()
+void TPreviewForm::WorkAreaChanged(const std::vector<TRect>& Before)
 {
     if (!FShownOnce || !Visible() || FPlacing || MovingOrSizing())
         return;
-    const TRect outer = outerBounds();
-    const TRect work = GetMonitorWorkArea(outer.CenterPoint());
-    if (work.IsEmpty()
-        || (outer.Left >= work.Left && outer.Top >= work.Top && outer.Right <= work.Right && outer.Bottom <= work.Bottom))
-        return;
-    place();
+    // Placed again by its own rule only when the change left it outside.
+    if (WorkAreaToMoveInto(outerBounds(), Before, MonitorWorkAreas()))
+        place();
 }
 
 void TPreviewForm::fitFirstFrame(int Width, int Height)

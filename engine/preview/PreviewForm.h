@@ -67,8 +67,9 @@ public:
     String ClassName() const override { return String::fromLatin1("TPreviewForm"); }
 
     void PaintFrame(const QImage& picture, int frameNumber, int64_t pts) override;
-    // Off the work area after the screen changed: placed again by its rule.
-    void WorkAreaChanged() override;
+    // Left off the work areas by a change of the screens: placed again by
+    // its rule.
+    void WorkAreaChanged(const std::vector<TRect>& Before) override;
     int FrameNumber() const { return FFrameNumber; }
     TPreviewPicture* Picture() const { return FPictureControl; }
     // The user pressed on the window: from now on it takes the input focus

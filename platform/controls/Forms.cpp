@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <functional>
 #include <fcntl.h>
 #include <unistd.h>
@@ -294,39 +296,53 @@ void TCustomForm::keepInWorkArea()
         SetBounds(at.X, at.Y, b.Width(), b.Height());
 }
 
-void TCustomForm::WorkAreaChanged()
+TRect TCustomForm::boundsInside(const TRect& Work, const TRect& B, const TRect& M) const
+{
+    int width = B.Width(), height = B.Height();
+    if (sizeable()) {
+        const TSizeConstraints c = Constraints();
+        width = std::max(std::min(width, Work.Width() - M.Left - M.Right), std::max(1, c.MinWidth));
+        height = std::max(std::min(height, Work.Height() - M.Top - M.Bottom), std::max(1, c.MinHeight));
+    }
+    // Still larger than the area: its top left corner, with the caption
+    // and the window menu, stays in it.
+    const int left = std::max(Work.Left + M.Left, std::min(B.Left, Work.Right - M.Right - width));
+    const int top = std::max(Work.Top + M.Top, std::min(B.Top, Work.Bottom - M.Bottom - height));
+    return Bounds(left, top, width, height);
+}
+
+void TCustomForm::WorkAreaChanged(const std::vector<TRect>& Before)
 {
     if (!FShown || Parent() != nullptr || !HandleAllocated() || MovingOrSizing() || !Widget()->isVisible())
-        return;
-    const TWindowState state = WindowState();
-    if (state == wsMaximized) {
-        if (FCustomFrame)
-            fillMaximizedBounds();
-        return;
-    }
-    if (state != wsNormal)
         return;
     // The window with a window manager's frame around it, as the user sees it.
     QWidget* w = Widget();
     const QRect frame = w->frameGeometry(), inner = w->geometry();
-    const int ml = std::max(0, inner.left() - frame.left()), mt = std::max(0, inner.top() - frame.top());
-    const int mr = std::max(0, frame.right() - inner.right()), mb = std::max(0, frame.bottom() - inner.bottom());
-    const TRect outer = Rect(Left() - ml, Top() - mt, Left() + Width() + mr, Top() + Height() + mb);
-    const TRect work = GetMonitorWorkArea(TPoint{outer.Left + outer.Width() / 2, outer.Top + outer.Height() / 2});
-    if (work.IsEmpty()
-        || (outer.Left >= work.Left && outer.Top >= work.Top && outer.Right <= work.Right && outer.Bottom <= work.Bottom))
+    const TRect m = Rect(std::max(0, inner.left() - frame.left()), std::max(0, inner.top() - frame.top()),
+                         std::max(0, frame.right() - inner.right()), std::max(0, frame.bottom() - inner.bottom()));
+    const auto outer = [&m](const TRect& B) {
+        return Rect(B.Left - m.Left, B.Top - m.Top, B.Right + m.Right, B.Bottom + m.Bottom);
+    };
+    const std::vector<TRect> after = MonitorWorkAreas();
+    const TWindowState state = WindowState();
+    if (state != wsNormal) {
+        // A restore later comes back to the normal bounds: they move in
+        // now, or the window would come back where no screen is.
+        const TRect normal = NormalBounds();
+        if (!normal.IsEmpty())
+            if (const std::optional<TRect> work = WorkAreaToMoveInto(outer(normal), Before, after))
+                FNormalBounds = boundsInside(*work, normal, m);
+        if (state == wsMaximized && FCustomFrame)
+            fillMaximizedBounds();
         return;
-    int width = Width(), height = Height();
-    if (sizeable()) {
-        const TSizeConstraints c = Constraints();
-        width = std::max(std::min(width, work.Width() - ml - mr), std::max(1, c.MinWidth));
-        height = std::max(std::min(height, work.Height() - mt - mb), std::max(1, c.MinHeight));
     }
-    // Still larger than the area: its top left corner, with the caption
-    // and the window menu, stays in it.
-    const int left = std::max(work.Left + ml, std::min(Left(), work.Right - mr - width));
-    const int top = std::max(work.Top + mt, std::min(Top(), work.Bottom - mb - height));
-    SetBounds(left, top, width, height);
+    const TRect b = BoundsRect();
+    const std::optional<TRect> work = WorkAreaToMoveInto(outer(b), Before, after);
+    if (!work)
+        return;
+    const TRect to = boundsInside(*work, b, m);
+    if (to != b)
+        SetBounds(to.Left, to.Top, to.Width(), to.Height());
 }
 
 void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
@@ -1443,7 +1459,10 @@ void TApplication::watchScreens()
             context,
             [this] {
                 FScreensChanged = false;
-                SafeCall([] {
+                // Each form weighs what the change took from it against
+                // the work areas the forms last heard of.
+                const std::vector<TRect> before = std::exchange(FWorkAreas, MonitorWorkAreas());
+                SafeCall([&before] {
                     if (Screen == nullptr)
                         return;
                     // A form may open or close another as it moves. The
@@ -1459,7 +1478,7 @@ void TApplication::watchScreens()
                     for (TCustomForm* form : forms)
                         for (int i = 0; i < Screen->FormCount(); ++i)
                             if (Screen->Forms(i) == form) {
-                                form->WorkAreaChanged();
+                                form->WorkAreaChanged(before);
                                 break;
                             }
                 });
@@ -1470,6 +1489,7 @@ void TApplication::watchScreens()
         QObject::connect(S, &QScreen::geometryChanged, context, changed);
         QObject::connect(S, &QScreen::availableGeometryChanged, context, changed);
     };
+    FWorkAreas = MonitorWorkAreas();
     for (QScreen* s : QGuiApplication::screens())
         watch(s);
     QObject::connect(app, &QGuiApplication::screenAdded, context, [watch, changed](QScreen* S) {
@@ -1555,7 +1575,10 @@ void TApplication::Initialize(int& Argc, char** Argv)
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
     FOwnQtApp = std::make_unique<QApplication>(Argc, Argv);
+    // The program makes its application object before the toolkit's: the
+    // watches it could not set up then are set up now.
     watchPopups();
+    watchScreens();
 }
 
 void TApplication::SetTitle(const String& Value)
@@ -2061,6 +2084,59 @@ TRect GetMonitorWorkArea(TPoint P)
         return Rect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     const QRect a = nearest->availableGeometry();
     return Rect(a.left(), a.top(), a.left() + a.width(), a.top() + a.height());
+}
+
+std::vector<TRect> MonitorWorkAreas()
+{
+    std::vector<TRect> areas;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect a = s->availableGeometry();
+        areas.push_back(Rect(a.left(), a.top(), a.left() + a.width(), a.top() + a.height()));
+    }
+    return areas;
+}
+
+std::optional<TRect> WorkAreaToMoveInto(const TRect& Outer, const std::vector<TRect>& Before,
+                                        const std::vector<TRect>& After)
+{
+    if (Outer.IsEmpty() || After.empty())
+        return std::nullopt;
+    const auto toolkitRect = [](const TRect& R) { return QRect(R.Left, R.Top, R.Width(), R.Height()); };
+    const QRegion window(toolkitRect(Outer));
+    const auto within = [&](const std::vector<TRect>& Areas) {
+        QRegion all;
+        for (const TRect& a : Areas)
+            if (!a.IsEmpty())
+                all += toolkitRect(a);
+        return window.intersected(all);
+    };
+    const QRegion now = within(After);
+    if (window.subtracted(now).isEmpty() || within(Before).subtracted(now).isEmpty())
+        return std::nullopt;
+    const TRect* best = nullptr;
+    qint64 most = 0;
+    for (const TRect& a : After) {
+        const QRect part = toolkitRect(a).intersected(toolkitRect(Outer));
+        if (const qint64 size = qint64(part.width()) * part.height(); !part.isEmpty() && size > most) {
+            most = size;
+            best = &a;
+        }
+    }
+    if (best == nullptr) {
+        const TPoint c = Outer.CenterPoint();
+        qint64 nearest = -1;
+        for (const TRect& a : After) {
+            const qint64 dx = c.X < a.Left ? a.Left - c.X : c.X >= a.Right ? c.X - a.Right + 1 : 0;
+            const qint64 dy = c.Y < a.Top ? a.Top - c.Y : c.Y >= a.Bottom ? c.Y - a.Bottom + 1 : 0;
+            if (const qint64 d = dx * dx + dy * dy; !a.IsEmpty() && (nearest < 0 || d < nearest)) {
+                nearest = d;
+                best = &a;
+            }
+        }
+    }
+    if (best == nullptr)
+        return std::nullopt;
+    return *best;
 }
 
 void TScreen::SetCursor(TCursor Value)

@@ -3,6 +3,7 @@
 #pragma once
 #include <QApplication>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/controls/Controls.h"
@@ -143,11 +144,15 @@ public:
     // The area a maximised window fills: the available part of its screen.
     TRect MaximizedBounds() const;
     // A screen or its work area changed size (a monitor left, the desktop's
-    // panels moved): a shown window that no longer lies inside the work area
-    // moves into it at once, and one the user may size shrinks to fit, down
-    // to its constraints; a maximised one fills the new area. The
+    // panels moved); Before holds every screen's work area before the
+    // change. A shown window that the change left outside the work areas
+    // moves into one at once, and one the user may size shrinks to fit,
+    // down to its constraints; a maximised one fills the new area, and the
+    // normal bounds it comes back to are moved in the same way. A window
+    // the change took nothing from stays where it is, whether it lies
+    // across two monitors or its user left it partly off the screen. The
     // application calls it for every form.
-    virtual void WorkAreaChanged();
+    virtual void WorkAreaChanged(const std::vector<TRect>& Before);
     // The menu keys, from any control of the form as they go down and up:
     // Alt with a letter or digit (and no other shift key) is offered as
     // CM_DIALOGCHAR; F10, Alt pressed and released alone, and Alt+Space
@@ -181,6 +186,10 @@ private:
     void applyPosition();
     void keepInWorkArea();
     TPoint placeInWorkArea(const TRect& Bounds) const;
+    // Bounds moved (and, for a window the user may size, shrunk down to its
+    // constraints) so that the window with the frame of widths Margins
+    // around it lies inside Work, its top left corner first.
+    TRect boundsInside(const TRect& Work, const TRect& Bounds, const TRect& Margins) const;
     void focusBeforeShowing();
     void applyWindowFlags();
     bool otherStayOnTopShown() const;
@@ -403,6 +412,8 @@ private:
     // together.
     void watchScreens();
     std::unique_ptr<QObject> FScreenWatch;
+    // The screens' work areas as the forms last heard of them.
+    std::vector<TRect> FWorkAreas;
     bool FScreensChanged = false;
     int FPopupHook = 0;
     // A termination signal arrived while Run was handling events.
@@ -467,6 +478,17 @@ private:
 // The work area (the screen without panels the desktop keeps for itself) of
 // the monitor nearest to P; the primary screen's when no monitor is known.
 TRect GetMonitorWorkArea(TPoint P);
+// Every screen's work area, in the toolkit's order of the screens.
+std::vector<TRect> MonitorWorkAreas();
+// After the screens' work areas changed from Before to After: the work area
+// of After that a window of outer bounds Outer moves into, or none when the
+// window stays. It stays when it lies wholly inside the areas of After
+// (across two of them too), and when the change took none of it from the
+// work areas (a window its user left partly off a screen that did not
+// change). One that moves goes to the area that holds most of it, else the
+// one nearest its centre.
+std::optional<TRect> WorkAreaToMoveInto(const TRect& Outer, const std::vector<TRect>& Before,
+                                        const std::vector<TRect>& After);
 
 // Set while a TApplication exists.
 extern TApplication* Application;

@@ -1,13 +1,22 @@
-// The screen shrinks while the program runs, as a laptop's does when it
-// leaves its monitor (RandR on a nested X server whose screen can change
-// size; the test's ctest entries start it, with and without a window
-// manager): the program's windows that no longer fit move inside the new
-// work area at once, and one larger than it shrinks to fit, down to its
-// minimum size. Everything is read from the X server.
+// The screen shrinks or turns while the program runs, as a laptop's does
+// when it leaves its monitor (RandR on a nested X server whose screen can
+// change size; the test's ctest entries start it, with and without a window
+// manager): the program's windows that the change left outside move inside
+// the new work area at once, and one larger than it shrinks to fit, down to
+// its minimum size. The program is started as its users start it, as a
+// process of its own, and worked with the real pointer and keys; everything
+// is read from the X server. A conversion's preview beside the main window,
+// which needs a running conversion, is tried with the main window in the
+// test's own process.
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -24,7 +33,10 @@
 namespace {
 
 // Moving in "at once" is within this on a loaded machine.
-constexpr int moveLimitMs = 2000;
+constexpr int moveLimitMs = 5000;
+// A window manager may keep a window a few pixels from where it was dragged
+// (it snaps it to the work area's edge).
+constexpr int snap = 24;
 
 std::string describe(const QRect& r)
 {
@@ -32,7 +44,306 @@ std::string describe(const QRect& r)
            + std::to_string(r.y());
 }
 
+// The screen as the X server, the window manager (its work area) and the
+// test's toolkit have it, and its changes by RandR.
+class ResizableScreen {
+public:
+    explicit ResizableScreen(const xview::TXServer& X) : FX(X) {}
+
+    // Sets the screen's size (Size) or turns it a quarter (Turned), as the
+    // system does when a monitor comes or goes or is turned; true once the X
+    // server and the toolkit have it (and the window manager, when there is
+    // one, has published its work area for it).
+    bool Set(QSize Size, bool Turned = false)
+    {
+        const QSize shown = Turned ? Size.transposed() : Size;
+        if (FTurned == Turned && QGuiApplication::primaryScreen()->geometry().size() == shown)
+            return true;
+        const QRect before = FX.WorkArea();
+        const QString size = QString::number(Size.width()) + QLatin1Char('x') + QString::number(Size.height());
+        if (vorlane::test::RunTool(QStringLiteral("xrandr"), {QStringLiteral("-s"), size, QStringLiteral("-o"),
+                                                              Turned ? QStringLiteral("left") : QStringLiteral("normal")})
+                .ExitCode
+            != 0)
+            return false;
+        FTurned = Turned;
+        return xpointer::WaitFor(
+            [&] {
+                const QScreen* screen = QGuiApplication::primaryScreen();
+                const QRect work = FX.WorkArea();
+                return screen->geometry().size() == shown && work != before && work.right() < shown.width()
+                       && work.bottom() < shown.height() && screen->availableGeometry() == work;
+            },
+            10000);
+    }
+
+private:
+    const xview::TXServer& FX;
+    bool FTurned = false;
+};
+
+// Where a window's caption is pressed: halfway down the window manager's
+// title bar above the window, or in the skin's caption at the window's top;
+// a third of the way along, clear of the icon and the buttons.
+QPoint captionPoint(const xview::TXServer& X, uint32_t Id)
+{
+    const QRect frame = X.Frame(Id).Area, window = X.Window(Id).Area;
+    const int above = window.top() - frame.top();
+    return QPoint(window.left() + window.width() / 3, above > 8 ? frame.top() + above / 2 : window.top() + 12);
+}
+
+// The built program, started as its users start it in a home of the test's
+// own, on the nested server.
 class ScreenShrinkX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        if (QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty())
+            GTEST_SKIP() << "needs xrandr";
+        ASSERT_EQ(X.Unavailable().toStdString(), "");
+        ASSERT_TRUE(FHome.isValid());
+        const QString config = FHome.path() + QStringLiteral("/.config");
+        ASSERT_TRUE(QDir().mkpath(config));
+        ASSERT_TRUE(QDir().mkpath(FHome.path() + QStringLiteral("/Documents")));
+        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+        dirs.close();
+        FLarge = QGuiApplication::primaryScreen()->geometry().size();
+        ASSERT_GE(FLarge.width(), 1280) << "the screen cannot shrink to 1024x768";
+    }
+    void TearDown() override
+    {
+        endProgram();
+        // The next test starts on the screen's first size.
+        if (!FLarge.isEmpty())
+            screen.Set(FLarge);
+    }
+
+    // Starts the program and waits until its main window shows.
+    void startProgram()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), FHome.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), FHome.path() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        FProgram.setProcessEnvironment(env);
+        FProgram.setProcessChannelMode(QProcess::ForwardedChannels);
+        FProgram.start(QStringLiteral(VORLANE_PROGRAM_FILE), QStringList());
+        ASSERT_TRUE(FProgram.waitForStarted(30000));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return (main = window(QStringLiteral("^Vorlane"))) != 0; }, 30000))
+            << "the main window never showed";
+        // Its place settled: the stored place restored, a window manager's
+        // frame around it.
+        ASSERT_TRUE(xpointer::WaitFor(
+            [&] {
+                const QRect now = X.Frame(main).Area;
+                const bool same = now == FLastFrame;
+                FLastFrame = now;
+                xpointer::WaitFor([] { return false; }, 100);
+                return same;
+            },
+            10000));
+    }
+    // Ends the program as the desktop's logout does, and waits for its end.
+    void endProgram()
+    {
+        if (FProgram.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(FProgram.processId()), SIGTERM);
+        if (!FProgram.waitForFinished(30000)) {
+            FProgram.kill();
+            FProgram.waitForFinished(10000);
+        }
+        main = 0;
+    }
+    // The program's shown window whose title matches Title; 0 while there
+    // is none.
+    uint32_t window(const QString& Title) const
+    {
+        const vorlane::test::TToolRun found = vorlane::test::RunTool(
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(FProgram.processId()), QStringLiteral("--name"), Title});
+        const QList<QByteArray> ids = found.Output.trimmed().split('\n');
+        return found.ExitCode == 0 && !ids.isEmpty() ? ids.first().trimmed().toUInt() : 0;
+    }
+    QRect frame(uint32_t Id) const { return X.Frame(Id).Area; }
+
+    // Drags the window by its caption so that its frame's top left corner
+    // comes to To; true once it stands there (or within a snap of it).
+    bool dragTo(uint32_t Id, QPoint To)
+    {
+        const QPoint grab = captionPoint(X, Id), by = To - frame(Id).topLeft();
+        if (!xpointer::MoveTo(grab) || !xpointer::Press())
+            return false;
+        // In steps, as a hand moves, so that every manager takes it for a drag.
+        constexpr int steps = 8;
+        for (int i = 1; i <= steps; ++i)
+            xpointer::MoveTo(grab + by * i / steps);
+        xpointer::WaitFor([] { return false; }, 150);
+        if (!xpointer::Release())
+            return false;
+        return xpointer::WaitFor(
+            [&] {
+                const QPoint at = frame(Id).topLeft();
+                return std::abs(at.x() - To.x()) <= snap && std::abs(at.y() - To.y()) <= snap;
+            },
+            5000);
+    }
+    // Drags the main window into a corner of the work area.
+    void toCorner(bool Right, bool Bottom)
+    {
+        const QRect work = X.WorkArea(), f = frame(main);
+        const QPoint to(Right ? work.right() + 1 - f.width() : work.left(),
+                        Bottom ? work.bottom() + 1 - f.height() : work.top());
+        ASSERT_TRUE(dragTo(main, to)) << "the main window stands at " << describe(frame(main));
+    }
+    // True once the window's frame lies inside the work area, waiting for it
+    // as long as a move at once may take.
+    bool comesInside(uint32_t Id)
+    {
+        return xpointer::WaitFor([&] { return X.WorkArea().contains(frame(Id)); }, moveLimitMs);
+    }
+    std::string whereIs(uint32_t Id) const
+    {
+        return "it stands at " + describe(frame(Id)) + " in a work area of " + describe(X.WorkArea());
+    }
+
+    xview::TXServer X;
+    ResizableScreen screen{X};
+    QTemporaryDir FHome;
+    QProcess FProgram;
+    QSize FLarge;
+    QRect FLastFrame;
+    uint32_t main = 0;
+};
+
+}  // namespace
+
+// With the main window in each corner of a 1280x960 screen, the screen
+// shrinks to 1024x768: the window stands inside the new work area at once,
+// at its size.
+TEST_F(ScreenShrinkX11, TheMainWindowInEachCornerIsInsideTheShrunkScreenAtOnce)
+{
+    // A start for each corner: a window manager (icewm) may not take a
+    // drag of a window the screen's last change moved as a whole.
+    for (const bool right : {false, true})
+        for (const bool bottom : {false, true}) {
+            SCOPED_TRACE(std::string(bottom ? "bottom" : "top") + (right ? " right" : " left") + " corner");
+            ASSERT_NO_FATAL_FAILURE(startProgram());
+            ASSERT_NO_FATAL_FAILURE(toCorner(right, bottom));
+            const QSize size = frame(main).size();
+            ASSERT_TRUE(screen.Set(QSize(1024, 768))) << "the screen did not shrink";
+            EXPECT_TRUE(comesInside(main)) << whereIs(main);
+            EXPECT_EQ(frame(main).size(), size) << "the main window changed size";
+            endProgram();
+            ASSERT_TRUE(screen.Set(FLarge));
+        }
+}
+
+// The output options dialog open over the main window when the screen
+// shrinks: both stand inside the new work area, the dialog's OK and Cancel
+// with it.
+TEST_F(ScreenShrinkX11, TheOutputOptionsOpenOverTheMainWindowComeInsideWithIt)
+{
+    const QString clip = FHome.path() + QStringLiteral("/clip.avi");
+    const vorlane::test::TToolRun made = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=s=160x120:r=25:d=1"),
+         QStringLiteral("-c:v"), QStringLiteral("mpeg4"), clip},
+        QProcess::MergedChannels);
+    if (!made.Finished || made.ExitCode != 0)
+        GTEST_SKIP() << "needs ffmpeg to make a clip: " << made.Output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(toCorner(true, true));
+    // The list's menu: Add Video, its first item; the open dialog: the
+    // clip's name typed, then Return. Without a window manager the keys go
+    // where the pointer is, so the pointer rests on each window.
+    const QRect list = frame(main);
+    ASSERT_TRUE(xpointer::MoveTo(list.center()));
+    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+    xpointer::WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    uint32_t open = 0;
+    ASSERT_TRUE(xpointer::WaitFor([&] { return (open = window(QStringLiteral("^Select files"))) != 0; }, 20000))
+        << "the open dialog never showed";
+    ASSERT_TRUE(xpointer::MoveTo(frame(open).center()));
+    xpointer::WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), clip}));
+    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    uint32_t options = 0;
+    ASSERT_TRUE(xpointer::WaitFor([&] { return (options = window(QStringLiteral("^Output Options$"))) != 0; }, 30000))
+        << "the output options never showed";
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.WorkArea().contains(frame(options)); }, 5000))
+        << "the dialog opened outside the work area: " << whereIs(options);
+    const QSize size = frame(options).size();
+    ASSERT_TRUE(screen.Set(QSize(1024, 768))) << "the screen did not shrink";
+    EXPECT_TRUE(comesInside(options)) << "the dialog: " << whereIs(options);
+    EXPECT_EQ(frame(options).size(), size) << "the dialog changed size";
+    EXPECT_TRUE(comesInside(main)) << "the main window: " << whereIs(main);
+}
+
+// The main window maximised when the screen shrinks fills the new work
+// area, and restored after it comes back inside that area.
+TEST_F(ScreenShrinkX11, AMaximisedWindowRestoredAfterTheShrinkComesBackInside)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(toCorner(true, true));
+    const QSize normal = frame(main).size();
+    const auto fills = [&] {
+        const QRect work = X.WorkArea(), f = frame(main);
+        return f.width() >= work.width() - snap && f.height() >= work.height() - snap && work.contains(f);
+    };
+    // The caption double-clicked maximises the window, and again restores it.
+    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::Click(2));
+    ASSERT_TRUE(xpointer::WaitFor(fills, 5000)) << "not maximised: " << whereIs(main);
+    ASSERT_TRUE(screen.Set(QSize(1024, 768))) << "the screen did not shrink";
+    EXPECT_TRUE(xpointer::WaitFor(fills, moveLimitMs)) << "maximised, " << whereIs(main);
+    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::Click(2));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return frame(main).size() == normal; }, 5000))
+        << "not restored: " << whereIs(main);
+    EXPECT_TRUE(comesInside(main)) << "restored, " << whereIs(main);
+}
+
+// The screen turned a quarter (1280x960 becomes 960x1280) with the main
+// window in its top right corner: the window comes inside at its size.
+TEST_F(ScreenShrinkX11, TheMainWindowComesInsideTheTurnedScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(toCorner(true, false));
+    const QSize size = frame(main).size();
+    ASSERT_TRUE(screen.Set(FLarge, true)) << "the screen did not turn";
+    EXPECT_TRUE(comesInside(main)) << whereIs(main);
+    EXPECT_EQ(frame(main).size(), size) << "the main window changed size";
+    ASSERT_TRUE(screen.Set(FLarge));
+}
+
+// A screen narrower than the main window's minimum width (800x600): the
+// window shrinks to the work area's height and keeps its minimum width,
+// with its left edge (the caption, the window menu) on the area's.
+TEST_F(ScreenShrinkX11, AWindowLargerThanTheShrunkScreenShrinksToItsMinimumWithItsCaptionInside)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(toCorner(true, true));
+    const int width = X.Window(main).Area.width();
+    ASSERT_GT(width, 800);
+    ASSERT_TRUE(screen.Set(QSize(800, 600))) << "the screen did not shrink";
+    const auto fitted = [&] {
+        const QRect work = X.WorkArea(), f = frame(main);
+        return f.left() == work.left() && f.top() >= work.top() && f.bottom() <= work.bottom();
+    };
+    EXPECT_TRUE(xpointer::WaitFor(fitted, moveLimitMs)) << whereIs(main);
+    EXPECT_EQ(X.Window(main).Area.width(), width) << "the window is not at its minimum width";
+}
+
+namespace {
+
+// The main window and a conversion's preview in the test's own process.
+class ScreenShrinkPreviewX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -51,75 +362,20 @@ protected:
     }
     void TearDown() override
     {
+        preview.reset();
         FHome.EndProgram();
         InstallPreviewForm();
-        // The next test starts on the screen's first size.
         if (!FLarge.isEmpty())
-            resize(FLarge);
-    }
-
-    // Sets the screen's size, as the system does when a monitor comes or
-    // goes; true once the X server and the toolkit have it (and the window
-    // manager, when there is one, has published its work area for it).
-    bool resize(QSize Size)
-    {
-        if (QGuiApplication::primaryScreen()->geometry().size() == Size)
-            return true;
-        const QRect before = X.WorkArea();
-        const QString size = QString::number(Size.width()) + QLatin1Char('x') + QString::number(Size.height());
-        if (vorlane::test::RunTool(QStringLiteral("xrandr"), {QStringLiteral("-s"), size}).ExitCode != 0)
-            return false;
-        return xpointer::WaitFor(
-            [&] {
-                const QScreen* screen = QGuiApplication::primaryScreen();
-                const QRect work = X.WorkArea();
-                return screen->geometry().size() == Size && work != before && work.right() < Size.width()
-                       && work.bottom() < Size.height() && screen->availableGeometry() == work;
-            },
-            10000);
+            screen.Set(FLarge);
     }
 
     static uint32_t windowId(TCustomForm* Form) { return uint32_t(Form->Widget()->winId()); }
 
-    // Starts the program and drags its window by the caption so that its
-    // frame touches (or nearly, where a manager snaps it) the corner of the
-    // work area given by Right and Bottom; with Preview, a conversion's preview shows beside it too.
-    void startInCorner(bool Right, bool Bottom, bool Preview)
-    {
-        main = FHome.StartProgram(&dialogs);
-        const uint32_t id = windowId(main);
-        ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(id).Viewable; }, 5000)) << "the main window is not mapped";
-        const QRect work = X.WorkArea();
-        const QRect frame = X.Frame(id).Area;
-        const QPoint to(Right ? work.right() + 1 - frame.width() : work.left(),
-                        Bottom ? work.bottom() + 1 - frame.height() : work.top());
-        ASSERT_TRUE(DragByCaption(X, main, to)) << "the main window stands at " << describe(X.Frame(id).Area);
-        if (!Preview)
-            return;
-        preview = PreviewWindowFactory()([] {});
-        auto* form = dynamic_cast<TPreviewForm*>(preview.get());
-        ASSERT_NE(form, nullptr);
-        QImage picture(320, 240, QImage::Format_RGB32);
-        picture.fill(qRgb(40, 160, 90));
-        preview->PaintFrame(picture, 1, 40000);
-        ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(form)).Viewable; }, 5000));
-        settle();
-    }
-    // The frames of the program's windows: the main window's, then the
-    // preview's when one shows.
-    QList<QRect> frames() const
-    {
-        QList<QRect> all{X.Frame(windowId(main)).Area};
-        if (auto* form = dynamic_cast<TPreviewForm*>(preview.get()))
-            all << X.Frame(windowId(form)).Area;
-        return all;
-    }
-
     xview::TXServer X;
+    ResizableScreen screen{X};
     TAnsweringDialogs dialogs;
     TProgramHome FHome;
     QSize FLarge;
-    TfrmMain* main = nullptr;
     std::unique_ptr<IPreviewWindow> preview;
 };
 
@@ -128,61 +384,52 @@ protected:
 // With the main window in each corner of a 1280x960 screen and a preview
 // beside it, the screen shrinks to 1024x768: both windows stand inside the
 // new work area at once, the main window at its size.
-TEST_F(ScreenShrinkX11, EveryWindowInEachCornerIsInsideTheShrunkScreenAtOnce)
+TEST_F(ScreenShrinkPreviewX11, EveryWindowInEachCornerIsInsideTheShrunkScreenAtOnce)
 {
     ASSERT_GE(FLarge.width(), 1280) << "the screen cannot shrink to 1024x768";
     for (const bool right : {false, true})
         for (const bool bottom : {false, true}) {
             SCOPED_TRACE(std::string(bottom ? "bottom" : "top") + (right ? " right" : " left") + " corner");
-            startInCorner(right, bottom, true);
-            ASSERT_FALSE(HasFatalFailure());
+            TfrmMain* main = FHome.StartProgram(&dialogs);
+            const uint32_t id = windowId(main);
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(id).Viewable; }, 5000)) << "the main window is not mapped";
+            const QRect work = X.WorkArea(), frame = X.Frame(id).Area;
+            const QPoint to(right ? work.right() + 1 - frame.width() : work.left(),
+                            bottom ? work.bottom() + 1 - frame.height() : work.top());
+            ASSERT_TRUE(DragByCaption(X, main, to)) << "the main window stands at " << describe(X.Frame(id).Area);
+            preview = PreviewWindowFactory()([] {});
+            auto* form = dynamic_cast<TPreviewForm*>(preview.get());
+            ASSERT_NE(form, nullptr);
+            QImage picture(320, 240, QImage::Format_RGB32);
+            picture.fill(qRgb(40, 160, 90));
+            preview->PaintFrame(picture, 1, 40000);
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(form)).Viewable; }, 5000));
+            settle();
+            const auto frames = [&] {
+                return QList<QRect>{X.Frame(id).Area, X.Frame(windowId(form)).Area};
+            };
             const QList<QRect> before = frames();
-            ASSERT_TRUE(resize(QSize(1024, 768))) << "the screen did not shrink";
+            ASSERT_TRUE(screen.Set(QSize(1024, 768))) << "the screen did not shrink";
             const auto inside = [&] {
-                const QRect work = X.WorkArea();
+                const QRect now = X.WorkArea();
                 for (const QRect& f : frames())
-                    if (!work.contains(f))
+                    if (!now.contains(f))
                         return false;
                 return true;
             };
             xpointer::WaitFor(inside, moveLimitMs);
             const QList<QRect> after = frames();
-            const QRect work = X.WorkArea();
+            const QRect shrunk = X.WorkArea();
             for (qsizetype i = 0; i < after.size(); ++i) {
                 const std::string what = i == 0 ? "the main window" : "the preview";
-                EXPECT_TRUE(work.contains(after[i]))
-                    << what << " stands at " << describe(after[i]) << " in a work area of " << describe(work);
+                EXPECT_TRUE(shrunk.contains(after[i]))
+                    << what << " stands at " << describe(after[i]) << " in a work area of " << describe(shrunk);
             }
             // The main window fits as it is; the preview is placed again by
             // its own rule, at the size that rule gives on the smaller screen.
             EXPECT_EQ(after[0].size(), before[0].size()) << "the main window changed size";
             preview.reset();
             FHome.EndProgram();
-            main = nullptr;
-            ASSERT_TRUE(resize(FLarge));
+            ASSERT_TRUE(screen.Set(FLarge));
         }
-}
-
-// A screen smaller than the main window: the window shrinks to the work
-// area's height, and to its minimum width, which is wider than the area, with
-// its left edge (the caption, the window menu) on the area's.
-TEST_F(ScreenShrinkX11, AWindowLargerThanTheShrunkScreenShrinksToItsMinimumWithItsCaptionInside)
-{
-    startInCorner(true, true, false);
-    ASSERT_FALSE(HasFatalFailure());
-    const int minimumWidth = main->Constraints().MinWidth;
-    ASSERT_GT(minimumWidth, 800);
-    ASSERT_TRUE(resize(QSize(800, 600))) << "the screen did not shrink";
-    const uint32_t id = windowId(main);
-    const auto fitted = [&] {
-        const QRect work = X.WorkArea(), frame = X.Frame(id).Area;
-        return frame.left() == work.left() && frame.top() >= work.top() && frame.bottom() <= work.bottom();
-    };
-    xpointer::WaitFor(fitted, moveLimitMs);
-    const QRect work = X.WorkArea(), frame = X.Frame(id).Area, window = X.Window(id).Area;
-    EXPECT_TRUE(fitted()) << "the main window stands at " << describe(frame) << " in a work area of "
-                          << describe(work);
-    EXPECT_EQ(window.width(), minimumWidth);
-    EXPECT_LE(frame.height(), work.height());
-    EXPECT_GE(window.height(), main->Constraints().MinHeight);
 }

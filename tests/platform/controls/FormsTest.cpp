@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 #ifdef VORLANE_HAVE_XCB
@@ -57,6 +58,8 @@ TEST_F(FormsTest, AWindowOffTheWorkAreaMovesIntoItAndShrinksWhereItMay)
 {
     const TRect work = GetMonitorWorkArea(TPoint{0, 0});
     ASSERT_FALSE(work.IsEmpty());
+    // The screen was far larger before it shrank to its present size.
+    const std::vector<TRect> before{Rect(work.Left - 5000, work.Top - 5000, work.Right + 5000, work.Bottom + 5000)};
     const int w = work.Width(), h = work.Height();
     // Expected: where the frame's top left corner stands (a window the
     // platform frames sits inside its frame) and the window's size, given
@@ -94,8 +97,47 @@ TEST_F(FormsTest, AWindowOffTheWorkAreaMovesIntoItAndShrinksWhereItMay)
         const QRect frame = form.Widget()->frameGeometry(), inner = form.Widget()->geometry();
         const int ml = inner.left() - frame.left(), mt = inner.top() - frame.top();
         const int mr = frame.right() - inner.right(), mb = frame.bottom() - inner.bottom();
-        form.WorkAreaChanged();
+        form.WorkAreaChanged(before);
         EXPECT_EQ(Bounds(form.Left() - ml, form.Top() - mt, form.Width(), form.Height()), c.Expected(ml, mt, mr, mb));
+        // A change that took nothing from it (the screen as it was) leaves
+        // it where it then stands, partly off the screen or not.
+        form.SetBounds(c.Bounds.Left, c.Bounds.Top, c.Bounds.Width(), c.Bounds.Height());
+        const TRect placed = form.BoundsRect();
+        form.WorkAreaChanged(MonitorWorkAreas());
+        EXPECT_EQ(form.BoundsRect(), placed) << "moved by a change that left the screen as it was";
+    }
+}
+
+// Which windows a change of the screens moves, and into which work area:
+// only one the change left (partly) outside every work area, into the area
+// that holds most of it.
+TEST(WorkAreaChange, OnlyAWindowTheChangeLeftOutsideMovesIn)
+{
+    const TRect left = Rect(0, 0, 1280, 1024), right = Rect(1280, 0, 3200, 1080);
+    const TRect shrunk = Rect(0, 0, 1024, 768), narrowRight = Rect(1280, 0, 1400, 1024);
+    struct TCase {
+        const char* Name;
+        TRect Window;
+        std::vector<TRect> Before, After;
+        std::optional<TRect> Expected;
+    };
+    const TCase cases[] = {
+        {"inside the shrunk screen", Bounds(100, 100, 800, 600), {left}, {shrunk}, std::nullopt},
+        {"past the shrunk screen's edge", Bounds(400, 300, 800, 600), {left}, {shrunk}, shrunk},
+        {"across two monitors, the other one growing", Bounds(1000, 100, 800, 600), {left, right},
+         {left, Rect(1280, 0, 3200, 1200)}, std::nullopt},
+        {"parked partly off a screen that did not change", Bounds(900, 700, 800, 600),
+         {left, Rect(1280, 0, 2000, 600)}, {left, Rect(1280, 0, 1920, 600)}, std::nullopt},
+        {"across two monitors, one of them gone", Bounds(1000, 100, 800, 600), {left, right}, {left}, left},
+        {"mostly on the monitor that shrank", Bounds(1200, 100, 300, 600), {left, right}, {left, narrowRight},
+         narrowRight},
+        {"on a monitor that went", Bounds(2000, 100, 800, 600), {left, right}, {left}, left},
+        {"a panel coming over its bottom", Bounds(100, 900, 800, 100), {left}, {Rect(0, 0, 1280, 990)},
+         Rect(0, 0, 1280, 990)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(WorkAreaToMoveInto(c.Window, c.Before, c.After), c.Expected);
     }
 }
 
