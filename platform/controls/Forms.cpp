@@ -1266,8 +1266,18 @@ void TCustomForm::dragTo(TPoint Pos)
 void TCustomForm::endDrag()
 {
     FDrag = TDrag{};
-    if (HandleAllocated())
-        Widget()->releaseMouse();
+    if (!HandleAllocated())
+        return;
+    Widget()->releaseMouse();
+    // A window manager may keep the window short of where the drag asked
+    // (inside the work area) and say nothing of it: the form hears where it
+    // stands once the manager has had a moment for the last request. Heard
+    // before that, the place is the one before, and the manager's move
+    // after it is heard as any.
+    QTimer::singleShot(100, Widget(), [this] {
+        std::optional<QPoint> reported;
+        followWindowPlace(this, reported);
+    });
 }
 
 void TCustomForm::rememberNormalBounds()

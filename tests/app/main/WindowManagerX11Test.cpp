@@ -1353,12 +1353,20 @@ TEST_F(WindowMovesX11, APreviewDraggedPastTheWorkAreaIsDraggedOnFromWhereItStand
     ASSERT_NE(preview, nullptr);
     const uint32_t id = windowId(preview);
     const QPoint past[] = {QPoint(0, 1), QPoint(1, 1), QPoint(-1, -1)};
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     for (const QPoint& way : past) {
         SCOPED_TRACE("past " + std::to_string(way.x()) + "," + std::to_string(way.y()));
         const QRect work = X.WorkArea(), frame = X.Frame(id).Area;
-        const int dx = way.x() > 0 ? work.right() + 60 - frame.right() : way.x() < 0 ? work.left() - 60 - frame.left() : 0;
-        const int dy = way.y() > 0 ? work.bottom() + 60 - frame.bottom() : way.y() < 0 ? work.top() - 60 - frame.top() : 0;
-        ASSERT_TRUE(dragFrom(pictureCentre(preview), QPoint(dx, dy)));
+        // Pressed near the picture's edge on the way, the pointer taken to
+        // the screen's edge: the frame goes past it, and past the work area.
+        const QSize shown(preview->Picture()->Width(), preview->Picture()->Height());
+        const QRect picture(pictureCentre(preview) - QPoint(shown.width() / 2, shown.height() / 2), shown);
+        const QPoint from(way.x() > 0 ? picture.right() - 4 : way.x() < 0 ? picture.left() + 4 : picture.center().x(),
+                          way.y() > 0 ? picture.bottom() - 4 : way.y() < 0 ? picture.top() + 4 : picture.center().y());
+        const QPoint edge(way.x() > 0 ? screen.right() - 1 : way.x() < 0 ? screen.left() + 1 : from.x(),
+                          way.y() > 0 ? screen.bottom() - 1 : way.y() < 0 ? screen.top() + 1 : from.y());
+        ASSERT_FALSE(work.contains(frame.translated(edge - from))) << "the drag stays inside the work area";
+        ASSERT_TRUE(dragFrom(from, edge - from));
         EXPECT_EQ(knowsWhere(preview), "") << "after the drag past the work area";
         const QRect kept = X.Frame(id).Area;
         const QPoint back = work.center() - kept.center() + QPoint(way.x() * 40, way.y() * 30);
@@ -1371,14 +1379,15 @@ TEST_F(WindowMovesX11, APreviewDraggedPastTheWorkAreaIsDraggedOnFromWhereItStand
     }
 }
 
-// A preview dragged by the window manager's title bar, five times while it
-// shows one picture and five times while pictures come every 100 ms: each
-// time it stays where it was dropped (some managers tell of the move only
-// once the button is up).
+// A preview the window manager puts its title bar on (one shown without the
+// program's skin), dragged by that title bar five times while it shows one
+// picture and five times while pictures come every 100 ms: each time it
+// stays where it was dropped (some managers tell of the move only once the
+// button is up).
 TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropped)
 {
-    startProgram(true);
-    ASSERT_FALSE(HasFatalFailure());
+    FHome.App = std::make_unique<TApplication>(nullptr);
+    FHome.App->Initialize();
     for (const bool stream : {false, true}) {
         SCOPED_TRACE(stream ? "pictures every 100 ms" : "one picture");
         TPreviewForm* preview = openPreview(stream);
