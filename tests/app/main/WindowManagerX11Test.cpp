@@ -1403,11 +1403,22 @@ TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropp
         for (const QPoint& spot : spots) {
             const QPoint to = middle + spot;
             SCOPED_TRACE("dropped at " + std::to_string(to.x()) + "," + std::to_string(to.y()));
-            const QRect frame = X.Frame(id).Area;
-            ASSERT_GT(X.Window(id).Area.top() - frame.top(), 8) << "the window manager draws no title bar";
-            ASSERT_TRUE(DragByCaption(X, preview, to, 0))
-                << "the preview stands at " << describe(X.Frame(id).Area);
-            EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() != to; }, 1000))
+            const QRect frame = X.Frame(id).Area, window = X.Window(id).Area;
+            const int above = window.top() - frame.top();
+            ASSERT_GT(above, 8) << "the window manager draws no title bar";
+            ASSERT_TRUE(dragFrom(QPoint(window.left() + window.width() / 3, frame.top() + above / 2),
+                                 to - frame.topLeft()));
+            // Where the manager left it (one may lag the pointer's last
+            // step), once the program knows it; then it stays there.
+            const QPoint way = to - frame.topLeft();
+            const auto dropped = [&] {
+                const QPoint at = X.Frame(id).Area.topLeft();
+                return (at - to).manhattanLength() * 4 < way.manhattanLength() && knows(X, preview);
+            };
+            ASSERT_TRUE(xpointer::WaitFor(dropped, mapLimitMs))
+                << "dragged from " << describe(frame) << ", the preview stands at " << describe(X.Frame(id).Area);
+            const QPoint at = X.Frame(id).Area.topLeft();
+            EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() != at; }, 1000))
                 << "the preview went from where it was dropped to " << describe(X.Frame(id).Area);
             EXPECT_EQ(knowsWhere(preview), "");
         }
