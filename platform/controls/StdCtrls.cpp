@@ -346,11 +346,13 @@ void TMemo::ShowLine(int Index)
     int block = Index;
     for (int i = 0; i < std::min(Index, FLines->Count()); ++i)
         block += lineBreaksIn(FLines->Strings(i));
+    // The caret goes to the line's start, also for the last line: at the end
+    // it would make the memo follow the next lines and push the line away.
     QTextCursor caret(w->document());
-    if (Index >= FLines->Count() - 1 || block >= w->document()->blockCount() - 1)
+    if (Index >= FLines->Count())
         caret.movePosition(QTextCursor::End);
     else
-        caret.setPosition(w->document()->findBlockByNumber(block).position());
+        caret.setPosition(w->document()->findBlockByNumber(std::min(block, w->document()->blockCount() - 1)).position());
     w->setTextCursor(caret);
     w->ensureCursorVisible();
 }

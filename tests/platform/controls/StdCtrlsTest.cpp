@@ -95,6 +95,24 @@ TEST_F(StdCtrlsTest, MemoShowsTheLineAskedForBelowLinesWithBreaksInThem)
     }
 }
 
+// A line shown while it is the last (a failure the log opens at) stays in
+// view as later lines come: showing it does not make the memo follow them.
+TEST_F(StdCtrlsTest, MemoKeepsTheLastLineItShowedInViewAsLinesFollow)
+{
+    for (int i = 0; i < 100; ++i)
+        memo->Lines()->Add(QStringLiteral("line %1").arg(i));
+    app->ProcessMessages();
+    memo->ShowLine(99);
+    app->ProcessMessages();
+    for (int i = 100; i < 200; ++i)
+        memo->Lines()->Add(QStringLiteral("line %1").arg(i));
+    app->ProcessMessages();
+    const QTextBlock shown = edit()->document()->findBlockByNumber(99);
+    ASSERT_EQ(shown.text(), QStringLiteral("line 99"));
+    EXPECT_TRUE(edit()->viewport()->rect().contains(edit()->cursorRect(QTextCursor(shown)).center()));
+    EXPECT_LT(lastVisibleLine(), 199);
+}
+
 TEST_F(StdCtrlsTest, MemoKeepsItsPlaceWhenTheCaretIsElsewhere)
 {
     for (int i = 0; i < 100; ++i)
