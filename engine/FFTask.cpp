@@ -408,7 +408,7 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
     // A task that was not parked still holds its inputs as its steps opened
     // and probed them, none read since: they are handed to the steps again
     // rather than opened and probed a second time, which for a join of many
-    // short inputs costs a fifth of the conversion.
+    // short inputs is a good part of the whole conversion's work.
     std::vector<TAVInputContextPtr> held;
     if (!FParked) {
         const auto inputs = std::count_if(FBuildSteps.begin(), FBuildSteps.end(),
