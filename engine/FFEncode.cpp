@@ -671,7 +671,11 @@ void TCustomEncoder::StartTask(int threadCount)
 {
     refuseWhileWorking("StartTask");
     // Every task waits without its files; each opens them when it starts.
-    parkBuilding(nullptr);
+    // The task being built keeps what it has open when the run starts it at
+    // once: opening and probing its inputs again would only cost time.
+    const int building = FBuilding ? FTasks.IndexOf(FBuilding) : -1;
+    parkBuilding(building >= 0 && building < std::max(threadCount, 1) ? FBuilding : nullptr);
+    FBuilding = nullptr;
     std::unique_lock lock(FRunLock);
     FFinishedCount = 0;
     FNextIndex = 0;

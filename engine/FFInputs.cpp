@@ -41,11 +41,72 @@ uint32_t ParseCodecTag(const AnsiString& text)
 
 int TCustomFFmpeg::OpenInput(TFileOptions* po, const String& fileName)
 {
-    TFileOptions& o = po ? *po : FOptions;
-    auto fail = [this](const String& text, int code) {
+    return openInput(po ? *po : FOptions, fileName, nullptr);
+}
+
+int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputContextPtr held)
+{
+    int error = 0;
+    TAVInputContextPtr input = held ? std::move(held) : openProbed(o, fileName, error);
+    if (!input)
+        return error;
+    AVFormatContext* ic = input.get();
+    int64_t timestamp = o.StartTime;
+    if (ic->start_time != AV_NOPTS_VALUE)
+        timestamp += ic->start_time;
+
+    // The decoders are chosen from what probing found: some containers find
+    // streams only then (MPEG program streams), and in others a stream's
+    // codec id changes then (MPEG-1 Layer II audio in a transport stream
+    // starts out as Layer III).
+    std::vector<const AVCodec*> decoders(ic->nb_streams);
+    for (unsigned i = 0; i < ic->nb_streams; ++i)
+        decoders[i] = ChooseDecoder(o, ic, ic->streams[i]);
+    const int inputIndex = int(FSourceFiles.size());
+    RegisterInputStreams(o, ic, decoders.data());
+    ff::av_dump_format(ic, inputIndex, Utf8FileName(fileName).constData(), 0);
+
+    if (ic->duration != AV_NOPTS_VALUE && ic->duration - o.StartTime > FLongestInputDuration)
+        FLongestInputDuration = ic->duration - o.StartTime;
+
+    TSourceFile file;
+    file.StreamCount = int(ic->nb_streams);
+    file.FirstStream = int(FSourceStreams.size()) - file.StreamCount;
+    file.RateEmu = o.RateEmu != 0;
+    if (ic->duration != AV_NOPTS_VALUE && ic->duration - o.StartTime > 0)
+        file.Duration = ic->duration - o.StartTime;
+    file.TSOffset = o.InputTSOffset - (FSettings.CopyTS ? 0 : timestamp);
+    file.ClockShift = file.TSOffset;
+    file.ReadStart = file.TSOffset + timestamp;
+    file.GivenTSOffset = o.InputTSOffset;
+    file.Decoder = std::make_unique<TFFDecoder>(nullptr);
+    file.Decoder->AttachFormatContext(ic);
+    file.Context = std::move(input);
+    file.FileName = fileName;
+    FSourceFiles.push_back(std::move(file));
+
+    for (const TStreamValue& entry : o.DumpAttachment) {
+        for (unsigned i = 0; i < ic->nb_streams; ++i) {
+            const int r = MatchStreamSpecifier(ic, ic->streams[i], entry.Specifier.constData());
+            if (r > 0)
+                SaveAttachment(ic->streams[i], std::get<AnsiString>(entry.Value));
+            else if (r < 0)
+                RaiseError(ErrorText(LoadResString(FFmpegConsts::SCheckStreamSpecifier), r));
+        }
+    }
+    ResetOptionsContext(o, true);
+    return inputIndex;
+}
+
+// The input's container opened, its streams probed and the start option's
+// place sought; nullptr with the error code and the last error text set.
+TAVInputContextPtr TCustomFFmpeg::openProbed(TFileOptions& o, const String& fileName, int& error)
+{
+    auto fail = [this, &error](const String& text, int code) {
         FLastErrorText = text;
         logText(llFatal, text);
-        return code;
+        error = code;
+        return TAVInputContextPtr();
     };
 
     const AVInputFormat* fmt = nullptr;
@@ -96,9 +157,9 @@ int TCustomFFmpeg::OpenInput(TFileOptions* po, const String& fileName)
     const AnsiString utf8 = Utf8FileName(fileName);
     setReadMark();
     // A failed open frees the context.
-    int ret = ff::avformat_open_input(&ic, utf8.constData(), fmt, &FLibavOpts.FormatOpts);
-    if (ret < 0)
-        return fail(ErrorText(fileName, ret), ret);
+    const int opened = ff::avformat_open_input(&ic, utf8.constData(), fmt, &FLibavOpts.FormatOpts);
+    if (opened < 0)
+        return fail(ErrorText(fileName, opened), opened);
     TAVInputContextPtr input(ic);
 
     CheckUnusedOptions(FLibavOpts.FormatOpts);
@@ -112,61 +173,19 @@ int TCustomFFmpeg::OpenInput(TFileOptions* po, const String& fileName)
         OnBeforeFindStreamInfo(this, ic);
 
     setReadMark();
-    ret = ff::avformat_find_stream_info(ic, streamOpts.Data());
-    if (ret < 0)
-        return fail(LoadResStringFmt(SNoCodecParameters, {fileName}), ret);
+    const int probed = ff::avformat_find_stream_info(ic, streamOpts.Data());
+    if (probed < 0)
+        return fail(LoadResStringFmt(SNoCodecParameters, {fileName}), probed);
 
-    int64_t timestamp = o.StartTime;
-    if (ic->start_time != AV_NOPTS_VALUE)
-        timestamp += ic->start_time;
     if (o.StartTime != 0) {
+        int64_t timestamp = o.StartTime;
+        if (ic->start_time != AV_NOPTS_VALUE)
+            timestamp += ic->start_time;
         setReadMark();
-        ret = ff::avformat_seek_file(ic, -1, INT64_MIN, timestamp, INT64_MAX, 0);
-        if (ret < 0)
+        if (ff::avformat_seek_file(ic, -1, INT64_MIN, timestamp, INT64_MAX, 0) < 0)
             logText(llWarning, LoadResStringFmt(SCouldNotSeek, {fileName, double(timestamp) / 1000000.0}));
     }
-
-    // The decoders are chosen from what probing found: some containers find
-    // streams only then (MPEG program streams), and in others a stream's
-    // codec id changes then (MPEG-1 Layer II audio in a transport stream
-    // starts out as Layer III).
-    std::vector<const AVCodec*> decoders(ic->nb_streams);
-    for (unsigned i = 0; i < ic->nb_streams; ++i)
-        decoders[i] = ChooseDecoder(o, ic, ic->streams[i]);
-    const int inputIndex = int(FSourceFiles.size());
-    RegisterInputStreams(o, ic, decoders.data());
-    ff::av_dump_format(ic, inputIndex, utf8.constData(), 0);
-
-    if (ic->duration != AV_NOPTS_VALUE && ic->duration - o.StartTime > FLongestInputDuration)
-        FLongestInputDuration = ic->duration - o.StartTime;
-
-    TSourceFile file;
-    file.StreamCount = int(ic->nb_streams);
-    file.FirstStream = int(FSourceStreams.size()) - file.StreamCount;
-    file.RateEmu = o.RateEmu != 0;
-    if (ic->duration != AV_NOPTS_VALUE && ic->duration - o.StartTime > 0)
-        file.Duration = ic->duration - o.StartTime;
-    file.TSOffset = o.InputTSOffset - (FSettings.CopyTS ? 0 : timestamp);
-    file.ClockShift = file.TSOffset;
-    file.ReadStart = file.TSOffset + timestamp;
-    file.GivenTSOffset = o.InputTSOffset;
-    file.Decoder = std::make_unique<TFFDecoder>(nullptr);
-    file.Decoder->AttachFormatContext(ic);
-    file.Context = std::move(input);
-    file.FileName = fileName;
-    FSourceFiles.push_back(std::move(file));
-
-    for (const TStreamValue& entry : o.DumpAttachment) {
-        for (unsigned i = 0; i < ic->nb_streams; ++i) {
-            const int r = MatchStreamSpecifier(ic, ic->streams[i], entry.Specifier.constData());
-            if (r > 0)
-                SaveAttachment(ic->streams[i], std::get<AnsiString>(entry.Value));
-            else if (r < 0)
-                RaiseError(ErrorText(LoadResString(FFmpegConsts::SCheckStreamSpecifier), r));
-        }
-    }
-    ResetOptionsContext(o, true);
-    return inputIndex;
+    return input;
 }
 
 void TCustomFFmpeg::RegisterInputStreams(TFileOptions& o, AVFormatContext* ic, const AVCodec* const* decoders)

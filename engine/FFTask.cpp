@@ -1,5 +1,6 @@
 // The life cycle of a conversion task: the inline run, the stop, the I/O
 // interrupts and the clean-up that decides what becomes of its outputs.
+#include <algorithm>
 #include <filesystem>
 
 #include <malloc.h>
@@ -404,12 +405,25 @@ void TCustomFFmpeg::resetBuild()
 
 void TCustomFFmpeg::Reopen(bool createOutputs)
 {
+    // A task that was not parked still holds its inputs as its steps opened
+    // and probed them, none read since: they are handed to the steps again
+    // rather than opened and probed a second time, which for a join of many
+    // short inputs is a good part of the whole conversion's work.
+    std::vector<TAVInputContextPtr> held;
+    if (!FParked) {
+        const auto inputs = std::count_if(FBuildSteps.begin(), FBuildSteps.end(),
+                                          [](const TBuildStep& step) { return !step.Output; });
+        if (size_t(inputs) == FSourceFiles.size())
+            for (TSourceFile& input : FSourceFiles)
+                held.push_back(std::move(input.Context));
+    }
     resetBuild();
     // The inputs were opened before, often in another thread, whose
     // allocator keeps the pages they left: those go back to the system
     // before this thread opens the inputs again, or a task of many inputs
-    // would hold them twice.
-    ::malloc_trim(0);
+    // would hold them twice. Inputs handed back leave no such pages.
+    if (held.empty())
+        ::malloc_trim(0);
     FParked = false;
     const bool strict = FStrictOptions;
     struct TRestore {
@@ -422,6 +436,7 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
         }
     } restore{*this, FDeferOutputFiles, strict};
     FDeferOutputFiles = !createOutputs;
+    size_t nextHeld = 0;
     for (const TBuildStep& step : FBuildSteps) {
         FStrictOptions = step.Strict;
         if (step.HasOptions) {
@@ -439,7 +454,9 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
                 now.Size != step.Size || now.Modified != step.Modified)
                 RaiseError(SInputChanged, {step.FileName});
         }
-        if (OpenInput(nullptr, step.FileName) < 0)
+        TAVInputContextPtr context = nextHeld < held.size() ? std::move(held[nextHeld]) : nullptr;
+        ++nextHeld;
+        if (openInput(FOptions, step.FileName, std::move(context)) < 0)
             RaiseError(FLastErrorText);
     }
 }

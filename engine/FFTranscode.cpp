@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string_view>
 #include <thread>
 
 #include "engine/AVCodecStubs.h"
 #include "engine/AVFilterStubs.h"
 #include "engine/AVFormatStubs.h"
 #include "engine/AVUtilStubs.h"
+#include "engine/FFTranscodeCut.h"
 #include "engine/FFmpeg.h"
 
 using namespace FFTaskConsts;
@@ -42,82 +42,6 @@ bool indexPastEnd(AVFormatContext* ic, int64_t size)
     return false;
 }
 
-bool readAt(AVIOContext* pb, int64_t pos, uint8_t* data, int count)
-{
-    return ff::avio_seek(pb, pos, SEEK_SET) == pos && ff::avio_read(pb, data, count) == count;
-}
-
-// A Matroska segment states its size, unless it was written where the
-// writer could not go back to fill it in: its end past the file's end
-// tells a cut file.
-bool segmentPastEnd(AVIOContext* pb, int64_t size)
-{
-    // An element number of the variable length the format uses; the size
-    // "unknown" (all value bits set) gives -1.
-    auto number = [pb](int64_t& pos, bool isSize) -> int64_t {
-        uint8_t bytes[8];
-        if (!readAt(pb, pos, bytes, 1) || !bytes[0])
-            return -2;
-        int length = 1;
-        while (!(bytes[0] & (0x80 >> (length - 1))))
-            ++length;
-        if (length > 1 && !readAt(pb, pos + 1, bytes + 1, length - 1))
-            return -2;
-        uint64_t value = isSize ? bytes[0] & (0xFF >> length) : bytes[0];
-        for (int i = 1; i < length; ++i)
-            value = value << 8 | bytes[i];
-        pos += length;
-        if (isSize && value == (uint64_t(1) << (7 * length)) - 1)
-            return -1;
-        return int64_t(value);
-    };
-    int64_t pos = 0;
-    if (number(pos, false) != 0x1A45DFA3)
-        return false;
-    const int64_t headerSize = number(pos, true);
-    if (headerSize < 0)
-        return false;
-    pos += headerSize;
-    if (number(pos, false) != 0x18538067)
-        return false;
-    const int64_t segmentSize = number(pos, true);
-    return segmentSize >= 0 && pos + segmentSize > size;
-}
-
-// The RIFF chunks of an AVI (one, or more past a gigabyte) state their
-// sizes: one reaching past the file's end tells a cut file.
-bool riffPastEnd(AVIOContext* pb, int64_t size)
-{
-    int64_t pos = 0;
-    uint8_t chunk[8];
-    while (pos + 8 <= size && readAt(pb, pos, chunk, 8) && std::equal(chunk, chunk + 4, "RIFF")) {
-        const int64_t length = int64_t(chunk[4]) | int64_t(chunk[5]) << 8 | int64_t(chunk[6]) << 16 |
-                               int64_t(chunk[7]) << 24;
-        pos += 8 + length + (length & 1);
-        if (pos > size)
-            return true;
-    }
-    return false;
-}
-
-// A transport stream is a run of fixed-size packets; a file that does not
-// end on a whole one was cut in the middle of its last. (A cut that falls
-// on a packet's edge cannot be told.)
-bool lastPacketCut(AVIOContext* pb, int64_t size)
-{
-    for (const int packet : {188, 192, 204}) {
-        // A 192-byte packet starts with a 4-byte time code before its sync.
-        const int sync = packet == 192 ? 4 : 0;
-        uint8_t last = 0, before = 0;
-        if (size < 2 * packet || !readAt(pb, size - packet + sync, &last, 1) ||
-            !readAt(pb, size - 2 * packet + sync, &before, 1))
-            return false;
-        if (last == 0x47 && before == 0x47)
-            return false;
-    }
-    return true;
-}
-
 // Whether what the container says of itself places data past the file's
 // end: the demuxers end such a file quietly.
 bool endsCutShort(AVFormatContext* ic)
@@ -131,14 +55,10 @@ bool endsCutShort(AVFormatContext* ic)
         return false;
     if (indexPastEnd(ic, size))
         return true;
-    const std::string_view format = ic->iformat->name;
-    if (format.starts_with("matroska"))
-        return segmentPastEnd(pb, size);
-    if (format == "avi")
-        return riffPastEnd(pb, size);
-    if (format == "mpegts")
-        return lastPacketCut(pb, size);
-    return false;
+    const TCutReadAt readAt = [pb](int64_t pos, uint8_t* data, int count) {
+        return ff::avio_seek(pb, pos, SEEK_SET) == pos && ff::avio_read(pb, data, count) == count;
+    };
+    return containerPastEnd(ic->iformat->name, readAt, size);
 }
 
 }  // namespace

@@ -665,6 +665,10 @@ private:
     // Back to a task with no files and default settings.
     void resetBuild();
     bool hasDeferredOutputs() const;
+    // OpenInput, with the input's container taken from `held` when it is
+    // given: one this task opened and probed before for the same step.
+    int openInput(TFileOptions& o, const String& fileName, TAVInputContextPtr held);
+    TAVInputContextPtr openProbed(TFileOptions& o, const String& fileName, int& error);
     std::vector<TBuildStep> FBuildSteps;
     bool FDeferOutputFiles = false;
     bool FParked = false;

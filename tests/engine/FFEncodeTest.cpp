@@ -1043,3 +1043,39 @@ TEST_F(FFEncodeTest, InterleavedBuildingReopensAnEarlierTask)
         EXPECT_EQ(countFrames(path(QStringLiteral("o%1.m1v").arg(i))), 10);
     }
 }
+
+// A task started while it still holds its inputs converts them as they were
+// opened and probed when added; one that let them go while another task was
+// built opens and probes them again. Both make the same bytes.
+TEST_F(FFEncodeTest, AStartedTaskProbesItsInputsAgainOnlyWhenItHadLetThemGo)
+{
+    TFFEncoder encoder(nullptr);
+    int probes = 0;
+    encoder.OnBeforeFindStreamInfo =
+        TFFEncoder::TBeforeFindStreamInfoEvent::FromFunction([&](TObject*, AVFormatContext*) { ++probes; });
+    TOutputOptions out;
+    out.Options = "-an -f mpeg1video -c:v mpeg1video -threads 1";
+    out.Join = true;
+    for (int i : {0, 1}) {
+        ASSERT_EQ(encoder.AddTask(fixture("clip64x48.avi")), i) << encoder.LastError().toStdString();
+        ASSERT_GE(encoder.AddInput(i, fixture("h264_aac_640.mp4")), 0) << encoder.LastError().toStdString();
+    }
+    // The second task is built last but the first is given its output
+    // after it: the first opens its inputs again and is the one being
+    // built when the run starts.
+    for (int i : {1, 0})
+        ASSERT_EQ(encoder.SetOutput(i, path(QStringLiteral("o%1.m1v").arg(i)), &out), 0)
+            << encoder.LastError().toStdString();
+    EXPECT_EQ(probes, 6);
+    TEventLog log;
+    log.Attach(encoder);
+    encoder.StartTask(0);
+    ASSERT_EQ(log.Records.size(), 3u);
+    for (int i : {0, 1})
+        EXPECT_FALSE(log.Records[size_t(i)].Failed) << log.Records[size_t(i)].ErrorMessage.toStdString();
+    // Only the second task's two inputs again.
+    EXPECT_EQ(probes, 8);
+    const QByteArray held = readAll(path(QStringLiteral("o0.m1v")));
+    EXPECT_GT(held.size(), 0);
+    EXPECT_TRUE(readAll(path(QStringLiteral("o1.m1v"))) == held);
+}

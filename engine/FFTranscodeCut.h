@@ -1,0 +1,23 @@
+// FFTranscodeCut.h - what a container says of its own length, read from the
+// file's bytes, to tell a file cut short where its demuxer ends it quietly.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+// Reads `count` bytes at `pos` into `data`; false unless all of them were
+// read. The readers below ask only for bytes inside the file's size, a few
+// at a time.
+using TCutReadAt = std::function<bool(int64_t pos, uint8_t* data, int count)>;
+
+// A Matroska segment whose stated size reaches past the file's end.
+bool segmentPastEnd(const TCutReadAt& readAt, int64_t size);
+// An AVI whose chain of RIFF chunks reaches past the file's end.
+bool riffPastEnd(const TCutReadAt& readAt, int64_t size);
+// A transport stream that does not end on a whole packet.
+bool lastPacketCut(const TCutReadAt& readAt, int64_t size);
+
+// The reader of the container the demuxer name (the library's) tells: true
+// when the file of `size` bytes was cut short; false when it was not, when
+// its container states nothing or when the bytes make no sense.
+bool containerPastEnd(std::string_view format, const TCutReadAt& readAt, int64_t size);
