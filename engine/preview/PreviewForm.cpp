@@ -25,7 +25,8 @@ constexpr int usefulSide = 128;
 // A preview is a small window: at most this part of the work area's width
 // and height, so that four of them fit along one side of the screen.
 constexpr int areaShare = 4;
-// A window manager's moves of a preview undone at most this often.
+// A window manager's moves of a preview while it maps it undone at most
+// this often.
 constexpr int maxPutBacks = 3;
 
 bool overlapsAny(const TRect& R, const std::vector<TRect>& Obstacles)
@@ -239,6 +240,7 @@ void TPreviewForm::PaintFrame(const QImage& picture, int frameNumber, int64_t pt
     }
     SetCaption(MicrosecondsToText(pts));
     FPictureControl->Invalidate();
+    mapped();
 }
 
 void TPreviewForm::WorkAreaChanged(const std::vector<TRect>& Before)
@@ -281,26 +283,41 @@ void TPreviewForm::Resize()
         place();
 }
 
+bool TPreviewForm::mapped()
+{
+    if (!FMapped && HandleAllocated())
+        if (const QWindow* window = Widget()->windowHandle(); window != nullptr && window->isExposed())
+            FMapped = true;
+    return FMapped;
+}
+
 void TPreviewForm::BoundsChanged(bool Moved, bool Resized)
 {
     TForm::BoundsChanged(Moved, Resized);
-    if (!Moved || FPlacing || !FPlacedAt || !FShownOnce || FPutBacks >= maxPutBacks || !HandleAllocated())
+    if (!Moved || FPlacing || !FPlacedAt || !FShownOnce || !HandleAllocated())
         return;
     if (Left() == FPlacedAt->X && Top() == FPlacedAt->Y)
         return;
-    // The user dragging it (by its picture or the manager's caption), or
-    // having dragged it: the place is the user's from now on.
-    if (PointerButtonDown() || MovingOrSizing()) {
+    // A window manager's placing acts while it maps the window, before the
+    // window shows. A move once it shows is its user's, by its picture or
+    // by the manager's title bar (some managers tell of that only once the
+    // button is up), or one the manager makes for a reason of its own (to
+    // keep it inside the work area): the place is the window's from now on.
+    // So is one the manager insists on.
+    if (mapped() || PointerButtonDown() || MovingOrSizing() || FPutBacks >= maxPutBacks) {
         FPlacedAt.reset();
         return;
     }
     ++FPutBacks;
-    // After the toolkit has taken in the manager's move.
+    // After the toolkit has taken in the manager's move: placed again by
+    // its own rule, now with the manager's frame known (a manager that
+    // shifted the window by its frame would otherwise see it put back with
+    // its caption above the screen).
     QMetaObject::invokeMethod(
         Widget(),
         [this] {
             if (FPlacedAt && (Left() != FPlacedAt->X || Top() != FPlacedAt->Y) && !PointerButtonDown())
-                SetBounds(FPlacedAt->X, FPlacedAt->Y, Width(), Height());
+                place();
         },
         Qt::QueuedConnection);
 }

@@ -82,7 +82,8 @@ protected:
     void Resize() override;
     // A window manager that puts the window by a placing rule of its own
     // when it maps it (fluxbox does, whatever place the window asks for)
-    // would leave it over the program's list: put back where it was placed.
+    // would leave it over the program's list: placed again while it is
+    // being mapped. Moved once it shows, it stays where it is moved.
     void BoundsChanged(bool Moved, bool Resized) override;
     // Until the user presses on it, the window refuses the input focus:
     // window managers that focus every new window whatever it asks (fluxbox,
@@ -91,6 +92,9 @@ protected:
 
 private:
     void closeQuery(TObject* Sender, bool& CanClose);
+    // The window has shown on the screen since it was first shown: the
+    // window manager has mapped it, with its placing done.
+    bool mapped();
     // The frames' size around the client area as the window stands now.
     QSize frameSize() const;
     // Sizes the window for the first frame within the work area (scaling
@@ -117,9 +121,10 @@ private:
     QSize FPlacedFrameSize;  // every frame's size the last placing knew
     bool FPlacing = false;
     std::optional<TPoint> FPlacedAt;  // where the last placing put the window
-    // Put back after a move its user did not make: so few times, that a
-    // manager that will not have it there does not move it to and fro.
+    // Placed again after a move while it was being mapped: so few times,
+    // that a manager that will not have it there does not move it to and fro.
     int FPutBacks = 0;
+    bool FMapped = false;  // see mapped()
     TPreviewPicture* FPictureControl;  // owned by the form
     bool FShownOnce = false;
     bool FRefusesFocus = true;
