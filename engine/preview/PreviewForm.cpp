@@ -25,8 +25,7 @@ constexpr int usefulSide = 128;
 // A preview is a small window: at most this part of the work area's width
 // and height, so that four of them fit along one side of the screen.
 constexpr int areaShare = 4;
-// A window manager's moves of a preview while it maps it undone at most
-// this often.
+// A preview placed again while a window manager maps it at most this often.
 constexpr int maxPutBacks = 3;
 
 bool overlapsAny(const TRect& R, const std::vector<TRect>& Obstacles)
@@ -240,7 +239,7 @@ void TPreviewForm::PaintFrame(const QImage& picture, int frameNumber, int64_t pt
     }
     SetCaption(MicrosecondsToText(pts));
     FPictureControl->Invalidate();
-    mapped();
+    checkPlaced();
 }
 
 void TPreviewForm::WorkAreaChanged(const std::vector<TRect>& Before)
@@ -264,6 +263,9 @@ void TPreviewForm::fitFirstFrame(int Width, int Height)
     // the preview the activation by pressing on it, as any window.
     HandleNeeded();
     Widget()->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!FPlaceWatch)
+        FPlaceWatch = std::make_unique<TWindowPlaceWatch>([this] { return HandleAllocated() ? Widget() : nullptr; },
+                                                          [this] { checkPlaced(); });
     SetVisible(true);
     // Shown, the window may have gained a frame of its own (a skin's).
     place();
@@ -283,12 +285,45 @@ void TPreviewForm::Resize()
         place();
 }
 
-bool TPreviewForm::mapped()
+void TPreviewForm::checkPlaced()
 {
-    if (!FMapped && HandleAllocated())
-        if (const QWindow* window = Widget()->windowHandle(); window != nullptr && window->isExposed())
-            FMapped = true;
-    return FMapped;
+    if (FPlaced || !FShownOnce || FPlacing || FPutBackAsked || !FPlacedAt || !HandleAllocated())
+        return;
+    // The window manager has mapped the window once the X server shows it:
+    // its frame is around it then, and its own placing (if any) done.
+    const std::optional<TWindowOnScreen> shown = WindowOnScreen(Widget()->internalWinId());
+    if (!shown || !shown->Viewable)
+        return;
+    // Placed before the window manager's frame was known: placed again with
+    // it (a frame put around the window where it stands would leave its
+    // caption above the screen, or over another preview).
+    if (managerFrame() != FPlacedFrame || frameSize() != FPlacedFrameSize) {
+        putBack();
+        return;
+    }
+    // Shown elsewhere, it is still being moved: the move is put back as it
+    // reaches the form.
+    if (shown->Area.topLeft() == QPoint(FPlacedAt->X, FPlacedAt->Y))
+        FPlaced = true;
+}
+
+void TPreviewForm::putBack()
+{
+    if (FPutBackAsked)
+        return;
+    ++FPutBacks;
+    FPutBackAsked = true;
+    // After the toolkit has taken in the manager's move: placed again by
+    // its own rule, now with the manager's frame known.
+    QMetaObject::invokeMethod(
+        Widget(),
+        [this] {
+            FPutBackAsked = false;
+            if (!FPlaced && FPlacedAt && !PointerButtonDown())
+                place();
+            checkPlaced();
+        },
+        Qt::QueuedConnection);
 }
 
 void TPreviewForm::BoundsChanged(bool Moved, bool Resized)
@@ -296,30 +331,22 @@ void TPreviewForm::BoundsChanged(bool Moved, bool Resized)
     TForm::BoundsChanged(Moved, Resized);
     if (!Moved || FPlacing || !FPlacedAt || !FShownOnce || !HandleAllocated())
         return;
-    if (Left() == FPlacedAt->X && Top() == FPlacedAt->Y)
+    if (Left() == FPlacedAt->X && Top() == FPlacedAt->Y) {
+        checkPlaced();
         return;
+    }
     // A window manager's placing acts while it maps the window, before the
-    // window shows. A move once it shows is its user's, by its picture or
-    // by the manager's title bar (some managers tell of that only once the
-    // button is up), or one the manager makes for a reason of its own (to
-    // keep it inside the work area): the place is the window's from now on.
-    // So is one the manager insists on.
-    if (mapped() || PointerButtonDown() || MovingOrSizing() || FPutBacks >= maxPutBacks) {
+    // window shows where it was placed. A move after that is its user's,
+    // by its picture or by the manager's title bar (some managers tell of
+    // that only once the button is up), or one the manager makes for a
+    // reason of its own (to keep it inside the work area): the place is the
+    // window's from now on. So is one the manager insists on.
+    if (FPlaced || PointerButtonDown() || MovingOrSizing() || FPutBacks >= maxPutBacks) {
+        FPlaced = true;
         FPlacedAt.reset();
         return;
     }
-    ++FPutBacks;
-    // After the toolkit has taken in the manager's move: placed again by
-    // its own rule, now with the manager's frame known (a manager that
-    // shifted the window by its frame would otherwise see it put back with
-    // its caption above the screen).
-    QMetaObject::invokeMethod(
-        Widget(),
-        [this] {
-            if (FPlacedAt && (Left() != FPlacedAt->X || Top() != FPlacedAt->Y) && !PointerButtonDown())
-                place();
-        },
-        Qt::QueuedConnection);
+    putBack();
 }
 
 QMargins TPreviewForm::managerFrame() const

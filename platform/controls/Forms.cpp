@@ -80,9 +80,9 @@ constexpr char placeFollowerName[] = "vorlane-place-follower";
 
 // The place the X server shows a top-level form's window at becomes the
 // form's (and the toolkit's), whoever moved it; that place, when the X
-// server told it. Reported is the place last told the toolkit here, which
-// is not told again (a toolkit that did not take it in would hear it
-// without end).
+// server told it and the window stands in the normal state. Reported is
+// the place last told the toolkit here, which is not told again (a toolkit
+// that did not take it in would hear it without end).
 std::optional<QPoint> followWindowPlace(TCustomForm* Form, std::optional<QPoint>& Reported)
 {
     // The program's own drag goes on from where it began.
@@ -90,23 +90,37 @@ std::optional<QPoint> followWindowPlace(TCustomForm* Form, std::optional<QPoint>
         || !Form->Widget()->isVisible())
         return std::nullopt;
     QWidget* w = Form->Widget();
-    const std::optional<QPoint> at = WindowScreenPlace(w->internalWinId());
-    const QRect asked = w->geometry();
     const QWindow* h = w->windowHandle();
-    if (!at || *at == asked.topLeft() || h == nullptr)
+    const std::optional<TWindowOnScreen> shown = WindowOnScreen(w->internalWinId());
+    if (!shown || h == nullptr)
+        return std::nullopt;
+    // Only a plain move is followed, of a window in the normal state, as the
+    // form, the toolkit and the window manager all have it. A maximise,
+    // full screen or minimise (asked by the program or by the window
+    // manager, and under way until all three have it) moves the window
+    // too, mostly to the work area's corner and in more than one step: the
+    // place it takes there is no normal one, and the form would keep it as
+    // the place a restore comes back to. Nor is a window the window manager
+    // is sizing: its place belongs to the size the toolkit has not heard yet.
+    const QRect asked = w->geometry(), told = h->geometry();
+    if (!shown->Viewable || !shown->NormalState || Form->WindowState() != wsNormal
+        || (h->windowStates() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) != 0
+        || shown->Area.size() != told.size() || told.size() != asked.size())
+        return std::nullopt;
+    const QPoint at = shown->Area.topLeft();
+    if (at == asked.topLeft())
         return at;
     // A window manager that moves its frame without telling the window (at
     // a change of the screen's size), or that keeps a window where it
     // stands rather than where the program asked (past the work area),
     // leaves the toolkit with a place the window is not at, and the
     // program's next drag would start from there.
-    const QRect told = h->geometry();
-    if (told.topLeft() != *at) {
+    if (told.topLeft() != at) {
         // Told as the window manager should have told it: the toolkit
         // takes it in as any report, and the form with it.
         if (Reported != at) {
             Reported = at;
-            ReportWindowPlace(w->internalWinId(), QRect(*at, told.size()));
+            ReportWindowPlace(w->internalWinId(), QRect(at, told.size()));
         }
         return at;
     }
@@ -116,8 +130,7 @@ std::optional<QPoint> followWindowPlace(TCustomForm* Form, std::optional<QPoint>
     // word repeats the one before): set as the native window already
     // stands, the widget asks nothing of the window system, and the form
     // hears the move.
-    if (told.size() == asked.size())
-        w->setGeometry(QRect(*at, asked.size()));
+    w->setGeometry(QRect(at, asked.size()));
     return at;
 }
 

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <utility>
 #if defined(VORLANE_HAVE_XCB)
 #include <xcb/xcb.h>
@@ -134,7 +136,7 @@ TWindowManagerStateWatch::~TWindowManagerStateWatch()
         QCoreApplication::instance()->removeNativeEventFilter(FFilter.get());
 }
 
-std::optional<QPoint> WindowScreenPlace(WId Window)
+std::optional<TWindowOnScreen> WindowOnScreen(WId Window)
 {
 #if defined(VORLANE_HAVE_XCB)
     xcb_connection_t* c = XConnection();
@@ -143,11 +145,46 @@ std::optional<QPoint> WindowScreenPlace(WId Window)
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (screen == nullptr)
         return std::nullopt;
-    const auto at = owned(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, xcb_window_t(Window), screen->root, 0, 0), nullptr));
-    if (!at)
+    const auto w = xcb_window_t(Window);
+    // Asked all at once, answered in one round trip.
+    static constexpr const char* stateNames[] = {"_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT",
+                                                 "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN",
+                                                 "_NET_WM_STATE_HIDDEN"};
+    xcb_intern_atom_cookie_t atomCookies[std::size(stateNames)];
+    for (std::size_t i = 0; i < std::size(stateNames); ++i)
+        atomCookies[i] = xcb_intern_atom(c, 1, uint16_t(std::strlen(stateNames[i])), stateNames[i]);
+    const auto placeCookie = xcb_translate_coordinates(c, w, screen->root, 0, 0);
+    const auto geometryCookie = xcb_get_geometry(c, w);
+    const auto attributesCookie = xcb_get_window_attributes(c, w);
+    const auto treeCookie = xcb_query_tree(c, w);
+    xcb_atom_t atoms[std::size(stateNames)];
+    for (std::size_t i = 0; i < std::size(stateNames); ++i) {
+        const auto atom = owned(xcb_intern_atom_reply(c, atomCookies[i], nullptr));
+        atoms[i] = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    const auto place = owned(xcb_translate_coordinates_reply(c, placeCookie, nullptr));
+    const auto geometry = owned(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    const auto attributes = owned(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+    const auto tree = owned(xcb_query_tree_reply(c, treeCookie, nullptr));
+    if (!place || !geometry || !attributes || !tree)
         return std::nullopt;
-    return QPoint(at->dst_x, at->dst_y);
+    TWindowOnScreen shown{QRect(place->dst_x, place->dst_y, geometry->width, geometry->height),
+                          attributes->map_state == XCB_MAP_STATE_VIEWABLE,
+                          tree->parent != tree->root && tree->parent != XCB_WINDOW_NONE, true};
+    // No state property, or one the window manager never set: the normal state.
+    if (atoms[0] != XCB_ATOM_NONE) {
+        const auto states = owned(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, atoms[0], XCB_ATOM_ATOM, 0, 64), nullptr));
+        if (states && states->type == XCB_ATOM_ATOM && states->format == 32) {
+            const auto* state = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+            const int count = xcb_get_property_value_length(states.get()) / 4;
+            for (int i = 0; i < count; ++i)
+                for (std::size_t k = 1; k < std::size(stateNames); ++k)
+                    if (atoms[k] != XCB_ATOM_NONE && state[i] == atoms[k])
+                        shown.NormalState = false;
+        }
+    }
+    return shown;
 #else
     (void)Window;
     return std::nullopt;

@@ -47,10 +47,19 @@ private:
     std::unique_ptr<TFilter> FFilter;
 };
 
-// Where the X server shows the top left corner of the top-level window
-// Window on the screen now, inside whatever frame a window manager keeps
-// around it; none off an X server or for a window not made yet.
-std::optional<QPoint> WindowScreenPlace(WId Window);
+// A top-level window as the X server shows it now.
+struct TWindowOnScreen {
+    QRect Area;          // its place on the screen and its size, inside any frame
+    bool Viewable;       // it shows (it and the frame around it are mapped)
+    bool Framed;         // a window manager keeps it in a frame of its own
+    // The window manager holds it in the normal state: not maximised either
+    // way, not full screen and not minimised (hidden).
+    bool NormalState;
+};
+
+// The top-level window Window as the X server shows it now; none off an X
+// server or for a window not made yet.
+std::optional<TWindowOnScreen> WindowOnScreen(WId Window);
 
 // Tells the toolkit that the top-level window Window stands at Geometry, as
 // a window manager tells a window it moved (a synthetic ConfigureNotify),
