@@ -1321,7 +1321,7 @@ protected:
     }
 
     // A conversion's preview showing its first picture, once the window
-    // manager has framed it; with Stream, a picture every 100 ms after it,
+    // manager has mapped it; with Stream, a picture every 100 ms after it,
     // as a running conversion hands them.
     TPreviewForm* openPreview(bool Stream)
     {
@@ -1344,9 +1344,13 @@ protected:
             });
             FPaints.start();
         }
+        // A preview that draws a frame of its own (the program's skin) may
+        // be left without one of the manager's (metacity frames no window
+        // that asks for none).
         const uint32_t id = windowId(preview);
-        EXPECT_TRUE(xpointer::WaitFor([&] { return X.Window(id).Viewable && X.Frame(id).Id != id; }, mapLimitMs))
-            << "the preview is not framed by the window manager";
+        EXPECT_TRUE(xpointer::WaitFor(
+            [&] { return X.Window(id).Viewable && (preview->CustomFrame() || X.Frame(id).Id != id); }, mapLimitMs))
+            << "the preview is not mapped by the window manager";
         settle();
         return preview;
     }
