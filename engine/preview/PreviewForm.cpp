@@ -292,13 +292,24 @@ void TPreviewForm::checkPlaced()
     // The window manager has mapped the window once the X server shows it:
     // its frame is around it then, and its own placing (if any) done.
     const std::optional<TWindowOnScreen> shown = WindowOnScreen(Widget()->internalWinId());
-    if (!shown || !shown->Viewable)
+    if (!shown) {
+        // Off an X server no window manager places it: shown is placed.
+        if (XConnection() == nullptr)
+            if (const QWindow* window = Widget()->windowHandle(); window != nullptr && window->isExposed())
+                FPlaced = true;
+        return;
+    }
+    if (!shown->Viewable)
         return;
     // Placed before the window manager's frame was known: placed again with
     // it (a frame put around the window where it stands would leave its
-    // caption above the screen, or over another preview).
+    // caption above the screen, or over another preview). Frames that never
+    // settle end the placing as it stands.
     if (managerFrame() != FPlacedFrame || frameSize() != FPlacedFrameSize) {
-        putBack();
+        if (FPutBacks < maxPutBacks)
+            putBack();
+        else
+            FPlaced = true;
         return;
     }
     // Shown elsewhere, it is still being moved: the move is put back as it
