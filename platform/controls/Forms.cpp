@@ -139,13 +139,21 @@ std::optional<QPoint> followWindowPlace(TCustomForm* Form, std::optional<QPoint>
 class TPlaceFollower : public QObject {
 public:
     TPlaceFollower(TCustomForm* Form, QWidget* Widget)
-        : QObject(Widget), FWatch([Widget] { return Widget; }, [this, Form] { followWindowPlace(Form, FReported); })
+        : QObject(Widget), FWatch([Widget] { return Widget; }, [this] { FQuiet.start(); })
     {
         setObjectName(QLatin1String(placeFollowerName));
+        // Once the window manager has done: a maximise moves the frame to
+        // the work area's corner and sizes the window in more than one
+        // request, and a look between them would find the window there at
+        // its normal size, in the normal state still.
+        FQuiet.setSingleShot(true);
+        FQuiet.setInterval(100);
+        QObject::connect(&FQuiet, &QTimer::timeout, this, [this, Form] { followWindowPlace(Form, FReported); });
     }
 
 private:
     std::optional<QPoint> FReported;
+    QTimer FQuiet;
     TWindowPlaceWatch FWatch;
 };
 
