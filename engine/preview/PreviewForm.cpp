@@ -25,7 +25,7 @@ constexpr int usefulSide = 128;
 // A preview is a small window: at most this part of the work area's width
 // and height, so that four of them fit along one side of the screen.
 constexpr int areaShare = 4;
-// A window manager's moves of a preview undone at most this often.
+// A preview placed again while a window manager maps it at most this often.
 constexpr int maxPutBacks = 3;
 
 bool overlapsAny(const TRect& R, const std::vector<TRect>& Obstacles)
@@ -239,6 +239,7 @@ void TPreviewForm::PaintFrame(const QImage& picture, int frameNumber, int64_t pt
     }
     SetCaption(MicrosecondsToText(pts));
     FPictureControl->Invalidate();
+    checkPlaced();
 }
 
 void TPreviewForm::WorkAreaChanged(const std::vector<TRect>& Before)
@@ -262,6 +263,9 @@ void TPreviewForm::fitFirstFrame(int Width, int Height)
     // the preview the activation by pressing on it, as any window.
     HandleNeeded();
     Widget()->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!FPlaceWatch)
+        FPlaceWatch = std::make_unique<TWindowPlaceWatch>([this] { return HandleAllocated() ? Widget() : nullptr; },
+                                                          [this] { checkPlaced(); });
     SetVisible(true);
     // Shown, the window may have gained a frame of its own (a skin's).
     place();
@@ -281,28 +285,79 @@ void TPreviewForm::Resize()
         place();
 }
 
-void TPreviewForm::BoundsChanged(bool Moved, bool Resized)
+void TPreviewForm::checkPlaced()
 {
-    TForm::BoundsChanged(Moved, Resized);
-    if (!Moved || FPlacing || !FPlacedAt || !FShownOnce || FPutBacks >= maxPutBacks || !HandleAllocated())
+    if (FPlaced || !FShownOnce || FPlacing || FPutBackAsked || !FPlacedAt || !HandleAllocated())
         return;
-    if (Left() == FPlacedAt->X && Top() == FPlacedAt->Y)
-        return;
-    // The user dragging it (by its picture or the manager's caption), or
-    // having dragged it: the place is the user's from now on.
-    if (PointerButtonDown() || MovingOrSizing()) {
-        FPlacedAt.reset();
+    // The window manager has mapped the window once the X server shows it:
+    // its frame is around it then, and its own placing (if any) done.
+    const std::optional<TWindowOnScreen> shown = WindowOnScreen(Widget()->internalWinId());
+    if (!shown) {
+        // Off an X server no window manager places it: shown is placed.
+        if (XConnection() == nullptr)
+            if (const QWindow* window = Widget()->windowHandle(); window != nullptr && window->isExposed())
+                FPlaced = true;
         return;
     }
+    if (!shown->Viewable)
+        return;
+    // Placed before the window manager's frame was known: placed again with
+    // it (a frame put around the window where it stands would leave its
+    // caption above the screen, or over another preview). Frames that never
+    // settle end the placing as it stands.
+    if (managerFrame() != FPlacedFrame || frameSize() != FPlacedFrameSize) {
+        if (FPutBacks < maxPutBacks)
+            putBack();
+        else
+            FPlaced = true;
+        return;
+    }
+    // Shown elsewhere, it is still being moved: the move is put back as it
+    // reaches the form.
+    if (shown->Area.topLeft() == QPoint(FPlacedAt->X, FPlacedAt->Y))
+        FPlaced = true;
+}
+
+void TPreviewForm::putBack()
+{
+    if (FPutBackAsked)
+        return;
     ++FPutBacks;
-    // After the toolkit has taken in the manager's move.
+    FPutBackAsked = true;
+    // After the toolkit has taken in the manager's move: placed again by
+    // its own rule, now with the manager's frame known.
     QMetaObject::invokeMethod(
         Widget(),
         [this] {
-            if (FPlacedAt && (Left() != FPlacedAt->X || Top() != FPlacedAt->Y) && !PointerButtonDown())
-                SetBounds(FPlacedAt->X, FPlacedAt->Y, Width(), Height());
+            FPutBackAsked = false;
+            if (!FPlaced && FPlacedAt && !PointerButtonDown())
+                place();
+            checkPlaced();
         },
         Qt::QueuedConnection);
+}
+
+void TPreviewForm::BoundsChanged(bool Moved, bool Resized)
+{
+    TForm::BoundsChanged(Moved, Resized);
+    if (!Moved || FPlacing || !FPlacedAt || !FShownOnce || !HandleAllocated())
+        return;
+    if (Left() == FPlacedAt->X && Top() == FPlacedAt->Y) {
+        checkPlaced();
+        return;
+    }
+    // A window manager's placing acts while it maps the window, before the
+    // window shows where it was placed. A move after that is its user's,
+    // by its picture or by the manager's title bar (some managers tell of
+    // that only once the button is up), or one the manager makes for a
+    // reason of its own (to keep it inside the work area): the place is the
+    // window's from now on. So is one the manager insists on.
+    if (FPlaced || PointerButtonDown() || MovingOrSizing() || FPutBacks >= maxPutBacks) {
+        FPlaced = true;
+        FPlacedAt.reset();
+        return;
+    }
+    putBack();
 }
 
 QMargins TPreviewForm::managerFrame() const

@@ -5,11 +5,13 @@
 #include <QMargins>
 #include <QSize>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/Previewer.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/WindowManager.h"
 #include "platform/graphics/Bitmap.h"
 
 // The frame, drawn at (0, 0); pressing anywhere in it drags the window.
@@ -82,7 +84,9 @@ protected:
     void Resize() override;
     // A window manager that puts the window by a placing rule of its own
     // when it maps it (fluxbox does, whatever place the window asks for)
-    // would leave it over the program's list: put back where it was placed.
+    // would leave it over the program's list: placed again until the
+    // window manager shows it where it was placed. Moved after that, by its
+    // user or by the window manager, it stays where it is moved.
     void BoundsChanged(bool Moved, bool Resized) override;
     // Until the user presses on it, the window refuses the input focus:
     // window managers that focus every new window whatever it asks (fluxbox,
@@ -91,6 +95,14 @@ protected:
 
 private:
     void closeQuery(TObject* Sender, bool& CanClose);
+    // Its placing is done once the window shows where it was placed, with
+    // the window manager's frame known to the placing (or once the window
+    // manager would not have it there, or its user moved it); until then
+    // a window manager's move of it is put back.
+    void checkPlaced();
+    // Placed again by its own rule, after a window manager's move while
+    // the window was being mapped, or for a frame the placing did not know.
+    void putBack();
     // The frames' size around the client area as the window stands now.
     QSize frameSize() const;
     // Sizes the window for the first frame within the work area (scaling
@@ -117,9 +129,14 @@ private:
     QSize FPlacedFrameSize;  // every frame's size the last placing knew
     bool FPlacing = false;
     std::optional<TPoint> FPlacedAt;  // where the last placing put the window
-    // Put back after a move its user did not make: so few times, that a
-    // manager that will not have it there does not move it to and fro.
+    // Placed again while it was being mapped: so few times, that a manager
+    // that will not have it there does not move it to and fro.
     int FPutBacks = 0;
+    bool FPutBackAsked = false;  // one is queued
+    bool FPlaced = false;  // its placing is done (see checkPlaced)
+    // Hears the window manager's moves of the window and of its frame, and
+    // its mapping and framing of the window.
+    std::unique_ptr<TWindowPlaceWatch> FPlaceWatch;
     TPreviewPicture* FPictureControl;  // owned by the form
     bool FShownOnce = false;
     bool FRefusesFocus = true;

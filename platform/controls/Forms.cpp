@@ -72,8 +72,100 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FIcon(std::m
         Screen->FForms.push_back(this);
 }
 
+namespace {
+
+// The name of a form's follower of its window's place among its widget's
+// children.
+constexpr char placeFollowerName[] = "vorlane-place-follower";
+
+// The place the X server shows a top-level form's window at becomes the
+// form's (and the toolkit's), whoever moved it; that place, when the X
+// server told it and the window stands in the normal state. Reported is
+// the place last told the toolkit here, which is not told again (a toolkit
+// that did not take it in would hear it without end).
+std::optional<QPoint> followWindowPlace(TCustomForm* Form, std::optional<QPoint>& Reported)
+{
+    // The program's own drag goes on from where it began.
+    if (!Form->HandleAllocated() || Form->Parent() != nullptr || Form->MovingOrSizing()
+        || !Form->Widget()->isVisible())
+        return std::nullopt;
+    QWidget* w = Form->Widget();
+    const QWindow* h = w->windowHandle();
+    const std::optional<TWindowOnScreen> shown = WindowOnScreen(w->internalWinId());
+    if (!shown || h == nullptr)
+        return std::nullopt;
+    // Only a plain move is followed, of a window in the normal state, as the
+    // form, the toolkit and the window manager all have it. A maximise,
+    // full screen or minimise (asked by the program or by the window
+    // manager, and under way until all three have it) moves the window
+    // too, mostly to the work area's corner and in more than one step: the
+    // place it takes there is no normal one, and the form would keep it as
+    // the place a restore comes back to. Nor is a window the window manager
+    // is sizing: its place belongs to the size the toolkit has not heard yet.
+    const QRect asked = w->geometry(), told = h->geometry();
+    if (!shown->Viewable || !shown->NormalState || Form->WindowState() != wsNormal
+        || (h->windowStates() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) != 0
+        || shown->Area.size() != told.size() || told.size() != asked.size())
+        return std::nullopt;
+    const QPoint at = shown->Area.topLeft();
+    if (at == asked.topLeft())
+        return at;
+    // A window manager that moves its frame without telling the window (at
+    // a change of the screen's size), or that keeps a window where it
+    // stands rather than where the program asked (past the work area),
+    // leaves the toolkit with a place the window is not at, and the
+    // program's next drag would start from there.
+    if (told.topLeft() != at) {
+        // Told as the window manager should have told it: the toolkit
+        // takes it in as any report, and the form with it.
+        if (Reported != at) {
+            Reported = at;
+            ReportWindowPlace(w->internalWinId(), QRect(at, told.size()));
+        }
+        return at;
+    }
+    Reported.reset();
+    // The native window has the window manager's word, but its widget kept
+    // the program's last request (the toolkit tells it of no move when the
+    // word repeats the one before): set as the native window already
+    // stands, the widget asks nothing of the window system, and the form
+    // hears the move.
+    w->setGeometry(QRect(at, asked.size()));
+    return at;
+}
+
+// Follows a top-level form's window wherever a window manager moves it; a
+// child of the form's widget, which keeps it across new native windows.
+class TPlaceFollower : public QObject {
+public:
+    TPlaceFollower(TCustomForm* Form, QWidget* Widget)
+        : QObject(Widget), FWatch([Widget] { return Widget; }, [this] { FQuiet.start(); })
+    {
+        setObjectName(QLatin1String(placeFollowerName));
+        // Once the window manager has done: a maximise moves the frame to
+        // the work area's corner and sizes the window in more than one
+        // request, and a look between them would find the window there at
+        // its normal size, in the normal state still.
+        FQuiet.setSingleShot(true);
+        FQuiet.setInterval(100);
+        QObject::connect(&FQuiet, &QTimer::timeout, this, [this, Form] { followWindowPlace(Form, FReported); });
+    }
+
+private:
+    std::optional<QPoint> FReported;
+    QTimer FQuiet;
+    TWindowPlaceWatch FWatch;
+};
+
+}  // namespace
+
 TCustomForm::~TCustomForm()
 {
+    // Its follower hears nothing more of a form going away.
+    if (HandleAllocated())
+        std::unique_ptr<QObject>(Widget()->findChild<QObject*>(QLatin1String(placeFollowerName),
+                                                               Qt::FindDirectChildrenOnly))
+            .reset();
     if (OnDestroy)
         SafeCall([&] { OnDestroy(this); });
     if (Screen != nullptr)
@@ -200,6 +292,11 @@ void TCustomForm::UpdateWidget()
         applyPosition();
         keepInWorkArea();
         focusBeforeShowing();
+        if (Parent() == nullptr
+            && w->findChild<QObject*>(QLatin1String(placeFollowerName), Qt::FindDirectChildrenOnly) == nullptr) {
+            auto follower = std::make_unique<TPlaceFollower>(this, w);
+            follower.release();  // owned by the widget, its parent
+        }
         w->show();
         w->raise();
         if (FCustomFrame)
@@ -1167,8 +1264,14 @@ void TCustomForm::StartMoveSize(LRESULT Hit, TPoint Start)
         if (Hit == HTCAPTION ? window->startSystemMove() : window->startSystemResize(edges))
             return;
     }
-    // No window manager does it: the form follows the pointer itself.
-    FDrag = TDrag{Hit, Start, BoundsRect()};
+    // No window manager does it: the form follows the pointer itself, from
+    // where the window stands now (a window manager may have moved it since
+    // the form last heard).
+    TRect from = BoundsRect();
+    std::optional<QPoint> reported;
+    if (const std::optional<QPoint> at = followWindowPlace(this, reported))
+        from = Bounds(at->x(), at->y(), from.Width(), from.Height());
+    FDrag = TDrag{Hit, Start, from};
     Widget()->grabMouse();
 }
 
@@ -1201,8 +1304,18 @@ void TCustomForm::dragTo(TPoint Pos)
 void TCustomForm::endDrag()
 {
     FDrag = TDrag{};
-    if (HandleAllocated())
-        Widget()->releaseMouse();
+    if (!HandleAllocated())
+        return;
+    Widget()->releaseMouse();
+    // A window manager may keep the window short of where the drag asked
+    // (inside the work area) and say nothing of it: the form hears where it
+    // stands once the manager has had a moment for the last request. Heard
+    // before that, the place is the one before, and the manager's move
+    // after it is heard as any.
+    QTimer::singleShot(100, Widget(), [this] {
+        std::optional<QPoint> reported;
+        followWindowPlace(this, reported);
+    });
 }
 
 void TCustomForm::rememberNormalBounds()

@@ -3,9 +3,12 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <utility>
 #if defined(VORLANE_HAVE_XCB)
 #include <xcb/xcb.h>
@@ -128,6 +131,210 @@ TWindowManagerStateWatch::TWindowManagerStateWatch(std::function<QWidget*()> Win
 }
 
 TWindowManagerStateWatch::~TWindowManagerStateWatch()
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeNativeEventFilter(FFilter.get());
+}
+
+std::optional<TWindowOnScreen> WindowOnScreen(WId Window)
+{
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr || Window == 0)
+        return std::nullopt;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (screen == nullptr)
+        return std::nullopt;
+    const auto w = xcb_window_t(Window);
+    // Asked all at once, answered in one round trip.
+    static constexpr const char* stateNames[] = {"_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT",
+                                                 "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN",
+                                                 "_NET_WM_STATE_HIDDEN"};
+    xcb_intern_atom_cookie_t atomCookies[std::size(stateNames)];
+    for (std::size_t i = 0; i < std::size(stateNames); ++i)
+        atomCookies[i] = xcb_intern_atom(c, 1, uint16_t(std::strlen(stateNames[i])), stateNames[i]);
+    const auto placeCookie = xcb_translate_coordinates(c, w, screen->root, 0, 0);
+    const auto geometryCookie = xcb_get_geometry(c, w);
+    const auto attributesCookie = xcb_get_window_attributes(c, w);
+    const auto treeCookie = xcb_query_tree(c, w);
+    xcb_atom_t atoms[std::size(stateNames)];
+    for (std::size_t i = 0; i < std::size(stateNames); ++i) {
+        const auto atom = owned(xcb_intern_atom_reply(c, atomCookies[i], nullptr));
+        atoms[i] = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    const auto place = owned(xcb_translate_coordinates_reply(c, placeCookie, nullptr));
+    const auto geometry = owned(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    const auto attributes = owned(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+    const auto tree = owned(xcb_query_tree_reply(c, treeCookie, nullptr));
+    if (!place || !geometry || !attributes || !tree)
+        return std::nullopt;
+    TWindowOnScreen shown{QRect(place->dst_x, place->dst_y, geometry->width, geometry->height),
+                          attributes->map_state == XCB_MAP_STATE_VIEWABLE,
+                          tree->parent != tree->root && tree->parent != XCB_WINDOW_NONE, true};
+    // No state property, or one the window manager never set: the normal state.
+    if (atoms[0] != XCB_ATOM_NONE) {
+        const auto states = owned(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, atoms[0], XCB_ATOM_ATOM, 0, 64), nullptr));
+        if (states && states->type == XCB_ATOM_ATOM && states->format == 32) {
+            const auto* state = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+            const int count = xcb_get_property_value_length(states.get()) / 4;
+            for (int i = 0; i < count; ++i)
+                for (std::size_t k = 1; k < std::size(stateNames); ++k)
+                    if (atoms[k] != XCB_ATOM_NONE && state[i] == atoms[k])
+                        shown.NormalState = false;
+        }
+    }
+    return shown;
+#else
+    (void)Window;
+    return std::nullopt;
+#endif
+}
+
+void ReportWindowPlace(WId Window, const QRect& Geometry)
+{
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr || Window == 0)
+        return;
+    // The event the ICCCM has a window manager send for a move: the place
+    // on the screen, the size unchanged. An empty event mask sends it to
+    // the client that made the window, this program, and to nobody else.
+    xcb_configure_notify_event_t e{};
+    e.response_type = XCB_CONFIGURE_NOTIFY;
+    e.event = xcb_window_t(Window);
+    e.window = xcb_window_t(Window);
+    e.above_sibling = XCB_WINDOW_NONE;
+    e.x = int16_t(Geometry.x());
+    e.y = int16_t(Geometry.y());
+    e.width = uint16_t(Geometry.width());
+    e.height = uint16_t(Geometry.height());
+    xcb_send_event(c, 0, xcb_window_t(Window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+#else
+    (void)Window;
+    (void)Geometry;
+#endif
+}
+
+struct TWindowPlaceWatch::TFilter : QAbstractNativeEventFilter {
+    TFilter(std::function<QWidget*()> Window, std::function<void()> OnMoved)
+        : FWindow(std::move(Window)), FOnMoved(std::move(OnMoved))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*) override
+    {
+#if defined(VORLANE_HAVE_XCB)
+        if (EventType != "xcb_generic_event_t" || Message == nullptr)
+            return false;
+        const QWidget* window = FWindow ? FWindow() : nullptr;
+        if (window == nullptr || !window->isWindow())
+            return false;
+        const auto id = xcb_window_t(window->internalWinId());
+        if (id == 0)
+            return false;
+        if (id != FWindowId) {
+            // A new native window: its frame is looked up again.
+            FWindowId = id;
+            FFrame = XCB_WINDOW_NONE;
+        }
+        const auto* e = static_cast<const xcb_generic_event_t*>(Message);
+        switch (e->response_type & 0x7F) {
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* n = static_cast<const xcb_configure_notify_event_t*>(Message);
+            if (n->window == id || (FFrame != XCB_WINDOW_NONE && n->window == FFrame))
+                heard();
+            break;
+        }
+        case XCB_REPARENT_NOTIFY:
+            if (static_cast<const xcb_reparent_notify_event_t*>(Message)->window == id) {
+                FFrame = XCB_WINDOW_NONE;
+                heard();
+            }
+            break;
+        case XCB_MAP_NOTIFY:
+            if (static_cast<const xcb_map_notify_event_t*>(Message)->window == id)
+                heard();
+            break;
+        case XCB_DESTROY_NOTIFY:
+            if (FFrame != XCB_WINDOW_NONE && static_cast<const xcb_destroy_notify_event_t*>(Message)->window == FFrame)
+                FFrame = XCB_WINDOW_NONE;
+            break;
+        default: break;
+        }
+#else
+        (void)EventType;
+        (void)Message;
+#endif
+        return false;  // the toolkit hears every event as ever
+    }
+
+    // Runs once the toolkit has taken in this burst of events.
+    void heard()
+    {
+        if (FPending)
+            return;
+        FPending = true;
+        QTimer::singleShot(0, &FContext, [this] {
+            FPending = false;
+            if (watchFrame() && FOnMoved)
+                FOnMoved();
+        });
+    }
+
+    // Watches the frame a window manager keeps the window in (the window
+    // around it that is a child of the root window); false when it has none.
+    bool watchFrame()
+    {
+#if defined(VORLANE_HAVE_XCB)
+        xcb_connection_t* c = XConnection();
+        if (c == nullptr || FWindowId == 0)
+            return false;
+        if (FFrame != XCB_WINDOW_NONE)
+            return true;
+        xcb_window_t window = FWindowId;
+        while (true) {
+            const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+            if (!tree)
+                return false;
+            if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+                break;
+            window = tree->parent;
+        }
+        if (window == FWindowId)
+            return false;  // no window manager frames it
+        // The frame's moves come to this program as well (the window
+        // manager's own selection of them stays as it is); a frame gone
+        // meanwhile only makes the request fail.
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_discard_reply(c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask).sequence);
+        xcb_flush(c);
+        FFrame = window;
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    std::function<QWidget*()> FWindow;
+    std::function<void()> FOnMoved;
+    QObject FContext;
+    bool FPending = false;
+#if defined(VORLANE_HAVE_XCB)
+    xcb_window_t FWindowId = XCB_WINDOW_NONE;
+    xcb_window_t FFrame = XCB_WINDOW_NONE;
+#endif
+};
+
+TWindowPlaceWatch::TWindowPlaceWatch(std::function<QWidget*()> Window, std::function<void()> OnMoved)
+    : FFilter(std::make_unique<TFilter>(std::move(Window), std::move(OnMoved)))
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->installNativeEventFilter(FFilter.get());
+}
+
+TWindowPlaceWatch::~TWindowPlaceWatch()
 {
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->removeNativeEventFilter(FFilter.get());

@@ -1,9 +1,12 @@
 // WindowManager.h - what the platform asks of the window manager.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 typedef struct xcb_connection_t xcb_connection_t;
@@ -38,6 +41,46 @@ public:
     ~TWindowManagerStateWatch();
     TWindowManagerStateWatch(const TWindowManagerStateWatch&) = delete;
     TWindowManagerStateWatch& operator=(const TWindowManagerStateWatch&) = delete;
+
+private:
+    struct TFilter;
+    std::unique_ptr<TFilter> FFilter;
+};
+
+// A top-level window as the X server shows it now.
+struct TWindowOnScreen {
+    QRect Area;          // its place on the screen and its size, inside any frame
+    bool Viewable;       // it shows (it and the frame around it are mapped)
+    bool Framed;         // a window manager keeps it in a frame of its own
+    // The window manager holds it in the normal state: not maximised either
+    // way, not full screen and not minimised (hidden).
+    bool NormalState;
+};
+
+// The top-level window Window as the X server shows it now; none off an X
+// server or for a window not made yet.
+std::optional<TWindowOnScreen> WindowOnScreen(WId Window);
+
+// Tells the toolkit that the top-level window Window stands at Geometry, as
+// a window manager tells a window it moved (a synthetic ConfigureNotify),
+// sent to this program alone: the window manager and the X server hear
+// nothing. Does nothing off an X server.
+void ReportWindowPlace(WId Window, const QRect& Geometry);
+
+// Hears of every move of a top-level window that a window manager frames,
+// the window manager's own included: each report of the window's place, and
+// each move of the frame around it (a window manager may move its frame
+// without telling the window, as icewm does when the screen changes size).
+// OnMoved runs in the main thread's loop after a burst of them, once the
+// toolkit has taken in what it was told. Window gives the window's widget
+// as it is now (nullptr while it has none). Nothing is heard off an X
+// server or of a window no window manager frames.
+class TWindowPlaceWatch {
+public:
+    TWindowPlaceWatch(std::function<QWidget*()> Window, std::function<void()> OnMoved);
+    ~TWindowPlaceWatch();
+    TWindowPlaceWatch(const TWindowPlaceWatch&) = delete;
+    TWindowPlaceWatch& operator=(const TWindowPlaceWatch&) = delete;
 
 private:
     struct TFilter;

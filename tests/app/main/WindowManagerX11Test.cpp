@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -1302,4 +1303,316 @@ TEST_F(PreviewsX11, APreviewOpeningWhileTheUserTypesTakesNoKey)
             << "key " << i + 1 << " of " << typed << " landed in "
             << (landed.Windows[i] == preview->Widget()->windowHandle() ? "the preview" : "another window");
     EXPECT_EQ(X.ActiveWindow(), id) << "the main window is no longer the active one";
+}
+
+namespace {
+// Windows the window manager moves: by a rule of its own (one that keeps a
+// window inside the work area) and by the user's hand on its title bar. The
+// program then knows where each window stands, as the X server shows it, so
+// the next drag of its own starts from there, and a preview stays where its
+// user leaves it.
+class WindowMovesX11 : public WindowManagerX11 {
+protected:
+    void TearDown() override
+    {
+        FPaints.stop();
+        FPreview.reset();
+        WindowManagerX11::TearDown();
+    }
+
+    // A conversion's preview showing its first picture, once the window
+    // manager has mapped it; with Stream, a picture every 100 ms after it,
+    // as a running conversion hands them.
+    TPreviewForm* openPreview(bool Stream)
+    {
+        FPaints.stop();
+        FPreview.reset();
+        FPreview = PreviewWindowFactory()([] {});
+        auto* preview = dynamic_cast<TPreviewForm*>(FPreview.get());
+        EXPECT_NE(preview, nullptr);
+        if (preview == nullptr)
+            return nullptr;
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(qRgb(40, 160, 90));
+        FFrame = 1;
+        FPreview->PaintFrame(picture, FFrame, 40000);
+        if (Stream) {
+            FPaints.setInterval(100);
+            QObject::connect(&FPaints, &QTimer::timeout, &FTimers, [this, picture] {
+                ++FFrame;
+                FPreview->PaintFrame(picture, FFrame, int64_t(FFrame) * 40000);
+            });
+            FPaints.start();
+        }
+        // A preview that draws a frame of its own (the program's skin) may
+        // be left without one of the manager's (metacity frames no window
+        // that asks for none).
+        const uint32_t id = windowId(preview);
+        EXPECT_TRUE(xpointer::WaitFor(
+            [&] { return X.Window(id).Viewable && (preview->CustomFrame() || X.Frame(id).Id != id); }, mapLimitMs))
+            << "the preview is not mapped by the window manager";
+        settle();
+        return preview;
+    }
+
+    // The program's idea of where Form stands is the X server's.
+    static bool knows(const xview::TXServer& X, TCustomForm* Form)
+    {
+        const QRect shown = X.Window(windowId(Form)).Area;
+        return Form->Widget()->geometry().topLeft() == shown.topLeft() && Form->Left() == shown.left()
+               && Form->Top() == shown.top();
+    }
+    // Waits until the program knows where Form stands; the place otherwise.
+    std::string knowsWhere(TCustomForm* Form) const
+    {
+        if (xpointer::WaitFor([&] { return knows(X, Form); }, mapLimitMs))
+            return std::string();
+        return "the X server shows the window at " + describe(X.Window(windowId(Form)).Area) + ", the program has "
+               + std::to_string(Form->Left()) + "," + std::to_string(Form->Top()) + " (toolkit "
+               + std::to_string(Form->Widget()->geometry().x()) + "," + std::to_string(Form->Widget()->geometry().y())
+               + ")";
+    }
+
+    // The real pointer pressed at From, moved by By in steps as a hand
+    // moves it, and released.
+    static bool dragFrom(QPoint From, QPoint By)
+    {
+        if (!xpointer::MoveTo(From) || !xpointer::Press())
+            return false;
+        constexpr int steps = 8;
+        for (int i = 1; i <= steps; ++i)
+            if (!xpointer::MoveTo(From + By * i / steps))
+                return false;
+        return xpointer::Release();
+    }
+    // Where Form's skinned caption is on the screen (its top, clear of the
+    // icon and the buttons), read from where the X server shows the window.
+    QPoint skinCaption(TCustomForm* Form) const
+    {
+        const QRect window = X.Window(windowId(Form)).Area;
+        const int caption = Form->ClientToScreen(TPoint{0, 0}).Y - Form->Widget()->geometry().top();
+        return QPoint(window.left() + window.width() / 3, window.top() + std::max(4, caption / 2));
+    }
+    // The middle of the preview's picture on the screen.
+    QPoint pictureCentre(TPreviewForm* Preview) const
+    {
+        const QRect w = X.Window(windowId(Preview)).Area;
+        const TPoint at = Preview->Picture()->ClientToScreen(
+            TPoint{Preview->Picture()->Width() / 2, Preview->Picture()->Height() / 2});
+        return w.topLeft() + QPoint(at.X, at.Y) - Preview->Widget()->mapToGlobal(QPoint(0, 0));
+    }
+
+    std::unique_ptr<IPreviewWindow> FPreview;
+    QTimer FPaints;
+    int FFrame = 0;
+};
+
+}  // namespace
+
+// The main window dragged by its caption partly past the work area (a
+// window manager may keep it inside, icewm does), and back: the program
+// knows where the window manager left it, and the drag back lands where the
+// pointer drops it.
+TEST_F(WindowMovesX11, TheMainWindowDraggedPastTheWorkAreaIsDraggedOnFromWhereItStands)
+{
+    startProgram(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const uint32_t id = windowId(main);
+    // Past the bottom, the right, and both; back towards the middle.
+    const QPoint past[] = {QPoint(0, 1), QPoint(1, 0), QPoint(1, 1)};
+    for (const QPoint& way : past) {
+        SCOPED_TRACE("past " + std::to_string(way.x()) + "," + std::to_string(way.y()));
+        const QRect work = X.WorkArea(), frame = X.Frame(id).Area;
+        const QPoint out((work.right() + 40 - frame.right()) * way.x(), (work.bottom() + 40 - frame.bottom()) * way.y());
+        ASSERT_TRUE(dragFrom(skinCaption(main), out));
+        const std::string unknown = knowsWhere(main);
+        EXPECT_EQ(unknown, "") << "after the drag past the work area";
+        const QRect kept = X.Frame(id).Area;
+        // Back to where the window stood before the first drag.
+        const QPoint back = work.center() - kept.center();
+        ASSERT_TRUE(dragFrom(skinCaption(main), back));
+        const QRect to = kept.translated(back);
+        EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == to; }, mapLimitMs))
+            << "dragged from " << describe(kept) << " by " << back.x() << "," << back.y() << ", the window stands at "
+            << describe(X.Frame(id).Area) << ", not at " << describe(to);
+        EXPECT_EQ(knowsWhere(main), "") << "after the drag back";
+    }
+}
+
+// A preview dragged by its picture partly past the work area, and back:
+// the drag back lands where the pointer drops it, however the window
+// manager kept it inside the first time.
+TEST_F(WindowMovesX11, APreviewDraggedPastTheWorkAreaIsDraggedOnFromWhereItStands)
+{
+    startProgram(true);
+    ASSERT_FALSE(HasFatalFailure());
+    TPreviewForm* preview = openPreview(false);
+    ASSERT_NE(preview, nullptr);
+    const uint32_t id = windowId(preview);
+    const QPoint past[] = {QPoint(0, 1), QPoint(1, 1), QPoint(-1, -1)};
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const QPoint& way : past) {
+        SCOPED_TRACE("past " + std::to_string(way.x()) + "," + std::to_string(way.y()));
+        const QRect work = X.WorkArea(), frame = X.Frame(id).Area;
+        // Pressed near the picture's edge on the way, the pointer taken to
+        // the screen's edge: the frame goes past it, and past the work area.
+        const QSize shown(preview->Picture()->Width(), preview->Picture()->Height());
+        const QRect picture(pictureCentre(preview) - QPoint(shown.width() / 2, shown.height() / 2), shown);
+        const QPoint from(way.x() > 0 ? picture.right() - 4 : way.x() < 0 ? picture.left() + 4 : picture.center().x(),
+                          way.y() > 0 ? picture.bottom() - 4 : way.y() < 0 ? picture.top() + 4 : picture.center().y());
+        const QPoint edge(way.x() > 0 ? screen.right() - 1 : way.x() < 0 ? screen.left() + 1 : from.x(),
+                          way.y() > 0 ? screen.bottom() - 1 : way.y() < 0 ? screen.top() + 1 : from.y());
+        ASSERT_FALSE(work.contains(frame.translated(edge - from))) << "the drag stays inside the work area";
+        ASSERT_TRUE(dragFrom(from, edge - from));
+        EXPECT_EQ(knowsWhere(preview), "") << "after the drag past the work area";
+        const QRect kept = X.Frame(id).Area;
+        const QPoint back = work.center() - kept.center() + QPoint(way.x() * 40, way.y() * 30);
+        ASSERT_TRUE(dragFrom(pictureCentre(preview), back));
+        const QRect to = kept.translated(back);
+        EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == to; }, mapLimitMs))
+            << "dragged from " << describe(kept) << " by " << back.x() << "," << back.y() << ", the preview stands at "
+            << describe(X.Frame(id).Area) << ", not at " << describe(to);
+        EXPECT_EQ(knowsWhere(preview), "") << "after the drag back";
+    }
+}
+
+// A preview the window manager puts its title bar on (one shown without the
+// program's skin), dragged by that title bar five times while it shows one
+// picture and five times while pictures come every 100 ms: each time it
+// stays where it was dropped (some managers tell of the move only once the
+// button is up).
+TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropped)
+{
+    FHome.App = std::make_unique<TApplication>(nullptr);
+    FHome.App->Initialize();
+    for (const bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "pictures every 100 ms" : "one picture");
+        TPreviewForm* preview = openPreview(stream);
+        ASSERT_NE(preview, nullptr);
+        const uint32_t id = windowId(preview);
+        const QRect work = X.WorkArea();
+        const QSize size = X.Frame(id).Area.size();
+        const QPoint middle = work.center() - QPoint(size.width() / 2, size.height() / 2);
+        // Around the middle of the work area, clear of its edges and the
+        // main window's, where no manager snaps a window.
+        const QPoint spots[] = {QPoint(-150, -100), QPoint(120, -60), QPoint(-80, 90), QPoint(150, 100),
+                                QPoint(-40, -30)};
+        for (const QPoint& spot : spots) {
+            const QPoint to = middle + spot;
+            SCOPED_TRACE("dropped at " + std::to_string(to.x()) + "," + std::to_string(to.y()));
+            const QRect frame = X.Frame(id).Area, window = X.Window(id).Area;
+            const int above = window.top() - frame.top();
+            ASSERT_GT(above, 8) << "the window manager draws no title bar";
+            ASSERT_TRUE(dragFrom(QPoint(window.left() + window.width() / 3, frame.top() + above / 2),
+                                 to - frame.topLeft()));
+            // Where the manager left it (one may lag the pointer's last
+            // step), once the program knows it; then it stays there.
+            const QPoint way = to - frame.topLeft();
+            const auto dropped = [&] {
+                const QPoint at = X.Frame(id).Area.topLeft();
+                return (at - to).manhattanLength() * 4 < way.manhattanLength() && knows(X, preview);
+            };
+            ASSERT_TRUE(xpointer::WaitFor(dropped, mapLimitMs))
+                << "dragged from " << describe(frame) << ", the preview stands at " << describe(X.Frame(id).Area);
+            const QPoint at = X.Frame(id).Area.topLeft();
+            EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() != at; }, 1000))
+                << "the preview went from where it was dropped to " << describe(X.Frame(id).Area);
+            EXPECT_EQ(knowsWhere(preview), "");
+        }
+    }
+}
+
+namespace {
+
+// The screen changes size under a window manager (RandR on a nested X
+// server whose screen can change size; the test's ctest entry starts it):
+// the window manager moves the program's windows as it sees fit (icewm puts
+// them at the screen's corner), and the program knows where they stand.
+class ScreenChangeMovesX11 : public WindowMovesX11 {
+protected:
+    void SetUp() override
+    {
+        WindowMovesX11::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty())
+            GTEST_SKIP() << "needs xrandr";
+        FLarge = QGuiApplication::primaryScreen()->geometry().size();
+        ASSERT_GE(FLarge.width(), 1280) << "the screen cannot shrink to 1024x768";
+    }
+    void TearDown() override
+    {
+        WindowMovesX11::TearDown();
+        if (!FLarge.isEmpty())
+            resize(FLarge);
+    }
+    // Sets the screen's size, as the system does when a monitor comes or
+    // goes; true once the X server, the toolkit and the window manager's
+    // work area have it.
+    bool resize(QSize Size)
+    {
+        if (QGuiApplication::primaryScreen()->geometry().size() == Size)
+            return true;
+        const QRect before = X.WorkArea();
+        const QString size = QString::number(Size.width()) + QLatin1Char('x') + QString::number(Size.height());
+        if (vorlane::test::RunTool(QStringLiteral("xrandr"), {QStringLiteral("-s"), size}).ExitCode != 0)
+            return false;
+        return xpointer::WaitFor(
+            [&] {
+                const QRect work = X.WorkArea();
+                return QGuiApplication::primaryScreen()->geometry().size() == Size && work != before
+                       && work.right() < Size.width() && work.bottom() < Size.height();
+            },
+            10000);
+    }
+
+    QSize FLarge;
+};
+
+}  // namespace
+
+// The screen shrinks with the main window and a preview open; then the main
+// window is dragged by its caption six times, and the preview by the window
+// manager's title bar and by its picture: each lands where it is dropped.
+TEST_F(ScreenChangeMovesX11, AfterTheScreenShrankEveryDragLandsWhereItIsDropped)
+{
+    startProgram(true);
+    ASSERT_FALSE(HasFatalFailure());
+    TPreviewForm* preview = openPreview(false);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(resize(QSize(1024, 768))) << "the screen did not shrink";
+    const uint32_t id = windowId(main), previewId = windowId(preview);
+    // The window manager has moved the windows where it would.
+    EXPECT_EQ(knowsWhere(main), "") << "the main window, after the screen shrank";
+    EXPECT_EQ(knowsWhere(preview), "") << "the preview, after the screen shrank";
+    settle();
+    const QRect work = X.WorkArea();
+    // Inside the work area and clear of its edges, where no manager snaps
+    // the window.
+    const QSize size = X.Frame(id).Area.size();
+    const QPoint room(std::max(0, work.width() - size.width()), std::max(0, work.height() - size.height()));
+    const QPoint spots[] = {QPoint(room.x() / 2, room.y() / 2), QPoint(room.x() / 4, room.y() * 3 / 4),
+                            QPoint(room.x() * 3 / 4, room.y() / 4), QPoint(room.x() / 3, room.y() / 3),
+                            QPoint(room.x() * 2 / 3, room.y() * 2 / 3), QPoint(room.x() / 2, room.y() / 4)};
+    for (const QPoint& spot : spots) {
+        const QPoint to = work.topLeft() + spot;
+        SCOPED_TRACE("main window dropped at " + std::to_string(to.x()) + "," + std::to_string(to.y()));
+        const QRect frame = X.Frame(id).Area;
+        ASSERT_TRUE(dragFrom(skinCaption(main), to - frame.topLeft()));
+        EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() == to; }, mapLimitMs))
+            << "the main window stands at " << describe(X.Frame(id).Area) << ", dragged from " << describe(frame);
+        EXPECT_EQ(knowsWhere(main), "");
+    }
+    // The preview, over the middle of the main window.
+    const QRect middle = X.Frame(id).Area;
+    const QSize previewSize = X.Frame(previewId).Area.size();
+    const QPoint to = middle.center() - QPoint(previewSize.width() / 2, previewSize.height() / 2);
+    EXPECT_TRUE(DragByCaption(X, preview, to, 0)) << "the preview stands at " << describe(X.Frame(previewId).Area);
+    EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(previewId).Area.topLeft() != to; }, 1000))
+        << "the preview went from where it was dropped to " << describe(X.Frame(previewId).Area);
+    const QPoint by(-70, 50);
+    ASSERT_TRUE(dragFrom(pictureCentre(preview), by));
+    EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(previewId).Area.topLeft() == to + by; }, mapLimitMs))
+        << "the preview dragged by its picture stands at " << describe(X.Frame(previewId).Area);
+    EXPECT_EQ(knowsWhere(preview), "");
 }
