@@ -351,10 +351,11 @@ void TControl::SetParent(TWinControl* AParent)
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
-    if (FConstraints.MinWidth > 0) AWidth = std::max(AWidth, FConstraints.MinWidth);
-    if (FConstraints.MinHeight > 0) AHeight = std::max(AHeight, FConstraints.MinHeight);
-    if (FConstraints.MaxWidth > 0) AWidth = std::min(AWidth, FConstraints.MaxWidth);
-    if (FConstraints.MaxHeight > 0) AHeight = std::min(AHeight, FConstraints.MaxHeight);
+    const TSizeConstraints c = SizeLimits();
+    if (c.MinWidth > 0) AWidth = std::max(AWidth, c.MinWidth);
+    if (c.MinHeight > 0) AHeight = std::max(AHeight, c.MinHeight);
+    if (c.MaxWidth > 0) AWidth = std::min(AWidth, c.MaxWidth);
+    if (c.MaxHeight > 0) AHeight = std::min(AHeight, c.MaxHeight);
     AWidth = std::max(AWidth, 0);
     AHeight = std::max(AHeight, 0);
     const bool moved = ALeft != FLeft || ATop != FTop;

@@ -153,13 +153,52 @@ void TCustomForm::applyWindowFlags()
                 w->show();
         }
     }
+    applySizeLimits();
+}
+
+void TCustomForm::applySizeLimits()
+{
+    QWidget* w = Widget();
     if (FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow)
         w->setFixedSize(Width(), Height());
     else {
-        const TSizeConstraints c = Constraints();
+        const TSizeConstraints c = SizeLimits();
         w->setMinimumSize(c.MinWidth, c.MinHeight);
         w->setMaximumSize(c.MaxWidth > 0 ? c.MaxWidth : QWIDGETSIZE_MAX, c.MaxHeight > 0 ? c.MaxHeight : QWIDGETSIZE_MAX);
     }
+}
+
+TSizeConstraints TCustomForm::SizeLimits() const
+{
+    TSizeConstraints c = Constraints();
+    if (FWorkAreaFit.X > 0 && c.MinWidth > FWorkAreaFit.X)
+        c.MinWidth = FWorkAreaFit.X;
+    if (FWorkAreaFit.Y > 0 && c.MinHeight > FWorkAreaFit.Y)
+        c.MinHeight = FWorkAreaFit.Y;
+    return c;
+}
+
+TPoint TCustomForm::workAreaFit(const TRect& Work, const TRect& M) const
+{
+    // A window held at a minimum wider or taller than the screen would keep
+    // its caption buttons and a frame edge where nobody can reach them.
+    if (FBorderStyle != bsSizeable && FBorderStyle != bsSizeToolWin)
+        return TPoint{0, 0};
+    const TSizeConstraints c = Constraints();
+    const int width = std::max(1, Work.Width() - M.Left - M.Right);
+    const int height = std::max(1, Work.Height() - M.Top - M.Bottom);
+    return TPoint{c.MinWidth > width ? width : 0, c.MinHeight > height ? height : 0};
+}
+
+void TCustomForm::fitConstraintsTo(const TRect& Work, const TRect& M)
+{
+    const TPoint fit = workAreaFit(Work, M);
+    if (fit.X == FWorkAreaFit.X && fit.Y == FWorkAreaFit.Y)
+        return;
+    FWorkAreaFit = fit;
+    // The window system hears the lower minimum before the size that needs it.
+    if (HandleAllocated())
+        applySizeLimits();
 }
 
 void TCustomForm::UpdateWidget()
@@ -298,8 +337,9 @@ void TCustomForm::keepInWorkArea()
 TRect TCustomForm::boundsInside(const TRect& Work, const TRect& B, const TRect& M) const
 {
     int width = B.Width(), height = B.Height();
-    if (sizeable()) {
-        const TSizeConstraints c = Constraints();
+    // The normal bounds of a maximised window shrink as its normal self would.
+    if (FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin) {
+        const TSizeConstraints c = SizeLimits();
         width = std::max(std::min(width, Work.Width() - M.Left - M.Right), std::max(1, c.MinWidth));
         height = std::max(std::min(height, Work.Height() - M.Top - M.Bottom), std::max(1, c.MinHeight));
     }
@@ -308,6 +348,19 @@ TRect TCustomForm::boundsInside(const TRect& Work, const TRect& B, const TRect& 
     const int left = std::max(Work.Left + M.Left, std::min(B.Left, Work.Right - M.Right - width));
     const int top = std::max(Work.Top + M.Top, std::min(B.Top, Work.Bottom - M.Bottom - height));
     return Bounds(left, top, width, height);
+}
+
+std::optional<TRect> TCustomForm::roomRegained(const TRect& B, const TRect& M) const
+{
+    // One sized below its constraints for a smaller screen gets them back
+    // once its screen has room for them; it is left alone otherwise.
+    if (FWorkAreaFit.X == 0 && FWorkAreaFit.Y == 0)
+        return std::nullopt;
+    const TRect work = GetMonitorWorkArea(TPoint{B.Left + B.Width() / 2, B.Top + B.Height() / 2});
+    const TPoint fit = workAreaFit(work, M);
+    if (work.IsEmpty() || (fit.X == FWorkAreaFit.X && fit.Y == FWorkAreaFit.Y))
+        return std::nullopt;
+    return work;
 }
 
 void TCustomForm::WorkAreaChanged(const std::vector<TRect>& Before)
@@ -328,17 +381,26 @@ void TCustomForm::WorkAreaChanged(const std::vector<TRect>& Before)
         // A restore later comes back to the normal bounds: they move in
         // now, or the window would come back where no screen is.
         const TRect normal = NormalBounds();
-        if (!normal.IsEmpty())
-            if (const std::optional<TRect> work = WorkAreaToMoveInto(outer(normal), Before, after))
+        if (!normal.IsEmpty()) {
+            std::optional<TRect> work = WorkAreaToMoveInto(outer(normal), Before, after);
+            if (!work)
+                work = roomRegained(normal, m);
+            if (work && !work->IsEmpty()) {
+                fitConstraintsTo(*work, m);
                 FNormalBounds = boundsInside(*work, normal, m);
+            }
+        }
         if (state == wsMaximized && FCustomFrame)
             fillMaximizedBounds();
         return;
     }
     const TRect b = BoundsRect();
-    const std::optional<TRect> work = WorkAreaToMoveInto(outer(b), Before, after);
+    std::optional<TRect> work = WorkAreaToMoveInto(outer(b), Before, after);
     if (!work)
+        work = roomRegained(b, m);
+    if (!work || work->IsEmpty())
         return;
+    fitConstraintsTo(*work, m);
     const TRect to = boundsInside(*work, b, m);
     if (to != b)
         SetBounds(to.Left, to.Top, to.Width(), to.Height());
@@ -1180,7 +1242,7 @@ void TCustomForm::dragTo(TPoint Pos)
         SetBounds(b.Left + dx, b.Top + dy, b.Width(), b.Height());
         return;
     }
-    const TSizeConstraints c = Constraints();
+    const TSizeConstraints c = SizeLimits();
     const TRect m = NonClientMargins();
     int left = b.Left, top = b.Top, right = b.Right, bottom = b.Bottom;
     if (hitsLeft(FDrag.Hit)) left += dx;

@@ -147,7 +147,9 @@ public:
     // panels moved); Before holds every screen's work area before the
     // change. A shown window that the change left outside the work areas
     // moves into one at once, and one the user may size shrinks to fit,
-    // down to its constraints; a maximised one fills the new area, and the
+    // down to its constraints, or below them while they are larger than
+    // the area (they come back when its screen has room for them again);
+    // a maximised one fills the new area, and the
     // normal bounds it comes back to are moved in the same way. A window
     // the change took nothing from stays where it is, whether it lies
     // across two monitors or its user left it partly off the screen. The
@@ -174,6 +176,7 @@ protected:
     void AdjustClientRect(TRect& R) const override;
     bool NonClientMouse(QEvent* E) override;
     void BoundsChanged(bool Moved, bool Resized) override;
+    TSizeConstraints SizeLimits() const override;
     virtual void DoShow();
     virtual void DoHide();
     virtual void DoClose(TCloseAction& Action);
@@ -190,6 +193,13 @@ private:
     // constraints) so that the window with the frame of widths Margins
     // around it lies inside Work, its top left corner first.
     TRect boundsInside(const TRect& Work, const TRect& Bounds, const TRect& Margins) const;
+    // A window the user may size whose constraints are larger than Work
+    // less the frame Margins goes below them to the area's size, and back
+    // to them once an area has room for them.
+    TPoint workAreaFit(const TRect& Work, const TRect& Margins) const;
+    void fitConstraintsTo(const TRect& Work, const TRect& Margins);
+    std::optional<TRect> roomRegained(const TRect& Bounds, const TRect& Margins) const;
+    void applySizeLimits();
     void focusBeforeShowing();
     void applyWindowFlags();
     bool otherStayOnTopShown() const;
@@ -209,6 +219,8 @@ private:
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
     TWindowState FWindowState = wsNormal;
     TRect FNormalBounds;
+    // The size a work area smaller than the constraints allows (0: none).
+    TPoint FWorkAreaFit{0, 0};
     bool FApplyingState = false;
     std::unique_ptr<TIcon> FIcon;
     bool FCustomFrame = false;

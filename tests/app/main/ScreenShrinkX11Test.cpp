@@ -323,21 +323,22 @@ TEST_F(ScreenShrinkX11, TheMainWindowComesInsideTheTurnedScreen)
 }
 
 // A screen narrower than the main window's minimum width (800x600): the
-// window shrinks to the work area's height and keeps its minimum width,
-// with its left edge (the caption, the window menu) on the area's.
-TEST_F(ScreenShrinkX11, AWindowLargerThanTheShrunkScreenShrinksToItsMinimumWithItsCaptionInside)
+// window goes below its minimum to the work area's size, its whole frame
+// inside, the caption buttons at its top right with it; the screen back at
+// its first size gives the window its minimum again.
+TEST_F(ScreenShrinkX11, AWindowLargerThanTheShrunkScreenGoesBelowItsMinimumWithItsCaptionButtonsInside)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_NO_FATAL_FAILURE(toCorner(true, true));
     const int width = X.Window(main).Area.width();
     ASSERT_GT(width, 800);
     ASSERT_TRUE(screen.Set(QSize(800, 600))) << "the screen did not shrink";
-    const auto fitted = [&] {
-        const QRect work = X.WorkArea(), f = frame(main);
-        return f.left() == work.left() && f.top() >= work.top() && f.bottom() <= work.bottom();
-    };
-    EXPECT_TRUE(xpointer::WaitFor(fitted, moveLimitMs)) << whereIs(main);
-    EXPECT_EQ(X.Window(main).Area.width(), width) << "the window is not at its minimum width";
+    EXPECT_TRUE(comesInside(main)) << "the caption buttons are off the screen: " << whereIs(main);
+    EXPECT_TRUE(X.WorkArea().contains(frame(main).topRight())) << whereIs(main);
+    ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not grow";
+    EXPECT_TRUE(xpointer::WaitFor([&] { return X.Window(main).Area.width() == width; }, moveLimitMs))
+        << "the window did not get its minimum width back: " << whereIs(main);
+    EXPECT_TRUE(comesInside(main)) << whereIs(main);
 }
 
 namespace {

@@ -52,7 +52,8 @@ TEST_F(FormsTest, ConstraintsAreTheWindowsSizeLimits)
 
 // A window left partly off the work area (the screen shrank under it) moves
 // into it; one larger than the area shrinks to fit when the user may size
-// it, down to its constraints, its top left corner (the caption) inside;
+// it, below its constraints if they are larger than the area, the whole
+// frame (the caption and its buttons) inside;
 // one of fixed size keeps its size; one inside stays put.
 TEST_F(FormsTest, AWindowOffTheWorkAreaMovesIntoItAndShrinksWhereItMay)
 {
@@ -83,7 +84,7 @@ TEST_F(FormsTest, AWindowOffTheWorkAreaMovesIntoItAndShrinksWhereItMay)
         {"larger, sizeable", bsSizeable, Bounds(work.Left + 20, work.Top + 20, w + 100, h + 60), 0,
          [&](int ml, int mt, int mr, int mb) { return Bounds(work.Left, work.Top, w - ml - mr, h - mt - mb); }},
         {"larger than its minimum allows", bsSizeable, Bounds(work.Left + 20, work.Top + 20, w + 100, h + 60), w + 50,
-         [&](int, int mt, int, int mb) { return Bounds(work.Left, work.Top, w + 50, h - mt - mb); }},
+         [&](int ml, int mt, int mr, int mb) { return Bounds(work.Left, work.Top, w - ml - mr, h - mt - mb); }},
         {"larger, fixed size", bsSingle, Bounds(work.Left + 20, work.Top + 20, w + 100, h + 60), 0,
          [&](int, int, int, int) { return Bounds(work.Left, work.Top, w + 100, h + 60); }},
     };
