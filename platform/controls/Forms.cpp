@@ -330,8 +330,19 @@ void TCustomForm::keepInWorkArea()
 {
     const TRect b = BoundsRect();
     const TPoint at = placeInWorkArea(b);
-    if (at.X != b.Left || at.Y != b.Top)
-        SetBounds(at.X, at.Y, b.Width(), b.Height());
+    TRect to = Bounds(at.X, at.Y, b.Width(), b.Height());
+    // Opened on a screen smaller than the window (its minimum included), a
+    // window the user may size fits it as it would after a change.
+    if (Parent() == nullptr && FWindowState == wsNormal) {
+        const TRect work = GetMonitorWorkArea(TPoint{b.Left + b.Width() / 2, b.Top + b.Height() / 2});
+        if (!work.IsEmpty() && (b.Width() > work.Width() || b.Height() > work.Height())) {
+            const TRect none{0, 0, 0, 0};
+            fitConstraintsTo(work, none);
+            to = boundsInside(work, b, none);
+        }
+    }
+    if (to != b)
+        SetBounds(to.Left, to.Top, to.Width(), to.Height());
 }
 
 TRect TCustomForm::boundsInside(const TRect& Work, const TRect& B, const TRect& M) const
