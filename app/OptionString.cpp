@@ -66,6 +66,45 @@ String aspectText(double value)
     return String::number(value, 'f', 3);
 }
 
+// The pixel shapes (width over height) an MPEG-1 stream can name: its
+// sequence header holds an index into a table of 14 shapes, and the encoder
+// writes the one nearest to what it is given. Every other shape the player
+// shows as that nearest one.
+constexpr double Mpeg1PixelShapes[] = {1.0,          1.0 / 0.6735, 1.0 / 0.7031, 1.0 / 0.7615, 1.0 / 0.8055,
+                                       1.0 / 0.8437, 1.0 / 0.8935, 1.0 / 0.9157, 1.0 / 0.9815, 1.0 / 1.0255,
+                                       1.0 / 1.0695, 1.0 / 1.0950, 1.0 / 1.1575, 1.0 / 1.2015};
+
+// How far from its shown shape a stored one may lie before the picture is
+// scaled to a width whose pixels the stream can name.
+constexpr double StoredShapeTolerance = 0.03;
+
+// The widest picture an MPEG-1 header can describe.
+constexpr int Mpeg1MaxWidth = 4095;
+
+double nearestMpeg1PixelShape(double pixelShape)
+{
+    double best = Mpeg1PixelShapes[0];
+    for (const double shape : Mpeg1PixelShapes)
+        if (std::fabs(shape - pixelShape) < std::fabs(best - pixelShape))
+            best = shape;
+    return best;
+}
+
+// An aspect text of the line ("4:3", "1.333") as a number; 0 when unreadable.
+double aspectValue(const String& text)
+{
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0) {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        return ok && value > 0.0 ? value : 0.0;
+    }
+    bool okA = false, okB = false;
+    const double a = text.left(colon).toDouble(&okA);
+    const double b = text.mid(colon + 1).toDouble(&okB);
+    return okA && okB && a > 0.0 && b > 0.0 ? a / b : 0.0;
+}
+
 // A frame-rate text as a number: "25", "29.97", "30000/1001"; 0 when unreadable.
 double rateValue(const String& text)
 {
@@ -334,6 +373,45 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
             out.AddVideoFilter(QStringLiteral("setdar=") + aspect);
     }
 
+    // MPEG-1 names its pixel shape from a short table. The source's own size
+    // whose pixels it cannot name within a few percent (a 480x576 or
+    // 352x576 picture shown at 4:3 needs pixels 1.6 and 2.2 times as wide
+    // as high; the widest it names is 1.48) would play squeezed: the
+    // picture is scaled to the width nearest its own whose pixels the table
+    // names, keeping its height, so it plays at the shape the line gives.
+    out.FileAspect = out.TargetAspect;
+    bool resized = false;
+    const double lineAspect = aspectValue(aspect);
+    if (videoCodecOn && vcodec == QLatin1String("mpeg1video") && !disc && lineAspect > 0.0 &&
+        out.TargetWidth > 0 && out.TargetHeight > 0) {
+        // The frame as it leaves the chain: a quarter turn swaps its sides.
+        int& across = quarterTurn ? out.TargetHeight : out.TargetWidth;
+        const int down = quarterTurn ? out.TargetWidth : out.TargetHeight;
+        double pixelShape = lineAspect * down / across;
+        double stored = nearestMpeg1PixelShape(pixelShape);
+        if (originalSize && !size.isEmpty() && std::fabs(stored - pixelShape) > pixelShape * StoredShapeTolerance) {
+            int width = 0;
+            for (const double shape : Mpeg1PixelShapes) {
+                // Even: the chroma planes have half the samples.
+                const int candidate = int(std::nearbyint(lineAspect * down / shape / 2.0)) * 2;
+                if (candidate >= 2 && candidate <= Mpeg1MaxWidth &&
+                    (width == 0 || std::abs(candidate - across) < std::abs(width - across)))
+                    width = candidate;
+            }
+            if (width > 0) {
+                across = width;
+                resized = true;
+            }
+            size = QStringLiteral("%1x%2").arg(out.TargetWidth).arg(out.TargetHeight);
+            pixelShape = lineAspect * down / across;
+            stored = nearestMpeg1PixelShape(pixelShape);
+        }
+        // What the file will show: the stored pixel shape over the frame, in
+        // the orientation TargetAspect is given in.
+        const double shown = stored / pixelShape;
+        out.FileAspect = quarterTurn ? out.TargetAspect / shown : out.TargetAspect * shown;
+    }
+
     // A disc's video bit rate stays within what its target allows, or the
     // encoder refuses to open: a VCD runs at 1150 kbit/s exactly, an SVCD
     // at most 2516, a DVD at most 9000 (the SVCD "High" presets ask for more).
@@ -480,6 +558,9 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
         bool padded = false;
         int top = 0, bottom = 0, left = 0, right = 0;
         String padText;
+        // The frame the picture is padded to: the size chosen, or the width
+        // MPEG-1 can name chosen above.
+        const String frameText = resized ? size : v.cmbFrameSize.Text;
         // Letterboxing needs both aspects; a source without a picture has none.
         if (v.chkKeepAspect && out.SourceAspect > 0.0 && out.TargetAspect > 0.0) {
             if (out.SourceAspect > out.TargetAspect) {
@@ -487,13 +568,13 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
                 const int t = (out.TargetHeight - int(std::nearbyint(out.TargetHeight / k))) / 2;
                 top = bottom = t;
                 padded = true;
-                padText = BuildPadFilter(t, t, 0, 0, v.cmbFrameSize.Text, v.SourceWidth, v.SourceHeight);
+                padText = BuildPadFilter(t, t, 0, 0, frameText, v.SourceWidth, v.SourceHeight);
             } else if (out.SourceAspect < out.TargetAspect) {
                 const double k = out.TargetAspect / out.SourceAspect;
                 const int t = (out.TargetWidth - int(std::nearbyint(out.TargetWidth / k))) / 2;
                 left = right = t;
                 padded = true;
-                padText = BuildPadFilter(0, 0, t, t, v.cmbFrameSize.Text, v.SourceWidth, v.SourceHeight);
+                padText = BuildPadFilter(0, 0, t, t, frameText, v.SourceWidth, v.SourceHeight);
             }
         }
         if (!padded && v.PadOn && (v.PadLeft > 0 || v.PadTop > 0 || v.PadBottom > 0 || v.PadRight > 0)) {
@@ -502,7 +583,7 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
             left = v.PadLeft;
             right = v.PadRight;
             padded = true;
-            padText = BuildPadFilter(top, bottom, left, right, v.cmbFrameSize.Text, v.SourceWidth, v.SourceHeight);
+            padText = BuildPadFilter(top, bottom, left, right, frameText, v.SourceWidth, v.SourceHeight);
             out.PadFilter = padText;
         }
 

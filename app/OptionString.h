@@ -45,6 +45,9 @@ struct TBuiltOutputOptions {
     int TargetHeight = 0;
     double SourceAspect = 0.0;
     double TargetAspect = 0.0;
+    // The shape the output file will be shown at: TargetAspect, unless the
+    // codec can store the pixels' shape only roughly (MPEG-1's table).
+    double FileAspect = 0.0;
     String PadFilter;  // the user's own padding, when it applied
 
     void AddOutputOption(const String& Option);

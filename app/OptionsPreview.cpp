@@ -73,7 +73,11 @@ double TfrmOption::PreviewAspect()
     }
     const TBuiltOutputOptions out = BuildOutputOptions(FValues, FProfileRoot, FSource, FEnvironment);
     // Letterboxed, the picture keeps its own shape inside the output's.
-    return FValues.chkKeepAspect && out.SourceAspect > 0.0 ? out.SourceAspect : out.TargetAspect;
+    const double picture = FValues.chkKeepAspect && out.SourceAspect > 0.0 ? out.SourceAspect : out.TargetAspect;
+    // The file may show its frame a little off the shape asked for (MPEG-1
+    // names its pixels' shape from a table): the preview shows what the
+    // file will show.
+    return out.TargetAspect > 0.0 && out.FileAspect > 0.0 ? picture * out.FileAspect / out.TargetAspect : picture;
 }
 
 void TfrmOption::RedrawPreview(TObject*)

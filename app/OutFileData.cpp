@@ -140,8 +140,8 @@ bool TOutputNamer::Reserved(const String& FileName) const
     return FReserved.contains(canonical(FileName));
 }
 
-String TOutputNamer::MakeOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
-                                        const String& TvTypeIndex, const String& Extension, const String& Own)
+String TOutputNamer::PlainOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
+                                         const String& TvTypeIndex, const String& Extension)
 {
     String name = Folder + QFileInfo(InputFile).completeBaseName();
     if (CommandOutput == QStringLiteral("vcd") || CommandOutput == QStringLiteral("svcd") ||
@@ -151,7 +151,15 @@ String TOutputNamer::MakeOutputFileName(const String& Folder, const String& Inpu
         else if (TvTypeIndex == QStringLiteral("1"))
             name += QStringLiteral("_ntsc");
     }
-    String full = name + Extension;
+    return name + Extension;
+}
+
+String TOutputNamer::MakeOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
+                                        const String& TvTypeIndex, const String& Extension, const String& Own)
+{
+    const String plain = PlainOutputFileName(Folder, InputFile, CommandOutput, TvTypeIndex, Extension);
+    const String name = plain.left(plain.size() - Extension.size());
+    String full = plain;
     for (int n = 1; taken(full, Own); ++n)
         full = name + QStringLiteral("_(") + String::number(n) + u')' + Extension;
     FReserved.insert(canonical(full));

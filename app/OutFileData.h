@@ -31,6 +31,9 @@ public:
     // OutputFileName: while the file there still bears it, it is the job's
     // own, to be replaced or removed by the job's next conversion.
     std::optional<TOutputMark> StoppedOutput;
+    // The mark of the file at OutputFileName when the job's task was made:
+    // what its run wrote there is told from what stood there before.
+    std::optional<TOutputMark> OutputBeforeRun;
 
     // The options dialog's values when the job was added or last edited.
     TOptionValues Values;
@@ -114,6 +117,9 @@ public:
     // does not take its name.
     String MakeOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
                               const String& TvTypeIndex, const String& Extension, const String& Own = String());
+    // The name before any "_(n)": what the job is called when nothing takes it.
+    static String PlainOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
+                                      const String& TvTypeIndex, const String& Extension);
 
     // Gives back a name handed out for a job that was not converted.
     void Release(const String& FileName);

@@ -61,9 +61,14 @@ VORLANE_RESOURCESTRING(SOpenerFailed, "the desktop's opener failed (exit status 
 VORLANE_RESOURCESTRING(SPartialsRemoved, "Unfinished outputs of an earlier run were removed from %s: %s");
 VORLANE_RESOURCESTRING(SInputEndedEarly,
                        "WARNING: %s ended at %s, before its stated length of %s; the output holds what was there.");
+VORLANE_RESOURCESTRING(SInputCutShort,
+                       "WARNING: %s ended at %s, where the file is cut short; the output holds what was there.");
 VORLANE_RESOURCESTRING(SJobStopped, "***File \"%s\" was stopped at %s %%; Convert converts it again.");
 VORLANE_RESOURCESTRING(SStoppedPartRemoved,
                        "The unfinished output %s of a stopped conversion was removed; the job now writes %s.");
+VORLANE_RESOURCESTRING(SStoppedPartReplaced,
+                       "%s is no longer the unfinished output its stopped conversion left (it was replaced or "
+                       "changed since) and is kept; the job now writes %s.");
 }  // namespace MainConsts
 
 // Messages the main window posts to itself.
@@ -433,6 +438,9 @@ private:
     TProgressCopy FProgressCopy;
     int64_t FTerminateIndex = -1;
     bool FTerminateFinished = false;  // the record's task ran to its end
+    // The engine's word on a cut input of the record's task: where it
+    // ended and its stated length, µs; -1 for none.
+    int64_t FTerminateInputEndedAt = -1, FTerminateInputStatedLength = -1;
     std::vector<int> FTaskRows;
     std::vector<int64_t> FTaskDurations;  // µs, 0 when unknown
     std::vector<int64_t> FTaskProgress;   // µs reached

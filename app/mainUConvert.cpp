@@ -155,6 +155,19 @@ void TfrmMain::prepareTasks()
                                : String();
         const String output = p.Namer.MakeOutputFileName(folder, input, job->CommandOutput(), job->TvTypeIndex(),
                                                          job->Extension, own);
+        // A file that stands where the stop left the job's part, but is no
+        // longer that part (the user's own put there since), is kept: the
+        // log says why the job is numbered rather than written over it.
+        if (job->StoppedOutput && own.isEmpty()) {
+            const String plain = TOutputNamer::PlainOutputFileName(folder, input, job->CommandOutput(),
+                                                                   job->TvTypeIndex(), job->Extension);
+            if (plain == job->OutputFileName && output != plain && QFileInfo::exists(plain))
+                AddLog(Format(LoadResString(MainConsts::SStoppedPartReplaced), {job->OutputFileName, output}));
+            job->StoppedOutput.reset();
+        }
+        // What stands at the name now, so that the end of the run tells what
+        // the job's own conversion wrote there.
+        job->OutputBeforeRun = TOutputMark::Of(output);
         job->OutputOptions.FileName = output;
         job->OutputFileName = output;
         const int task = FFEncoder->AddTask(input, &job->InputOptions);
@@ -321,6 +334,8 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
 {
     FTerminateIndex = ATerminateInfo.TaskIndex;
     FTerminateFinished = ATerminateInfo.Finished && !ATerminateInfo.Failed;
+    FTerminateInputEndedAt = ATerminateInfo.InputEndedAt;
+    FTerminateInputStatedLength = ATerminateInfo.InputStatedLength;
     const int task = ATerminateInfo.TaskIndex;
     if (task >= 0) {
         const int row = RowOfTask(task);
@@ -402,32 +417,42 @@ void TfrmMain::WMTaskFinished(TMessage&)
         // One that did not keeps the percentage it reached and its status:
         // started, or waiting when it never started; it shows no speed.
         if (FTerminateFinished) {
-            // An input that ends before the length its header gives (a
-            // truncated file) converts to its end: the row keeps the time
-            // converted and its share of the whole, not a full bar.
+            // An input the engine found cut (its reading broke off, or less
+            // was there than its header states) converts to its end: the
+            // row keeps the time converted and its share of what the header
+            // states, not a full bar, however little is missing.
             const TProgressCopy& last = t < FTaskReports.size() ? FTaskReports[t] : TProgressCopy{};
-            const int64_t reached =
-                last.TotalDuration > 0 ? std::clamp<int64_t>(last.CurrentDuration * 100 / last.TotalDuration, 0, 100) : 100;
-            // A last frame's length short of the header's length is no shortfall.
-            const bool shortOfWhole = last.TotalDuration > 0 && last.TotalDuration - last.CurrentDuration > 1000000 && reached < 98;
-            SetGridValue(row, 7, Variant(shortOfWhole ? int(reached) : 100));
+            const int64_t endedAt = FTerminateInputEndedAt, stated = FTerminateInputStatedLength;
+            const bool cut = endedAt >= 0;
+            const int64_t reached = cut && stated > 0 ? std::clamp<int64_t>(endedAt * 100 / stated, 0, 99) : 100;
+            SetGridValue(row, 7, Variant(int(reached)));
             if (last.TotalDuration > 0)
                 SetGridValue(row, 4, Variant(FormatSeconds(last.CurrentDuration / 1000000)));
             // Such an output is all there was to convert, but not what the
             // file promised: the row says so, and the log says why.
-            SetGridValue(row, 9, shortOfWhole ? Variant(3) : Variant(2));
+            SetGridValue(row, 9, cut ? Variant(3) : Variant(2));
             Jobs(row)->State = 2;
             Jobs(row)->StoppedOutput.reset();
-            if (shortOfWhole)
+            const String name = VarToStr(GridValue(row, 0)).trimmed();
+            if (cut && stated > 0)
                 shortInput = Format(LoadResString(MainConsts::SInputEndedEarly),
-                                    {VarToStr(GridValue(row, 0)).trimmed(), FormatSeconds(last.CurrentDuration / 1000000),
-                                     FormatSeconds(last.TotalDuration / 1000000)});
+                                    {name, FormatSeconds(endedAt / 1000000), FormatSeconds(stated / 1000000)});
+            else if (cut)
+                shortInput = Format(LoadResString(MainConsts::SInputCutShort), {name, FormatSeconds(endedAt / 1000000)});
         } else {
             SetGridValue(row, 6, Variant(String()));
             TOutFileData* job = Jobs(row);
             // What the stop left is known by its mark, so that the next run
-            // replaces or removes that file and no other.
-            job->StoppedOutput = TOutputMark::Of(job->OutputFileName);
+            // replaces or removes that file and no other. Only what this
+            // job's own conversion wrote is its part: a job the stop caught
+            // before it began wrote nothing, and the file at its name (the
+            // user's, with Overwrite Files on) is not the job's. A part an
+            // earlier stop left stays the job's while it is as it was left.
+            const std::optional<TOutputMark> now = TOutputMark::Of(job->OutputFileName);
+            if (now != job->OutputBeforeRun)
+                job->StoppedOutput = now;
+            else if (job->StoppedOutput != now)
+                job->StoppedOutput.reset();
             // A job stopped on its way neither converts nor waits, nor is it
             // done: its row and the log say it was stopped, and where.
             if (job->State == 1) {
@@ -506,15 +531,34 @@ std::vector<std::vector<TRect>> TfrmMain::PreviewKeepClear() const
     const TRect upper = unite({Rect(window.Left, window.Top, window.Right, window.Top + 1), list, tools});
     // The caption with the window's own buttons, above the client area.
     const TRect caption = Rect(window.Left, window.Top, window.Right, ClientToScreen(TPoint{0, 0}).Y);
-    // With no room beside the caption, the previews may cover it and the
-    // header, but no button of the tool bar (the user removes and clears
-    // jobs and opens the help menu during a run too); only a screen with no
-    // room beside that either gives up all but Stop and Pause.
+    // The caption's buttons: a preview over them would take the user's
+    // minimise, maximise and close away. Where the skin draws the caption
+    // it names their places; under a window manager's own caption, its
+    // whole band is kept.
+    std::vector<TRect> buttons;
+    if (const_cast<TfrmMain*>(this)->Perform(CM_CAPTIONBUTTONS, 0, LPARAM(&buttons)) != 0) {
+        const QPoint origin = const_cast<TfrmMain*>(this)->Widget()->mapToGlobal(QPoint(0, 0));
+        for (TRect& b : buttons)
+            OffsetRect(b, origin.x(), origin.y());
+    } else {
+        const QRect g = const_cast<TfrmMain*>(this)->Widget()->geometry();
+        if (g.top() > f.top())
+            buttons.push_back(Rect(window.Left, window.Top, window.Right, g.top()));
+    }
+    const auto with = [&](std::vector<TRect> Set) {
+        Set.insert(Set.end(), buttons.begin(), buttons.end());
+        return Set;
+    };
+    // With no room beside the caption, the previews may cover its text and
+    // the header, but neither its buttons nor a button of the tool bar (the
+    // user removes and clears jobs and opens the help menu during a run
+    // too); only a screen with no room beside that either gives up all of
+    // the tool bar but Stop and Pause.
     return {{window},
             {Rect(window.Left, window.Top, window.Right, upper.Bottom)},
             {list, tools, caption},
-            {list, tools},
-            {onScreen(lvFiles), onScreen(bStop), onScreen(bPause)}};
+            with({list, tools}),
+            with({onScreen(lvFiles), onScreen(bStop), onScreen(bPause)})};
 }
 
 void TfrmMain::bPreviewClick(TObject*)

@@ -453,7 +453,7 @@ void TCustomFFmpeg::encodeQueuedAudio(TTargetStream& ost, bool last)
     }
 }
 
-void TCustomFFmpeg::DrainAudio(TTargetStream& ost)
+void TCustomFFmpeg::DrainAudio(TTargetStream& ost, bool last)
 {
     AVCodecContext* enc = ost.Encoder.get();
     if (ost.AudioResample && ost.Resampler) {
@@ -478,6 +478,6 @@ void TCustomFFmpeg::DrainAudio(TTargetStream& ost)
     }
     // The short last frame is padded with silence by the codec library when
     // the encoder needs whole frames.
-    encodeQueuedAudio(ost, true);
+    encodeQueuedAudio(ost, last);
     encodeFrame(ost, nullptr);
 }

@@ -987,7 +987,8 @@ void TCustomEncoder::DoTerminate(TObject* task)
             finalRecordLocked();
         } else {
             const TTerminateInfo info{taskIndex(task), ffmpeg->Finished(), ffmpeg->Failed(),
-                                      ffmpeg->ErrorMessage()};
+                                      ffmpeg->ErrorMessage(), ffmpeg->InputEndedAt(),
+                                      ffmpeg->InputStatedLength()};
             post([this, info] {
                 if (OnTerminate.Assigned())
                     OnTerminate(this, info);

@@ -69,6 +69,11 @@ struct TTerminateInfo {
     bool Finished = true;
     bool Failed = false;
     String ErrorMessage;
+    // An input ended before its end, a cut file: where its reading ended
+    // and the length its header states, µs; -1 when every input was read
+    // whole, and for the length when the header states none.
+    int64_t InputEndedAt = -1;
+    int64_t InputStatedLength = -1;
 };
 
 struct TPreviewInfo {

@@ -146,8 +146,9 @@ int TCustomFFmpeg::OpenInput(TFileOptions* po, const String& fileName)
     file.RateEmu = o.RateEmu != 0;
     if (ic->duration != AV_NOPTS_VALUE && ic->duration - o.StartTime > 0)
         file.Duration = ic->duration - o.StartTime;
-    file.DurationStated = ic->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
     file.TSOffset = o.InputTSOffset - (FSettings.CopyTS ? 0 : timestamp);
+    file.ClockShift = file.TSOffset;
+    file.ReadStart = file.TSOffset + timestamp;
     file.GivenTSOffset = o.InputTSOffset;
     file.Decoder = std::make_unique<TFFDecoder>(nullptr);
     file.Decoder->AttachFormatContext(ic);

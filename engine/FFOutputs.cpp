@@ -574,6 +574,10 @@ int TCustomFFmpeg::OpenOutput(const String& fileName, bool join)
         }
         if (isFile && FSettings.NeverOverwrite && QFileInfo::exists(fileName))
             return fail(LoadResStringFmt(SOutputExists, {fileName}));
+        // A folder of the name would be found only when the finished output
+        // is put in its place: refused now, as opening it for writing is.
+        if (isFile && QFileInfo(resolvedOutputName(plainFileName(fileName))).isDir())
+            return fail(ErrorText(fileName, AVERROR(EISDIR)));
         if (isFile && FDeferOutputFiles) {
             // The file is made when the task starts; its folder must take it.
             const QFileInfo target(resolvedOutputName(plainFileName(fileName)));

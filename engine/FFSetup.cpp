@@ -493,7 +493,8 @@ int TCustomFFmpeg::OpenInputDecoder(int sourceIndex, String& error)
 {
     TSourceStream& ist = FSourceStreams[size_t(sourceIndex)];
     AVStream* st = ist.Stream;
-    if (ist.DecodingNeeded) {
+    // A joined input may take over the decoder of the input before it.
+    if (ist.DecodingNeeded && !ist.DecoderContext) {
         if (!ist.Decoder) {
             error = LoadResStringFmt(SDecoderNotFound,
                                      {codecName(st->codecpar->codec_id), ist.FileIndex, st->index});
@@ -527,9 +528,10 @@ int TCustomFFmpeg::OpenInputDecoder(int sourceIndex, String& error)
         CheckUnusedOptions(opts);
     }
     const AVRational rate = st->avg_frame_rate;
-    ist.Time = rate.num && rate.den
-                   ? -std::llround(double(st->codecpar->video_delay) * 1000000.0 / av_q2d(rate))
-                   : 0;
+    // A joined input's clock starts where it begins in the output.
+    ist.Time = FSourceFiles[size_t(ist.FileIndex)].JoinStart -
+               (rate.num && rate.den ? std::llround(double(st->codecpar->video_delay) * 1000000.0 / av_q2d(rate))
+                                     : 0);
     ist.NextTime = AV_NOPTS_VALUE;
     ist.AtStart = true;
     return 0;
@@ -625,6 +627,10 @@ int TCustomFFmpeg::PrepareConversion()
 
     if (result >= 0) {
         for (size_t i = 0; i < FSourceStreams.size(); ++i) {
+            // The inputs of a join are read one at a time: each gets its
+            // decoders, their threads and buffers, when its group starts.
+            if (FJoinMode && FSourceStreams[i].FileIndex > 0)
+                continue;
             String error;
             const int ret = OpenInputDecoder(int(i), error);
             if (ret < 0) {

@@ -2,6 +2,8 @@
 // interrupts and the clean-up that decides what becomes of its outputs.
 #include <filesystem>
 
+#include <malloc.h>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -290,9 +292,11 @@ void TCustomFFmpeg::endOutputs(bool keep)
                 const String target = of.TargetName.isEmpty() ? of.FileName : of.TargetName;
                 std::filesystem::rename(written, std::filesystem::path(target.toStdU16String()), ec);
                 if (ec) {
+                    // The reason is the rename's, not the clean-up's after it.
+                    const String reason = String::fromStdString(ec.message());
                     std::filesystem::remove(written, ec);
                     of.WritingName.clear();
-                    RaiseError(SRenameFailed, {of.FileName, String::fromStdString(ec.message())});
+                    RaiseError(SRenameFailed, {of.FileName, reason});
                 }
             } else {
                 std::filesystem::remove(written, ec);
@@ -401,6 +405,11 @@ void TCustomFFmpeg::resetBuild()
 void TCustomFFmpeg::Reopen(bool createOutputs)
 {
     resetBuild();
+    // The inputs were opened before, often in another thread, whose
+    // allocator keeps the pages they left: those go back to the system
+    // before this thread opens the inputs again, or a task of many inputs
+    // would hold them twice.
+    ::malloc_trim(0);
     FParked = false;
     const bool strict = FStrictOptions;
     struct TRestore {

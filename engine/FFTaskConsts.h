@@ -103,6 +103,7 @@ VORLANE_RESOURCESTRING(SBsfFailed, "%s failed for stream %d, codec %s");
 VORLANE_RESOURCESTRING(SWriteFrame, "av_interleaved_write_frame()");
 VORLANE_RESOURCESTRING(SRateNotEncodable, "The encoder %s takes the frame rate nearest %d/%d only with \"-strict unofficial\"; the output has the rate %d/%d");
 VORLANE_RESOURCESTRING(SInputEndedEarly, "%s: the input ended at %s of the %s its header states; what could be read was converted");
+VORLANE_RESOURCESTRING(SInputCutShort, "%s: the input ended at %s, where the file is cut short; what could be read was converted");
 VORLANE_RESOURCESTRING(SInvalidDts, "Invalid DTS: %d PTS: %d in output stream %d:%d, replacing by guess");
 VORLANE_RESOURCESTRING(SNonMonotonousDts, "Non-monotonous DTS in output stream %d:%d; previous: %d, current: %d; changing to %d. This may result in incorrect timestamps in the output file.");
 VORLANE_RESOURCESTRING(SInjectFrameFailed, "Failed to inject frame into filter network");

@@ -2,6 +2,8 @@
 // discontinuities, decoding or copying, writing, draining and the trailer.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "engine/AVCodecStubs.h"
@@ -26,13 +28,8 @@ int64_t outputTime(const TTargetStream& ost)
 
 // Whether the input's index, read from its header, places a packet beyond
 // the end of the file: the file was cut after its header was written.
-bool indexPastEnd(AVFormatContext* ic)
+bool indexPastEnd(AVFormatContext* ic, int64_t size)
 {
-    if (!ic->pb)
-        return false;
-    const int64_t size = ff::avio_size(ic->pb);
-    if (size <= 0)
-        return false;
     for (unsigned i = 0; i < ic->nb_streams; ++i) {
         AVStream* st = ic->streams[i];
         const int count = ff::avformat_index_get_entries_count(st);
@@ -42,6 +39,105 @@ bool indexPastEnd(AVFormatContext* ic)
         if (last && last->pos + last->size > size)
             return true;
     }
+    return false;
+}
+
+bool readAt(AVIOContext* pb, int64_t pos, uint8_t* data, int count)
+{
+    return ff::avio_seek(pb, pos, SEEK_SET) == pos && ff::avio_read(pb, data, count) == count;
+}
+
+// A Matroska segment states its size, unless it was written where the
+// writer could not go back to fill it in: its end past the file's end
+// tells a cut file.
+bool segmentPastEnd(AVIOContext* pb, int64_t size)
+{
+    // An element number of the variable length the format uses; the size
+    // "unknown" (all value bits set) gives -1.
+    auto number = [pb](int64_t& pos, bool isSize) -> int64_t {
+        uint8_t bytes[8];
+        if (!readAt(pb, pos, bytes, 1) || !bytes[0])
+            return -2;
+        int length = 1;
+        while (!(bytes[0] & (0x80 >> (length - 1))))
+            ++length;
+        if (length > 1 && !readAt(pb, pos + 1, bytes + 1, length - 1))
+            return -2;
+        uint64_t value = isSize ? bytes[0] & (0xFF >> length) : bytes[0];
+        for (int i = 1; i < length; ++i)
+            value = value << 8 | bytes[i];
+        pos += length;
+        if (isSize && value == (uint64_t(1) << (7 * length)) - 1)
+            return -1;
+        return int64_t(value);
+    };
+    int64_t pos = 0;
+    if (number(pos, false) != 0x1A45DFA3)
+        return false;
+    const int64_t headerSize = number(pos, true);
+    if (headerSize < 0)
+        return false;
+    pos += headerSize;
+    if (number(pos, false) != 0x18538067)
+        return false;
+    const int64_t segmentSize = number(pos, true);
+    return segmentSize >= 0 && pos + segmentSize > size;
+}
+
+// The RIFF chunks of an AVI (one, or more past a gigabyte) state their
+// sizes: one reaching past the file's end tells a cut file.
+bool riffPastEnd(AVIOContext* pb, int64_t size)
+{
+    int64_t pos = 0;
+    uint8_t chunk[8];
+    while (pos + 8 <= size && readAt(pb, pos, chunk, 8) && std::equal(chunk, chunk + 4, "RIFF")) {
+        const int64_t length = int64_t(chunk[4]) | int64_t(chunk[5]) << 8 | int64_t(chunk[6]) << 16 |
+                               int64_t(chunk[7]) << 24;
+        pos += 8 + length + (length & 1);
+        if (pos > size)
+            return true;
+    }
+    return false;
+}
+
+// A transport stream is a run of fixed-size packets; a file that does not
+// end on a whole one was cut in the middle of its last. (A cut that falls
+// on a packet's edge cannot be told.)
+bool lastPacketCut(AVIOContext* pb, int64_t size)
+{
+    for (const int packet : {188, 192, 204}) {
+        // A 192-byte packet starts with a 4-byte time code before its sync.
+        const int sync = packet == 192 ? 4 : 0;
+        uint8_t last = 0, before = 0;
+        if (size < 2 * packet || !readAt(pb, size - packet + sync, &last, 1) ||
+            !readAt(pb, size - 2 * packet + sync, &before, 1))
+            return false;
+        if (last == 0x47 && before == 0x47)
+            return false;
+    }
+    return true;
+}
+
+// Whether what the container says of itself places data past the file's
+// end: the demuxers end such a file quietly.
+bool endsCutShort(AVFormatContext* ic)
+{
+    AVIOContext* pb = ic->pb;
+    if (!pb)
+        return false;
+    // Unknown where the input cannot seek.
+    const int64_t size = ff::avio_size(pb);
+    if (size <= 0)
+        return false;
+    if (indexPastEnd(ic, size))
+        return true;
+    const std::string_view format = ic->iformat->name;
+    if (format.starts_with("matroska"))
+        return segmentPastEnd(pb, size);
+    if (format == "avi")
+        return riffPastEnd(pb, size);
+    if (format == "mpegts")
+        return lastPacketCut(pb, size);
     return false;
 }
 
@@ -125,9 +221,10 @@ void TCustomFFmpeg::Transcode()
                 logText(llError, text);
             }
             // Demuxers end a cut file quietly: its last packet came short,
-            // or its index names packets past the file's end.
-            if ((ic->pb && ic->pb->error) || input.LastPacketCorrupt || indexPastEnd(ic))
+            // or its index or its container names data past the file's end.
+            if ((ic->pb && ic->pb->error) || input.LastPacketCorrupt || (!FAbort.load() && endsCutShort(ic)))
                 input.Damaged = input.Cut = true;
+            input.StatedLength = statedLength(input);
             if (FJoinMode) {
                 // Only the current group's input is read: its end is the
                 // group's end, and the last group's end is the output's.
@@ -177,9 +274,12 @@ void TCustomFFmpeg::Transcode()
             }
         }
 
-        if (packet->dts != AV_NOPTS_VALUE) {
-            const int64_t at = ff::av_rescale_q(packet->dts, tb, AV_TIME_BASE_Q);
-            input.ReadFrom = input.ReadFrom == AV_NOPTS_VALUE ? at : std::min(input.ReadFrom, at);
+        if (FJoinMode) {
+            const int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (at != AV_NOPTS_VALUE) {
+                const int64_t end = ff::av_rescale_q(at + std::max<int64_t>(0, packet->duration), tb, AV_TIME_BASE_Q);
+                input.JoinEnd = input.JoinEnd == AV_NOPTS_VALUE ? end : std::max(input.JoinEnd, end);
+            }
         }
         const int processed = ProcessPacket(sourceIndex, packet.get());
         if (ist.NextTime != AV_NOPTS_VALUE)
@@ -237,28 +337,72 @@ String clockText(int64_t us)
 
 }  // namespace
 
+// The length the input's header states for the streams the conversion
+// reads, µs from where the reading began; -1 where it states none (a
+// length the libraries measured from the time stamps or guessed from the
+// size).
+int64_t TCustomFFmpeg::statedLength(const TSourceFile& input) const
+{
+    const AVFormatContext* ic = input.Context.get();
+    if (!ic || ic->duration_estimation_method != AVFMT_DURATION_FROM_STREAM)
+        return -1;
+    int64_t end = AV_NOPTS_VALUE;
+    for (int i = 0; i < input.StreamCount; ++i) {
+        const TSourceStream& ist = FSourceStreams[size_t(input.FirstStream + i)];
+        const AVStream* st = ist.Stream;
+        if (ist.Discard || (st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        int64_t length = st->duration == AV_NOPTS_VALUE ? AV_NOPTS_VALUE
+                                                        : ff::av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q);
+        // The pictures the header counts: a file whose index is lost gets
+        // its length from what is left of it, the count stays.
+        const AVRational rate = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && st->nb_frames > 0 && rate.num > 0 && rate.den > 0)
+            length = std::max(length, ff::av_rescale_q(st->nb_frames, AVRational{rate.den, rate.num}, AV_TIME_BASE_Q));
+        if (length == AV_NOPTS_VALUE)
+            continue;
+        const int64_t start = st->start_time != AV_NOPTS_VALUE
+                                  ? ff::av_rescale_q(st->start_time, st->time_base, AV_TIME_BASE_Q)
+                                  : (ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0);
+        end = end == AV_NOPTS_VALUE ? start + length : std::max(end, start + length);
+    }
+    // A container that states only its whole length counts it from its
+    // clock's zero, where its time stamps count from too.
+    if (end == AV_NOPTS_VALUE && ic->duration != AV_NOPTS_VALUE)
+        end = ic->duration;
+    // On the conversion's clock, from where the reading began.
+    return end == AV_NOPTS_VALUE ? -1 : std::max<int64_t>(0, end + input.ClockShift - input.ReadStart);
+}
+
 // A recording cut short or a download stopped half-way converts as far as
-// it can be read; the user is told when that is less than the header says.
+// it can be read; the user is told when the file is cut (its reading broke
+// off, its last packet came short, or its container names data past its
+// end), and when less was read than its header states by more than a
+// second. Reading more than the header states is no sign of a cut: files
+// joined end to end state the first one's length.
 void TCustomFFmpeg::WarnShortInputs()
 {
     if (FAbort.load())
         return;
     for (const TSourceFile& input : FSourceFiles) {
-        if (!input.EndReached || input.Duration < 0 || input.ReadFrom == AV_NOPTS_VALUE ||
-            input.ReadTo == AV_NOPTS_VALUE)
+        if (!input.EndReached || input.ReadTo == AV_NOPTS_VALUE)
             continue;
-        // A demuxer may stop quietly where its file ends mid-way; a duration
-        // the container states is then the sign that something is missing.
-        if (!input.Damaged && !input.DurationStated)
+        // Both measured from where the reading began, not from the zero of
+        // a clock that starts late.
+        const int64_t converted = std::max<int64_t>(0, input.ReadTo - input.ReadStart);
+        const int64_t stated = input.StatedLength;
+        const int64_t missing = stated - converted;
+        if (!(input.Cut || (stated >= 0 && missing > 1000000)))
             continue;
-        const int64_t converted = std::max<int64_t>(0, input.ReadTo - input.ReadFrom);
-        // A file whose reading broke off is short however little is
-        // missing; otherwise streams that end a little apart are no news.
-        const int64_t missing = input.Duration - converted;
-        if (input.Cut ? missing <= 0 : std::llabs(missing) <= 1000000)
-            continue;
-        logText(llWarning, LoadResStringFmt(SInputEndedEarly, {input.FileName, clockText(converted),
-                                                               clockText(input.Duration)}));
+        if (stated >= 0 && missing > 0)
+            logText(llWarning, LoadResStringFmt(SInputEndedEarly, {input.FileName, clockText(converted),
+                                                                   clockText(stated)}));
+        else
+            logText(llWarning, LoadResStringFmt(SInputCutShort, {input.FileName, clockText(converted)}));
+        if (FInputEndedAt < 0) {
+            FInputEndedAt = converted;
+            FInputStatedLength = stated >= 0 && missing > 0 ? stated : -1;
+        }
     }
 }
 
@@ -470,37 +614,114 @@ void TCustomFFmpeg::WritePacket(TTargetStream& ost, AVPacket* packet)
         write(p.get());
 }
 
+namespace {
+
+// Whether every entry of a is in b with the same value.
+bool entriesWithin(const AVDictionary* a, const AVDictionary* b)
+{
+    const AVDictionaryEntry* e = nullptr;
+    while ((e = ff::av_dict_get(a, "", e, AV_DICT_IGNORE_SUFFIX))) {
+        const AVDictionaryEntry* other = ff::av_dict_get(b, e->key, nullptr, AV_DICT_MATCH_CASE);
+        if (!other || std::strcmp(other->value, e->value) != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Whether a decoder opened for one stream decodes another just as a fresh
+// one would: the same decoder, options, time base and parameters.
+bool TCustomFFmpeg::sameDecoding(const TSourceStream& a, const TSourceStream& b)
+{
+    const AVCodecParameters* p = a.Stream->codecpar;
+    const AVCodecParameters* q = b.Stream->codecpar;
+    return a.Decoder == b.Decoder && p->codec_id == q->codec_id && p->codec_tag == q->codec_tag &&
+           p->format == q->format && p->width == q->width && p->height == q->height &&
+           p->sample_rate == q->sample_rate && !ff::av_channel_layout_compare(&p->ch_layout, &q->ch_layout) &&
+           p->profile == q->profile && p->level == q->level && p->bits_per_coded_sample == q->bits_per_coded_sample &&
+           p->block_align == q->block_align && p->extradata_size == q->extradata_size &&
+           (p->extradata_size == 0 || std::memcmp(p->extradata, q->extradata, size_t(p->extradata_size)) == 0) &&
+           a.Stream->time_base.num == b.Stream->time_base.num && a.Stream->time_base.den == b.Stream->time_base.den &&
+           entriesWithin(a.Options.get(), b.Options.get()) && entriesWithin(b.Options.get(), a.Options.get());
+}
+
+int64_t TCustomFFmpeg::joinLength(const TSourceFile& input) const
+{
+    // As long as the container says, as a list of files played one after
+    // another lasts; a cut file or one that does not say lasts as far as
+    // its packets reach.
+    const int64_t read = input.JoinEnd == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(0, input.JoinEnd - input.JoinStart);
+    if (input.Duration > 0 && !input.Cut)
+        return input.Duration;
+    return read;
+}
+
+void TCustomFFmpeg::openInputDecoders(const TSourceFile& input)
+{
+    for (int i = 0; i < input.StreamCount; ++i) {
+        String error;
+        if (OpenInputDecoder(input.FirstStream + i, error) < 0)
+            RaiseError(error);
+    }
+}
+
 void TCustomFFmpeg::switchJoinGroup()
 {
     const int group = FJoinGroup;
     const int next = group + 1;
-    const TSourceFile& ended = FSourceFiles[size_t(group)];
-    // What the group's decoders and filter graphs still hold, then what its
-    // encoders hold, goes out before the next input comes in.
+    TSourceFile& ended = FSourceFiles[size_t(group)];
+    // What the group's decoders and filter graphs still hold goes out; the
+    // output goes on, so its last picture waits for the next input's first.
+    FJoinSeam = true;
     for (int i = 0; i < ended.StreamCount; ++i) {
         const int source = ended.FirstStream + i;
         if (FSourceStreams[size_t(source)].DecoderContext && !FSourceStreams[size_t(source)].Flushed &&
             ProcessPacket(source, nullptr) < 0)
             reportDecodeError(source);
     }
-    DrainEncoders();
-
-    // Where the group ended: the latest output time of its streams (µs).
-    int64_t end = 0;
-    int64_t startTime = 0;
-    for (const TTargetStream& ost : FTargetStreams) {
-        if (ost.Source < 0)
+    FJoinSeam = false;
+    // Then what the encoders hold. The sound of a part frame stays queued
+    // for the next group's encoder, which goes on with it without a pause.
+    for (TTargetStream& ost : FTargetStreams) {
+        if (!ost.EncodingNeeded || !ost.Opened || ost.Source < 0)
             continue;
-        startTime = FTargetFiles[size_t(ost.FileIndex)].StartTime;
-        int64_t t = 0;
-        if (ost.EncodingNeeded) {
-            t = ff::av_rescale_q(ost.OutputClock, ost.Encoder->time_base, AV_TIME_BASE_Q);
-        } else {
-            const TSourceStream& ist = FSourceStreams[size_t(ost.Source)];
-            t = (ist.NextTime != AV_NOPTS_VALUE ? ist.NextTime : ist.Time) - startTime;
-        }
-        end = std::max(end, t);
+        if (ost.Encoder->codec_type == AVMEDIA_TYPE_AUDIO)
+            DrainAudio(ost, false);
+        else if (ost.Encoder->codec_type == AVMEDIA_TYPE_VIDEO)
+            encodeFrame(ost, nullptr);
     }
+    // The next input's stream goes on with the same decoder where it would
+    // open one just like it: what the decoder holds was drained, and its
+    // threads and buffers serve again instead of being made anew for every
+    // input of a long list.
+    for (const TTargetStream& ost : FTargetStreams) {
+        if (!ost.EncodingNeeded || size_t(next) >= ost.JoinSources.size())
+            continue;
+        TSourceStream& from = FSourceStreams[size_t(ost.JoinSources[size_t(group)])];
+        TSourceStream& to = FSourceStreams[size_t(ost.JoinSources[size_t(next)])];
+        if (!from.DecoderContext || to.DecoderContext || !to.DecodingNeeded || !sameDecoding(from, to))
+            continue;
+        ff::avcodec_flush_buffers(from.DecoderContext.get());
+        to.DecoderContext = std::move(from.DecoderContext);
+    }
+    // An input that is no longer read keeps no decoder, threads or pictures.
+    for (int i = 0; i < ended.StreamCount; ++i) {
+        TSourceStream& ist = FSourceStreams[size_t(ended.FirstStream + i)];
+        ist.DecoderContext.reset();
+        ist.DecodedFrame.reset();
+        ist.FilteredFrame.reset();
+    }
+
+    // The next input starts where this one ends.
+    TSourceFile& following = FSourceFiles[size_t(next)];
+    following.JoinStart = ended.JoinStart + joinLength(ended);
+    following.TSOffset += following.JoinStart;
+    // What is read of it is measured from where its reading begins, on the
+    // output's clock as its time stamps now are.
+    following.ClockShift += following.JoinStart;
+    following.ReadStart += following.JoinStart;
+    openInputDecoders(following);
 
     for (TTargetStream& ost : FTargetStreams) {
         if (ost.Source < 0 || size_t(next) >= ost.JoinSources.size())
@@ -542,9 +763,6 @@ void TCustomFFmpeg::switchJoinGroup()
         if (openEncoder(ost, false) < 0)
             RaiseError(FLastErrorText);
     }
-
-    // The next input starts where this group ended.
-    FSourceFiles[size_t(next)].TSOffset += end + startTime;
     FJoinGroup = next;
 }
 

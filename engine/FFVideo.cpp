@@ -244,7 +244,10 @@ int TCustomFFmpeg::DecodeVideo(int sourceIndex, const AVPacket* packet)
                 continue;
             if (ff::av_buffersrc_add_frame_flags(ost.FilterSource, nullptr, 0) >= 0)
                 flushFilteredFrames(sourceIndex, ost, 0);
-            EncodeVideo(ost, nullptr, 0, sourceIndex);
+            // At a join seam the last picture stands until the next input's
+            // first one, which fills any gap between them with it.
+            if (!FJoinSeam)
+                EncodeVideo(ost, nullptr, 0, sourceIndex);
         }
     }
     return drainErrors.First;

@@ -165,18 +165,30 @@ struct TSourceFile {
     int StreamCount = 0;   // streams that appear later are ignored
     bool RateEmu = false;
     int64_t Duration = -1;  // µs after the start option; -1 unknown
-    // Whether the header's duration is the container's own word, not an
-    // estimate from the file size and bit rate.
-    bool DurationStated = false;
-    // What was read, µs on the conversion's clock; NOPTS before the first packet.
-    int64_t ReadFrom = AV_NOPTS_VALUE, ReadTo = AV_NOPTS_VALUE;
+    // What is added to a time on the file's own clock to place it on the
+    // conversion's, µs, as the input was opened (later discontinuities move
+    // TSOffset, not this).
+    int64_t ClockShift = 0;
+    // Where the reading begins, µs on the conversion's clock: the file's
+    // start, or the place the start option names.
+    int64_t ReadStart = 0;
+    // The length its header states, µs from ReadStart, taken when its
+    // reading ended; -1 when it states none.
+    int64_t StatedLength = -1;
+    // How far it was read, µs on the conversion's clock; NOPTS before the first packet.
+    int64_t ReadTo = AV_NOPTS_VALUE;
     // The reading ended on an error, or what was read was damaged: a read
     // error, a packet marked corrupt, or a packet its decoder refused.
     bool Damaged = false;
     // The file is cut or broken: its reading ended on an error, its last
-    // packet came short, or its index names packets past its end.
+    // packet came short, or its index or its container's size names data
+    // past its end.
     bool Cut = false;
     bool LastPacketCorrupt = false;  // the last packet read came short or damaged
+    // Joining: where this input begins on the output's clock, and where
+    // the packets read from it end (µs; NOPTS before the first).
+    int64_t JoinStart = 0;
+    int64_t JoinEnd = AV_NOPTS_VALUE;
     // Reads the input's information once, when it is opened; it never
     // touches the context again, so the task may free it at any time.
     std::unique_ptr<TFFDecoder> Decoder;
@@ -467,6 +479,7 @@ public:
     void DrainEncoders();
     void WritePacket(TTargetStream& ost, AVPacket* packet);
     void WarnShortInputs();
+    int64_t statedLength(const TSourceFile& input) const;
     void FixMuxTimestamps(TTargetStream& ost, AVFormatContext* oc, AVPacket* packet);
     void ReportProgress(int64_t currentTime, int64_t timerStart, bool isLast, int fileIndex);
     // laterGroup: the graph of a later join group, whose encoder keeps the
@@ -478,7 +491,10 @@ public:
     int DecodeAudio(int sourceIndex, const AVPacket* packet);
     void EncodeAudio(TTargetStream& ost, int sourceIndex, AVFrame* frame);
     // The resampler's and the queue's last samples, then the encoder's.
-    void DrainAudio(TTargetStream& ost);
+    // At a join seam (last false) only whole frames leave the queue: the
+    // rest goes on in the next group's first frames, with no silence
+    // between.
+    void DrainAudio(TTargetStream& ost, bool last = true);
     void WriteVideoStats(TTargetStream& ost, int frameSize, int frameNumber);
     // Two-pass log of an encoded stream: 0, or a negative code with the last error text.
     int OpenPassLog(TTargetStream& ost, int streamIndex);
@@ -571,6 +587,12 @@ public:
     bool Finished() const { return FFinished; }
     bool Failed() const { return FFailed; }
     const String& ErrorMessage() const { return FErrorText; }
+    // The first input that ended before its end (a cut file): where its
+    // reading ended and the length its header states, µs from where its
+    // reading began; -1 when every input was read whole, and for the
+    // length when the header states none.
+    int64_t InputEndedAt() const { return FInputEndedAt; }
+    int64_t InputStatedLength() const { return FInputStatedLength; }
     bool Aborted() const { return FAbort.load(); }
     int DupFrames() const { return FDupFrames; }
     int DropFrames() const { return FDropFrames; }
@@ -662,6 +684,12 @@ private:
     // The end of a join group: what is left of it is encoded, and every
     // stream goes on with the next input and fresh encoders.
     void switchJoinGroup();
+    static bool sameDecoding(const TSourceStream& a, const TSourceStream& b);
+    // How long an ended input of a join lasts on the output's clock (µs).
+    int64_t joinLength(const TSourceFile& input) const;
+    // Opens the decoders of one input's streams that are decoded; an input
+    // of a join gets them only while it is read. Raises on failure.
+    void openInputDecoders(const TSourceFile& input);
     int openEncoder(TTargetStream& ost, bool firstGroup);
     // Loads and configures the "-vhook" plug-ins given since the last
     // output into pending, which joins the task's chain only when the
@@ -689,6 +717,10 @@ private:
     bool FJoinMode = false;
     std::atomic<int> FJoinGroupCount{0};
     std::atomic<int> FJoinGroup{0};
+    // The decoders of an ended join group are being drained: the output
+    // goes on with the next input, so its last picture is not repeated as
+    // at the end of the output.
+    bool FJoinSeam = false;
     // The "-vhook" plug-ins, configured for this task; the count mirrors the
     // chain for readers on other threads.
     std::unique_ptr<TVideoHookChain> FVideoHookChain;
@@ -723,6 +755,7 @@ private:
     bool refuseWithoutFiles();
     void threadMain(TThreadPriority priority);
     String FErrorText;
+    int64_t FInputEndedAt = -1, FInputStatedLength = -1;
     AVIOInterruptCB FReadInterruptCB{};
     AVIOInterruptCB FWriteInterruptCB{};
     std::atomic<int64_t> FReadMark{INT64_MAX};

@@ -512,6 +512,14 @@ void TSknForm::SkinWndProc(TMessage& Message)
                              ? CaptionWidthFor(*reinterpret_cast<const String*>(Message.LParam))
                              : 0;
         return;
+    case CM_CAPTIONBUTTONS:
+        // The program's other windows keep clear of these (a conversion's
+        // preview placed over the caption).
+        Message.Result = FFrameSkinning && Message.LParam != 0 ? 1 : 0;
+        if (Message.Result != 0)
+            *reinterpret_cast<std::vector<TRect>*>(Message.LParam) =
+                CaptionButtonPlaces(FForm != nullptr ? FForm->Width() : 0);
+        return;
     case CM_CONTROLLISTCHANGE:
         // A control put into the window after its controls were skinned (the
         // new buttons of a radio group given other items) is skinned as the

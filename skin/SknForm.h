@@ -312,6 +312,9 @@ public:
     int CaptionTextRightClip() const;
     // The smallest window width that shows Text whole in the caption.
     int CaptionWidthFor(const String& Text) const;
+    // The places of the caption buttons the window can show, in any state
+    // it can be in, at a window width of WindowWidth (window coordinates).
+    std::vector<TRect> CaptionButtonPlaces(int WindowWidth) const;
     // The caption text's place at the last paint.
     TRect CaptionTextRect() const { return FCaptionTextRect; }
     // The window's shape at W x H: every pixel outside the key colour of
@@ -492,4 +495,6 @@ private:
     // Whether the caption button can show in some state of the window
     // (normal or maximised, active or not).
     bool captionButtonCanShow(int Index) const;
+    // A caption button's place at a window width of WindowWidth.
+    TRect captionButtonPlace(const TDataSkinSysButton* Button, int WindowWidth) const;
 };

@@ -509,6 +509,27 @@ bool TSknForm::IsCaptionButtonVisible(int Index) const
     return visible;
 }
 
+TRect TSknForm::captionButtonPlace(const TDataSkinSysButton* sb, int WindowWidth) const
+{
+    const int bw = sb->Bitmap->Width() / std::max(1, sb->Frame);
+    const int bh = sb->Bitmap->Height();
+    int x = 0, y = 0;
+    switch (sb->Align) {
+    case 0: x = sb->XCoord; y = sb->YCoord; break;
+    case 1: x = WindowWidth - sb->XCoord; y = sb->YCoord; break;
+    case 2: case 8: x = FCaptionTextRect.Left - bw - sb->XCoord; y = sb->YCoord; break;
+    case 3: case 9: x = FCaptionTextRect.Right + sb->XCoord; y = sb->YCoord; break;
+    case 100: {
+        const int barLeft = FSkinData->MenuBar ? FSkinData->MenuBar->LeftWidth : 0;
+        x = WindowWidth - sb->XCoord - FRightWidth - barLeft;
+        y = FTopHeight + (FMenuHeight - bh) / 2;
+        break;
+    }
+    default: break;
+    }
+    return TRect{x, y, x + bw, y + bh};
+}
+
 void TSknForm::LayoutCaptionButtons(int WindowWidth)
 {
     for (size_t i = 0; i < FCaptionButtons.size(); ++i) {
@@ -517,24 +538,25 @@ void TSknForm::LayoutCaptionButtons(int WindowWidth)
         const TDataSkinSysButton* sb = button->SkinButton;
         if (!button->Visible || sb->Bitmap->Empty())
             continue;
-        const int bw = sb->Bitmap->Width() / std::max(1, sb->Frame);
-        const int bh = sb->Bitmap->Height();
-        int x = 0, y = 0;
-        switch (sb->Align) {
-        case 0: x = sb->XCoord; y = sb->YCoord; break;
-        case 1: x = WindowWidth - sb->XCoord; y = sb->YCoord; break;
-        case 2: case 8: x = FCaptionTextRect.Left - bw - sb->XCoord; y = sb->YCoord; break;
-        case 3: case 9: x = FCaptionTextRect.Right + sb->XCoord; y = sb->YCoord; break;
-        case 100: {
-            const int barLeft = FSkinData->MenuBar ? FSkinData->MenuBar->LeftWidth : 0;
-            x = WindowWidth - sb->XCoord - FRightWidth - barLeft;
-            y = FTopHeight + (FMenuHeight - bh) / 2;
-            break;
-        }
-        default: break;
-        }
-        button->Rect = TRect{x, y, x + bw, y + bh};
+        button->Rect = captionButtonPlace(sb, WindowWidth);
     }
+}
+
+std::vector<TRect> TSknForm::CaptionButtonPlaces(int WindowWidth) const
+{
+    std::vector<TRect> places;
+    if (FBorderKind == bkNoCaption)
+        return places;
+    for (size_t i = 0; i < FCaptionButtons.size(); ++i) {
+        const TDataSkinSysButton* sb = FCaptionButtons[i]->SkinButton;
+        // The MDI buttons belong to the menu bar, not the caption.
+        if (sb->Bitmap->Empty() || sb->Visibility == 100 || !captionButtonCanShow(int(i)))
+            continue;
+        const TRect r = captionButtonPlace(sb, WindowWidth);
+        if (std::find(places.begin(), places.end(), r) == places.end())
+            places.push_back(r);
+    }
+    return places;
 }
 
 void TSknForm::PaintCaptionButtons(TCanvas* Canvas)

@@ -4,7 +4,7 @@
 //   ffdriver [--path FOLDER] [--level quiet|panic|fatal|error|warning|info|verbose|debug]
 //            [--parse OPTIONS [--presets PRESETS] [--lenient]]
 //   ffdriver [--path FOLDER] [--level LEVEL] --run [--iopts OPTIONS] -i INPUT ...
-//            [--oopts OPTIONS] -o OUTPUT
+//            [--oopts OPTIONS] [--join] -o OUTPUT
 //
 // With --parse the options (and presets) are parsed as an output's option
 // string would be, and the resulting settings, context and library options
@@ -12,7 +12,8 @@
 // With --run a task is built from the inputs (each with the --iopts given
 // before it) and the output, run in this thread, and its log and result
 // ("finished", "stopped" or "failed: " and the error) are printed; the exit
-// code is 0 unless the task failed.
+// code is 0 unless the task failed. With --join the inputs are written one
+// after another into the one output.
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -75,6 +76,7 @@ struct TRunRequest {
     std::vector<std::pair<AnsiString, String>> Inputs;  // options, name
     AnsiString OutputOptions;
     String Output;
+    bool Join = false;
 };
 
 int runTask(const TRunRequest& request)
@@ -87,7 +89,7 @@ int runTask(const TRunRequest& request)
                 throw Exception(task.LastErrorText());
         }
         task.ParseOptions(request.OutputOptions);
-        if (task.OpenOutput(request.Output) < 0)
+        if (task.OpenOutput(request.Output, request.Join) < 0)
             throw Exception(task.LastErrorText());
     } catch (const Exception& e) {
         CheckSynchronize();
@@ -139,12 +141,14 @@ int run(const QStringList& args)
             inputOptions.clear();
         } else if (args[i] == QLatin1String("--oopts") && i + 1 < args.size()) {
             runRequest.OutputOptions = args[++i].toUtf8();
+        } else if (args[i] == QLatin1String("--join")) {
+            runRequest.Join = true;
         } else if (args[i] == QLatin1String("-o") && i + 1 < args.size()) {
             runRequest.Output = args[++i];
         } else {
             std::fprintf(stderr, "usage: ffdriver [--path FOLDER] [--level LEVEL] [--parse OPTIONS [--presets TEXT] [--lenient]]\n"
                                  "       ffdriver [--path FOLDER] [--level LEVEL] --run [--iopts OPTIONS] -i INPUT ... "
-                                 "[--oopts OPTIONS] -o OUTPUT\n");
+                                 "[--oopts OPTIONS] [--join] -o OUTPUT\n");
             return 2;
         }
     }

@@ -172,6 +172,8 @@ void TPreviewPicture::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     // the form follows the pointer while the button is held. A move handed
     // to a window manager at the press would go on after a quick click's
     // release and drag the window with no button held.
+    if (auto* preview = dynamic_cast<TPreviewForm*>(GetParentForm(this)))
+        preview->AcceptFocus();
     if (Button == mbLeft)
         if (TCustomForm* form = GetParentForm(this))
             form->StartMoveSize(HTCAPTION, ClientToScreen(TPoint{X, Y}));
@@ -192,6 +194,28 @@ TPreviewForm::TPreviewForm(std::function<void()> onClosed, TPreviewKeepClear kee
     FPictureControl = picture.release();  // the form owns its components
     FPictureControl->SetParent(this);
     FPictureControl->SetAlign(alClient);
+}
+
+void TPreviewForm::AdjustWindowFlags(Qt::WindowFlags& Flags) const
+{
+    if (FRefusesFocus)
+        Flags |= Qt::WindowDoesNotAcceptFocus;
+}
+
+void TPreviewForm::AcceptFocus()
+{
+    if (!FRefusesFocus)
+        return;
+    FRefusesFocus = false;
+    if (!HandleAllocated())
+        return;
+    // Told in place: the window stays where it is, shown.
+    QWidget* w = Widget();
+    const Qt::WindowFlags flags = w->windowFlags() & ~Qt::WindowDoesNotAcceptFocus;
+    w->overrideWindowFlags(flags);
+    if (w->windowHandle() != nullptr)
+        w->windowHandle()->setFlags(flags);
+    w->activateWindow();
 }
 
 void TPreviewForm::closeQuery(TObject*, bool& CanClose)
@@ -231,7 +255,14 @@ void TPreviewForm::fitFirstFrame(int Width, int Height)
     FSourceWidth = Width;
     FSourceHeight = Height;
     place();
-    Show();
+    // A preview opens while the user works in the program's window (types
+    // into its list or a dialog): it shows without taking the activation,
+    // so that no key meant for that window lands in the preview. The window
+    // manager hears it too (a user time of 0 at the map); the user gives
+    // the preview the activation by pressing on it, as any window.
+    HandleNeeded();
+    Widget()->setAttribute(Qt::WA_ShowWithoutActivating);
+    SetVisible(true);
     // Shown, the window may have gained a frame of its own (a skin's).
     place();
 }

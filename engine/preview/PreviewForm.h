@@ -72,6 +72,9 @@ public:
     void WorkAreaChanged(const std::vector<TRect>& Before) override;
     int FrameNumber() const { return FFrameNumber; }
     TPreviewPicture* Picture() const { return FPictureControl; }
+    // The user pressed on the window: from now on it takes the input focus
+    // as any window does, and takes it now.
+    void AcceptFocus();
 
 protected:
     // A frame that comes around the window after it was placed (a skin's)
@@ -81,6 +84,10 @@ protected:
     // when it maps it (fluxbox does, whatever place the window asks for)
     // would leave it over the program's list: put back where it was placed.
     void BoundsChanged(bool Moved, bool Resized) override;
+    // Until the user presses on it, the window refuses the input focus:
+    // window managers that focus every new window whatever it asks (fluxbox,
+    // icewm) would give it the keys the user types into another window.
+    void AdjustWindowFlags(Qt::WindowFlags& Flags) const override;
 
 private:
     void closeQuery(TObject* Sender, bool& CanClose);
@@ -115,6 +122,7 @@ private:
     int FPutBacks = 0;
     TPreviewPicture* FPictureControl;  // owned by the form
     bool FShownOnce = false;
+    bool FRefusesFocus = true;
     int FFrameNumber = 0;
 };
 

@@ -1,8 +1,12 @@
 #include "platform/controls/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWindow>
 
@@ -67,12 +71,69 @@ void takeKeyboard(QWidget& Window)
     Window.activateWindow();
 }
 
+// The toolkit's file dialog reads typed text with a double quote in it as
+// several names, each between quotes ("a.avi" "b.avi"), and looks for what
+// stands between the quotes: a single name holding one (say "hi".avi)
+// would not be found, or be saved under another name. Typed text that names
+// an existing file or folder as a whole is that one name; so is any text a
+// save dialog is given that does not begin with a quote. Everything else
+// (the several names, a name picked from the list) is the toolkit's.
+class TFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    // What the user chose.
+    QStringList Chosen() const { return FTyped.isEmpty() ? selectedFiles() : QStringList{FTyped}; }
+
+    void accept() override
+    {
+        FTyped.clear();
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString text = edit != nullptr ? edit->text() : QString();
+        if (!text.contains(u'"')) {
+            QFileDialog::accept();
+            return;
+        }
+        const QFileInfo whole(directory().absoluteFilePath(text));
+        const bool saving = acceptMode() == AcceptSave;
+        if (!whole.exists() && !(saving && !text.startsWith(u'"') && whole.dir().exists())) {
+            QFileDialog::accept();
+            return;
+        }
+        if (whole.isDir() && fileMode() != Directory) {
+            // Into the folder, as the toolkit does with a folder's name.
+            setDirectory(whole.absoluteFilePath());
+            edit->clear();
+            return;
+        }
+        if (fileMode() == Directory && !whole.isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        QString path = whole.absoluteFilePath();
+        if (saving) {
+            if (whole.suffix().isEmpty() && !defaultSuffix().isEmpty())
+                path += u'.' + defaultSuffix();
+            const QString question = tr("%1 already exists.\nDo you want to replace it?");
+            if (QFileInfo::exists(path) && !testOption(DontConfirmOverwrite) &&
+                QMessageBox::warning(this, windowTitle(), question.arg(QFileInfo(path).fileName()),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                return;
+        }
+        FTyped = path;
+        QDialog::accept();
+    }
+
+private:
+    QString FTyped;  // the one name taken whole from the typed text
+};
+
 // Runs a toolkit file dialog modally in the application's own loop, as a
 // form's ShowModal does, rather than in a loop of the toolkit's: the program
 // ending (a termination signal at log-out) ends the dialog with it, where
 // the toolkit's loop would keep the process alive until someone answered.
 // True when the user accepted it.
-bool runFileDialog(QFileDialog& Dialog)
+bool runFileDialog(TFileDialog& Dialog)
 {
     if (Application == nullptr)
         return Dialog.exec() == QDialog::Accepted;
@@ -124,13 +185,13 @@ bool IDialogService::ExecuteSave(TOpenDialog& Dialog)
     QStringList filters;
     for (const auto& entry : TOpenDialog::ParseFilter(Dialog.Filter()))
         filters.push_back(entry.Name + QStringLiteral(" (") + entry.Patterns.join(QChar(' ')) + QChar(')'));
-    QFileDialog dialog(nullptr, Dialog.Title(), Dialog.InitialDir());
+    TFileDialog dialog(nullptr, Dialog.Title(), Dialog.InitialDir());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(Dialog.DefaultExt());
-    if (!runFileDialog(dialog) || dialog.selectedFiles().isEmpty())
+    if (!runFileDialog(dialog) || dialog.Chosen().isEmpty())
         return false;
-    Dialog.SetFileName(dialog.selectedFiles().front());
+    Dialog.SetFileName(dialog.Chosen().front());
     Dialog.SetFilterIndex(int(filters.indexOf(dialog.selectedNameFilter())) + 1);
     return true;
 }
@@ -201,7 +262,7 @@ public:
         QStringList filters;
         for (const auto& entry : TOpenDialog::ParseFilter(Dialog.Filter()))
             filters.push_back(entry.Name + QStringLiteral(" (") + entry.Patterns.join(QChar(' ')) + QChar(')'));
-        QFileDialog dialog(nullptr, Dialog.Title(), Dialog.InitialDir());
+        TFileDialog dialog(nullptr, Dialog.Title(), Dialog.InitialDir());
         dialog.setNameFilters(filters);
         if (Dialog.FilterIndex() >= 1 && Dialog.FilterIndex() <= filters.size())
             dialog.selectNameFilter(filters[Dialog.FilterIndex() - 1]);
@@ -209,7 +270,7 @@ public:
                                                                           : QFileDialog::ExistingFile);
         if (!runFileDialog(dialog))
             return false;
-        for (const QString& f : dialog.selectedFiles())
+        for (const QString& f : dialog.Chosen())
             Dialog.Files()->Add(f);
         Dialog.SetFilterIndex(int(filters.indexOf(dialog.selectedNameFilter())) + 1);
         return true;
@@ -217,12 +278,12 @@ public:
 
     bool BrowseForFolder(const String& Caption, String& Folder) override
     {
-        QFileDialog dialog(nullptr, Caption, Folder);
+        TFileDialog dialog(nullptr, Caption, Folder);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
-        if (!runFileDialog(dialog) || dialog.selectedFiles().isEmpty() || dialog.selectedFiles().front().isEmpty())
+        if (!runFileDialog(dialog) || dialog.Chosen().isEmpty() || dialog.Chosen().front().isEmpty())
             return false;
-        Folder = dialog.selectedFiles().front();
+        Folder = dialog.Chosen().front();
         return true;
     }
 

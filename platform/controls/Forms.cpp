@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegion>
@@ -1745,6 +1746,20 @@ void TApplication::sessionEnding()
 void TApplication::Terminate()
 {
     FTerminated = true;
+    // The program's own modal loops end at the flag; a dialog of the
+    // toolkit's that runs a loop of its own (the file dialog's "File not
+    // found" box, its questions) knows nothing of it and would keep the
+    // program until someone answered it: each is cancelled, so that the
+    // loops around it come back and see the flag.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        std::vector<QPointer<QDialog>> dialogs;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible())
+                dialogs.emplace_back(dialog);
+        for (const QPointer<QDialog>& dialog : dialogs)
+            if (dialog != nullptr && dialog->isVisible())
+                dialog->reject();
+    }
     // Wakes a loop waiting for events.
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);

@@ -112,6 +112,12 @@ enum : UINT {
     // that caption whole beside its caption's buttons; 0 when nothing draws
     // the frame but the window system.
     CM_CAPTIONWIDTH = CM_BASE + 80,
+    // Asked of a form whose frame the program draws (LParam a
+    // std::vector<TRect>*): the places of the caption buttons the frame can
+    // show at the window's present width, in window coordinates; 0 when
+    // nothing draws the frame but the window system (the list is left as
+    // it was).
+    CM_CAPTIONBUTTONS = CM_BASE + 81,
     CN_BASE = 0xBC00,
     CN_COMMAND = CN_BASE + WM_COMMAND, CN_HSCROLL = CN_BASE + WM_HSCROLL, CN_VSCROLL = CN_BASE + WM_VSCROLL,
     CN_KEYDOWN = CN_BASE + WM_KEYDOWN, CN_CHAR = CN_BASE + WM_CHAR, CN_SYSKEYDOWN = CN_BASE + WM_SYSKEYDOWN,

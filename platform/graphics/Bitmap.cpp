@@ -169,7 +169,8 @@ QImage read32BitRows(const QByteArray& data)
         return QImage();
     const int height = std::abs(rawHeight);
     const int64_t offset = readLE32(data, 10);
-    if (!rowsFit(data, offset, int64_t(width) * 4, height))
+    if (!rowsFit(data, offset, int64_t(width) * 4, height) ||
+        uint64_t(width) * 4 * uint64_t(height) > PictureLimitBytes)
         return QImage();
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
@@ -640,7 +641,7 @@ void TBitmap::loadFromData(const QByteArray& data)
     // carry their alpha there, so those rows are taken as they are.
     QImage image = coreHeader ? QImage() : read32BitRows(data);
     if (image.isNull())
-        image = QImage::fromData(data, "BMP");
+        image = ReadPicture(data, "BMP");
     if (image.isNull())
         throw EInvalidGraphic(LoadResString(GraphicsConsts::SInvalidBitmap));
     TPixelFormat format = pf32bit;

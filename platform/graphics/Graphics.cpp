@@ -1,6 +1,8 @@
 #include "platform/graphics/Graphics.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
@@ -946,6 +948,18 @@ void TIcon::SetWidth(int)
 void TIcon::SetHeight(int)
 {
     throw EInvalidGraphicOperation(LoadResString(GraphicsConsts::SChangeIconSize));
+}
+
+QImage ReadPicture(const QByteArray& Data, const QByteArray& Format)
+{
+    QBuffer buffer;
+    buffer.setData(Data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, Format);
+    // The toolkit's readers measure a picture as this does, but their own
+    // default differs from release to release.
+    reader.setAllocationLimit(int(PictureLimitBytes >> 20));
+    return reader.read();
 }
 
 namespace {

@@ -275,6 +275,19 @@ private:
 
 class TGraphic;
 
+// The most memory one decoded picture may take, for every reader of
+// pictures in the program (bitmaps, icons, PNG, JPEG): the header of a file
+// of a few hundred bytes may declare a picture of gigabytes, which is
+// refused before its pixels are allocated. Counted as the picture's decoded
+// bytes; a 36-megapixel photograph takes 138 MB of them.
+constexpr size_t PictureLimitBytes = size_t(256) << 20;
+
+// Reads a picture from Data with the toolkit's reader of Format ("PNG",
+// "BMP"; empty: whichever the data's signature names), under
+// PictureLimitBytes. A null image when the data cannot be read or the
+// picture is larger.
+QImage ReadPicture(const QByteArray& Data, const QByteArray& Format);
+
 // Drawing with the original conventions: rectangles exclude their right and
 // bottom edges, lines exclude their end point, text is drawn with the
 // font's colour over the brush (none when the brush is bsClear). Every

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <exception>
 
-#include <QImageReader>
-
 extern "C" {
 #include <jpeglib.h>
 #include <jerror.h>
@@ -153,15 +151,25 @@ struct DecodeOptions {
     bool Grayscale;
     int ScaleDenom;
     bool Fast;
-    size_t LimitBytes;  // the most memory a picture may take; 0: no limit
+    size_t LimitBytes;  // the most memory the decoded picture may take; 0: no limit
 };
 
-// The toolkit's own limit for reading a picture: the header of a few
-// hundred bytes may declare a picture of gigabytes.
-size_t pictureLimitBytes()
+// A picture of several scans (a progressive one) is held as coefficients
+// while it is read: two bytes for each sample of each component, in whole
+// blocks. For a picture within the limit that is at most twice its decoded
+// bytes (four components against a decoded pixel's four bytes, one against
+// a grey pixel's one), whatever it is decoded as; the library's other
+// buffers hold a few lines.
+size_t coefficientBytes(const jpeg_decompress_struct* cinfo)
 {
-    const int megabytes = QImageReader::allocationLimit();
-    return megabytes > 0 ? size_t(megabytes) << 20 : 0;
+    size_t bytes = 0;
+    for (int i = 0; i < cinfo->num_components; ++i) {
+        const jpeg_component_info& c = cinfo->comp_info[i];
+        const auto roundUp = [](size_t n, size_t m) { return m == 0 ? n : (n + m - 1) / m * m; };
+        bytes += roundUp(c.width_in_blocks, size_t(c.h_samp_factor)) *
+                 roundUp(c.height_in_blocks, size_t(c.v_samp_factor)) * DCTSIZE2 * sizeof(JCOEF);
+    }
+    return bytes;
 }
 
 // Returns 0 on success, else the library's message code. Out receives the
@@ -178,9 +186,6 @@ int decode(jpeg_decompress_struct* cinfo, ErrorManager* err, SourceManager* src,
         return err->Code != 0 ? err->Code : -1;
     }
     jpeg_create_decompress(cinfo);
-    // The library's own buffers (a progressive picture's coefficients) keep
-    // within the limit as well: beyond it the library fails.
-    cinfo->mem->max_memory_to_use = long(opt->LimitBytes);
     src->Pub.init_source = initSource;
     src->Pub.fill_input_buffer = fillInputBuffer;
     src->Pub.skip_input_data = skipInputData;
@@ -210,6 +215,12 @@ int decode(jpeg_decompress_struct* cinfo, ErrorManager* err, SourceManager* src,
     const size_t lineBytes = (size_t(cinfo->output_width) * pixelBytes + 3) / 4 * 4;
     if (opt->LimitBytes != 0 && cinfo->output_height != 0 &&
         lineBytes > opt->LimitBytes / size_t(cinfo->output_height))
+        ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
+    // The library keeps its own buffers unlimited (a limit of its own would
+    // refuse acceptable pictures for their coefficients); those of a picture
+    // no acceptable picture would need are refused here, before they exist.
+    if (opt->LimitBytes != 0 && jpeg_has_multiple_scans(cinfo) &&
+        coefficientBytes(cinfo) / 2 > opt->LimitBytes)
         ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
     jpeg_start_decompress(cinfo);
     const int width = int(cinfo->output_width);
@@ -379,7 +390,7 @@ void TJPEGImage::LoadFromStream(TStream* Stream)
     src->StartOfFile = true;
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
-    const DecodeOptions opt{FGrayscale, 1 << int(FScale), FPerformance == jpBestSpeed, pictureLimitBytes()};
+    const DecodeOptions opt{FGrayscale, 1 << int(FScale), FPerformance == jpBestSpeed, PictureLimitBytes};
     QImage image;
     const int code = decode(&cinfo, &err, src.get(), &opt, &image);
     if (code != 0 || failure)

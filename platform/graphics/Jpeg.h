@@ -56,8 +56,8 @@ public:
     // Reads one JPEG from the stream's position and leaves the position
     // after its last byte read. EJPEG ("JPEG error #n", n the library's
     // message code) on damaged data, and before decoding anything on a
-    // picture whose decoded pixels would pass the toolkit's image-reading
-    // limit (QImageReader::allocationLimit); the image is then unchanged.
+    // picture whose decoded pixels would pass PictureLimitBytes (at the
+    // scale read); the image is then unchanged.
     void LoadFromStream(TStream* Stream) override;
     // EJPEG when empty.
     void SaveToStream(TStream* Stream) const override;

@@ -99,7 +99,7 @@ void TPngImage::LoadFromStream(TStream* Stream)
         if (std::memcmp(head + 4, "IEND", 4) == 0)
             break;
     }
-    const QImage image = QImage::fromData(data, "PNG");
+    const QImage image = ReadPicture(data, "PNG");
     if (image.isNull())
         invalid();
     FImage = normalised(image);

@@ -172,7 +172,7 @@ TEST_F(OptionStringTest, ASourceKeepsTheShapeItIsShownAt)
         {"MPEG-I Movie (*.mpg)", 720, 576, 16.0f / 9, false, "16:9", "setdar=16:9,scale=720:576"},
         {"MPEG-I Movie (*.mpg)", 720, 576, 4.0f / 3, false, "4:3", "setdar=4:3,scale=720:576"},
         {"MPEG-I Movie (*.mpg)", 720, 480, 4.0f / 3, true, "4:3", "setdar=4:3,scale=720:480"},
-        {"MPEG-I Movie (*.mpg)", 704, 576, 2.21f, false, "221:100", "setdar=221:100,scale=704:576"},
+        {"MPEG-I Movie (*.mpg)", 704, 576, 2.21f, false, "221:100", "setdar=221:100,scale=858:576"},
         {"MPEG-I Movie (*.mpg)", 640, 480, 4.0f / 3, false, "1.333", "setdar=1.333,scale=640:480"},
         {"MPEG-I Movie (*.mpg)", 640, 480, -1.0f, false, "1.333", "setdar=1.333,scale=640:480"},
         {"DVD Video PAL Movie (*.mpg)", 720, 576, 4.0f / 3, true, "16:9",
@@ -201,6 +201,53 @@ TEST_F(OptionStringTest, ASourceKeepsTheShapeItIsShownAt)
     v.chkKeepAspect = true;
     source.DisplayAspect = -1.0;
     EXPECT_EQ(Build(v, source).VideoFilters.toStdString(), "setdar=16:9,scale=540:576,pad=720:576:90:0:black");
+}
+
+// MPEG-1 names its pixels' shape from a table whose widest is 1.48: a
+// source whose own size needs pixels it cannot name within 3 % is scaled to
+// the nearest width it can, keeping its height, letterbox included; what it
+// can name stays as it is, and so do other codecs and chosen sizes. The
+// file's shape is what the stored pixel shape gives.
+TEST_F(OptionStringTest, MpegOneScalesASourceWhosePixelsItCannotName)
+{
+    struct Case {
+        const char* Desc;
+        int Width, Height;
+        float Shown;
+        const char* Size;  // null: the profile's "Original"
+        int Aspect;        // grpAspectRatio: 0 Auto, 1 4:3, 2 16:9
+        bool Keep;
+        const char* Chain;
+        double File;  // the shape the file shows
+    };
+    const Case cases[] = {
+        {"MPEG-I Movie (*.mpg)", 480, 576, 4.0f / 3, nullptr, 0, false, "setdar=4:3,scale=518:576", 518 / 576.0 / 0.6735},
+        {"MPEG-I Movie (*.mpg)", 352, 576, 4.0f / 3, nullptr, 0, true, "setdar=4:3,scale=518:576", 518 / 576.0 / 0.6735},
+        {"M1V Format no audio (*.m1v)", 480, 576, 4.0f / 3, nullptr, 0, false, "setdar=4:3,scale=518:576",
+         518 / 576.0 / 0.6735},
+        {"MPEG-I Movie (*.mpg)", 1920, 1080, -1.0f, nullptr, 1, true, "setdar=4:3,scale=1730:810,pad=1730:1080:0:135:black",
+         1730 / 1080.0 / 1.2015},
+        // Within 3 %: as it was, the file a little off.
+        {"MPEG-I Movie (*.mpg)", 720, 576, 4.0f / 3, nullptr, 0, false, "setdar=4:3,scale=720:576", 720 / 576.0 / 0.9157},
+        {"MPEG-I Movie (*.mpg)", 640, 480, -1.0f, nullptr, 0, false, "setdar=1.333,scale=640:480", 640 / 480.0},
+        // Another codec, or a size the user chose, keeps its size.
+        {"MPEG-II Movie (*.mpg)", 480, 576, 4.0f / 3, nullptr, 0, false, "setdar=4:3,scale=480:576", 4.0 / 3},
+        {"MPEG-I Movie (*.mpg)", 640, 480, -1.0f, "480x576", 1, false, "setdar=4:3,scale=480:576", 480 / 576.0 / 0.6735},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Desc << " " << c.Width << "x" << c.Height << " at " << c.Shown << " size "
+                                        << (c.Size ? c.Size : "Original") << " aspect " << c.Aspect);
+        TSourceStreamInfo source = SourceOf(c.Width, c.Height);
+        source.DisplayAspect = c.Shown;
+        TOptionValues v = Values(c.Desc, source);
+        if (c.Size != nullptr)
+            v.cmbFrameSize.Text = QString::fromLatin1(c.Size);
+        v.grpAspectRatio.ItemIndex = c.Aspect;
+        v.chkKeepAspect = c.Keep;
+        const TBuiltOutputOptions out = Build(v, source);
+        EXPECT_EQ(out.VideoFilters.toStdString(), c.Chain);
+        EXPECT_NEAR(out.FileAspect, c.File, c.File * 1e-3);
+    }
 }
 
 TEST_F(OptionStringTest, AnEmptyChainGivesNoVideoFilterOption)

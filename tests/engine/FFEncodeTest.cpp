@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <random>
@@ -378,11 +379,14 @@ TEST_F(FFEncodeTest, APausedRunStandsStillAndThenWritesTheSameBytes)
     }
 }
 
-// The frame rate a task reports counts its working time: a pause longer
-// than the whole conversion's work leaves it above frames / pause, which a
-// rate over the time since the start (pause included) can never reach.
+// The frame rate a task reports counts its working time: after a pause the
+// working time the rate implies (frames / rate) is shorter than the whole
+// run by nearly the pause, where a rate over the time since the start
+// (pause included) would imply the whole run. Half the pause is the line
+// between them, whatever the machine's speed makes of the work.
 TEST_F(FFEncodeTest, TheFrameRateAfterAPauseLeavesThePausedTimeOut)
 {
+    using Clock = std::chrono::steady_clock;
     TFFEncoder encoder(nullptr);
     encoder.SetProgressInterval(100);
     // Rate emulation: past one second of work the rate is reported.
@@ -391,26 +395,34 @@ TEST_F(FFEncodeTest, TheFrameRateAfterAPauseLeavesThePausedTimeOut)
     log.Attach(encoder);
     const auto attached = encoder.OnProgress;
     bool paused = false;
+    Clock::time_point pausedAt;
     encoder.OnProgress = TFFEncoder::TProgressEvent::FromFunction([&](TObject* sender, PProgressInfo info) {
         attached(sender, info);
         if (info->FPS > 0 && !paused) {
             paused = true;
+            pausedAt = Clock::now();
             encoder.Pause();
         }
     });
+    const Clock::time_point start = Clock::now();
     encoder.StartTask(1);
     ASSERT_TRUE(serveUntil([&] { return encoder.Paused() || log.Final(); }));
     ASSERT_FALSE(log.Final()) << "the run ended before a rate was reported";
     constexpr int pauseMs = 3500;
     for (int turn = 0; turn < pauseMs / 20; ++turn)
         CheckSynchronize(20);
+    const double pausedS = std::chrono::duration<double>(Clock::now() - pausedAt).count();
     encoder.Resume();
     ASSERT_TRUE(serveUntil([&] { return log.Final(); }));
+    const double runS = std::chrono::duration<double>(Clock::now() - start).count();
     std::lock_guard guard(log.Lock);
     const auto last = std::find_if(log.Progress.rbegin(), log.Progress.rend(),
                                    [](const TProgressInfo& p) { return p.FPS > 0 && p.FrameNumber > 0; });
     ASSERT_NE(last, log.Progress.rend());
-    EXPECT_GT(last->FPS, last->FrameNumber * 1000 / pauseMs) << last->FrameNumber << " frames";
+    // The shortest working time the rounded rate allows.
+    const double impliedS = last->FrameNumber / (last->FPS + 0.5);
+    EXPECT_LT(impliedS, runS - pausedS / 2) << last->FrameNumber << " frames at " << last->FPS << " a second, run "
+                                             << runS << " s, paused " << pausedS << " s";
 }
 
 TEST_F(FFEncodeTest, StopFromTheTenthReportKeepsEveryReportedFrame)
@@ -956,6 +968,52 @@ TEST_F(FFEncodeTest, SetOutputRefusesAnOutputThatCouldNotBeMade)
                   QStringList{QStringLiteral("existing.m1v")});
         EXPECT_EQ(readAll(existing), QByteArray("keep me"));
     }
+}
+
+// An output name that is a folder is refused before anything is converted,
+// with the system's reason, whether the folder was there when the output
+// was set or came when the task started; one that comes while the task
+// converts fails it at the end with the same reason, and stays a folder.
+TEST_F(FFEncodeTest, AnOutputThatIsAFolderIsRefusedWithTheSystemsReason)
+{
+    const String folder = path(QStringLiteral("x.mpg"));
+    const String isFolder = folder + QStringLiteral(": Is a directory");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    TOutputOptions out;
+    out.Options = "-f mpeg1video";
+    {
+        TFFEncoder encoder(nullptr);
+        ASSERT_EQ(encoder.AddTask(fixture("clip64x48.avi")), 0);
+        EXPECT_LT(encoder.SetOutput(0, folder, &out), 0);
+        EXPECT_EQ(encoder.LastError(), isFolder);
+    }
+    ASSERT_TRUE(QDir().rmdir(folder));
+    {
+        TFFEncoder encoder(nullptr);
+        ASSERT_EQ(encoder.AddTask(fixture("clip64x48.avi")), 0);
+        ASSERT_EQ(encoder.SetOutput(0, folder, &out), 0) << encoder.LastError().toStdString();
+        ASSERT_TRUE(QDir().mkdir(folder));
+        TEventLog log;
+        log.Attach(encoder);
+        encoder.StartTask(0);
+        ASSERT_EQ(log.Records.size(), 2u);
+        EXPECT_TRUE(log.Records[0].Failed);
+        EXPECT_EQ(log.Records[0].ErrorMessage, isFolder);
+    }
+    ASSERT_TRUE(QDir().rmdir(folder));
+    {
+        TCustomFFmpeg task;
+        ASSERT_GE(task.OpenInput(nullptr, fixture("clip64x48.avi")), 0) << task.LastErrorText().toStdString();
+        task.ParseOptions("-f mpeg1video");
+        ASSERT_GE(task.OpenOutput(folder), 0) << task.LastErrorText().toStdString();
+        ASSERT_TRUE(QDir().mkdir(folder));
+        task.Start();
+        EXPECT_TRUE(task.Failed());
+        EXPECT_EQ(task.ErrorMessage(), QStringLiteral("Could not replace \"%1\" with the converted file: Is a directory").arg(folder));
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("x.mpg")});
 }
 
 // Tasks may be built in any order: a task built earlier has its input

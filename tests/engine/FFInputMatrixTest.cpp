@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -647,33 +648,76 @@ protected:
 
 };
 
-// A file cut short is reported however little of it is lost; a whole file
-// is not, even where its sound ends a little after its pictures.
-TEST_F(FFInputWarningsTest, ACutFileIsReportedHoweverLittleIsMissing)
+// A file cut short is reported however little of it is lost, with the
+// length its container states or, where it states none, as cut; a whole
+// file is not, even where its sound ends a little after its pictures, its
+// time stamps start late, or it is two recordings joined end to end.
+TEST_F(FFInputWarningsTest, ACutFileIsReportedAndAWholeOneNot)
 {
-    const QString whole = path("whole.mp4");
-    ASSERT_TRUE(make("-f lavfi -i testsrc2=s=160x120:r=25:d=4 -f lavfi -i sine=f=440:r=48000:d=4.03 -c:v libx264 "
-                     "-preset ultrafast -c:a aac -movflags +faststart",
-                     whole));
-    const QByteArray bytes = readBytes(whole);
+    const char* const av = "-f lavfi -i testsrc2=s=160x120:r=25:d=4 -f lavfi -i sine=f=440:r=48000:d=4.03";
     const struct {
-        int PerMille;  // of the file's bytes that are left
-        bool Cut;
-    } cases[] = {{1000, false}, {999, true}, {990, true}, {950, true}, {600, true}};
+        const char* File;
+        const char* Make;  // the generator's arguments after the sources
+    } made[] = {
+        {"whole.mp4", "-c:v libx264 -preset ultrafast -c:a aac -movflags +faststart"},
+        {"whole.mkv", "-c:v libx264 -preset ultrafast -c:a aac"},
+        {"whole.avi", "-c:v mpeg4 -c:a libmp3lame"},
+        {"whole.ts", "-c:v mpeg2video -c:a mp2"},
+        {"late.mp4", "-c:v libx264 -preset ultrafast -c:a aac -output_ts_offset 10"},
+        {"late.mkv", "-c:v libx264 -preset ultrafast -c:a aac -output_ts_offset 10"},
+        {"late.ts", "-c:v mpeg2video -c:a mp2 -output_ts_offset 10"},
+    };
+    for (const auto& m : made)
+        ASSERT_TRUE(make((std::string(av) + " " + m.Make).c_str(), path(m.File))) << m.File;
+    // Two recordings joined end to end: the first one's header is read.
+    const QByteArray recording = readBytes(path("whole.ts"));
+    ASSERT_TRUE(writeBytes(path("joined.ts"), recording + recording));
+
+    const struct {
+        const char* File;
+        int PerMille;       // of the file's bytes that are left
+        const char* Said;   // what the report says after the time read; nullptr: no report
+    } cases[] = {
+        {"whole.mp4", 1000, nullptr},
+        {"whole.mp4", 990, " of the 00:00:04.0"},
+        {"whole.mp4", 950, " of the 00:00:04.0"},
+        {"whole.mp4", 600, " of the 00:00:04.0"},
+        {"whole.mp4", 300, " of the 00:00:04.0"},
+        {"whole.mkv", 1000, nullptr},
+        {"whole.mkv", 950, " of the 00:00:04.0"},
+        {"whole.mkv", 600, " of the 00:00:04.0"},
+        // The total its header counts, not the length of what is left.
+        {"whole.avi", 1000, nullptr},
+        {"whole.avi", 950, " of the 00:00:04.0"},
+        // A transport stream states no length: its last packet is cut short.
+        {"whole.ts", 1000, nullptr},
+        {"whole.ts", 950, ", where the file is cut short"},
+        {"whole.ts", 600, ", where the file is cut short"},
+        {"late.mp4", 1000, nullptr},
+        {"late.mkv", 1000, nullptr},
+        {"late.ts", 1000, nullptr},
+        {"joined.ts", 1000, nullptr},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.PerMille);
-        const QString input = path("cut.mp4");
-        ASSERT_TRUE(writeBytes(input, bytes.left(bytes.size() * c.PerMille / 1000)));
-        const QStringList said = convert(input, "-target ntsc-vcd -threads 1");
-        const auto line = std::find_if(said.cbegin(), said.cend(), [](const QString& l) {
-            return l.contains(QLatin1String("the input ended at"));
-        });
-        ASSERT_EQ(line != said.cend(), c.Cut) << said.join(QLatin1Char('\n')).toStdString();
-        if (c.Cut) {
-            EXPECT_TRUE(line->startsWith(input + QStringLiteral(": the input ended at 00:00:0")) &&
-                        line->contains(QStringLiteral("of the 00:00:04.")))
-                << line->toStdString();
+        SCOPED_TRACE(std::string(c.File) + " " + std::to_string(c.PerMille));
+        const QByteArray bytes = readBytes(path(c.File));
+        qsizetype keep = bytes.size() * c.PerMille / 1000;
+        // Cut inside a transport stream's packet, never on its edge.
+        if (c.PerMille < 1000 && QByteArray(c.File).endsWith(".ts") && keep % 188 == 0)
+            keep -= 94;
+        const QString input = path("in") + QFileInfo(QString::fromLatin1(c.File)).suffix().prepend(QLatin1Char('.'));
+        ASSERT_TRUE(writeBytes(input, bytes.left(keep)));
+        const QStringList said = convert(input, "-f mpeg -c:v mpeg1video -c:a mp2 -threads 1");
+        const QStringList reports = said.filter(QStringLiteral("the input ended at"));
+        if (!c.Said) {
+            EXPECT_TRUE(reports.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+            continue;
         }
+        ASSERT_EQ(reports.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+        const QRegularExpression line(QLatin1Char('^') + QRegularExpression::escape(input) +
+                                      QStringLiteral(": the input ended at 00:00:0[0-4]\\.\\d\\d") +
+                                      QRegularExpression::escape(QString::fromLatin1(c.Said)));
+        EXPECT_TRUE(line.match(reports[0]).hasMatch()) << reports[0].toStdString();
     }
 }
 

@@ -1,12 +1,18 @@
 // Joining inputs into one output: three clips of two sizes written one after
-// another with continuous time stamps and progress over the whole, and the
-// refusals of the encoder's SetOutput.
+// another with continuous time stamps and progress over the whole, the
+// refusals of the encoder's SetOutput, and joins of clips whose pictures
+// carry their numbers, set against the ffmpeg tool playing the same files
+// from a list one after another.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/AVCodecStubs.h"
 #include "engine/AVFormatStubs.h"
@@ -15,6 +21,7 @@
 #include "engine/FFmpeg.h"
 #include "platform/rtl/Thread.h"
 #include "tests/harness/Fixtures.h"
+#include "tests/harness/RunTool.h"
 
 namespace {
 
@@ -352,5 +359,237 @@ TEST_F(FFJoinTest, TheGroupAndThePlugInCountCanBeWatchedWhileTheTaskRuns)
     EXPECT_EQ(task.JoinGroup(), 1);
     EXPECT_EQ(task.VideoHookCount(), 0);  // released with the conversion
 }
+
+// ---- joins of numbered clips, against the tool's list of files ----
+
+// One clip: its pictures and sound (s), where its pictures start in it, and
+// where its time stamps start.
+struct TClip {
+    double Video = 1, Audio = 1;
+    double VideoFrom = 0;
+    double Stamps = 0;
+};
+
+const TClip kPlain{};
+const TClip kVideoEndsEarly{.Video = 0.6};
+const TClip kVideoStartsLate{.Video = 0.7, .VideoFrom = 0.3};
+const TClip kSoundEndsEarly{.Audio = 0.5};
+const TClip kStampsFromTen{.Stamps = 10};
+
+struct TJoinCase {
+    const char* Name;
+    std::vector<TClip> Clips;
+    const char* Extension;
+    const char* Codec;  // the video encoder's arguments
+    // The list's clock starts at the first clip's earliest sound, which an
+    // MP4 file places (its encoder's priming) before the clip's start: the
+    // tool shows the first picture once more at the output's start.
+    bool ToolStartsEarlier = false;
+};
+void PrintTo(const TJoinCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+std::vector<TClip> repeated(const TClip& clip, int count, double seconds)
+{
+    TClip c = clip;
+    c.Video = c.Audio = seconds;
+    return std::vector<TClip>(size_t(count), c);
+}
+
+std::vector<TClip> withSeamGaps(int count)
+{
+    const TClip kinds[] = {kPlain, kVideoEndsEarly, kVideoStartsLate, kSoundEndsEarly, kStampsFromTen};
+    std::vector<TClip> clips;
+    for (int i = 0; i < count; ++i)
+        clips.push_back(kinds[i % 5]);
+    return clips;
+}
+
+#define VORLANE_H264 "-c:v libx264 -qp 0 -bf 0"
+#define VORLANE_MPEG2 "-c:v mpeg2video -qscale:v 1"
+
+const TJoinCase kJoinCases[] = {
+    {"TwelveClips", repeated(kPlain, 12, 1), "ts", VORLANE_H264},
+    {"TwentyClipsWithGapsAtTheSeams", withSeamGaps(20), "ts", VORLANE_H264},
+    {"TwoLongH264Ts", repeated(kPlain, 2, 12), "ts", VORLANE_H264},
+    {"ThreeH264Ts", repeated(kPlain, 3, 5), "ts", VORLANE_H264},
+    {"TwoLongH264Mp4", repeated(kPlain, 2, 12), "mp4", VORLANE_H264, true},
+    {"ThreeH264Mp4", repeated(kPlain, 3, 5), "mp4", VORLANE_H264, true},
+    {"TwoLongMpeg2Ts", repeated(kPlain, 2, 12), "ts", VORLANE_MPEG2},
+    {"ThreeMpeg2Ts", repeated(kPlain, 3, 5), "ts", VORLANE_MPEG2},
+};
+
+// A picture's number: its clip, and its place in the clip.
+struct TNumber {
+    int Clip = 0, Picture = 0;
+    bool operator==(const TNumber&) const = default;
+};
+
+std::string text(const std::vector<TNumber>& numbers, size_t from, size_t count)
+{
+    std::string result;
+    for (size_t i = from; i < std::min(numbers.size(), from + count); ++i)
+        result += std::to_string(numbers[i].Clip) + '.' + std::to_string(numbers[i].Picture) + ' ';
+    return result;
+}
+
+// The numbers around the first place where two sequences differ.
+std::string firstDifference(const std::vector<TNumber>& mine, const std::vector<TNumber>& theirs)
+{
+    size_t at = 0;
+    while (at < mine.size() && at < theirs.size() && mine[at] == theirs[at])
+        ++at;
+    const size_t from = at > 3 ? at - 3 : 0;
+    return "from picture " + std::to_string(at) + ": engine " + text(mine, from, 10) + "(" +
+           std::to_string(mine.size()) + " pictures), tool " + text(theirs, from, 10) + "(" +
+           std::to_string(theirs.size()) + " pictures)";
+}
+
+// Clip i's pictures have the blue difference 16 + 11 i; picture n of it the
+// luma 16 + 8 (n mod 25) and the red difference 16 + 11 (n div 25).
+TNumber numberOf(double y, double u, double v)
+{
+    return {int(std::lround((u - 16) / 11)), int(std::lround((y - 16) / 8) + 25 * std::lround((v - 16) / 11))};
+}
+
+// The number of every picture of the file's video, in the order shown.
+std::vector<TNumber> shownNumbers(const QString& file)
+{
+    constexpr int side = 8;
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+         QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-vf"),
+         QStringLiteral("scale=%1:%1:flags=area,format=yuv420p").arg(side), QStringLiteral("-f"),
+         QStringLiteral("rawvideo"), QStringLiteral("-")});
+    constexpr int luma = side * side, chroma = luma / 4;
+    std::vector<TNumber> numbers;
+    for (qsizetype at = 0; at + luma + 2 * chroma <= run.Output.size(); at += luma + 2 * chroma) {
+        double sums[3] = {};
+        for (int i = 0; i < luma + 2 * chroma; ++i)
+            sums[i < luma ? 0 : i < luma + chroma ? 1 : 2] += uint8_t(run.Output[at + i]);
+        numbers.push_back(numberOf(sums[0] / luma, sums[1] / chroma, sums[2] / chroma));
+    }
+    return numbers;
+}
+
+class FFJoinNumberedTest : public ::testing::TestWithParam<TJoinCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFLoader()->LoadLibs(EncoderLibraries)) << FFLoader()->LastError().toStdString();
+        ASSERT_TRUE(FDir.isValid());
+    }
+    void TearDown() override
+    {
+        while (CheckSynchronize()) {
+        }
+        FFLoader()->UnloadLibs(EncoderLibraries);
+    }
+    QString path(const QString& name) const { return FDir.filePath(name); }
+
+    // Makes the case's clips with one run of the tool; their names.
+    QStringList makeClips(const TJoinCase& c)
+    {
+        QString graph;
+        QStringList outputs, names;
+        for (size_t i = 0; i < c.Clips.size(); ++i) {
+            const TClip& clip = c.Clips[i];
+            const QString k = QString::number(i);
+            graph += QStringLiteral("color=c=black:s=64x48:r=25:d=%1,format=yuv420p,"
+                                    "geq=lum=16+8*mod(N\\,25):cb=%2:cr=16+11*trunc(N/25),setpts=PTS+%3/TB[v%4];"
+                                    "sine=f=440:r=48000:d=%5[a%4];")
+                         .arg(clip.Video)
+                         .arg(16 + 11 * int(i))
+                         .arg(clip.VideoFrom)
+                         .arg(k)
+                         .arg(clip.Audio);
+            const QString name = path(QStringLiteral("clip%1.%2").arg(k, QString::fromLatin1(c.Extension)));
+            outputs << QStringLiteral("-map") << QStringLiteral("[v%1]").arg(k) << QStringLiteral("-map")
+                    << QStringLiteral("[a%1]").arg(k)
+                    << QString::fromLatin1(c.Codec).split(QLatin1Char(' ')) << QStringLiteral("-c:a")
+                    << QStringLiteral("aac") << QStringLiteral("-threads") << QStringLiteral("1");
+            if (clip.Stamps != 0)
+                outputs << QStringLiteral("-output_ts_offset") << QString::number(clip.Stamps);
+            outputs << name;
+            names << name;
+        }
+        graph.chop(1);
+        const vorlane::test::TToolRun run = vorlane::test::RunTool(
+            QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                        QStringLiteral("-y"), QStringLiteral("-filter_complex"), graph}
+                << outputs,
+            QProcess::MergedChannels);
+        EXPECT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
+        return run.Finished && run.ExitCode == 0 ? names : QStringList();
+    }
+
+    QTemporaryDir FDir;
+};
+
+// Every picture of every clip is shown, in order and where the tool's list
+// of the same files shows it: a seam holds the picture before it until the
+// next clip's first picture is due, and the output lasts as long as the
+// clips together.
+TEST_P(FFJoinNumberedTest, EveryPictureStandsWhereTheToolsListOfTheFilesShowsIt)
+{
+    const TJoinCase& c = GetParam();
+    const QStringList clips = makeClips(c);
+    ASSERT_EQ(clips.size(), qsizetype(c.Clips.size()));
+
+    QByteArray list;
+    for (const QString& clip : clips)
+        list += "file '" + clip.toUtf8() + "'\n";
+    QFile listFile(path(QStringLiteral("list.txt")));
+    ASSERT_TRUE(listFile.open(QIODevice::WriteOnly) && listFile.write(list) == list.size());
+    listFile.close();
+    const QString reference = path(QStringLiteral("tool.mpg"));
+    const vorlane::test::TToolRun tool = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                   QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("concat"),
+                                   QStringLiteral("-safe"), QStringLiteral("0"), QStringLiteral("-i"),
+                                   listFile.fileName(), QStringLiteral("-target"), QStringLiteral("pal-dvd"),
+                                   QStringLiteral("-threads"), QStringLiteral("1"), reference});
+    ASSERT_TRUE(tool.Finished && tool.ExitCode == 0) << tool.Output.toStdString();
+
+    const QString output = path(QStringLiteral("joined.mpg"));
+    int64_t total = -1;
+    {
+        TCustomFFmpeg task;
+        for (const QString& clip : clips)
+            ASSERT_GE(task.OpenInput(nullptr, clip), 0) << task.LastErrorText().toStdString();
+        task.ParseOptions("-target pal-dvd -threads 1");
+        ASSERT_EQ(task.OpenOutput(output, true), 0) << task.LastErrorText().toStdString();
+        total = task.TotalDuration();
+        task.Start();
+        ASSERT_FALSE(task.Failed()) << task.ErrorMessage().toStdString();
+    }
+
+    // What the clips hold: as many pictures as their video lasts.
+    std::vector<TNumber> sources;
+    for (size_t i = 0; i < c.Clips.size(); ++i)
+        for (int n = 0; n < int(std::ceil(c.Clips[i].Video * 25 - 1e-6)); ++n)
+            sources.push_back({int(i), n});
+    const std::vector<TNumber> shown = shownNumbers(output);
+    std::vector<TNumber> expected = shownNumbers(reference);
+    ASSERT_FALSE(shown.empty());
+    ASSERT_FALSE(expected.empty());
+    if (c.ToolStartsEarlier && expected.size() > 1 && expected[0] == expected[1])
+        expected.erase(expected.begin());
+
+    // Each source picture once in order, however often it stands.
+    std::vector<TNumber> distinct = shown;
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_TRUE(distinct == sources) << firstDifference(distinct, sources);
+    EXPECT_TRUE(shown == expected) << firstDifference(shown, expected);
+    const double seams = double(clips.size());
+    EXPECT_NEAR(double(shown.size()) * Frame, double(total) / 1e6, seams * Frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Joins, FFJoinNumberedTest, ::testing::ValuesIn(kJoinCases),
+                         [](const ::testing::TestParamInfo<TJoinCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "ui/foundation/vxGDIPlusClasses.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <cstring>
 
 #include "platform/rtl/Startup.h"
@@ -60,12 +59,8 @@ void TvxGPImage::LoadFromStream(TStream* AStream)
     QByteArray data(qsizetype(std::max<int64_t>(rest, 0)), Qt::Uninitialized);
     if (rest > 0)
         AStream->ReadBuffer(data.data(), rest);
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
     // Refuses pictures whose pixels would not fit in memory before reading them.
-    reader.setAllocationLimit(256);
-    QImage image = reader.read();
+    QImage image = ReadPicture(data, QByteArray());
     if (image.isNull())
         CheckGdipStatus(GdipInvalidParameter);
     FImage = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -14,6 +14,7 @@
 
 #include "app/filters_u.h"
 #include "engine/FFEncode.h"
+#include "platform/graphics/Color.h"
 #include "tests/app/forms/DialogTestSupport.h"
 #include "tests/engine/Authoring.h"
 #include "tests/harness/RunTool.h"
@@ -84,6 +85,7 @@ protected:
         bool Pal = false;
         bool Svcd = false, Dvd = false;
         String Aspect;  // the disc's display aspect chosen
+        double PreviewShape = 0.0;  // the picture's shape in the dialog's preview when OK was pressed
         TInputOptions Input;
         TOutputOptions Output;
     };
@@ -166,6 +168,7 @@ protected:
         job.Label = profile + u' ' + dialog.grpNorm->Items()->Strings(dialog.grpNorm->ItemIndex()) + u' ' + quality + u' ' +
                     turn + u' ' + aspect;
         job.Aspect = dialog.grpAspectRatio->Items()->Strings(dialog.grpAspectRatio->ItemIndex());
+        job.PreviewShape = previewShape(dialog);
         dialog.btnOk->Click();
         job.Input.FileName = dialog.InputOptions().FileName;
         job.Input.Options = dialog.InputOptions().Options;
@@ -213,6 +216,24 @@ protected:
                                    job.Pal ? QStringLiteral("PAL") : QStringLiteral("NTSC"))
                        : vcdImager(output, job.Svcd ? QStringLiteral("svcd") : QStringLiteral("vcd2"),
                                    FDir.filePath(QStringLiteral("%1-image").arg(i)));
+    }
+
+    // The shape of the picture the preview box shows: its lit samples along
+    // the box's middle row over those down its middle column.
+    static double previewShape(TfrmOption& dialog)
+    {
+        TCanvas* canvas = dialog.PreviewPicture()->Canvas();
+        const int width = dialog.PreviewPicture()->Width(), height = dialog.PreviewPicture()->Height();
+        const auto lit = [canvas](int x, int y) {
+            const TColor c = ColorToRGB(canvas->Pixels(x, y));
+            return GetRValue(c) + GetGValue(c) + GetBValue(c) > 120;
+        };
+        int across = 0, down = 0;
+        for (int x = 0; x < width; ++x)
+            across += lit(x, height / 2) ? 1 : 0;
+        for (int y = 0; y < height; ++y)
+            down += lit(width / 2, y) ? 1 : 0;
+        return down > 0 ? double(across) / down : 0.0;
     }
 
     QTemporaryDir FDir;
@@ -329,6 +350,11 @@ TEST_F(DiscNorms, APictureWithPixelsThatAreNotSquareKeepsItsShape)
                                  QStringLiteral("4:3"), QStringLiteral("25"));
     const QString ntsc = makeClip(FDir.filePath(QStringLiteral("std480.mpg")), QStringLiteral("720x480"),
                                   QStringLiteral("4:3"), QStringLiteral("30000/1001"));
+    // Pixels MPEG-1 cannot name: shown at 4:3, 1.6 and 2.2 times as wide as high.
+    const QString svcd = makeClip(FDir.filePath(QStringLiteral("svcd576.mpg")), QStringLiteral("480x576"),
+                                  QStringLiteral("4:3"), QStringLiteral("25"));
+    const QString half = makeClip(FDir.filePath(QStringLiteral("half576.mpg")), QStringLiteral("352x576"),
+                                  QStringLiteral("4:3"), QStringLiteral("25"));
     const QString movie = QStringLiteral("MPEG-I Movie (*.mpg)");
     const QString dvdPal = QStringLiteral("DVD Video PAL Movie (*.mpg)");
     const QString dvdNtsc = QStringLiteral("DVD Video NTSC Movie (*.mpg)");
@@ -345,6 +371,9 @@ TEST_F(DiscNorms, APictureWithPixelsThatAreNotSquareKeepsItsShape)
         {wide, 16.0 / 9, movie, {}, false, 720, 576, 0.03},
         {pal, 4.0 / 3, movie, {}, false, 720, 576, 0.03},
         {ntsc, 4.0 / 3, movie, {}, false, 720, 480, 0.03},
+        // Scaled to the width nearest their own whose pixels MPEG-1 names.
+        {svcd, 4.0 / 3, movie, {}, false, 518, 576, 0.03},
+        {half, 4.0 / 3, movie, {}, true, 518, 576, 0.03},
         {wide, 16.0 / 9, dvdPal, QStringLiteral("16:9"), true, 720, 576, 0.015},
         {pal, 4.0 / 3, dvdPal, QStringLiteral("16:9"), true, 720, 576, 0.015},
         {pal, 4.0 / 3, dvdPal, QStringLiteral("4:3"), true, 720, 576, 0.015},
@@ -382,6 +411,9 @@ TEST_F(DiscNorms, APictureWithPixelsThatAreNotSquareKeepsItsShape)
         if (!c.Aspect.isEmpty()) {
             EXPECT_NEAR(ratioValue(p.DisplayAspect), ratioValue(c.Aspect), 0.01) << p.DisplayAspect.toStdString();
         }
+        // The dialog's preview showed the picture as the file shows it (a
+        // sample of the 228x159 box is 0.6 %).
+        EXPECT_NEAR(jobs[i].PreviewShape, shown, shown * 0.015);
     }
 }
 

@@ -13,6 +13,29 @@
 #include "tests/harness/XPointer.h"
 #include "tests/harness/XServerView.h"
 
+// Drags the window Id, pressed at Grab, so that its frame's top left corner
+// comes to To; true once the frame stands within Slack pixels of it (a
+// manager may snap a window to the work area's edge).
+inline bool DragWindowFrom(const xview::TXServer& X, uint32_t Id, QPoint Grab, QPoint To, int Slack)
+{
+    const QPoint by = To - X.Frame(Id).Area.topLeft();
+    if (!xpointer::MoveTo(Grab) || !xpointer::Press())
+        return false;
+    // In steps, as a hand moves, so that every manager takes it for a drag.
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+        xpointer::MoveTo(Grab + by * i / steps);
+    xpointer::WaitFor([] { return false; }, 150);
+    if (!xpointer::Release())
+        return false;
+    return xpointer::WaitFor(
+        [&] {
+            const QPoint at = X.Frame(Id).Area.topLeft();
+            return std::abs(at.x() - To.x()) <= Slack && std::abs(at.y() - To.y()) <= Slack;
+        },
+        5000);
+}
+
 // Drags Form by its caption so that its frame's top left corner comes to
 // To; true once the frame stands within Slack pixels of it (a manager may
 // snap a window to the work area's edge) and the toolkit knows the place.
@@ -27,21 +50,7 @@ inline bool DragByCaption(const xview::TXServer& X, TCustomForm* Form, QPoint To
     const int skinCaption = Form->ClientToScreen(TPoint{0, 0}).Y - Form->Widget()->geometry().top();
     const QPoint grab(window.left() + window.width() / 3,
                       above > 8 ? frame.top() + above / 2 : window.top() + std::max(4, skinCaption / 2));
-    const QPoint by = To - frame.topLeft();
-    if (!xpointer::MoveTo(grab) || !xpointer::Press())
-        return false;
-    // In steps, as a hand moves, so that every manager takes it for a drag.
-    constexpr int steps = 8;
-    for (int i = 1; i <= steps; ++i)
-        xpointer::MoveTo(grab + by * i / steps);
-    xpointer::WaitFor([] { return false; }, 150);
-    if (!xpointer::Release())
-        return false;
-    const auto near = [&] {
-        const QPoint at = X.Frame(id).Area.topLeft();
-        return std::abs(at.x() - To.x()) <= Slack && std::abs(at.y() - To.y()) <= Slack;
-    };
-    return xpointer::WaitFor(near, 5000)
+    return DragWindowFrom(X, id, grab, To, Slack)
            && xpointer::WaitFor(
                [&] { return Form->Widget()->geometry().topLeft() == X.Window(id).Area.topLeft(); }, 5000);
 }

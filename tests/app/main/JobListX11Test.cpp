@@ -880,11 +880,12 @@ TEST_F(JobListX11, FailuresOfTheUsersActionsOpenTheLogAtTheirLine)
     ASSERT_TRUE(clickAt(buttonPoint(main->bAdd)));
     EXPECT_EQ(dc->GetRecordCount(), 0);
     ASSERT_TRUE(xpointer::WaitFor([this] { return main->KitCaptionPanel1->Visible(); }));
-    settle();
-    const QStringList lines = log();
-    const int loadError = int(lines.indexOf(QRegularExpression(QStringLiteral("^\\*\\*\\*File load error: .+"))));
-    ASSERT_GE(loadError, 0) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lineInView(loadError));
+    // The log scrolls to the line once it has laid the text out.
+    int loadError = -1;
+    EXPECT_TRUE(pumpUntil([&] {
+        loadError = int(log().indexOf(QRegularExpression(QStringLiteral("^\\*\\*\\*File load error: .+"))));
+        return loadError >= 0 && lineInView(loadError);
+    })) << "line " << loadError << " of\n" << log().join(u'\n').toStdString();
     EXPECT_TRUE(main->ShowLog1->Checked());
 
     // The user closes the log again and converts a file (the engine's totals
@@ -897,11 +898,13 @@ TEST_F(JobListX11, FailuresOfTheUsersActionsOpenTheLogAtTheirLine)
     ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
     ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
     ASSERT_FALSE(main->KitCaptionPanel1->Visible());
-    settle();
-    const QStringList before = log();
-    ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const QString& l) {
-        return l.contains(QStringLiteral("muxing overhead")) && l.endsWith(u'\n');
-    })) << before.join(u'|').toStdString();
+    // The engine's last lines come through the main thread's queue.
+    ASSERT_TRUE(pumpUntil([this] {
+        const QStringList lines = log();
+        return std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+            return l.contains(QStringLiteral("muxing overhead")) && l.endsWith(u'\n');
+        });
+    })) << log().join(u'|').toStdString();
     // As a session's earlier runs leave more of them.
     for (int i = 0; i < 20; ++i)
         main->FFLogger1Log(main->FFLogger1, 1, llInfo, QStringLiteral("video:%1kB muxing overhead 1%\r\n").arg(i));
@@ -910,12 +913,14 @@ TEST_F(JobListX11, FailuresOfTheUsersActionsOpenTheLogAtTheirLine)
     ASSERT_TRUE(QFile::remove(files[0]));
     ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
     ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
-    settle();
+    int failed = -1;
+    EXPECT_TRUE(pumpUntil([&] {
+        failed = int(log().indexOf(QRegularExpression(QStringLiteral("^ERROR: .+clip0\\.avi\\)$"))));
+        return rowsInputs() == QStringList{QStringLiteral("clip1.avi")} && main->KitCaptionPanel1->Visible() &&
+               failed >= 0 && lineInView(failed);
+    })) << "line " << failed << " of\n" << log().join(u'\n').toStdString();
     EXPECT_EQ(rowsInputs(), QStringList{QStringLiteral("clip1.avi")});
     EXPECT_TRUE(main->KitCaptionPanel1->Visible());
-    const int failed = int(log().indexOf(QRegularExpression(QStringLiteral("^ERROR: .+clip0\\.avi\\)$"))));
-    ASSERT_GE(failed, 0) << log().join(u'\n').toStdString();
-    EXPECT_TRUE(lineInView(failed));
     EXPECT_TRUE(dialogs.Boxes.isEmpty());
 }
 
@@ -1147,6 +1152,86 @@ TEST_F(JobListX11, TheLogFollowsAfterAFailureAndAShortInputIsNoPlainSuccess)
     EXPECT_TRUE(newestLineInView());
 }
 
+// A file the engine finds cut is no plain success however little of it is
+// lost: its row shows the amber picture and short of a full bar, and the
+// log opens on a warning at the default log level. A whole file never
+// does, whatever its kind, where its time stamps start, or when it is two
+// recordings joined end to end.
+TEST_F(JobListX11, ACutFileIsMarkedHoweverLittleIsLostAndAWholeOneNever)
+{
+    const QString folder = FHome.path() + QStringLiteral("/kinds");
+    QDir().mkpath(folder);
+    auto make = [&](const QString& name, int seconds, const QString& rate, const QString& codecs) {
+        return generated(QStringLiteral("kinds/") + name,
+                         QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("testsrc=size=64x48:rate=%1:duration=%2").arg(rate).arg(seconds),
+                                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("sine=duration=%1").arg(seconds)} +
+                             codecs.split(u' '));
+    };
+    auto cutTo = [](const QString& file, int perMille) {
+        QFile f(file);
+        return f.resize(f.size() * perMille / 1000);
+    };
+    const QString x264 = QStringLiteral("-c:v libx264 -preset ultrafast -c:a aac -b:a 32k");
+    // Cut: 1 s of 20 s, and 3 s of 300 s.
+    const QString cut20 = make(QStringLiteral("cut20.mp4"), 20, QStringLiteral("25"), x264 + QStringLiteral(" -movflags +faststart"));
+    const QString cut300 = make(QStringLiteral("cut300.mp4"), 300, QStringLiteral("5"), x264 + QStringLiteral(" -movflags +faststart"));
+    ASSERT_TRUE(cutTo(cut20, 950));
+    ASSERT_TRUE(cutTo(cut300, 990));
+    const QString late = QStringLiteral(" -output_ts_offset 10");
+    const QStringList whole{
+        make(QStringLiteral("late.mp4"), 2, QStringLiteral("25"), x264 + late),
+        make(QStringLiteral("late.mkv"), 2, QStringLiteral("25"), x264 + late),
+        make(QStringLiteral("late.ts"), 2, QStringLiteral("25"), QStringLiteral("-c:v mpeg2video -c:a mp2") + late),
+        make(QStringLiteral("plain.avi"), 2, QStringLiteral("25"), QStringLiteral("-c:v mpeg4 -c:a libmp3lame")),
+        make(QStringLiteral("plain.mpg"), 2, QStringLiteral("25"), QStringLiteral("-c:v mpeg2video -c:a mp2")),
+        make(QStringLiteral("plain.mov"), 2, QStringLiteral("25"), x264),
+        make(QStringLiteral("plain.flv"), 2, QStringLiteral("25"), QStringLiteral("-c:v flv -c:a libmp3lame")),
+        make(QStringLiteral("joined.ts"), 2, QStringLiteral("25"), QStringLiteral("-c:v mpeg2video -c:a mp2")),
+    };
+    {
+        QFile joined(whole.last());
+        ASSERT_TRUE(joined.open(QIODevice::ReadWrite));
+        const QByteArray recording = joined.readAll();
+        ASSERT_EQ(joined.write(recording), recording.size());
+    }
+    addVideos(QStringList{cut20, cut300} + whole, clickOk);
+    ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+
+    const QStringList lines = log();
+    const QStringList warnings = lines.filter(QRegularExpression(QStringLiteral("^WARNING: ")));
+    const QStringList said{
+        QStringLiteral("^WARNING: cut20\\.mp4 ended at 00:00:1[89], before its stated length of 00:00:20; .+"),
+        QStringLiteral("^WARNING: cut300\\.mp4 ended at 00:04:5[5-9], before its stated length of 00:05:00; .+"),
+    };
+    EXPECT_EQ(warnings.size(), said.size()) << lines.join(u'\n').toStdString();
+    for (const QString& pattern : said)
+        EXPECT_GE(int(lines.indexOf(QRegularExpression(pattern))), 0) << pattern.toStdString() << "\n"
+                                                                      << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(main->KitCaptionPanel1->Visible());
+    ASSERT_EQ(dc->GetRecordCount(), 2 + int(whole.size()));
+    for (int r = 0; r < dc->GetRecordCount(); ++r) {
+        const QString input = QFileInfo(cell(r, 8)).fileName();
+        SCOPED_TRACE(input.toStdString());
+        const bool cut = input.startsWith(QLatin1String("cut"));
+        EXPECT_EQ(cell(r, 9), cut ? QStringLiteral("3") : QStringLiteral("2"));
+        if (cut)
+            EXPECT_LT(cell(r, 7).toInt(), 100);
+        else
+            EXPECT_EQ(cell(r, 7), QStringLiteral("100"));
+        EXPECT_GT(QFileInfo(main->Jobs(r)->OutputFileName).size(), 0);
+    }
+    // The list shows it: the cut files are its first rows.
+    ASSERT_EQ(rowsInputs().mid(0, 2), (QStringList{QStringLiteral("cut20.mp4"), QStringLiteral("cut300.mp4")}));
+    const QImage image = shot();
+    EXPECT_EQ(statusShown(image, 0), 3);
+    EXPECT_EQ(statusShown(image, 1), 3);
+    EXPECT_EQ(statusShown(image, 2), 2);
+}
+
 // After Stop each row says how far it got: the job stopped on its way shows
 // the stopped picture, not the converting one, and the log says where it
 // stopped; the job never started shows the waiting one. Convert then
@@ -1268,6 +1353,14 @@ TEST_F(JobListX11, AStoppedJobWritesTheFileItsNameGivesNowAndOnlyItsOwnPartGoes)
                                    .arg(begun, output)};
         EXPECT_EQ(removals.join(u'\n').toStdString(),
                   (c.Edit && !c.UserReplacesThePart ? told : QStringList()).join(u'\n').toStdString());
+        // A job numbered because the user's file stands where its part was
+        // is told of, and only such a job.
+        const QStringList numbered = log().mid(logged).filter(QStringLiteral(" is no longer the unfinished output "));
+        const QStringList why{QStringLiteral("%1 is no longer the unfinished output its stopped conversion left (it was "
+                                             "replaced or changed since) and is kept; the job now writes %2.")
+                                  .arg(begun, output)};
+        EXPECT_EQ(numbered.join(u'\n').toStdString(),
+                  (!c.Edit && c.UserReplacesThePart ? why : QStringList()).join(u'\n').toStdString());
         EXPECT_EQ(main->Jobs(0)->OutputFileName.toStdString(), output.toStdString());
         // The stopped part went, or the user's file stayed as the user left it;
         // nothing else is there.
@@ -1300,6 +1393,44 @@ TEST_F(JobListX11, AStoppedJobWritesTheFileItsNameGivesNowAndOnlyItsOwnPartGoes)
         ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
         ASSERT_EQ(dc->GetRecordCount(), 0);
     }
+}
+
+// With Overwrite Files on, a job the stop caught before it began wrote
+// nothing: the user's file at its name is not its part, and giving the job
+// another profile leaves that file as it was, byte for byte. The job that
+// ran writes its output again whole.
+TEST_F(JobListX11, AJobThatNeverStartedRemovesNoFileOfTheUsers)
+{
+    main->OverwriteFiles = true;
+    // The first clip long enough to be stopped on its way, the second short.
+    const QStringList inputs = longClips(1) + clips(1, QStringLiteral("second"));
+    const QDir folder(main->edtOutPath->Text());
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    const QString users = folder.filePath(QStringLiteral("second0.mpg"));
+    const QByteArray usersOwn("the user's film");
+    {
+        QFile own(users);
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write(usersOwn);
+    }
+    addVideos(inputs, clickOk);
+    convertAndStopOnItsWay();
+    ASSERT_EQ(main->Jobs(0)->State, 1);
+    ASSERT_EQ(main->Jobs(1)->State, 0);
+    ASSERT_EQ(main->Jobs(1)->OutputFileName.toStdString(), users.toStdString());
+    editJob(1, [](TfrmOption& options) { chooseProfile(options, QStringLiteral("M1V Format no audio")); });
+    const qsizetype logged = log().size();
+    convertAll();
+    ASSERT_EQ(main->JobCount(), 2) << log().join(u'\n').toStdString();
+    QFile own(users);
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), usersOwn);
+    EXPECT_EQ(log().mid(logged).filter(users).join(u'\n').toStdString(), "");
+    EXPECT_EQ(main->Jobs(1)->OutputFileName.toStdString(), folder.filePath(QStringLiteral("second0.m1v")).toStdString());
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' ').toStdString(),
+              "long0.mpg second0.m1v second0.mpg");
+    EXPECT_EQ(probed(main->Jobs(1)->OutputFileName, QStringLiteral("format=format_name")).toStdString(), "mpegvideo");
+    EXPECT_NEAR(probed(main->Jobs(0)->OutputFileName, QStringLiteral("format=duration")).toDouble(), 40.0, 0.5);
 }
 
 // A held run shows no speed: the FPS cell is empty on the screen while the

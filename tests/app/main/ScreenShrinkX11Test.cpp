@@ -174,25 +174,7 @@ protected:
 
     // Drags the window by its caption so that its frame's top left corner
     // comes to To; true once it stands there (or within a snap of it).
-    bool dragTo(uint32_t Id, QPoint To)
-    {
-        const QPoint grab = captionPoint(X, Id), by = To - frame(Id).topLeft();
-        if (!xpointer::MoveTo(grab) || !xpointer::Press())
-            return false;
-        // In steps, as a hand moves, so that every manager takes it for a drag.
-        constexpr int steps = 8;
-        for (int i = 1; i <= steps; ++i)
-            xpointer::MoveTo(grab + by * i / steps);
-        xpointer::WaitFor([] { return false; }, 150);
-        if (!xpointer::Release())
-            return false;
-        return xpointer::WaitFor(
-            [&] {
-                const QPoint at = frame(Id).topLeft();
-                return std::abs(at.x() - To.x()) <= snap && std::abs(at.y() - To.y()) <= snap;
-            },
-            5000);
-    }
+    bool dragTo(uint32_t Id, QPoint To) { return DragWindowFrom(X, Id, captionPoint(X, Id), To, snap); }
     // Drags the main window into a corner of the work area.
     void toCorner(bool Right, bool Bottom)
     {

@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -139,6 +142,12 @@ public:
         return nullptr;
     }
     static QFileDialog* fileDialog() { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }
+    static bool fileDialogShown()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(),
+                           [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr && w->isVisible(); });
+    }
     // Shown on the X server and painted: a user sees it.
     bool seen(QWidget* Dialog) const
     {
@@ -184,6 +193,23 @@ TEST_F(SessionEndX11, TheSessionEndingWithADialogOpenEndsTheProgram)
     const std::vector<TDialogCase> cases = {
         {"the file dialog of Add Video", false, [&](SessionEndX11& T, TfrmMain* m) { click(T, m->bAdd); },
          [](SessionEndX11&, TfrmMain*, bool&) -> QWidget* { return fileDialog(); }},
+        // A missing name typed and Return: the file dialog's own box says
+        // so, in a loop of the toolkit's.
+        {"the file dialog's box of a name not found", false, [&](SessionEndX11& T, TfrmMain* m) { click(T, m->bAdd); },
+         [](SessionEndX11& T, TfrmMain*, bool& Stepped) -> QWidget* {
+             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                 return box;
+             if (!Stepped && T.seen(fileDialog())) {
+                 Stepped = true;
+                 const QString missing = QFileInfo(T.clip).path() + QStringLiteral("/missing.avi");
+                 QTimer::singleShot(0, [missing] {
+                     EXPECT_TRUE(xpointer::Xdotool(
+                         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), missing}));
+                     EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+                 });
+             }
+             return nullptr;
+         }},
         {"the output folder's browser", false, [&](SessionEndX11& T, TfrmMain* m) { click(T, m->btnOutPath); },
          [](SessionEndX11&, TfrmMain*, bool&) -> QWidget* { return fileDialog(); }},
         {"Output Options", true, [&](SessionEndX11& T, TfrmMain* m) { click(T, m->bAdd); },
@@ -257,26 +283,54 @@ TEST_F(SessionEndX11, TheSessionEndingWithADialogOpenEndsTheProgram)
 
 // Add Video, then the file's full name typed and Return, without moving
 // the pointer from the button: the dialog has the keys, so every letter
-// reaches it and it answers with that file; opened again, Escape closes it
-// with no answer. Without a window manager, the same once the keyboard was
-// left to whichever window the pointer is in (as a window manager going
-// away, to restart, leaves it) while the pointer is on the main window.
+// reaches it and it answers with that file; so it does with a name that
+// holds double quotes, and with several names typed each between quotes.
+// Opened again, Escape closes it with no answer. Without a window manager,
+// the same once the keyboard was left to whichever window the pointer is in
+// (as a window manager going away, to restart, leaves it) while the pointer
+// is on the main window.
 TEST_F(SessionEndX11, TheFileDialogHasTheKeys)
 {
+    const QString quoted = FHome.path() + QStringLiteral("/in/say \"hi\".avi");
+    const QString second = FHome.path() + QStringLiteral("/in/second.avi");
+    ASSERT_TRUE(QFile::copy(clip, quoted));
+    ASSERT_TRUE(QFile::copy(clip, second));
+    struct TTyped {
+        std::string Name;
+        QStringList Texts;  // each typed and Return; none: Escape
+        QStringList Chosen;
+    };
+    const std::vector<TTyped> typings = {
+        {"the file's name and Return", {clip}, {clip}},
+        {"a name with double quotes and Return", {quoted}, {quoted}},
+        // Into the folder first, as the dialog writes several names picked
+        // from its list.
+        {"the folder, then two names each between quotes",
+         {QFileInfo(clip).path(), QStringLiteral("\"clip.avi\" \"second.avi\"")},
+         {clip, second}},
+        {"Escape", {}, {}},
+    };
     ASSERT_NO_FATAL_FAILURE(startProgram());
     dialogs.KeepAnswer = true;
     for (const bool lost : {false, true})
-        for (const bool escape : {false, true}) {
+        for (const TTyped& typing : typings) {
+            const bool escape = typing.Texts.isEmpty();
             // A window manager that runs keeps the keys where it put them.
             if (lost && X.WindowManagerRunning())
                 continue;
-            SCOPED_TRACE(std::string(escape ? "Escape" : "the file's name and Return")
-                         + (lost ? ", once the keys went to whichever window the pointer is in" : ""));
+            SCOPED_TRACE(typing.Name + (lost ? ", once the keys went to whichever window the pointer is in" : ""));
             dialogs.Answered = false;
             dialogs.Chosen.clear();
             bool typed = false;
             QTimer watch;
             QObject::connect(&watch, &QTimer::timeout, [&] {
+                // A box of the dialog's own (a name it did not find) is
+                // answered, as the user does; the dialog stays open.
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    ADD_FAILURE() << "the file dialog says: " << box->text().toStdString();
+                    box->reject();
+                    return;
+                }
                 QFileDialog* dialog = fileDialog();
                 if (typed || !seen(dialog))
                     return;
@@ -293,29 +347,26 @@ TEST_F(SessionEndX11, TheFileDialogHasTheKeys)
                     if (escape) {
                         EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
                     } else {
-                        EXPECT_TRUE(xpointer::Xdotool(
-                            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), clip}));
-                        EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+                        for (const QString& text : typing.Texts) {
+                            EXPECT_TRUE(xpointer::Xdotool(
+                                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}));
+                            EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+                        }
                     }
                     // A dialog the keys did not reach stays open: the user
                     // gives up.
-                    if (!xpointer::WaitFor([] { return fileDialog() == nullptr; }, dialogMapLimitMs)) {
+                    if (!xpointer::WaitFor([] { return !fileDialogShown(); }, dialogMapLimitMs)) {
                         ADD_FAILURE() << "the file dialog is still open";
-                        if (QFileDialog* d = fileDialog())
-                            d->reject();
+                        answerEverything();
                     }
                 });
             });
             watch.start(10);
             ASSERT_TRUE(clickOn(main->bAdd));
-            ASSERT_TRUE(xpointer::WaitFor([&] { return typed && fileDialog() == nullptr; }, sessionEndLimitMs));
+            ASSERT_TRUE(xpointer::WaitFor([&] { return typed && !fileDialogShown(); }, sessionEndLimitMs));
             watch.stop();
             EXPECT_TRUE(typed) << "the file dialog did not open";
-            if (escape) {
-                EXPECT_FALSE(dialogs.Answered);
-            } else {
-                EXPECT_TRUE(dialogs.Answered);
-                EXPECT_EQ(dialogs.Chosen, QStringList{clip});
-            }
+            EXPECT_EQ(dialogs.Answered, !escape);
+            EXPECT_EQ(dialogs.Chosen.join(u'|').toStdString(), typing.Chosen.join(u'|').toStdString());
         }
 }

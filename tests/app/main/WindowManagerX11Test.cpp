@@ -381,16 +381,42 @@ protected:
         return QRect(X.Window(windowId(main)).Area.topLeft() + QPoint(at.X, at.Y) - origin,
                      QSize(Control->Width(), Control->Height()));
     }
+    // The main window's caption buttons on the screen, as the skin drew
+    // them at its last paint, read from where the X server shows the window.
+    QList<QRect> captionButtons() const
+    {
+        QList<QRect> buttons;
+        const TSknForm* s = SkinManager() != nullptr ? SkinManager()->FindSkinner(main) : nullptr;
+        EXPECT_NE(s, nullptr) << "the main window is not skinned";
+        if (s == nullptr)
+            return buttons;
+        const QPoint at = X.Window(windowId(main)).Area.topLeft();
+        for (const auto& b : s->CaptionButtons())
+            if (b->Visible && !b->SkinButton->Bitmap->Empty())
+                buttons << QRect(at + QPoint(b->Rect.Left, b->Rect.Top), QSize(b->Rect.Width(), b->Rect.Height()));
+        EXPECT_GE(buttons.size(), 3) << "the caption shows no minimise, maximise and close";
+        return buttons;
+    }
     // Every preview managed by the window manager, with its frame inside
     // the work area, over none of the others nor the main window's list or
-    // its Stop and Pause, nor (Beside) any of the main window; waits for
-    // the window manager to put each in place. The previews' frames.
+    // its Stop and Pause, nor its caption's buttons, nor (Beside) any of the
+    // main window; waits for the window manager to put each in place. The
+    // previews' frames.
     QList<QRect> expectPreviewsPlaced(const QList<TPreviewForm*>& Shown, bool Beside)
     {
         const QRect list = onScreen(main->lvFiles);
         const QRect stopAndPause = onScreen(main->bStop).united(onScreen(main->bPause));
         const QRect tools = onScreen(main->ToolBar1);
+        const QList<QRect> buttons = captionButtons();
+        const auto overButton = [&](const QRect& Frame) {
+            return std::any_of(buttons.begin(), buttons.end(), [&](const QRect& b) { return Frame.intersects(b); });
+        };
         const QRect window = X.Frame(windowId(main)).Area;
+        // On a screen of 1024 px the main window, its caption's buttons and
+        // three previews of their smallest size leave a fourth no room but
+        // over the tool bar (never over Stop and Pause); on a wider screen
+        // every preview keeps clear of the whole tool bar.
+        const auto clearOfTools = [&](qsizetype I) { return I < 3 || X.WorkArea().width() > 1024; };
         QList<QRect> frames;
         const auto read = [&] {
             frames.clear();
@@ -408,8 +434,9 @@ protected:
         };
         const auto fine = [&] {
             for (qsizetype i = 0; i < frames.size(); ++i) {
-                if (!X.WorkArea().contains(frames[i]) || frames[i].intersects(list) || frames[i].intersects(tools)
-                    || frames[i].intersects(stopAndPause) || (Beside && frames[i].intersects(window)))
+                if (!X.WorkArea().contains(frames[i]) || frames[i].intersects(list)
+                    || (clearOfTools(i) && frames[i].intersects(tools)) || frames[i].intersects(stopAndPause) || overButton(frames[i])
+                    || (Beside && frames[i].intersects(window)))
                     return false;
                 for (qsizetype j = 0; j < i; ++j)
                     if (frames[i].intersects(frames[j]))
@@ -424,7 +451,11 @@ protected:
             expectInside(frames[i], what);
             EXPECT_FALSE(frames[i].intersects(list)) << what << " covers the list of " << describe(list);
             EXPECT_FALSE(frames[i].intersects(stopAndPause)) << what << " covers Stop and Pause";
-            EXPECT_FALSE(frames[i].intersects(tools)) << what << " covers the tool bar of " << describe(tools);
+            if (clearOfTools(i)) {
+                EXPECT_FALSE(frames[i].intersects(tools)) << what << " covers the tool bar of " << describe(tools);
+            }
+            for (const QRect& b : buttons)
+                EXPECT_FALSE(frames[i].intersects(b)) << what << " covers the caption button of " << describe(b);
             if (Beside) {
                 EXPECT_FALSE(frames[i].intersects(window)) << what << " covers the main window of " << describe(window);
             }
@@ -777,6 +808,11 @@ namespace {
 // the pointer is over it. Run under more than one window manager.
 class WindowStatesX11 : public WindowManagerX11 {
 protected:
+    // The program and the window manager answer each other in a moment; a
+    // busy machine may take seconds. A state not reached within this never
+    // comes (a hang guard, not a timing check).
+    static constexpr int stateLimitMs = 30000;
+
     void SetUp() override
     {
         WindowManagerX11::SetUp();
@@ -794,8 +830,8 @@ protected:
     {
         if (Stored) {
             main = FHome.StartProgram(&dialogs);
-            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(main)).Viewable; }, mapLimitMs))
-                << "the main window is not mapped within " << mapLimitMs << " ms";
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(main)).Viewable; }, stateLimitMs))
+                << "the main window is not mapped within " << stateLimitMs << " ms";
             settle();
         } else {
             startProgram(First);
@@ -805,7 +841,7 @@ protected:
         skin = SkinManager()->FindSkinner(main);
         ASSERT_NE(skin, nullptr);
         ASSERT_TRUE(xpointer::MoveTo(park));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, mapLimitMs)) << "not active";
+        ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, stateLimitMs)) << "not active";
         settle();
     }
 
@@ -843,7 +879,7 @@ protected:
     // time to answer each other (a maximise undone comes within it).
     void reachedAndHeld(const std::function<bool()>& State, const std::string& What)
     {
-        ASSERT_TRUE(xpointer::WaitFor(State, 3000)) << What << " not reached: " << where();
+        ASSERT_TRUE(xpointer::WaitFor(State, stateLimitMs)) << What << " not reached: " << where();
         EXPECT_FALSE(xpointer::WaitFor([&] { return !State(); }, 400)) << What << " undone: " << where();
         ASSERT_TRUE(State()) << What << " undone: " << where();
     }
@@ -872,7 +908,7 @@ protected:
     void captionShows(const QImage& Expected, const std::string& What) const
     {
         QImage seen;
-        const bool same = xpointer::WaitFor([&] { return (seen = caption()) == Expected; }, 2000);
+        const bool same = xpointer::WaitFor([&] { return (seen = caption()) == Expected; }, stateLimitMs);
         EXPECT_TRUE(same) << What << ": " << differing(seen, Expected) << " pixels of the caption differ";
     }
 
@@ -901,12 +937,12 @@ protected:
     {
         return xpointer::Xdotool({QStringLiteral("windowminimize"), QString::number(id)})
                && xpointer::WaitFor([&] { return main->WindowState() == wsMinimized && !X.Window(id).Viewable; },
-                                    mapLimitMs);
+                                    stateLimitMs);
     }
     bool activatedFromOutside()
     {
         return xpointer::Xdotool({QStringLiteral("windowactivate"), QString::number(id)})
-               && xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, mapLimitMs);
+               && xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, stateLimitMs);
     }
 
     // The caption with the pointer away, in the normal and the maximised
@@ -1032,7 +1068,8 @@ TEST_F(WindowStatesX11, TheWindowManagersMaximiseKeyHoldsAndTheCaptionAndItsButt
         for (const bool maximise : {true, false}) {
             const QImage before = maximise ? plainNormal : plainMaximised;
             ASSERT_TRUE(xpointer::MoveTo(captionButton(1)));
-            ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != before; }, 2000)) << "the button does not light";
+            ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != before; }, stateLimitMs))
+                << "the button does not light";
             ASSERT_TRUE(xpointer::Click());
             if (maximise)
                 reachedAndHeld([&] { return maximised(); }, "the maximise button after the key");
@@ -1081,7 +1118,8 @@ TEST_F(WindowStatesX11, ACaptionButtonIsLitOnlyWhileThePointerIsOverIt)
     for (int round = 0; round < 3 && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         ASSERT_TRUE(xpointer::MoveTo(captionButton(1)));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainNormal; }, 2000)) << "the button does not light";
+        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainNormal; }, stateLimitMs))
+            << "the button does not light";
         ASSERT_TRUE(xpointer::Click());
         reachedAndHeld([&] { return maximised(); }, "the maximise button");
         ASSERT_TRUE(xpointer::MoveTo(park));
@@ -1090,7 +1128,7 @@ TEST_F(WindowStatesX11, ACaptionButtonIsLitOnlyWhileThePointerIsOverIt)
         // The restore button stands where the maximise button stood, at the
         // screen's corner: the restored window leaves the pointer outside.
         ASSERT_TRUE(xpointer::MoveTo(captionButton(1)));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainMaximised; }, 2000))
+        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainMaximised; }, stateLimitMs))
             << "the button does not light";
         ASSERT_TRUE(xpointer::Click());
         reachedAndHeld([&] { return normalAt(normal); }, "the restore button");
@@ -1099,10 +1137,11 @@ TEST_F(WindowStatesX11, ACaptionButtonIsLitOnlyWhileThePointerIsOverIt)
         settle();
 
         ASSERT_TRUE(xpointer::MoveTo(captionButton(2)));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainNormal; }, 2000)) << "the button does not light";
+        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainNormal; }, stateLimitMs))
+            << "the button does not light";
         ASSERT_TRUE(xpointer::Click());
         ASSERT_TRUE(xpointer::WaitFor([&] { return main->WindowState() == wsMinimized && !X.Window(id).Viewable; },
-                                      mapLimitMs))
+                                      stateLimitMs))
             << where();
         ASSERT_TRUE(xpointer::MoveTo(park));
         ASSERT_TRUE(activatedFromOutside()) << where();
@@ -1138,7 +1177,7 @@ TEST_F(WindowStatesX11, TheUsersSizeComesBackAfterTheProgramWasLeftMaximised)
         const QRect own(before.topLeft(), before.size() + QSize(by.x(), by.y()));
         ASSERT_TRUE(xpointer::WaitFor(
             [&] { return area() == own && main->Width() == own.width() && main->Height() == own.height(); },
-            mapLimitMs))
+            stateLimitMs))
             << "the corner's drag gave " << where();
         settle();
 
@@ -1208,4 +1247,59 @@ TEST_F(PreviewsX11, FourPreviewsCoverNeitherEachOtherNorTheMainWindow)
         FHome.EndProgram();
         main = nullptr;
     }
+}
+
+namespace {
+// Where the keys the X server delivers land: the toolkit's windows that
+// receive them, in order.
+class TKeyLandings : public QObject {
+public:
+    QList<const QWindow*> Windows;
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::KeyPress && Event->spontaneous())
+            if (const auto* window = qobject_cast<const QWindow*>(Watched))
+                Windows << window;
+        return false;
+    }
+};
+}  // namespace
+
+// The user types in the main window, key by key with real keys, while a
+// conversion's preview opens: every key lands in the main window, none in
+// the preview, and the main window stays the active one.
+TEST_F(PreviewsX11, APreviewOpeningWhileTheUserTypesTakesNoKey)
+{
+    startProgram(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const uint32_t id = windowId(main);
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, mapLimitMs)) << "the main window is not active";
+    TKeyLandings landed;
+    qApp->installEventFilter(&landed);
+    const std::unique_ptr<IPreviewWindow> window = PreviewWindowFactory()([] {});
+    auto* preview = dynamic_cast<TPreviewForm*>(window.get());
+    ASSERT_NE(preview, nullptr);
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(qRgb(40, 160, 90));
+    // A few keys before the preview opens, then on while the window manager
+    // maps, places and (wrongly) focuses it, and for a while after.
+    int typed = 0, afterShown = 0;
+    while (afterShown < 12 && typed < 200 && !HasFatalFailure()) {
+        if (typed == 3)
+            window->PaintFrame(picture, 1, 40000);
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("a")}));
+        ++typed;
+        ASSERT_TRUE(xpointer::WaitFor([&] { return landed.Windows.size() == typed; }, 30000))
+            << "key " << typed << " reached no window of the program";
+        if (typed > 3 && X.Window(windowId(preview)).Viewable && X.Managed(windowId(preview)))
+            ++afterShown;
+    }
+    qApp->removeEventFilter(&landed);
+    EXPECT_EQ(afterShown, 12) << "the preview did not show";
+    const QWindow* mainWindow = main->Widget()->windowHandle();
+    for (int i = 0; i < landed.Windows.size(); ++i)
+        EXPECT_EQ(landed.Windows[i], mainWindow)
+            << "key " << i + 1 << " of " << typed << " landed in "
+            << (landed.Windows[i] == preview->Widget()->windowHandle() ? "the preview" : "another window");
+    EXPECT_EQ(X.ActiveWindow(), id) << "the main window is no longer the active one";
 }

@@ -442,6 +442,30 @@ TEST(GraphicsTest, PngChunkLongerThanTheStreamIsRefused)
     EXPECT_THROW(png.LoadFromStream(&s), EInvalidGraphic);
 }
 
+// A PNG of a 36-megapixel photograph's size (138 MB decoded) reads, as the
+// JPEG of it does: every picture reader keeps the same limit.
+TEST(GraphicsTest, PngOfACameraPhotographsSizeReads)
+{
+    TMemoryStream stream;
+    {
+        QImage photo(7360, 4912, QImage::Format_RGB32);
+        photo.fill(qRgb(40, 160, 220));
+        TPngImage png;
+        png.SetImage(photo);
+        png.SaveToStream(&stream);
+    }
+    stream.SetPosition(0);
+    TPngImage back;
+    try {
+        back.LoadFromStream(&stream);
+    } catch (const EInvalidGraphic& e) {
+        FAIL() << e.Message().toStdString();
+    }
+    EXPECT_EQ(back.Width(), 7360);
+    EXPECT_EQ(back.Height(), 4912);
+    EXPECT_EQ(back.ToImage().pixel(7359, 4911) | 0xFF000000, qRgb(40, 160, 220));
+}
+
 }  // namespace
 
 // An icon keeps one picture per size and draws the size nearest to the target.

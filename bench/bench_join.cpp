@@ -1,0 +1,246 @@
+// bench_join - joins generated one-second clips into one NTSC VCD with the
+// encoder component (one task, every clip an input of it, the output joining
+// them) and with the ffmpeg tool reading the same clips from a list, and
+// prints wall time, CPU time, peak memory and the most threads of both, and
+// their ratios.
+//
+//   vorlane_bench_join [clips] [rounds]
+//
+// 200 clips and one round unless given; with several rounds the two sides
+// take turns and each figure is the median of its rounds, which steadies
+// them on a busy machine. The join should stay within 64 MiB of the tool's
+// peak memory and 1.2 times its CPU time, and run no more threads than one
+// input's decoders and the encoders need, however many clips there are.
+//
+// Every measured conversion runs in a child process of its own (the engine in
+// a copy of this program), so that both sides are measured the same way:
+// wall clock around the child, its CPU time and peak resident size from
+// wait4, and its thread count read from /proc while it runs.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/EngineUnits.h"
+#include "engine/FFEncode.h"
+#include "engine/FFLoad.h"
+#include "engine/FFLog.h"
+#include "platform/rtl/Startup.h"
+#include "platform/rtl/Thread.h"
+
+extern char** environ;
+
+namespace {
+
+// One encoder thread on both sides: the decoders take what they take.
+const char* const OutputOptions = "-target ntsc-vcd -threads 1";
+
+struct TMeasure {
+    double Wall = 0;   // s
+    double Cpu = 0;    // s, user + system
+    long PeakKiB = 0;
+    int Threads = 0;   // the most the child ran at once
+    bool Ok = true;
+};
+
+int threadsOf(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::atoi(line.c_str() + 8);
+    return 0;
+}
+
+// Runs the command and waits for it, looking at its threads meanwhile.
+TMeasure run(const std::vector<std::string>& args)
+{
+    TMeasure m;
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        m.Ok = false;
+        return m;
+    }
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        m.Threads = std::max(m.Threads, threadsOf(pid));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    m.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    m.Cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    m.PeakKiB = usage.ru_maxrss;
+    return m;
+}
+
+// The child: joins the clips into the output in one task.
+int engineChild(const QStringList& clips, const QString& output)
+{
+    TStartupList engine;
+    AddEngineUnits(engine);
+    engine.Initialize();
+    int result = 1;
+    {
+        GetLogger()->SetLogLevel(llError);
+        TFFEncoder encoder(nullptr);
+        if (!encoder.LoadAVLibs(String())) {
+            std::fprintf(stderr, "%s\n", encoder.LastError().toUtf8().constData());
+        } else {
+            TOutputOptions out;
+            InitOutputOptions(out);
+            out.Options = OutputOptions;
+            out.Join = true;
+            bool built = encoder.AddTask(clips.front()) == 0;
+            for (qsizetype i = 1; built && i < clips.size(); ++i)
+                built = encoder.AddInput(0, clips[i]) >= 0;
+            built = built && encoder.SetOutput(0, output, &out) >= 0;
+            bool failed = !built;
+            bool done = false;
+            encoder.OnTerminate = TFFEncoder::TTerminateEvent::FromFunction([&](TObject*, const TTerminateInfo& info) {
+                if (info.TaskIndex == -1)
+                    done = true;
+                else if (info.Failed) {
+                    failed = true;
+                    std::fprintf(stderr, "%s\n", info.ErrorMessage.toUtf8().constData());
+                }
+            });
+            if (built) {
+                encoder.StartTask(1);
+                while (!done)
+                    CheckSynchronize(100);
+            } else {
+                std::fprintf(stderr, "%s\n", encoder.LastError().toUtf8().constData());
+            }
+            result = failed ? 1 : 0;
+            encoder.UnloadAVLibs();
+        }
+    }
+    engine.Finalize();
+    return result;
+}
+
+// Clip i's pictures carry its number in their colour and their own in
+// their brightness; twenty clips come from each run of the tool.
+bool makeClips(const QString& dir, int count, QStringList& clips)
+{
+    for (int first = 0; first < count; first += 20) {
+        std::string graph;
+        std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
+        std::vector<std::string> outputs;
+        for (int i = first; i < std::min(count, first + 20); ++i) {
+            const std::string k = std::to_string(i - first);
+            graph += "color=c=black:s=320x240:r=25:d=1,format=yuv420p,geq=lum=16+8*mod(N\\,25):cb=" +
+                     std::to_string(16 + 11 * (i % 20)) + ":cr=128[v" + k + "];sine=f=440:r=48000:d=1[a" + k + "];";
+            const QString clip = QDir(dir).filePath(QStringLiteral("clip%1.mp4").arg(i));
+            outputs.insert(outputs.end(), {"-map", "[v" + k + "]", "-map", "[a" + k + "]", "-c:v", "libx264",
+                                           "-preset", "ultrafast", "-c:a", "aac", "-threads", "1",
+                                           clip.toStdString()});
+            clips << clip;
+        }
+        graph.pop_back();
+        args.insert(args.end(), {"-filter_complex", graph});
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        if (!run(args).Ok)
+            return false;
+    }
+    return true;
+}
+
+TMeasure median(std::vector<TMeasure> rounds)
+{
+    TMeasure m;
+    auto middle = [&](auto field) {
+        std::sort(rounds.begin(), rounds.end(), [&](const TMeasure& a, const TMeasure& b) { return a.*field < b.*field; });
+        return rounds[rounds.size() / 2].*field;
+    };
+    m.Wall = middle(&TMeasure::Wall);
+    m.Cpu = middle(&TMeasure::Cpu);
+    m.PeakKiB = middle(&TMeasure::PeakKiB);
+    m.Threads = middle(&TMeasure::Threads);
+    m.Ok = std::all_of(rounds.begin(), rounds.end(), [](const TMeasure& r) { return r.Ok; });
+    return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const TStartupScope platform;
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("--engine"))
+        return engineChild(args.mid(3), args[2]);
+
+    const int count = args.size() >= 2 ? std::max(2, args[1].toInt()) : 200;
+    const int rounds = args.size() >= 3 ? std::max(1, args[2].toInt()) : 1;
+    QTemporaryDir dir;
+    std::printf("generating %d one-second 320x240 H.264 clips in MP4...\n", count);
+    QStringList clips;
+    if (!makeClips(dir.path(), count, clips)) {
+        std::fprintf(stderr, "could not generate the clips\n");
+        return 1;
+    }
+    const QString list = QDir(dir.path()).filePath(QStringLiteral("list.txt"));
+    {
+        QFile f(list);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        for (const QString& clip : clips)
+            f.write("file '" + clip.toUtf8() + "'\n");
+    }
+    const std::string engineOut = QDir(dir.path()).filePath(QStringLiteral("engine.mpg")).toStdString();
+    const std::string toolOut = QDir(dir.path()).filePath(QStringLiteral("tool.mpg")).toStdString();
+    std::vector<std::string> engineCommand = {QCoreApplication::applicationFilePath().toStdString(), "--engine",
+                                              engineOut};
+    for (const QString& clip : clips)
+        engineCommand.push_back(clip.toStdString());
+    std::vector<std::string> toolCommand = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "concat", "-safe", "0",
+                                            "-i", list.toStdString()};
+    for (const QString& w : QString::fromLatin1(OutputOptions).split(QLatin1Char(' ')))
+        toolCommand.push_back(w.toStdString());
+    toolCommand.push_back(toolOut);
+    std::printf("options: output \"%s\"; %d round(s)\n\n", OutputOptions, rounds);
+
+    std::vector<TMeasure> engineRounds, toolRounds;
+    for (int r = 0; r < rounds; ++r) {
+        engineRounds.push_back(run(engineCommand));
+        toolRounds.push_back(run(toolCommand));
+    }
+    const TMeasure engine = median(engineRounds), tool = median(toolRounds);
+    std::printf("%d clips joined\n", count);
+    std::printf("  %-22s %10s %10s %8s\n", "", "engine", "ffmpeg", "ratio");
+    std::printf("  %-22s %10.2f %10.2f %8.3f\n", "wall time (s)", engine.Wall, tool.Wall, engine.Wall / tool.Wall);
+    std::printf("  %-22s %10.2f %10.2f %8.3f\n", "CPU time (s)", engine.Cpu, tool.Cpu, engine.Cpu / tool.Cpu);
+    std::printf("  %-22s %10.1f %10.1f %8.3f\n", "peak memory (MiB)", double(engine.PeakKiB) / 1024,
+                double(tool.PeakKiB) / 1024, double(engine.PeakKiB) / double(tool.PeakKiB));
+    std::printf("  %-22s %10d %10d\n", "threads at most", engine.Threads, tool.Threads);
+    std::printf("  memory %s 64 MiB of the tool's, CPU time %s 1.2 times the tool's\n",
+                engine.PeakKiB - tool.PeakKiB <= 64 * 1024 ? "within" : "NOT within",
+                engine.Cpu <= 1.2 * tool.Cpu ? "within" : "NOT within");
+    if (!engine.Ok || !tool.Ok)
+        std::printf("  (a conversion failed: engine %s, ffmpeg %s)\n", engine.Ok ? "ok" : "FAILED",
+                    tool.Ok ? "ok" : "FAILED");
+    return engine.Ok && tool.Ok ? 0 : 1;
+}
