@@ -332,17 +332,25 @@ void TCustomForm::keepInWorkArea()
     const TRect b = BoundsRect();
     const TPoint at = placeInWorkArea(b);
     TRect to = Bounds(at.X, at.Y, b.Width(), b.Height());
-    // Opened on a screen smaller than the window (its minimum included), a
-    // window the user may size fits it as it would after a change.
+    // Opened on a screen smaller than its minimum size, a window the user
+    // may size goes below it to fit the screen, as it would after a change:
+    // held at that minimum its caption buttons would stand off the screen,
+    // and the user could not size it in. One whose minimum fits keeps the
+    // size it was given (the user can make it smaller), and one opened again
+    // on a screen with room gets its minimum back.
+    bool fitChanged = false;
     if (Parent() == nullptr && FWindowState == wsNormal) {
         const TRect work = GetMonitorWorkArea(TPoint{b.Left + b.Width() / 2, b.Top + b.Height() / 2});
-        if (!work.IsEmpty() && (b.Width() > work.Width() || b.Height() > work.Height())) {
+        if (!work.IsEmpty()) {
             const TRect none{0, 0, 0, 0};
+            const TPoint before = FWorkAreaFit;
             fitConstraintsTo(work, none);
-            to = boundsInside(work, b, none);
+            fitChanged = FWorkAreaFit.X != before.X || FWorkAreaFit.Y != before.Y;
+            if (FWorkAreaFit.X != 0 || FWorkAreaFit.Y != 0)
+                to = boundsInside(work, b, none);
         }
     }
-    if (to != b)
+    if (to != b || fitChanged)
         SetBounds(to.Left, to.Top, to.Width(), to.Height());
 }
 
