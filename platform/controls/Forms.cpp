@@ -29,6 +29,7 @@
 #include <xcb/xcb.h>
 #endif
 
+#include "platform/controls/ActiveWindow.h"
 #include "platform/controls/AppEventHooks.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Menus.h"
@@ -771,6 +772,19 @@ void TCustomForm::watchReportedState()
     if (!FDeletedStateWatch)
         FDeletedStateWatch =
             std::make_unique<TWindowManagerStateWatch>([this] { return HandleAllocated() ? Widget() : nullptr; });
+    if (!FActiveWatch)
+        FActiveWatch = std::make_unique<TActiveWindowWatch>([this] { return HandleAllocated() ? Widget() : nullptr; },
+                                                            [this](bool Named) { followNamedActive(Named); });
+}
+
+void TCustomForm::followNamedActive(bool Named)
+{
+    // While no window of the program has the input focus, the frame is
+    // drawn as the window manager shows the window: active while it names
+    // it, and inactive once it names another. A window of ours with the
+    // focus follows the focus.
+    if (FCustomFrame && HandleAllocated() && QGuiApplication::focusWindow() == nullptr)
+        Perform(WM_NCACTIVATE, Named ? 1 : 0, 0);
 }
 
 void TCustomForm::followReportedState()

@@ -13,6 +13,7 @@ class IDialogService;
 class TIcon;
 class QTimer;
 class TWindowManagerStateWatch;
+class TActiveWindowWatch;
 
 namespace FormsConsts {
 VORLANE_RESOURCESTRING(SCannotShowModal, "Cannot make a visible window modal");
@@ -232,6 +233,8 @@ private:
     std::unique_ptr<QObject> FStateWatch;
     // A window manager's deletion of the window's state heard as a new state.
     std::unique_ptr<TWindowManagerStateWatch> FDeletedStateWatch;
+    // The window manager's word on the active window, for the frame's look.
+    std::unique_ptr<TActiveWindowWatch> FActiveWatch;
     bool FStateAsked = false;
     bool FAskedMaximized = false;
     bool FAltAlone = false;  // Alt is down and no other key came since
@@ -266,6 +269,9 @@ private:
     // Fills the maximised area, unless a window manager does it.
     void fillMaximizedBounds();
     void watchReportedState();
+    // The window manager started (Named) or stopped naming the window the
+    // active one.
+    void followNamedActive(bool Named);
     void iconChanged(TObject* Sender);
 };
 
