@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/controls/ActiveWindow.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
@@ -351,10 +352,11 @@ void TControl::SetParent(TWinControl* AParent)
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
-    if (FConstraints.MinWidth > 0) AWidth = std::max(AWidth, FConstraints.MinWidth);
-    if (FConstraints.MinHeight > 0) AHeight = std::max(AHeight, FConstraints.MinHeight);
-    if (FConstraints.MaxWidth > 0) AWidth = std::min(AWidth, FConstraints.MaxWidth);
-    if (FConstraints.MaxHeight > 0) AHeight = std::min(AHeight, FConstraints.MaxHeight);
+    const TSizeConstraints c = SizeLimits();
+    if (c.MinWidth > 0) AWidth = std::max(AWidth, c.MinWidth);
+    if (c.MinHeight > 0) AHeight = std::max(AHeight, c.MinHeight);
+    if (c.MaxWidth > 0) AWidth = std::min(AWidth, c.MaxWidth);
+    if (c.MaxHeight > 0) AHeight = std::min(AHeight, c.MaxHeight);
     AWidth = std::max(AWidth, 0);
     AHeight = std::max(AHeight, 0);
     const bool moved = ALeft != FLeft || ATop != FTop;
@@ -1908,8 +1910,16 @@ bool TWinControl::ToolkitEvent(QWidget* W, QEvent* E, const std::function<bool(Q
             if (W == FWidget.get() && W->isWindow()) {
                 const bool active = E->type() == QEvent::WindowActivate;
                 send(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0, WM_NULL);
+                // The frame is drawn active while the window manager shows
+                // this window as the active one, though the toolkit lost the
+                // input focus to the manager's own moves and has no window
+                // of the program active (a window of ours that took the
+                // focus is the active one, as the toolkit says).
+                bool drawnActive = active;
+                if (!active && QGuiApplication::focusWindow() == nullptr)
+                    drawnActive = WindowManagerNamesActive(W->internalWinId()).value_or(false);
                 if (guard)
-                    send(WM_NCACTIVATE, active ? 1 : 0, 0, WM_NULL);
+                    send(WM_NCACTIVATE, drawnActive ? 1 : 0, 0, WM_NULL);
             }
             return guard ? Base(E) : true;
         case QEvent::Close: {

@@ -309,6 +309,9 @@ protected:
     virtual void Changed() {}
     // The toolkit must follow a property change (colour, font, text...).
     virtual void UpdateWidget() {}
+    // The limits SetBounds keeps the size within: the constraints, unless the
+    // control lowers them for a while (a window on a screen too small for it).
+    virtual TSizeConstraints SizeLimits() const { return FConstraints; }
     // Called after the control moved or resized.
     virtual void BoundsChanged(bool Moved, bool Resized);
     virtual void RequestAlign();

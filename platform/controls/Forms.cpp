@@ -29,6 +29,7 @@
 #include <xcb/xcb.h>
 #endif
 
+#include "platform/controls/ActiveWindow.h"
 #include "platform/controls/AppEventHooks.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Menus.h"
@@ -246,13 +247,52 @@ void TCustomForm::applyWindowFlags()
                 w->show();
         }
     }
+    applySizeLimits();
+}
+
+void TCustomForm::applySizeLimits()
+{
+    QWidget* w = Widget();
     if (FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow)
         w->setFixedSize(Width(), Height());
     else {
-        const TSizeConstraints c = Constraints();
+        const TSizeConstraints c = SizeLimits();
         w->setMinimumSize(c.MinWidth, c.MinHeight);
         w->setMaximumSize(c.MaxWidth > 0 ? c.MaxWidth : QWIDGETSIZE_MAX, c.MaxHeight > 0 ? c.MaxHeight : QWIDGETSIZE_MAX);
     }
+}
+
+TSizeConstraints TCustomForm::SizeLimits() const
+{
+    TSizeConstraints c = Constraints();
+    if (FWorkAreaFit.X > 0 && c.MinWidth > FWorkAreaFit.X)
+        c.MinWidth = FWorkAreaFit.X;
+    if (FWorkAreaFit.Y > 0 && c.MinHeight > FWorkAreaFit.Y)
+        c.MinHeight = FWorkAreaFit.Y;
+    return c;
+}
+
+TPoint TCustomForm::workAreaFit(const TRect& Work, const TRect& M) const
+{
+    // A window held at a minimum wider or taller than the screen would keep
+    // its caption buttons and a frame edge where nobody can reach them.
+    if (FBorderStyle != bsSizeable && FBorderStyle != bsSizeToolWin)
+        return TPoint{0, 0};
+    const TSizeConstraints c = Constraints();
+    const int width = std::max(1, Work.Width() - M.Left - M.Right);
+    const int height = std::max(1, Work.Height() - M.Top - M.Bottom);
+    return TPoint{c.MinWidth > width ? width : 0, c.MinHeight > height ? height : 0};
+}
+
+void TCustomForm::fitConstraintsTo(const TRect& Work, const TRect& M)
+{
+    const TPoint fit = workAreaFit(Work, M);
+    if (fit.X == FWorkAreaFit.X && fit.Y == FWorkAreaFit.Y)
+        return;
+    FWorkAreaFit = fit;
+    // The window system hears the lower minimum before the size that needs it.
+    if (HandleAllocated())
+        applySizeLimits();
 }
 
 void TCustomForm::UpdateWidget()
@@ -389,15 +429,35 @@ void TCustomForm::keepInWorkArea()
 {
     const TRect b = BoundsRect();
     const TPoint at = placeInWorkArea(b);
-    if (at.X != b.Left || at.Y != b.Top)
-        SetBounds(at.X, at.Y, b.Width(), b.Height());
+    TRect to = Bounds(at.X, at.Y, b.Width(), b.Height());
+    // Opened on a screen smaller than its minimum size, a window the user
+    // may size goes below it to fit the screen, as it would after a change:
+    // held at that minimum its caption buttons would stand off the screen,
+    // and the user could not size it in. One whose minimum fits keeps the
+    // size it was given (the user can make it smaller), and one opened again
+    // on a screen with room gets its minimum back.
+    bool fitChanged = false;
+    if (Parent() == nullptr && FWindowState == wsNormal) {
+        const TRect work = GetMonitorWorkArea(TPoint{b.Left + b.Width() / 2, b.Top + b.Height() / 2});
+        if (!work.IsEmpty()) {
+            const TRect none{0, 0, 0, 0};
+            const TPoint before = FWorkAreaFit;
+            fitConstraintsTo(work, none);
+            fitChanged = FWorkAreaFit.X != before.X || FWorkAreaFit.Y != before.Y;
+            if (FWorkAreaFit.X != 0 || FWorkAreaFit.Y != 0)
+                to = boundsInside(work, b, none);
+        }
+    }
+    if (to != b || fitChanged)
+        SetBounds(to.Left, to.Top, to.Width(), to.Height());
 }
 
 TRect TCustomForm::boundsInside(const TRect& Work, const TRect& B, const TRect& M) const
 {
     int width = B.Width(), height = B.Height();
-    if (sizeable()) {
-        const TSizeConstraints c = Constraints();
+    // The normal bounds of a maximised window shrink as its normal self would.
+    if (FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin) {
+        const TSizeConstraints c = SizeLimits();
         width = std::max(std::min(width, Work.Width() - M.Left - M.Right), std::max(1, c.MinWidth));
         height = std::max(std::min(height, Work.Height() - M.Top - M.Bottom), std::max(1, c.MinHeight));
     }
@@ -406,6 +466,19 @@ TRect TCustomForm::boundsInside(const TRect& Work, const TRect& B, const TRect& 
     const int left = std::max(Work.Left + M.Left, std::min(B.Left, Work.Right - M.Right - width));
     const int top = std::max(Work.Top + M.Top, std::min(B.Top, Work.Bottom - M.Bottom - height));
     return Bounds(left, top, width, height);
+}
+
+std::optional<TRect> TCustomForm::roomRegained(const TRect& B, const TRect& M) const
+{
+    // One sized below its constraints for a smaller screen gets them back
+    // once its screen has room for them; it is left alone otherwise.
+    if (FWorkAreaFit.X == 0 && FWorkAreaFit.Y == 0)
+        return std::nullopt;
+    const TRect work = GetMonitorWorkArea(TPoint{B.Left + B.Width() / 2, B.Top + B.Height() / 2});
+    const TPoint fit = workAreaFit(work, M);
+    if (work.IsEmpty() || (fit.X == FWorkAreaFit.X && fit.Y == FWorkAreaFit.Y))
+        return std::nullopt;
+    return work;
 }
 
 void TCustomForm::WorkAreaChanged(const std::vector<TRect>& Before)
@@ -426,17 +499,26 @@ void TCustomForm::WorkAreaChanged(const std::vector<TRect>& Before)
         // A restore later comes back to the normal bounds: they move in
         // now, or the window would come back where no screen is.
         const TRect normal = NormalBounds();
-        if (!normal.IsEmpty())
-            if (const std::optional<TRect> work = WorkAreaToMoveInto(outer(normal), Before, after))
+        if (!normal.IsEmpty()) {
+            std::optional<TRect> work = WorkAreaToMoveInto(outer(normal), Before, after);
+            if (!work)
+                work = roomRegained(normal, m);
+            if (work && !work->IsEmpty()) {
+                fitConstraintsTo(*work, m);
                 FNormalBounds = boundsInside(*work, normal, m);
+            }
+        }
         if (state == wsMaximized && FCustomFrame)
             fillMaximizedBounds();
         return;
     }
     const TRect b = BoundsRect();
-    const std::optional<TRect> work = WorkAreaToMoveInto(outer(b), Before, after);
+    std::optional<TRect> work = WorkAreaToMoveInto(outer(b), Before, after);
     if (!work)
+        work = roomRegained(b, m);
+    if (!work || work->IsEmpty())
         return;
+    fitConstraintsTo(*work, m);
     const TRect to = boundsInside(*work, b, m);
     if (to != b)
         SetBounds(to.Left, to.Top, to.Width(), to.Height());
@@ -787,6 +869,19 @@ void TCustomForm::watchReportedState()
     if (!FDeletedStateWatch)
         FDeletedStateWatch =
             std::make_unique<TWindowManagerStateWatch>([this] { return HandleAllocated() ? Widget() : nullptr; });
+    if (!FActiveWatch)
+        FActiveWatch = std::make_unique<TActiveWindowWatch>([this] { return HandleAllocated() ? Widget() : nullptr; },
+                                                            [this](bool Named) { followNamedActive(Named); });
+}
+
+void TCustomForm::followNamedActive(bool Named)
+{
+    // While no window of the program has the input focus, the frame is
+    // drawn as the window manager shows the window: active while it names
+    // it, and inactive once it names another. A window of ours with the
+    // focus follows the focus.
+    if (FCustomFrame && HandleAllocated() && QGuiApplication::focusWindow() == nullptr)
+        Perform(WM_NCACTIVATE, Named ? 1 : 0, 0);
 }
 
 void TCustomForm::followReportedState()
@@ -1284,7 +1379,7 @@ void TCustomForm::dragTo(TPoint Pos)
         SetBounds(b.Left + dx, b.Top + dy, b.Width(), b.Height());
         return;
     }
-    const TSizeConstraints c = Constraints();
+    const TSizeConstraints c = SizeLimits();
     const TRect m = NonClientMargins();
     int left = b.Left, top = b.Top, right = b.Right, bottom = b.Bottom;
     if (hitsLeft(FDrag.Hit)) left += dx;

@@ -13,6 +13,7 @@ class IDialogService;
 class TIcon;
 class QTimer;
 class TWindowManagerStateWatch;
+class TActiveWindowWatch;
 
 namespace FormsConsts {
 VORLANE_RESOURCESTRING(SCannotShowModal, "Cannot make a visible window modal");
@@ -147,7 +148,9 @@ public:
     // panels moved); Before holds every screen's work area before the
     // change. A shown window that the change left outside the work areas
     // moves into one at once, and one the user may size shrinks to fit,
-    // down to its constraints; a maximised one fills the new area, and the
+    // down to its constraints, or below them while they are larger than
+    // the area (they come back when its screen has room for them again);
+    // a maximised one fills the new area, and the
     // normal bounds it comes back to are moved in the same way. A window
     // the change took nothing from stays where it is, whether it lies
     // across two monitors or its user left it partly off the screen. The
@@ -174,6 +177,7 @@ protected:
     void AdjustClientRect(TRect& R) const override;
     bool NonClientMouse(QEvent* E) override;
     void BoundsChanged(bool Moved, bool Resized) override;
+    TSizeConstraints SizeLimits() const override;
     virtual void DoShow();
     virtual void DoHide();
     virtual void DoClose(TCloseAction& Action);
@@ -190,6 +194,13 @@ private:
     // constraints) so that the window with the frame of widths Margins
     // around it lies inside Work, its top left corner first.
     TRect boundsInside(const TRect& Work, const TRect& Bounds, const TRect& Margins) const;
+    // A window the user may size whose constraints are larger than Work
+    // less the frame Margins goes below them to the area's size, and back
+    // to them once an area has room for them.
+    TPoint workAreaFit(const TRect& Work, const TRect& Margins) const;
+    void fitConstraintsTo(const TRect& Work, const TRect& Margins);
+    std::optional<TRect> roomRegained(const TRect& Bounds, const TRect& Margins) const;
+    void applySizeLimits();
     void focusBeforeShowing();
     void applyWindowFlags();
     bool otherStayOnTopShown() const;
@@ -209,6 +220,8 @@ private:
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
     TWindowState FWindowState = wsNormal;
     TRect FNormalBounds;
+    // The size a work area smaller than the constraints allows (0: none).
+    TPoint FWorkAreaFit{0, 0};
     bool FApplyingState = false;
     std::unique_ptr<TIcon> FIcon;
     bool FCustomFrame = false;
@@ -220,6 +233,8 @@ private:
     std::unique_ptr<QObject> FStateWatch;
     // A window manager's deletion of the window's state heard as a new state.
     std::unique_ptr<TWindowManagerStateWatch> FDeletedStateWatch;
+    // The window manager's word on the active window, for the frame's look.
+    std::unique_ptr<TActiveWindowWatch> FActiveWatch;
     bool FStateAsked = false;
     bool FAskedMaximized = false;
     bool FAltAlone = false;  // Alt is down and no other key came since
@@ -254,6 +269,9 @@ private:
     // Fills the maximised area, unless a window manager does it.
     void fillMaximizedBounds();
     void watchReportedState();
+    // The window manager started (Named) or stopped naming the window the
+    // active one.
+    void followNamedActive(bool Named);
     void iconChanged(TObject* Sender);
 };
 

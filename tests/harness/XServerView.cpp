@@ -224,6 +224,18 @@ bool TXServer::FocusFollowsPointer() const
     return sent;
 }
 
+bool TXServer::FocusOnRoot() const
+{
+    xcb_connection_t* c = FConnection->Connection;
+    if (c == nullptr)
+        return false;
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_NONE, FConnection->Root, XCB_CURRENT_TIME));
+    const bool sent = error == nullptr;
+    std::free(error);
+    return sent;
+}
+
 #else
 
 struct TXServer::TConnection {};
@@ -240,6 +252,7 @@ uint32_t TXServer::ActiveWindow() const { return 0; }
 uint32_t TXServer::TopmostAt(QPoint) const { return 0; }
 bool TXServer::Managed(uint32_t) const { return false; }
 bool TXServer::FocusFollowsPointer() const { return false; }
+bool TXServer::FocusOnRoot() const { return false; }
 
 #endif
 

@@ -57,6 +57,11 @@ public:
     // window manager that goes away (one that restarts) leaves it; false
     // when not sent.
     bool FocusFollowsPointer() const;
+    // Gives the keyboard focus to the root window, away from every client
+    // and without asking the window manager (which may keep naming its
+    // active window), as a manager's own moves may leave it; false when not
+    // sent.
+    bool FocusOnRoot() const;
 
 private:
     struct TConnection;

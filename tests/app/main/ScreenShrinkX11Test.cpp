@@ -2,8 +2,9 @@
 // when it leaves its monitor (RandR on a nested X server whose screen can
 // change size; the test's ctest entries start it, with and without a window
 // manager): the program's windows that the change left outside move inside
-// the new work area at once, and one larger than it shrinks to fit, down to
-// its minimum size. The program is started as its users start it, as a
+// the new work area at once, and one larger than it shrinks to fit, below
+// its minimum size where the area is smaller still, so that its caption
+// buttons stay on the screen. The program is started as its users start it, as a
 // process of its own, and worked with the real pointer and keys; everything
 // is read from the X server. A conversion's preview beside the main window,
 // which needs a running conversion, is tried with the main window in the
@@ -23,6 +24,8 @@
 
 #include "app/mainU.h"
 #include "engine/preview/PreviewForm.h"
+#include "platform/graphics/Graphics.h"
+#include "skin/SknData.h"
 #include "tests/app/main/AnsweringDialogs.h"
 #include "tests/app/main/CaptionDrag.h"
 #include "tests/app/main/ProgramHome.h"
@@ -90,6 +93,27 @@ QPoint captionPoint(const xview::TXServer& X, uint32_t Id)
     const QRect frame = X.Frame(Id).Area, window = X.Window(Id).Area;
     const int above = window.top() - frame.top();
     return QPoint(window.left() + window.width() / 3, above > 8 ? frame.top() + above / 2 : window.top() + 12);
+}
+
+// The caption buttons the program's skin draws at a window's left and right
+// edges (the icon, minimise, maximise or restore, close...), as places on a
+// window of Width with its top left corner at 0,0: the skin lays them out
+// from those edges, so a window's place on the X server gives theirs.
+QList<QRect> captionButtonPlaces(int Width)
+{
+    QList<QRect> places;
+    QFile stream(QStringLiteral(":/SkinStream"));
+    if (!stream.open(QIODevice::ReadOnly))
+        return places;
+    TSkinData skin(nullptr);
+    skin.SetSkinStream(stream.readAll());
+    for (const auto& b : skin.CaptionButtons) {
+        if (b->Bitmap->Empty() || (b->Align != 0 && b->Align != 1))
+            continue;
+        const int w = b->Bitmap->Width() / std::max(1, b->Frame);
+        places << QRect(b->Align == 1 ? Width - b->XCoord : b->XCoord, b->YCoord, w, b->Bitmap->Height());
+    }
+    return places;
 }
 
 // The built program, started as its users start it in a home of the test's
@@ -188,6 +212,27 @@ protected:
     bool comesInside(uint32_t Id)
     {
         return xpointer::WaitFor([&] { return X.WorkArea().contains(frame(Id)); }, moveLimitMs);
+    }
+    // True once every caption button of the window lies inside the work
+    // area, where the window stands on the X server (waiting as long as a
+    // move at once may take); says which one does not.
+    bool captionButtonsInside(uint32_t Id)
+    {
+        const QList<QRect> places = captionButtonPlaces(X.Window(Id).Area.width());
+        EXPECT_GE(places.size(), 3) << "no minimise, maximise and close in the program's skin";
+        QRect off;
+        const auto inside = [&] {
+            const QRect work = X.WorkArea(), window = X.Window(Id).Area;
+            for (const QRect& b : captionButtonPlaces(window.width()))
+                if (!work.contains(b.translated(window.topLeft()))) {
+                    off = b.translated(window.topLeft());
+                    return false;
+                }
+            return true;
+        };
+        const bool done = xpointer::WaitFor(inside, moveLimitMs);
+        EXPECT_TRUE(done) << "a caption button is off the screen, at " << describe(off) << "; " << whereIs(Id);
+        return done && places.size() >= 3;
     }
     std::string whereIs(uint32_t Id) const
     {
@@ -305,21 +350,33 @@ TEST_F(ScreenShrinkX11, TheMainWindowComesInsideTheTurnedScreen)
 }
 
 // A screen narrower than the main window's minimum width (800x600): the
-// window shrinks to the work area's height and keeps its minimum width,
-// with its left edge (the caption, the window menu) on the area's.
-TEST_F(ScreenShrinkX11, AWindowLargerThanTheShrunkScreenShrinksToItsMinimumWithItsCaptionInside)
+// window goes below its minimum to the work area's size, its whole frame
+// inside, the caption buttons at its top right with it; the screen back at
+// its first size gives the window its minimum again.
+TEST_F(ScreenShrinkX11, AWindowLargerThanTheShrunkScreenGoesBelowItsMinimumWithItsCaptionButtonsInside)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_NO_FATAL_FAILURE(toCorner(true, true));
     const int width = X.Window(main).Area.width();
     ASSERT_GT(width, 800);
     ASSERT_TRUE(screen.Set(QSize(800, 600))) << "the screen did not shrink";
-    const auto fitted = [&] {
-        const QRect work = X.WorkArea(), f = frame(main);
-        return f.left() == work.left() && f.top() >= work.top() && f.bottom() <= work.bottom();
-    };
-    EXPECT_TRUE(xpointer::WaitFor(fitted, moveLimitMs)) << whereIs(main);
-    EXPECT_EQ(X.Window(main).Area.width(), width) << "the window is not at its minimum width";
+    EXPECT_TRUE(captionButtonsInside(main));
+    EXPECT_TRUE(comesInside(main)) << whereIs(main);
+    ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not grow";
+    EXPECT_TRUE(xpointer::WaitFor([&] { return X.Window(main).Area.width() == width; }, moveLimitMs))
+        << "the window did not get its minimum width back: " << whereIs(main);
+    EXPECT_TRUE(comesInside(main)) << whereIs(main);
+}
+
+// Started on a screen narrower than the main window's minimum width
+// (800x600), the program opens its main window inside the work area, every
+// caption button on the screen.
+TEST_F(ScreenShrinkX11, StartedOnAScreenNarrowerThanItsMinimumTheMainWindowShowsEveryCaptionButton)
+{
+    ASSERT_TRUE(screen.Set(QSize(800, 600))) << "the screen did not shrink";
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    EXPECT_TRUE(captionButtonsInside(main));
+    EXPECT_TRUE(comesInside(main)) << whereIs(main);
 }
 
 namespace {

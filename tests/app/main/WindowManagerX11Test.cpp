@@ -1083,6 +1083,63 @@ TEST_F(WindowStatesX11, TheWindowManagersMaximiseKeyHoldsAndTheCaptionAndItsButt
     }
 }
 
+// The window manager's own maximise key, thirty times each way: whenever the
+// X server has the window as the active one, its caption is drawn active
+// (a manager that moves the input focus about during its own maximise must
+// not leave the caption drawn as a window in the background's).
+TEST_F(WindowStatesX11, TheCaptionIsDrawnActiveWhileTheWindowIsTheActiveOneAfterTheManagersKey)
+{
+    startMain(true);
+    ASSERT_FALSE(HasFatalFailure());
+    takePlainCaptions();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int round = 0; round < 30 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        for (const bool maximise : {true, false}) {
+            ASSERT_TRUE(toggledByTheWindowManagersKey(maximise));
+            if (maximise)
+                reachedAndHeld([&] { return maximised(); }, "the key's maximise");
+            else
+                reachedAndHeld([&] { return normalAt(normal); }, "the key's restore");
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, stateLimitMs))
+                << "the window is not the active one";
+            captionShows(maximise ? plainMaximised : plainNormal, maximise ? "maximised by the key" : "restored by the key");
+            EXPECT_TRUE(skin->Active()) << "the caption is drawn inactive";
+        }
+    }
+}
+
+// The keyboard focus leaves the program for the root window behind the
+// window manager's back (as a manager's own moves during its maximise may
+// leave it), three times: the caption is drawn as the manager shows the
+// window, active while it still names the window the active one, and
+// inactive once it names another or none.
+TEST_F(WindowStatesX11, WithTheFocusGoneTheCaptionIsDrawnAsTheWindowManagerNamesTheActiveWindow)
+{
+    startMain(true);
+    ASSERT_FALSE(HasFatalFailure());
+    takePlainCaptions();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int round = 0; round < 3 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        ASSERT_TRUE(X.FocusOnRoot());
+        // A manager may give the focus straight back to its active window
+        // (openbox does); the caption is then active as ever.
+        xpointer::WaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, 5000);
+        settle();
+        if (QGuiApplication::focusWindow() != nullptr || X.ActiveWindow() == id) {
+            captionShows(plainNormal, "still the active one");
+            EXPECT_TRUE(skin->Active()) << "the caption is drawn inactive";
+        } else {
+            EXPECT_TRUE(xpointer::WaitFor([&] { return !skin->Active(); }, stateLimitMs))
+                << "the caption is drawn active, the manager naming " << X.ActiveWindow();
+        }
+        ASSERT_TRUE(activatedFromOutside()) << where();
+        captionShows(plainNormal, "active again");
+        settle();
+    }
+}
+
 // Started again and again in one home, and closed in turn by Exit and by the
 // window manager's close: every start opens at the size the program asks,
 // where the first start opened, and keeps it.

@@ -1119,10 +1119,12 @@ TEST_F(MainWindow, TheSkinFramesEveryWindowAroundItsClient)
     FreeSkinManager();
     const auto [without, unused] = visitAll(false);
     ASSERT_EQ(with.size(), without.size());
+    // A window shown on a screen smaller than its minimum fits the screen.
+    const TRect work = GetMonitorWorkArea(TPoint{0, 0});
     for (size_t i = 0; i < with.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(without[i].first, std::max(with[i].first, minimums[i].first));
-        EXPECT_EQ(without[i].second, std::max(with[i].second, minimums[i].second));
+        EXPECT_EQ(without[i].first, std::min(std::max(with[i].first, minimums[i].first), work.Width()));
+        EXPECT_EQ(without[i].second, std::min(std::max(with[i].second, minimums[i].second), work.Height()));
     }
 }
 

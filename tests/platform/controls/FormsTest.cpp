@@ -38,21 +38,35 @@ protected:
 TEST_F(FormsTest, ConstraintsAreTheWindowsSizeLimits)
 {
     TForm form(nullptr);
-    form.SetBounds(0, 0, 900, 500);
-    form.SetConstraints(TSizeConstraints{820, 400, 0, 0});
+    form.SetBounds(0, 0, 700, 500);
+    form.SetConstraints(TSizeConstraints{620, 400, 0, 0});
     form.Show();
     QWindow* window = form.Widget()->windowHandle();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->minimumSize(), QSize(820, 400));
+    EXPECT_EQ(window->minimumSize(), QSize(620, 400));
     EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     form.SetConstraints(TSizeConstraints{300, 200, 1000, 700});
     EXPECT_EQ(window->minimumSize(), QSize(300, 200));
     EXPECT_EQ(window->maximumSize(), QSize(1000, 700));
+
+    // Shown on a screen narrower than its minimum, a window fits the
+    // screen, its minimum lowered to the screen's width for the while.
+    const TRect work = GetMonitorWorkArea(TPoint{0, 0});
+    ASSERT_FALSE(work.IsEmpty());
+    TForm wide(nullptr);
+    wide.SetBounds(work.Left, work.Top, work.Width() + 100, 300);
+    wide.SetConstraints(TSizeConstraints{work.Width() + 20, 200, 0, 0});
+    wide.Show();
+    EXPECT_EQ(wide.BoundsRect(), Bounds(work.Left, work.Top, work.Width(), 300));
+    ASSERT_NE(wide.Widget()->windowHandle(), nullptr);
+    EXPECT_EQ(wide.Widget()->windowHandle()->minimumSize(), QSize(work.Width(), 200));
+    EXPECT_EQ(wide.Constraints().MinWidth, work.Width() + 20) << "the constraints themselves stay";
 }
 
 // A window left partly off the work area (the screen shrank under it) moves
 // into it; one larger than the area shrinks to fit when the user may size
-// it, down to its constraints, its top left corner (the caption) inside;
+// it, below its constraints if they are larger than the area, the whole
+// frame (the caption and its buttons) inside;
 // one of fixed size keeps its size; one inside stays put.
 TEST_F(FormsTest, AWindowOffTheWorkAreaMovesIntoItAndShrinksWhereItMay)
 {
@@ -83,7 +97,7 @@ TEST_F(FormsTest, AWindowOffTheWorkAreaMovesIntoItAndShrinksWhereItMay)
         {"larger, sizeable", bsSizeable, Bounds(work.Left + 20, work.Top + 20, w + 100, h + 60), 0,
          [&](int ml, int mt, int mr, int mb) { return Bounds(work.Left, work.Top, w - ml - mr, h - mt - mb); }},
         {"larger than its minimum allows", bsSizeable, Bounds(work.Left + 20, work.Top + 20, w + 100, h + 60), w + 50,
-         [&](int, int mt, int, int mb) { return Bounds(work.Left, work.Top, w + 50, h - mt - mb); }},
+         [&](int ml, int mt, int mr, int mb) { return Bounds(work.Left, work.Top, w - ml - mr, h - mt - mb); }},
         {"larger, fixed size", bsSingle, Bounds(work.Left + 20, work.Top + 20, w + 100, h + 60), 0,
          [&](int, int, int, int) { return Bounds(work.Left, work.Top, w + 100, h + 60); }},
     };
