@@ -403,6 +403,25 @@ void TCustomFFmpeg::resetBuild()
     FOptionError.clear();
 }
 
+namespace {
+
+// Gives the pages the C library's allocator holds free back to the system.
+// Not where the address sanitizer's allocator stands in for it: the C
+// library's trim would then walk arenas that were never set up.
+void givePagesBack()
+{
+#if defined(__SANITIZE_ADDRESS__)
+#elif defined(__has_feature)
+#if !__has_feature(address_sanitizer)
+    ::malloc_trim(0);
+#endif
+#else
+    ::malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 void TCustomFFmpeg::Reopen(bool createOutputs)
 {
     // A task that was not parked still holds its inputs as its steps opened
@@ -423,7 +442,7 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
     // before this thread opens the inputs again, or a task of many inputs
     // would hold them twice. Inputs handed back leave no such pages.
     if (held.empty())
-        ::malloc_trim(0);
+        givePagesBack();
     FParked = false;
     const bool strict = FStrictOptions;
     struct TRestore {
