@@ -3,22 +3,15 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QWidget>
-#include <cstdlib>
 #include <utility>
 
 #include "platform/controls/WindowManager.h"
-#if defined(VORLANE_HAVE_XCB)
-#include <xcb/xcb.h>
-#endif
+#include "platform/controls/XReply.h"
 
 namespace {
 
 #if defined(VORLANE_HAVE_XCB)
-template <class T>
-std::unique_ptr<T, void (*)(void*)> owned(T* Reply)
-{
-    return std::unique_ptr<T, void (*)(void*)>(Reply, std::free);
-}
+using xreply::owned;
 
 xcb_atom_t activeWindowAtom(xcb_connection_t* C)
 {
@@ -36,13 +29,7 @@ xcb_window_t rootOf(xcb_connection_t* C)
 // The window the root's property names; nullopt when it is absent.
 std::optional<xcb_window_t> namedActive(xcb_connection_t* C, xcb_atom_t Atom)
 {
-    const xcb_window_t root = rootOf(C);
-    if (root == 0 || Atom == XCB_ATOM_NONE)
-        return std::nullopt;
-    const auto p = owned(xcb_get_property_reply(C, xcb_get_property(C, 0, root, Atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
-    if (!p || p->type != XCB_ATOM_WINDOW || p->format != 32 || xcb_get_property_value_length(p.get()) < 4)
-        return std::nullopt;
-    return *static_cast<const xcb_window_t*>(xcb_get_property_value(p.get()));
+    return xreply::windowNamedBy(C, rootOf(C), Atom);
 }
 #endif
 

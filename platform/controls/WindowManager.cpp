@@ -10,21 +10,11 @@
 #include <cstring>
 #include <iterator>
 #include <utility>
-#if defined(VORLANE_HAVE_XCB)
-#include <xcb/xcb.h>
-#endif
-
-namespace {
+#include "platform/controls/XReply.h"
 
 #if defined(VORLANE_HAVE_XCB)
-template <class T>
-std::unique_ptr<T, void (*)(void*)> owned(T* Reply)
-{
-    return std::unique_ptr<T, void (*)(void*)>(Reply, std::free);
-}
+using xreply::owned;
 #endif
-
-}  // namespace
 
 xcb_connection_t* XConnection()
 {
@@ -47,12 +37,7 @@ bool WindowManagerManages(WId Window)
     const auto atom = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
     if (!tree || !atom || atom->atom == XCB_ATOM_NONE)
         return false;
-    const auto checkOf = [&](xcb_window_t W) {
-        const auto p = owned(xcb_get_property_reply(c, xcb_get_property(c, 0, W, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
-        if (!p || p->type != XCB_ATOM_WINDOW || p->format != 32 || xcb_get_property_value_length(p.get()) < 4)
-            return xcb_window_t(0);
-        return *static_cast<const xcb_window_t*>(xcb_get_property_value(p.get()));
-    };
+    const auto checkOf = [&](xcb_window_t W) { return xreply::windowNamedBy(c, W, atom->atom).value_or(0); };
     const xcb_window_t check = checkOf(tree->root);
     return check != 0 && checkOf(check) == check;
 #else
