@@ -1442,6 +1442,21 @@ protected:
                 return false;
         return xpointer::Release();
     }
+    // Form, wherever the window manager left it, dragged by the point Grip
+    // gives to Off from the middle of the work area: it lands where the
+    // pointer drops it, and the program knows where it stands.
+    void dragBack(TCustomForm* Form, const std::function<QPoint()>& Grip, QPoint Off)
+    {
+        const uint32_t id = windowId(Form);
+        const QRect kept = X.Frame(id).Area;
+        const QPoint back = X.WorkArea().center() - kept.center() + Off;
+        ASSERT_TRUE(dragFrom(Grip(), back));
+        const QRect to = kept.translated(back);
+        EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == to; }, mapLimitMs))
+            << "dragged from " << describe(kept) << " by " << back.x() << "," << back.y() << ", the window stands at "
+            << describe(X.Frame(id).Area) << ", not at " << describe(to);
+        EXPECT_EQ(knowsWhere(Form), "") << "after the drag back";
+    }
     // Where Form's skinned caption is on the screen (its top, clear of the
     // icon and the buttons), read from where the X server shows the window.
     QPoint skinCaption(TCustomForm* Form) const
@@ -1484,15 +1499,7 @@ TEST_F(WindowMovesX11, TheMainWindowDraggedPastTheWorkAreaIsDraggedOnFromWhereIt
         ASSERT_TRUE(dragFrom(skinCaption(main), out));
         const std::string unknown = knowsWhere(main);
         EXPECT_EQ(unknown, "") << "after the drag past the work area";
-        const QRect kept = X.Frame(id).Area;
-        // Back to where the window stood before the first drag.
-        const QPoint back = work.center() - kept.center();
-        ASSERT_TRUE(dragFrom(skinCaption(main), back));
-        const QRect to = kept.translated(back);
-        EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == to; }, mapLimitMs))
-            << "dragged from " << describe(kept) << " by " << back.x() << "," << back.y() << ", the window stands at "
-            << describe(X.Frame(id).Area) << ", not at " << describe(to);
-        EXPECT_EQ(knowsWhere(main), "") << "after the drag back";
+        dragBack(main, [&] { return skinCaption(main); }, QPoint());
     }
 }
 
@@ -1522,14 +1529,7 @@ TEST_F(WindowMovesX11, APreviewDraggedPastTheWorkAreaIsDraggedOnFromWhereItStand
         ASSERT_FALSE(work.contains(frame.translated(edge - from))) << "the drag stays inside the work area";
         ASSERT_TRUE(dragFrom(from, edge - from));
         EXPECT_EQ(knowsWhere(preview), "") << "after the drag past the work area";
-        const QRect kept = X.Frame(id).Area;
-        const QPoint back = work.center() - kept.center() + QPoint(way.x() * 40, way.y() * 30);
-        ASSERT_TRUE(dragFrom(pictureCentre(preview), back));
-        const QRect to = kept.translated(back);
-        EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == to; }, mapLimitMs))
-            << "dragged from " << describe(kept) << " by " << back.x() << "," << back.y() << ", the preview stands at "
-            << describe(X.Frame(id).Area) << ", not at " << describe(to);
-        EXPECT_EQ(knowsWhere(preview), "") << "after the drag back";
+        dragBack(preview, [&] { return pictureCentre(preview); }, QPoint(way.x() * 40, way.y() * 30));
     }
 }
 
