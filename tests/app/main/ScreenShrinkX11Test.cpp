@@ -171,17 +171,24 @@ protected:
             },
             10000));
     }
-    // Ends the program as the desktop's logout does, and waits for its end.
+    // Ends the program as the desktop's logout does, and waits for its end:
+    // a clean one (a leak check's report in a sanitizer's build ends it with
+    // a failure's status).
     void endProgram()
     {
         if (FProgram.state() == QProcess::NotRunning)
             return;
         ::kill(pid_t(FProgram.processId()), SIGTERM);
-        if (!FProgram.waitForFinished(30000)) {
+        const bool ended = FProgram.waitForFinished(30000);
+        if (!ended) {
             FProgram.kill();
             FProgram.waitForFinished(10000);
         }
         main = 0;
+        EXPECT_TRUE(ended) << "the program did not end at the logout's signal";
+        EXPECT_TRUE(FProgram.exitStatus() == QProcess::NormalExit && FProgram.exitCode() == 0)
+            << "the program ended at the logout's signal with status " << FProgram.exitCode()
+            << (FProgram.exitStatus() == QProcess::NormalExit ? "" : " (it crashed)");
     }
     // The program's shown window whose title matches Title; 0 while there
     // is none.
