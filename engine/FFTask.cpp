@@ -17,6 +17,7 @@
 #include "engine/FFLoad.h"
 #include "engine/FFmpeg.h"
 #include "engine/MyUtils.h"
+#include "platform/rtl/Sanitizers.h"
 
 using namespace FFTaskConsts;
 
@@ -410,14 +411,8 @@ namespace {
 // library's trim would then walk arenas that were never set up.
 void givePagesBack()
 {
-#if defined(__SANITIZE_ADDRESS__)
-#elif defined(__has_feature)
-#if !__has_feature(address_sanitizer)
-    ::malloc_trim(0);
-#endif
-#else
-    ::malloc_trim(0);
-#endif
+    if constexpr (!AddressSanitized)
+        ::malloc_trim(0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "platform/rtl/Sanitizers.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -20,7 +21,12 @@ String lastDlError()
 void* openLibrary(const String& path, String& error)
 {
     dlerror();
-    void* handle = dlopen(Utf8FileName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    // The address sanitizer's leak check runs after the program has let the
+    // libraries go; a library's own globals, which hold what its initialisers
+    // allocated, would be gone by then and that memory counted as leaked,
+    // by a library the report can no longer name. Its build keeps them.
+    const int keep = AddressSanitized ? RTLD_NODELETE : 0;
+    void* handle = dlopen(Utf8FileName(path).constData(), RTLD_NOW | RTLD_LOCAL | keep);
     if (handle == nullptr)
         error = lastDlError();
     return handle;
