@@ -21,11 +21,13 @@ String lastDlError()
 void* openLibrary(const String& path, String& error)
 {
     dlerror();
-    // The address sanitizer's leak check runs after the program has let the
-    // libraries go; a library's own globals, which hold what its initialisers
-    // allocated, would be gone by then and that memory counted as leaked,
-    // by a library the report can no longer name. Its build keeps them.
-    const int keep = AddressSanitized ? RTLD_NODELETE : 0;
+    // The sanitizers' builds keep every library to the end. The address
+    // sanitizer's leak check runs after the program has let the libraries
+    // go: a library's own globals, which hold what its initialisers
+    // allocated, would be gone by then and that memory counted as leaked, by
+    // a library the report can no longer name. The thread sanitizer ends the
+    // program when a library it leaves unchecked (the filters') goes.
+    const int keep = AddressSanitized || ThreadSanitized ? RTLD_NODELETE : 0;
     void* handle = dlopen(Utf8FileName(path).constData(), RTLD_NOW | RTLD_LOCAL | keep);
     if (handle == nullptr)
         error = lastDlError();

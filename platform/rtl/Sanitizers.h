@@ -15,3 +15,17 @@ inline constexpr bool AddressSanitized = false;
 #else
 inline constexpr bool AddressSanitized = false;
 #endif
+
+// Whether the thread sanitizer instruments this build: it ends the program
+// when a library it was told to leave unchecked is unloaded.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool ThreadSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool ThreadSanitized = true;
+#else
+inline constexpr bool ThreadSanitized = false;
+#endif
+#else
+inline constexpr bool ThreadSanitized = false;
+#endif

@@ -37,6 +37,10 @@ namespace {
 
 // Moving in "at once" is within this on a loaded machine.
 constexpr int moveLimitMs = 5000;
+// The program's own work before a window shows or ends (starting, loading
+// the media libraries, reading a clip), far beyond it even in a sanitizer's
+// build on a loaded machine: each wait ends as soon as the window shows.
+constexpr int showLimitMs = 120000;
 // A window manager may keep a window a few pixels from where it was dragged
 // (it snaps it to the work area's edge).
 constexpr int snap = 24;
@@ -156,8 +160,8 @@ protected:
         FProgram.setProcessEnvironment(env);
         FProgram.setProcessChannelMode(QProcess::ForwardedChannels);
         FProgram.start(QStringLiteral(VORLANE_PROGRAM_FILE), QStringList());
-        ASSERT_TRUE(FProgram.waitForStarted(30000));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return (main = window(QStringLiteral("^Vorlane"))) != 0; }, 30000))
+        ASSERT_TRUE(FProgram.waitForStarted(showLimitMs));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return (main = window(QStringLiteral("^Vorlane"))) != 0; }, showLimitMs))
             << "the main window never showed";
         // Its place settled: the stored place restored, a window manager's
         // frame around it.
@@ -179,7 +183,7 @@ protected:
         if (FProgram.state() == QProcess::NotRunning)
             return;
         ::kill(pid_t(FProgram.processId()), SIGTERM);
-        const bool ended = FProgram.waitForFinished(30000);
+        const bool ended = FProgram.waitForFinished(showLimitMs);
         if (!ended) {
             FProgram.kill();
             FProgram.waitForFinished(10000);
@@ -303,14 +307,14 @@ TEST_F(ScreenShrinkX11, TheOutputOptionsOpenOverTheMainWindowComeInsideWithIt)
     xpointer::WaitFor([] { return false; }, 300);
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
     uint32_t open = 0;
-    ASSERT_TRUE(xpointer::WaitFor([&] { return (open = window(QStringLiteral("^Select files"))) != 0; }, 20000))
+    ASSERT_TRUE(xpointer::WaitFor([&] { return (open = window(QStringLiteral("^Select files"))) != 0; }, showLimitMs))
         << "the open dialog never showed";
     ASSERT_TRUE(xpointer::MoveTo(frame(open).center()));
     xpointer::WaitFor([] { return false; }, 300);
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), clip}));
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     uint32_t options = 0;
-    ASSERT_TRUE(xpointer::WaitFor([&] { return (options = window(QStringLiteral("^Output Options$"))) != 0; }, 30000))
+    ASSERT_TRUE(xpointer::WaitFor([&] { return (options = window(QStringLiteral("^Output Options$"))) != 0; }, showLimitMs))
         << "the output options never showed";
     ASSERT_TRUE(xpointer::WaitFor([&] { return X.WorkArea().contains(frame(options)); }, 5000))
         << "the dialog opened outside the work area: " << whereIs(options);
