@@ -1,5 +1,5 @@
 # Precompiled headers. Most of a source's compile time here goes into reading
-# the same standard, Qt, GoogleTest and platform headers again and again; each
+# the same standard, Qt and platform headers again and again; each
 # target below reads them once into a precompiled header instead. Each list
 # names the fewest headers that bring in what most of the target's sources
 # read anyway, directly or through their own headers. The lists only save
@@ -9,13 +9,7 @@ option(VORLANE_PCH "Precompile the headers most sources of a target share" ON)
 
 option(VORLANE_UNITY "Compile each target's sources in batches" ON)
 
-function(vorlane_pch target)
-  if(NOT TARGET ${target})
-    return()
-  endif()
-  if(VORLANE_PCH)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
-  endif()
+function(vorlane_batches target)
   if(VORLANE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # gcc holds this warning back for classes of the file being compiled and
@@ -28,6 +22,35 @@ function(vorlane_pch target)
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
   endif()
+endfunction()
+
+function(vorlane_pch target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  if(VORLANE_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+  vorlane_batches(${target})
+endfunction()
+
+# A test target reads the precompiled header of the library it tests rather
+# than one of its own. gcc's precompiled headers run to hundreds of
+# megabytes each: with one per test target as well, the build took 7 GB of
+# disk rather than 4, and no less compile time, since each of those headers
+# took as long to build as it saved.
+function(vorlane_pch_reuse target library)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  if(VORLANE_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${library})
+    # gcc takes the header only where the macros it was built with are the
+    # same, such as those of the toolkit modules the library alone links.
+    target_compile_definitions(${target} PRIVATE
+      $<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>)
+  endif()
+  vorlane_batches(${target})
 endfunction()
 
 # Sources compiled on their own even in batches: each keeps file-local
@@ -76,71 +99,44 @@ vorlane_alone(tests/skin SknManageTest.cpp SknSubClassPanelsTest.cpp SknSubClass
 vorlane_pch(vorlane_app
   [["app/OptionString.h"]] [["platform/controls/Forms.h"]] [["platform/controls/StdCtrls.h"]]
   [["platform/graphics/Bitmap.h"]] [["platform/rtl/TypInfo.h"]] [["platform/rtl/Variant.h"]])
-vorlane_pch(vorlane_app_form_tests
-  <cassert> <condition_variable> <gtest/gtest.h> [["engine/FFLoad.h"]] [["engine/FFLog.h"]]
-  [["platform/controls/ComCtrls.h"]] [["platform/controls/Forms.h"]]
-  [["platform/controls/RadioGroup.h"]] [["platform/rtl/DateTime.h"]])
-vorlane_pch(vorlane_app_main_tests
-  <cassert> <condition_variable> <mutex> <gtest/gtest.h> <QDir> <QFile> <QProcess> <QTemporaryDir>
-  <QThread> [["platform/rtl/ResString.h"]] [["platform/rtl/Set.h"]] [["platform/rtl/Startup.h"]])
-vorlane_pch(vorlane_app_tests
-  <condition_variable> <mutex> <gtest/gtest.h> <QStringList> [["app/profiles_v2.h"]])
+vorlane_pch_reuse(vorlane_app_form_tests vorlane_app)
+vorlane_pch_reuse(vorlane_app_main_tests vorlane_app)
+vorlane_pch_reuse(vorlane_app_tests vorlane_app)
 vorlane_pch(vorlane_controls
   [["platform/controls/Controls.h"]])
-vorlane_pch(vorlane_controls_tests
-  <gtest/gtest.h> <QObject> [["platform/controls/Forms.h"]] [["platform/controls/StdCtrls.h"]])
+vorlane_pch_reuse(vorlane_controls_tests vorlane_controls)
 vorlane_pch(vorlane_engine
   [["engine/AVUtilStubs.h"]] [["engine/FFmpeg.h"]])
-vorlane_pch(vorlane_engine_tests
-  <ctime> <gtest/gtest.h> <QTemporaryDir> [["engine/AVFormatStubs.h"]] [["engine/FFDecode.h"]]
-  [["engine/FFLoad.h"]] [["platform/rtl/Thread.h"]])
+vorlane_pch_reuse(vorlane_engine_tests vorlane_engine)
 vorlane_pch(vorlane_graphics
   [["platform/graphics/Bitmap.h"]])
-vorlane_pch(vorlane_graphics_tests
-  <gtest/gtest.h> [["platform/graphics/DeviceContext.h"]] [["platform/rtl/Exception.h"]])
+vorlane_pch_reuse(vorlane_graphics_tests vorlane_graphics)
 vorlane_pch(vorlane_rtl
   [["platform/rtl/Component.h"]] [["platform/rtl/Exception.h"]])
-vorlane_pch(vorlane_rtl_tests
-  <gtest/gtest.h> [["platform/rtl/Exception.h"]] [["platform/rtl/Set.h"]])
+vorlane_pch_reuse(vorlane_rtl_tests vorlane_rtl)
 vorlane_pch(vorlane_skin
   [["platform/controls/Forms.h"]] [["skin/SknData.h"]] [["skin/SknForm.h"]] [["skin/SknManage.h"]]
   [["skin/SknSubClass.h"]])
-vorlane_pch(vorlane_skin_tests
-  <gtest/gtest.h> [["platform/controls/Forms.h"]] [["platform/rtl/StringList.h"]]
-  [["skin/SknData.h"]] [["skin/SknManage.h"]] [["tools/skinpack/SkinPack.h"]])
+vorlane_pch_reuse(vorlane_skin_tests vorlane_skin)
 vorlane_pch(vorlane_support
   <QStringList> [["platform/graphics/Graphics.h"]])
-vorlane_pch(vorlane_support_kit_tests
-  <gtest/gtest.h> [["platform/controls/Forms.h"]] [["platform/controls/StdCtrls.h"]])
-vorlane_pch(vorlane_support_storage_tests
-  <mutex> <gtest/gtest.h> <QTemporaryDir> [["support/KitAppRegistryStorage.h"]]
-  [["support/SxRegistry.h"]])
-vorlane_pch(vorlane_support_tests
-  <mutex> <gtest/gtest.h> [["platform/rtl/Exception.h"]])
+vorlane_pch_reuse(vorlane_support_kit_tests vorlane_support)
+vorlane_pch_reuse(vorlane_support_storage_tests vorlane_support)
+vorlane_pch_reuse(vorlane_support_tests vorlane_support)
 vorlane_pch(vorlane_ui_controls
   [["ui/controls/vlTextEditFlagValues.h"]] [["ui/editors/vlMaskEdit.h"]])
-vorlane_pch(vorlane_ui_controls_tests
-  <gtest/gtest.h> <QObject> <QKeyEvent> <QMouseEvent> [["ui/editors/vlFilterControlUtils.h"]]
-  [["ui/editors/vlTextEdit.h"]])
+vorlane_pch_reuse(vorlane_ui_controls_tests vorlane_ui_controls)
 vorlane_pch(vorlane_ui_data
   [["ui/data/vlDataConsts.h"]] [["ui/data/vlDataStorage.h"]] [["ui/data/vlDataUtils.h"]]
   [["ui/data/vlFilter.h"]] [["ui/foundation/vxCore.h"]])
-vorlane_pch(vorlane_ui_data_tests
-  <gtest/gtest.h> [["ui/data/vlDataStorage.h"]] [["ui/data/vlDataUtils.h"]]
-  [["ui/data/vlFilter.h"]] [["ui/foundation/vxCore.h"]])
+vorlane_pch_reuse(vorlane_ui_data_tests vorlane_ui_data)
 vorlane_pch(vorlane_ui_editors
   [["ui/editors/vlEdit.h"]])
-vorlane_pch(vorlane_ui_editors_tests
-  <gtest/gtest.h> [["ui/editors/vlRegExpr.h"]] [["ui/editors/vlStandardMask.h"]]
-  [["ui/editors/vlTextEdit.h"]])
+vorlane_pch_reuse(vorlane_ui_editors_tests vorlane_ui_editors)
 vorlane_pch(vorlane_ui_foundation
   [["platform/controls/Controls.h"]] [["platform/rtl/Collection.h"]] [["platform/rtl/Startup.h"]]
   [["ui/foundation/vlGraphics.h"]])
-vorlane_pch(vorlane_ui_foundation_tests
-  <gtest/gtest.h> [["platform/controls/Forms.h"]] [["platform/rtl/Startup.h"]]
-  [["ui/foundation/vlLookAndFeels.h"]])
+vorlane_pch_reuse(vorlane_ui_foundation_tests vorlane_ui_foundation)
 vorlane_pch(vorlane_ui_grid
   [["ui/grid/vlGrid.h"]] [["ui/grid/vlGridCustomTableView.h"]])
-vorlane_pch(vorlane_ui_grid_tests
-  <gtest/gtest.h> [["ui/controls/vlProgressBar.h"]] [["ui/editors/vlImageComboBox.h"]]
-  [["ui/grid/vlGrid.h"]] [["ui/grid/vlGridTableViewInfo.h"]])
+vorlane_pch_reuse(vorlane_ui_grid_tests vorlane_ui_grid)
