@@ -37,8 +37,8 @@ endfunction()
 # A test target reads the precompiled header of the library it tests rather
 # than one of its own. gcc's precompiled headers run to hundreds of
 # megabytes each: with one per test target as well, the build took 7 GB of
-# disk rather than 4, and no less compile time, since each of those headers
-# took as long to build as it saved.
+# disk rather than 4, and more compile time, not less, as those headers cost
+# more to build than they saved.
 function(vorlane_pch_reuse target library)
   if(NOT TARGET ${target})
     return()
