@@ -23,6 +23,7 @@
 #include "engine/AVFormatStubs.h"
 #include "engine/FFEncode.h"
 #include "engine/FFLoad.h"
+#include "platform/rtl/Sanitizers.h"
 #include "platform/rtl/Thread.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/RunTool.h"
@@ -713,11 +714,9 @@ TEST_F(FFEncodeTest, SwitchedOnHooksRunInTheTasksThreads)
 
 TEST_F(FFEncodeTest, RandomPauseResumeAndStopNeverHangOrRace)
 {
-#ifdef VORLANE_SANITIZE_THREAD
-    const int runs = 200;
-#else
-    const int runs = 10;
-#endif
+    // The full number of runs in the thread sanitizer's build only, so that
+    // the ordinary build stays quick.
+    const int runs = ThreadSanitized ? 200 : 10;
     std::mt19937 random(20261210);
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(run);
