@@ -287,9 +287,11 @@ private:
 int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t fileSize,
                           const AVIOInterruptCB& interrupt)
 {
+    // Only a file on this machine is opened again: a stream from the network
+    // would be fetched again, a playlist with all its parts.
     if (measured <= 0 || fileSize <= 0 || ctx->start_time == AV_NOPTS_VALUE || !ctx->iformat ||
-        !(ctx->iformat->flags & AVFMT_TS_DISCONT) || !ctx->url || !ctx->pb ||
-        !(ctx->pb->seekable & AVIO_SEEKABLE_NORMAL))
+        (ctx->iformat->flags & (AVFMT_TS_DISCONT | AVFMT_NO_BYTE_SEEK)) != AVFMT_TS_DISCONT || !ctx->url ||
+        !ctx->pb || !(ctx->pb->seekable & AVIO_SEEKABLE_NORMAL) || FileSizeByName(LibraryText(ctx->url)) != fileSize)
         return measured;
     const AVStream* reference = nullptr;
     for (unsigned i = 0; i < ctx->nb_streams && !reference; ++i)
