@@ -130,6 +130,14 @@ void videoStreamInfoOf(const AVFormatContext* ctx, int index, TVideoStreamInfo& 
     }
 }
 
+// Times far past any recording's (from damaged headers) held where adding
+// or subtracting two of them cannot overflow.
+int64_t boundedTime(int64_t us)
+{
+    constexpr int64_t far = int64_t(1) << 60;
+    return std::clamp(us, -far, far);
+}
+
 // The streams whose pictures and sound a conversion reads: a cover picture
 // or a subtitle track does not make a file last longer.
 bool convertedStream(const AVStream* st)
@@ -147,20 +155,22 @@ bool convertedStream(const AVStream* st)
 int64_t statedLengthOf(const AVFormatContext* ctx)
 {
     if (ctx->duration_estimation_method != AVFMT_DURATION_FROM_STREAM)
-        return ctx->duration == AV_NOPTS_VALUE ? -1 : std::max<int64_t>(0, ctx->duration);
-    const int64_t start = ctx->start_time == AV_NOPTS_VALUE ? 0 : ctx->start_time;
-    int64_t end = AV_NOPTS_VALUE;
+        return ctx->duration == AV_NOPTS_VALUE ? -1 : std::max<int64_t>(0, boundedTime(ctx->duration));
+    const int64_t start = ctx->start_time == AV_NOPTS_VALUE ? 0 : boundedTime(ctx->start_time);
+    std::optional<int64_t> end;
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVStream* st = ctx->streams[i];
         if (!convertedStream(st) || st->duration == AV_NOPTS_VALUE)
             continue;
         const AVRational tb = usableTimeBase(st->time_base);
-        const int64_t from = st->start_time != AV_NOPTS_VALUE ? ff::av_rescale_q(st->start_time, tb, microseconds) : start;
-        end = std::max(end == AV_NOPTS_VALUE ? INT64_MIN : end, from + ff::av_rescale_q(st->duration, tb, microseconds));
+        const int64_t from =
+            st->start_time != AV_NOPTS_VALUE ? boundedTime(ff::av_rescale_q(st->start_time, tb, microseconds)) : start;
+        const int64_t to = from + boundedTime(ff::av_rescale_q(st->duration, tb, microseconds));
+        end = std::max(end.value_or(to), to);
     }
-    if (end == AV_NOPTS_VALUE)
-        end = ctx->duration;
-    return end == AV_NOPTS_VALUE ? -1 : std::max<int64_t>(0, end - start);
+    if (!end && ctx->duration != AV_NOPTS_VALUE)
+        end = boundedTime(ctx->duration);
+    return end ? std::max<int64_t>(0, *end - start) : -1;
 }
 
 // A time stamp further ahead of the one before than this is a clock set
@@ -262,8 +272,8 @@ private:
                 continue;
             const AVRational tb = usableTimeBase(st->time_base);
             sample.Pos = pos;
-            sample.Time = ff::av_rescale_q(at, tb, microseconds);
-            FLastDuration = duration > 0 ? ff::av_rescale_q(duration, tb, microseconds) : 0;
+            sample.Time = boundedTime(ff::av_rescale_q(at, tb, microseconds));
+            FLastDuration = duration > 0 ? std::min(ff::av_rescale_q(duration, tb, microseconds), kClockJump) : 0;
             return true;
         }
         return false;
@@ -331,7 +341,7 @@ int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t 
         rate = rates[rates.size() / 2];
     }
 
-    const int64_t end = ctx->start_time + measured;
+    const int64_t end = boundedTime(ctx->start_time) + boundedTime(measured);
     int64_t length = measured;
     for (size_t j = 0; j < samples.size(); ++j) {
         const bool last = j + 1 == samples.size();
@@ -342,7 +352,7 @@ int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t 
         const int64_t read = clock.PassedBetween(samples[j].Pos, to, last);
         if (read < 0)
             return measured;
-        length += read - passed;
+        length = boundedTime(length + boundedTime(read) - passed);
     }
     return std::max<int64_t>(0, length);
 }
