@@ -37,7 +37,7 @@ void TFileProbe::work()
             file.Source = SourceStreamInfoOf(decoder);
             TFileStreamInfo info;
             decoder.GetFileStreamInfo(info);
-            file.Duration = std::max<int64_t>(0, info.Duration);
+            file.Duration = std::max<int64_t>(0, info.Length);
             file.FileSize = decoder.FileSize();
         } else {
             file.LoadError = decoder.LastError();

@@ -20,7 +20,7 @@ struct TProbedFile {
     bool Loaded = false;
     String LoadError;  // the decoder's LastError when the file did not open
     TSourceStreamInfo Source;
-    int64_t Duration = 0;  // microseconds, 0 when unknown
+    int64_t Duration = 0;  // microseconds a conversion of it runs, 0 when unknown
     int64_t FileSize = 0;
 };
 

@@ -66,6 +66,27 @@ String aspectText(double value)
     return String::number(value, 'f', 3);
 }
 
+// How much finer than the average rate the rate the pictures are laid out
+// on must be before the source counts as one whose pictures come only now
+// and then; a steady source's two differ only by rounding.
+constexpr double VariableRateMargin = 1.01;
+
+// The source's own rate, as "Auto" converts at it: the average one, unless
+// the pictures come only now and then (a screen recording stores one when
+// the screen changes). Converted at their average rate such pictures land
+// up to two output pictures after their time while the sound keeps its
+// own, so they are converted at the rate their times are laid out on.
+String sourceRateText(const TSourceStreamInfo& Source)
+{
+    if (Source.FrameRateNum <= 0 || Source.FrameRateDen <= 0)
+        return String();
+    const double average = double(Source.FrameRateNum) / Source.FrameRateDen;
+    if (Source.NominalRateNum > 0 && Source.NominalRateDen > 0 &&
+        double(Source.NominalRateNum) / Source.NominalRateDen > average * VariableRateMargin)
+        return QStringLiteral("%1/%2").arg(Source.NominalRateNum).arg(Source.NominalRateDen);
+    return QStringLiteral("%1/%2").arg(Source.FrameRateNum).arg(Source.FrameRateDen);
+}
+
 // The pixel shapes (width over height) an MPEG-1 stream can name: its
 // sequence header holds an index into a table of 14 shapes, and the encoder
 // writes the one nearest to what it is given. Every other shape the player
@@ -318,10 +339,7 @@ TBuiltOutputOptions BuildOutputOptions(const TOptionValues& Values, const TXMLRo
     if (v.cmbFrameRate.Enabled && videoAllowed) {
         const String r = v.cmbFrameRate.Text.toLower();
         sourceRate = r == QLatin1String("auto");
-        if (!sourceRate)
-            fps = r;
-        else if (Source.FrameRateNum > 0 && Source.FrameRateDen > 0)
-            fps = QStringLiteral("%1/%2").arg(Source.FrameRateNum).arg(Source.FrameRateDen);
+        fps = sourceRate ? sourceRateText(Source) : r;
     }
 
     // The source's shape is the one it is shown at: a DVD's 720x576 is 16:9

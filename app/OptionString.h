@@ -15,8 +15,12 @@ struct TSourceStreamInfo {
     int FirstVideoStream = -1;  // -1: no video stream
     int Width = -1;
     int Height = -1;
-    int FrameRateNum = -1;
+    int FrameRateNum = -1;  // the average rate
     int FrameRateDen = -1;
+    // The rate the pictures' times are laid out on; above the average one
+    // when pictures come only now and then.
+    int NominalRateNum = -1;
+    int NominalRateDen = -1;
     // The shape the picture is shown at, upright (a 16:9 disc's 720x576 is
     // 1.778); 0 or less when unknown, and the stored size's shape is taken.
     double DisplayAspect = -1.0;

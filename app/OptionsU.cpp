@@ -137,6 +137,8 @@ TSourceStreamInfo SourceStreamInfoOf(TFFDecoder& Decoder)
         source.Height = video.Height;
         source.FrameRateNum = video.FrameRateNum;
         source.FrameRateDen = video.FrameRateDen;
+        source.NominalRateNum = video.NominalRateNum;
+        source.NominalRateDen = video.NominalRateDen;
         source.DisplayAspect = video.DisplayAspectRatio;
     }
     return source;

@@ -311,7 +311,7 @@ void TfrmMain::AppendJob(const TOptionValues& DialogValues)
     TFFDecoder* decoder = FFEncoder->Decoder();
     TFileStreamInfo info;
     decoder->GetFileStreamInfo(info);
-    focusNewRow(appendJobRow(DialogValues, info.Duration, decoder->FileSize()));
+    focusNewRow(appendJobRow(DialogValues, info.Length, decoder->FileSize()));
 }
 
 int TfrmMain::appendJobRow(const TOptionValues& DialogValues, int64_t Duration, int64_t FileSize)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <QImage>
 #include <QPainter>
@@ -120,6 +121,246 @@ void videoStreamInfoOf(const AVFormatContext* ctx, int index, TVideoStreamInfo& 
     const AVRational rate = streamFrameRate(st);
     info.FrameRateNum = rate.num;
     info.FrameRateDen = rate.den;
+    // Only read: the libraries' signature wants them writable.
+    const AVRational nominal =
+        ff::av_guess_frame_rate(const_cast<AVFormatContext*>(ctx), const_cast<AVStream*>(st), nullptr);
+    if (nominal.num > 0 && nominal.den > 0) {
+        info.NominalRateNum = nominal.num;
+        info.NominalRateDen = nominal.den;
+    }
+}
+
+// Times far past any recording's (from damaged headers) held where adding
+// or subtracting two of them cannot overflow.
+int64_t boundedTime(int64_t us)
+{
+    constexpr int64_t far = int64_t(1) << 60;
+    return std::clamp(us, -far, far);
+}
+
+// The streams whose pictures and sound a conversion reads: a cover picture
+// or a subtitle track does not make a file last longer.
+bool convertedStream(const AVStream* st)
+{
+    const AVMediaType type = st->codecpar->codec_type;
+    return (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+// How long a conversion of the whole file runs, as its header says, µs; -1
+// when it says nothing. A conversion starts at the first time stamp, not at
+// the clock's zero: a recording whose clock starts at 10 s lasts from there.
+// A container that states only its whole length counts it from its clock's
+// zero, where its time stamps count from too; a length the libraries
+// measured from the time stamps or guessed from the size is one already.
+int64_t statedLengthOf(const AVFormatContext* ctx)
+{
+    if (ctx->duration_estimation_method != AVFMT_DURATION_FROM_STREAM)
+        return ctx->duration == AV_NOPTS_VALUE ? -1 : std::max<int64_t>(0, boundedTime(ctx->duration));
+    const int64_t start = ctx->start_time == AV_NOPTS_VALUE ? 0 : boundedTime(ctx->start_time);
+    std::optional<int64_t> end;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* st = ctx->streams[i];
+        if (!convertedStream(st) || st->duration == AV_NOPTS_VALUE)
+            continue;
+        const AVRational tb = usableTimeBase(st->time_base);
+        const int64_t from =
+            st->start_time != AV_NOPTS_VALUE ? boundedTime(ff::av_rescale_q(st->start_time, tb, microseconds)) : start;
+        const int64_t to = from + boundedTime(ff::av_rescale_q(st->duration, tb, microseconds));
+        end = std::max(end.value_or(to), to);
+    }
+    if (!end && ctx->duration != AV_NOPTS_VALUE)
+        end = boundedTime(ctx->duration);
+    return end ? std::max<int64_t>(0, *end - start) : -1;
+}
+
+// A time stamp further ahead of the one before than this is a clock set
+// anew, as the command-line tool takes it for containers whose clock may
+// jump, and skipped as it skips it.
+constexpr int64_t kClockJump = 10 * 1000000;
+
+// How far past a stretch's end the other streams' packets may start before
+// the stream sampled is taken to have no more packets in it.
+constexpr int64_t kOtherStreamsAhead = 8 << 20;
+
+// One sample of a stream's clock: a packet's place in the file and its time.
+struct TClockSample {
+    int64_t Pos = -1;
+    int64_t Time = AV_NOPTS_VALUE;  // µs
+};
+
+// A second, bare opening of a file whose clock may start again part-way
+// (transport streams joined end to end): one stream's times are read at byte
+// positions of it, leaving the opening the decoder reads from untouched.
+class TStreamClock {
+public:
+    TStreamClock(const AVFormatContext* model, const AVStream* stream, const AVIOInterruptCB& interrupt)
+        : FId(stream->id), FType(stream->codecpar->codec_type)
+    {
+        AVFormatContext* ic = ff::avformat_alloc_context();
+        if (!ic)
+            return;
+        ic->interrupt_callback = interrupt;
+        // On failure the call frees the context itself.
+        if (ff::avformat_open_input(&ic, model->url, model->iformat, nullptr) < 0)
+            return;
+        FContext.reset(ic);
+        FPacket.reset(ff::av_packet_alloc());
+    }
+
+    bool Opened() const { return FContext && FPacket; }
+
+    // The first packet of the stream that starts at pos or after it, before
+    // limit.
+    std::optional<TClockSample> SampleAt(int64_t pos, int64_t limit)
+    {
+        if (ff::av_seek_frame(FContext.get(), -1, pos, AVSEEK_FLAG_BYTE) < 0)
+            return std::nullopt;
+        TClockSample sample;
+        return next(limit, sample) ? std::optional(sample) : std::nullopt;
+    }
+
+    // The time that passes on the stream from the packet at pos to the
+    // first one at limit or after (to the end of the last one when limit
+    // is the file's end), reading every packet in between: a time going
+    // back, or far ahead, is a clock set anew, and the picture before it
+    // lasts as long as the ones before it did. -1 when it cannot be read.
+    int64_t PassedBetween(int64_t pos, int64_t limit, bool toEnd)
+    {
+        if (ff::av_seek_frame(FContext.get(), -1, pos, AVSEEK_FLAG_BYTE) < 0)
+            return -1;
+        int64_t passed = 0, step = 0;
+        TClockSample last;
+        TClockSample sample;
+        bool any = false;
+        while (next(toEnd ? INT64_MAX : limit + 1, sample)) {
+            if (any) {
+                const int64_t d = sample.Time - last.Time;
+                passed += d >= 0 && d <= kClockJump ? d : step;
+                if (d > 0 && d <= kClockJump)
+                    step = d;
+            }
+            if (FLastDuration > 0)
+                step = FLastDuration;
+            any = true;
+            last = sample;
+            if (!toEnd && sample.Pos >= limit)
+                break;
+        }
+        if (!any)
+            return -1;
+        return toEnd ? passed + step : passed;
+    }
+
+private:
+    // The stream's next packet with a time, before limit.
+    bool next(int64_t limit, TClockSample& sample)
+    {
+        AVFormatContext* ic = FContext.get();
+        AVPacket* packet = FPacket.get();
+        while (ff::av_read_frame(ic, packet) >= 0) {
+            const AVStream* st = ic->streams[packet->stream_index];
+            const int64_t at = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+            const int64_t pos = packet->pos;
+            const int64_t duration = packet->duration;
+            ff::av_packet_unref(packet);
+            // Packets of different streams come as they end, not as they
+            // start: only the stream's own come in the order of their places.
+            const bool own = st->id == FId && st->codecpar->codec_type == FType;
+            if (pos >= 0 && (own ? pos >= limit : pos - limit >= kOtherStreamsAhead))
+                return false;
+            if (!own || at == AV_NOPTS_VALUE)
+                continue;
+            const AVRational tb = usableTimeBase(st->time_base);
+            sample.Pos = pos;
+            sample.Time = boundedTime(ff::av_rescale_q(at, tb, microseconds));
+            FLastDuration = duration > 0 ? std::min(ff::av_rescale_q(duration, tb, microseconds), kClockJump) : 0;
+            return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<AVFormatContext, TFormatContextCloser> FContext;
+    TPacketPtr FPacket;
+    int FId;
+    AVMediaType FType;
+    int64_t FLastDuration = 0;
+};
+
+// The file's length across the places where its clock starts again. The
+// libraries measure a transport stream from its first time stamp to its
+// last, so two recordings joined end to end measure as the second one
+// alone, while the conversion reads both. The clock is sampled at evenly
+// spread places of one stream; where it runs back, or ahead much further
+// than the bytes between two samples take elsewhere in the file, the
+// stretch between them is read packet by packet. Cost: a few hundred short
+// reads, plus whole stretches only where the clock jumps.
+int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t fileSize,
+                          const AVIOInterruptCB& interrupt)
+{
+    // Only a file on this machine is opened again: a stream from the network
+    // would be fetched again, a playlist with all its parts.
+    if (measured <= 0 || fileSize <= 0 || ctx->start_time == AV_NOPTS_VALUE || !ctx->iformat ||
+        (ctx->iformat->flags & (AVFMT_TS_DISCONT | AVFMT_NO_BYTE_SEEK)) != AVFMT_TS_DISCONT || !ctx->url ||
+        !ctx->pb || !(ctx->pb->seekable & AVIO_SEEKABLE_NORMAL) || FileSizeByName(LibraryText(ctx->url)) != fileSize)
+        return measured;
+    const AVStream* reference = nullptr;
+    for (unsigned i = 0; i < ctx->nb_streams && !reference; ++i)
+        if (convertedStream(ctx->streams[i]) && ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            reference = ctx->streams[i];
+    for (unsigned i = 0; i < ctx->nb_streams && !reference; ++i)
+        if (convertedStream(ctx->streams[i]))
+            reference = ctx->streams[i];
+    if (!reference)
+        return measured;
+    TStreamClock clock(ctx, reference, interrupt);
+    if (!clock.Opened())
+        return measured;
+
+    const int64_t parts = std::clamp<int64_t>(fileSize / (8 << 20), 32, 256);
+    std::vector<TClockSample> samples;
+    for (int64_t i = 0; i < parts; ++i) {
+        const std::optional<TClockSample> sample =
+            clock.SampleAt(fileSize * i / parts, i + 1 < parts ? fileSize * (i + 1) / parts : fileSize);
+        if (sample && (samples.empty() || sample->Pos > samples.back().Pos))
+            samples.push_back(*sample);
+    }
+    if (samples.size() < 2)
+        return measured;
+
+    // The time one byte takes where the clock runs on: the middle of the
+    // stretches' rates, which a jump or two does not move.
+    std::vector<double> rates;
+    for (size_t j = 0; j + 1 < samples.size(); ++j) {
+        const int64_t passed = samples[j + 1].Time - samples[j].Time;
+        if (passed > 0)
+            rates.push_back(double(passed) / double(samples[j + 1].Pos - samples[j].Pos));
+    }
+    double rate = 0;
+    if (!rates.empty()) {
+        std::nth_element(rates.begin(), rates.begin() + std::ptrdiff_t(rates.size() / 2), rates.end());
+        rate = rates[rates.size() / 2];
+    }
+
+    const int64_t end = boundedTime(ctx->start_time) + boundedTime(measured);
+    int64_t length = measured;
+    for (size_t j = 0; j < samples.size(); ++j) {
+        const bool last = j + 1 == samples.size();
+        const int64_t to = last ? fileSize : samples[j + 1].Pos;
+        const int64_t passed = (last ? end : samples[j + 1].Time) - samples[j].Time;
+        if (passed >= 0 && double(passed) <= 2.0 * rate * double(to - samples[j].Pos) + double(kClockJump))
+            continue;
+        const int64_t read = clock.PassedBetween(samples[j].Pos, to, last);
+        if (read < 0)
+            return measured;
+        length = boundedTime(length + boundedTime(read) - passed);
+    }
+    return std::max<int64_t>(0, length);
+}
+
+// TFileStreamInfo::Length of an opened container.
+int64_t convertedLengthOf(const AVFormatContext* ctx, int64_t fileSize, const AVIOInterruptCB& interrupt)
+{
+    return joinedClockLength(ctx, statedLengthOf(ctx), fileSize, interrupt);
 }
 
 // The picture turned as the filters of the turn would turn it.
@@ -329,6 +570,10 @@ bool TCustomDecoder::LoadFile(const String& fileName, const String& formatName)
     }
     FFileName = fileName;
     ReadFileInfo();
+    {
+        const TBlockingCall operation(FStartTime);
+        FLength = convertedLengthOf(ic, FFileSize, ic->interrupt_callback);
+    }
     freeOptions();
     FForcedFormat = formatName;
     return true;
@@ -401,6 +646,10 @@ void TCustomDecoder::AttachFormatContext(AVFormatContext* context)
             videoStreamInfoOf(context, int(i), snapshot->Video[i]);
     }
     readFileInfoOf(context);
+    {
+        const TBlockingCall operation(FStartTime);
+        snapshot->FileInfo.Length = convertedLengthOf(context, FFileSize, AVIOInterruptCB{DecoderInterrupt, this});
+    }
     FSnapshot = std::move(snapshot);
     FAttached = true;
 }
@@ -415,6 +664,7 @@ void TCustomDecoder::CloseFile()
     FAttached = false;
     FSnapshot.reset();
     FFileName.clear();
+    FLength = -1;
     ReadFileInfo();
 }
 
@@ -433,8 +683,10 @@ void TCustomDecoder::GetFileStreamInfo(TFileStreamInfo& info)
         return;
     if (FAttached)
         info = FSnapshot->FileInfo;
-    else
+    else {
         fileStreamInfoOf(FContext.get(), info);
+        info.Length = FLength;
+    }
 }
 
 void TCustomDecoder::GetVideoStreamInfoByIndex(int index, TVideoStreamInfo& info)

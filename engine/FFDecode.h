@@ -50,7 +50,11 @@ VORLANE_RESOURCESTRING(SPictureNotReady, "picture not ready, please decode first
 
 struct TFileStreamInfo {
     int64_t StartTime = AV_NOPTS_VALUE;  // microseconds
-    int64_t Duration = -1;               // microseconds
+    int64_t Duration = -1;               // microseconds, as the container says
+    // Microseconds a conversion of the whole file runs: from its first time
+    // stamp to its last, across a clock that starts again part-way (files
+    // joined end to end); -1 when unknown.
+    int64_t Length = -1;
     int BitRate = -1;                    // bit/s
     int64_t Timestamp = -1;              // creation time, microseconds since 1970
     int Year = -1;
@@ -77,6 +81,11 @@ struct TVideoStreamInfo {
     int PixelFormat = -1;
     int FrameRateNum = -1;
     int FrameRateDen = -1;
+    // The rate the pictures' times are laid out on, as players and the
+    // command-line tool take it: above the average one when pictures come
+    // only now and then (a screen recording).
+    int NominalRateNum = -1;
+    int NominalRateDen = -1;
 };
 
 using TBeforeFindStreamInfoEvent = TDelegate<void(TObject* Sender, AVFormatContext* context)>;
@@ -175,6 +184,7 @@ private:
     String FForcedFormat;
     String FFileName;
     int64_t FFileSize = -1;
+    int64_t FLength = -1;  // TFileStreamInfo::Length of the file opened
     int FStreamCount = -1;
     int FProgramCount = -1;
     int FAudioStreamCount = -1;

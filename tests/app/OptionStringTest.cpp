@@ -95,6 +95,32 @@ TEST_F(OptionStringTest, DiscRatesFollowTheNorm)
     EXPECT_TRUE(Build(v, source).Options.contains(" -r 30000/1001 "));
 }
 
+// "Auto" is the source's average rate, unless its pictures come only now
+// and then: then the rate their times are laid out on, finer than the
+// average, so that no picture waits for a slot of a coarser one.
+TEST_F(OptionStringTest, AutoRateOfASourceWhosePicturesComeNowAndThen)
+{
+    const struct {
+        int AverageNum, AverageDen, NominalNum, NominalDen;
+        const char* Expected;
+    } cases[] = {
+        {1800, 119, 30, 1, " -r 30/1 "},               // a screen recording
+        {25, 1, 25, 1, " -r 25/1 "},                   // steady
+        {30000, 1001, 30000, 1001, " -r 30000/1001 "},  // steady
+        {2997, 100, 30000, 1001, " -r 2997/100 "},     // rounding only
+        {25, 1, -1, -1, " -r 25/1 "},                  // no nominal rate known
+    };
+    for (const auto& c : cases) {
+        TSourceStreamInfo source = SourceOf(640, 480, c.AverageNum, c.AverageDen);
+        source.NominalRateNum = c.NominalNum;
+        source.NominalRateDen = c.NominalDen;
+        TOptionValues v = Values("MPEG-II Movie (*.mpg)", source);
+        v.cmbFrameRate.Text = QStringLiteral("Auto");
+        const std::string line = Build(v, source).Options.toStdString();
+        EXPECT_NE(line.find(c.Expected), std::string::npos) << c.AverageNum << "/" << c.AverageDen << ": " << line;
+    }
+}
+
 // Past a disc target's video bit rate limits the encoder would not open.
 TEST_F(OptionStringTest, DiscBitRatesStayWithinTheTargetsLimits)
 {

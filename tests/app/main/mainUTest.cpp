@@ -59,6 +59,7 @@
 #include "support/uTaskBarList.h"
 #include "tests/app/main/ProgramHome.h"
 #include "tests/harness/Fixtures.h"
+#include "tests/harness/RunTool.h"
 #include "ui/grid/vlGridTableViewController.h"
 #include "ui/grid/vlGridTableViewInfo.h"
 
@@ -189,6 +190,70 @@ void expectDefaultMpeg1(const String& file)
     EXPECT_EQ(p.Height, 288);
     EXPECT_EQ(p.Rate, QStringLiteral("25/1"));
     EXPECT_EQ(p.Audio, QStringLiteral("mp2"));
+}
+
+// Makes a file with the ffmpeg tool: the arguments before its name.
+void make(const QStringList& arguments, const String& file)
+{
+    const vorlane::test::TToolRun run =
+        vorlane::test::RunTool(QStringLiteral("ffmpeg"),
+                               QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                           QStringLiteral("-y")} +
+                                   arguments + QStringList{file},
+                               QProcess::MergedChannels);
+    ASSERT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
+}
+
+// ffprobe's rows of one value per decoded frame: its time and the value.
+std::vector<std::pair<double, double>> frameValues(const String& graph, const String& tag)
+{
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                                    QStringLiteral("lavfi"), graph, QStringLiteral("-show_entries"),
+                                    QStringLiteral("frame=pts_time:frame_tags=") + tag, QStringLiteral("-of"),
+                                    QStringLiteral("csv=p=0")});
+    std::vector<std::pair<double, double>> rows;
+    if (!run.Finished || run.ExitCode != 0)
+        return rows;
+    for (const QByteArray& line : run.Output.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() != 2)
+            continue;
+        bool ok = false;
+        const double value = fields[1].toDouble(&ok);
+        rows.emplace_back(fields[0].toDouble(), ok ? value : -1e9);  // "-inf": silence
+    }
+    return rows;
+}
+
+// The times at which the values rise above the threshold.
+std::vector<double> onsets(const std::vector<std::pair<double, double>>& rows, double threshold)
+{
+    std::vector<double> times;
+    bool above = false;
+    for (const auto& [time, value] : rows) {
+        if (value > threshold && !above)
+            times.push_back(time);
+        above = value > threshold;
+    }
+    return times;
+}
+
+// Seconds a file lasts, as ffprobe reads it.
+double secondsOf(const String& file)
+{
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                    QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                                    file});
+    return run.Finished && run.ExitCode == 0 ? run.Output.trimmed().toDouble() : -1.0;
+}
+
+// The seconds of a "hh:mm:ss" cell.
+int cellSeconds(const String& text)
+{
+    const QStringList parts = text.split(u':');
+    return parts.size() == 3 ? parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt() : -1;
 }
 
 // The window in a temporary home whose documents folder is ~/Documents and
@@ -892,6 +957,104 @@ TEST_F(MainWindow, RotationChosenInTheFiltersDialogSwapsTheOutputSize)
     ASSERT_TRUE(p.Read);
     EXPECT_EQ(p.Width, 288);
     EXPECT_EQ(p.Height, 352);
+}
+
+// A screen recording stores a picture only when the screen changes: its
+// pictures' times lie on a 30 fps grid, their average rate is about 15. Its
+// screen flashes white as a beep sounds, once a second; the MPEG-2 profile
+// at its default rate "Auto" keeps every flash within 40 ms of its beep.
+TEST_F(MainWindow, AScreenRecordingKeepsItsPicturesWithItsSoundInMpegTwo)
+{
+    QString kept;
+    for (int n : {0, 1, 2, 3, 5, 8, 12, 13, 17, 20, 22, 25, 26, 27, 28})
+        kept += QStringLiteral("%1eq(mod(n\\,30)\\,%2)").arg(kept.isEmpty() ? QString() : QStringLiteral("+")).arg(n);
+    const String input = home + QStringLiteral("/in/screen.mp4");
+    QDir().mkpath(home + QStringLiteral("/in"));
+    make({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+          QStringLiteral("color=c=black:s=160x120:r=30:d=4,geq=lum='if(lt(mod(N\\,30)\\,3)\\,235\\,16)':cb=128:cr=128,"
+                         "select='%1'")
+              .arg(kept),
+          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+          QStringLiteral("aevalsrc='if(lt(mod(t\\,1)\\,0.1)\\,0.5*sin(2*PI*1000*t)\\,0)':s=48000:d=4"),
+          QStringLiteral("-fps_mode"), QStringLiteral("vfr"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+          QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("aac")},
+         input);
+
+    String rateShown;
+    beforeOk = [&](TfrmOption& dialog) {
+        dialog.cmbFormats->SetItemIndex(dialog.cmbFormats->Items()->IndexOf(QStringLiteral("MPEG-II Movie (*.mpg)")));
+        dialog.cmbFormatsChange(nullptr);
+        rateShown = dialog.cmbFrameRate->Text();
+    };
+    dialogs.OpenFiles = {input};
+    click(main->bAdd);
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(rateShown, QStringLiteral("Auto"));
+    convert(1);
+    expectRowsDone();
+
+    const String output = main->Jobs(0)->OutputFileName;
+    ASSERT_EQ(probe(output).Video, QStringLiteral("mpeg2video"));
+    const std::vector<double> flashes = onsets(
+        frameValues(QStringLiteral("movie='%1',signalstats").arg(output), QStringLiteral("lavfi.signalstats.YAVG")),
+        128);
+    const std::vector<double> beeps =
+        onsets(frameValues(QStringLiteral("amovie='%1',asetnsamples=n=240,astats=metadata=1:reset=1").arg(output),
+                           QStringLiteral("lavfi.astats.Overall.Peak_level")),
+               -20);
+    ASSERT_EQ(flashes.size(), 4u);
+    ASSERT_EQ(beeps.size(), 4u);
+    for (size_t i = 0; i < flashes.size(); ++i)
+        EXPECT_NEAR(flashes[i], beeps[i], 0.040) << "flash " << i;
+}
+
+// The Total Time column shows how long the conversion of each file runs:
+// 10 s recordings whose clocks start at 10 s, and a 12 s transport stream
+// made of two 6 s ones joined end to end, whose clock starts again halfway.
+// The first two are added together (read off the window's loop), the
+// third alone.
+TEST_F(MainWindow, TotalTimeIsTheLengthTheConversionRuns)
+{
+    QDir().mkpath(home + QStringLiteral("/in"));
+    const QStringList sources = {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("testsrc=s=64x48:r=25:d=10"), QStringLiteral("-f"),
+                                 QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=10")};
+    const QStringList offset = {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+                                QStringLiteral("aac"), QStringLiteral("-output_ts_offset"), QStringLiteral("10")};
+    const String mp4 = home + QStringLiteral("/in/late.mp4");
+    const String mkv = home + QStringLiteral("/in/late.mkv");
+    make(sources + offset, mp4);
+    make(sources + offset, mkv);
+    const String part = home + QStringLiteral("/part.ts");
+    make({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=s=64x48:r=25:d=6"),
+          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=6"),
+          QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-c:a"), QStringLiteral("mp2")},
+         part);
+    const String joined = home + QStringLiteral("/in/joined.ts");
+    {
+        QFile from(part), to(joined);
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly));
+        const QByteArray bytes = from.readAll();
+        ASSERT_EQ(to.write(bytes + bytes), 2 * bytes.size());
+    }
+
+    dialogs.OpenFiles = {mp4, mkv};
+    click(main->bAdd);
+    ASSERT_TRUE(pumpUntil([this] { return !main->Adding(); }));
+    dialogs.OpenFiles = {joined};
+    click(main->bAdd);
+    ASSERT_EQ(rows(), 3);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("00:00:10"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("00:00:10"));
+    EXPECT_EQ(cell(2, 1), QStringLiteral("00:00:12"));
+
+    // What the conversions give lasts as long.
+    convert(2);
+    expectRowsDone();
+    for (int r = 0; r < rows(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_NEAR(secondsOf(main->Jobs(r)->OutputFileName), cellSeconds(cell(r, 1)), 1.0);
+    }
 }
 
 TEST_F(MainWindow, ADamagedSettingsFileIsSetAsideAndTheUserToldOnce)
