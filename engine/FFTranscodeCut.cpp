@@ -12,9 +12,10 @@ namespace {
 // A chain of RIFF chunks longer than this is no AVI: a writer starts a new
 // chunk after a gigabyte.
 constexpr int MaxRiffChunks = 1 << 16;
-// A chain of more boxes than this is left unread: even an MP4 written in
-// fragments of a second has fewer in three days.
-constexpr int MaxBoxes = 1 << 19;
+// A chain of more boxes than this is left unread: each box costs a read
+// of the file, and an MP4 written in that many fragments tells a cut one
+// by its last packet, which comes short.
+constexpr int MaxBoxes = 1 << 10;
 
 // Reads the bytes when they lie wholly inside the file.
 bool readInside(const TCutReadAt& readAt, int64_t size, int64_t pos, uint8_t* data, int count)

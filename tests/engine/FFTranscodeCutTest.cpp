@@ -147,6 +147,8 @@ TEST(FFTranscodeCutTest, HandMadeHeadsGiveTheirKnownAnswers)
         {"boxes of a type no writer uses", "mov,mp4,m4a,3gp,3g2,mj2", {FuzzBox("ft\x01p", 100).left(50)}, false},
         {"boxes of eight bytes over a terabyte", "mov,mp4,m4a,3gp,3g2,mj2",
          {FuzzBox("free", 0), int64_t(1) << 40, FuzzBox("free", 0)}, false},
+        {"more boxes than are read, the last cut", "mov,mp4,m4a,3gp,3g2,mj2",
+         {FuzzBox("free", 0), (1 << 20) + 4, FuzzBox("free", 0)}, false},
         // Containers that state no length of their own.
         {"an MPEG elementary stream", "mpegvideo", {FuzzRiff(992), 999}, false},
     };
