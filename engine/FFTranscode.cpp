@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "engine/AVCodecStubs.h"
@@ -266,18 +267,28 @@ int64_t TCustomFFmpeg::statedLength(const TSourceFile& input) const
     const AVFormatContext* ic = input.Context.get();
     if (!ic || ic->duration_estimation_method != AVFMT_DURATION_FROM_STREAM)
         return -1;
+    // An MP4's sample table counts the pictures its edit list leaves out
+    // too; its track lengths are the edited ones, and an MP4 cut after its
+    // header keeps them.
+    const bool countsEdited = std::string_view(ic->iformat->name).starts_with("mov,");
     int64_t end = AV_NOPTS_VALUE;
+    bool allRead = true;
     for (int i = 0; i < input.StreamCount; ++i) {
         const TSourceStream& ist = FSourceStreams[size_t(input.FirstStream + i)];
         const AVStream* st = ist.Stream;
-        if (ist.Discard || (st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        if (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
             continue;
+        if (ist.Discard) {
+            allRead = false;
+            continue;
+        }
         int64_t length = st->duration == AV_NOPTS_VALUE ? AV_NOPTS_VALUE
                                                         : ff::av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q);
         // The pictures the header counts: a file whose index is lost gets
         // its length from what is left of it, the count stays.
         const AVRational rate = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && st->nb_frames > 0 && rate.num > 0 && rate.den > 0)
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && st->nb_frames > 0 && rate.num > 0 && rate.den > 0 &&
+            !countsEdited)
             length = std::max(length, ff::av_rescale_q(st->nb_frames, AVRational{rate.den, rate.num}, AV_TIME_BASE_Q));
         if (length == AV_NOPTS_VALUE)
             continue;
@@ -287,8 +298,10 @@ int64_t TCustomFFmpeg::statedLength(const TSourceFile& input) const
         end = end == AV_NOPTS_VALUE ? start + length : std::max(end, start + length);
     }
     // A container that states only its whole length counts it from its
-    // clock's zero, where its time stamps count from too.
-    if (end == AV_NOPTS_VALUE && ic->duration != AV_NOPTS_VALUE)
+    // clock's zero, where its time stamps count from too. That length is
+    // its longest stream's: it says nothing of the streams read when one
+    // is left out (sound that outlasts the pictures, converted without it).
+    if (end == AV_NOPTS_VALUE && ic->duration != AV_NOPTS_VALUE && allRead)
         end = ic->duration;
     // On the conversion's clock, from where the reading began.
     return end == AV_NOPTS_VALUE ? -1 : std::max<int64_t>(0, end + input.ClockShift - input.ReadStart);

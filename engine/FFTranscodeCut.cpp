@@ -5,12 +5,17 @@
 #include "engine/FFTranscodeCut.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 // A chain of RIFF chunks longer than this is no AVI: a writer starts a new
 // chunk after a gigabyte.
 constexpr int MaxRiffChunks = 1 << 16;
+// A chain of more boxes than this is left unread: each box costs a read
+// of the file, and an MP4 written in that many fragments tells a cut one
+// by its last packet, which comes short.
+constexpr int MaxBoxes = 1 << 10;
 
 // Reads the bytes when they lie wholly inside the file.
 bool readInside(const TCutReadAt& readAt, int64_t size, int64_t pos, uint8_t* data, int count)
@@ -38,6 +43,81 @@ int64_t ebmlNumber(const TCutReadAt& readAt, int64_t size, int64_t& pos, bool is
     if (isSize && value == (uint64_t(1) << (7 * length)) - 1)
         return -1;
     return int64_t(value);
+}
+
+// How far from the end the transport and program stream peeks look for
+// their last packet: far more than a pack or a recorder's padding.
+constexpr int64_t TailWindow = 1 << 16;
+// The sync bytes a packet apart that mark where transport packets start
+// (as many of them as the file holds): two alone are found in payloads.
+constexpr int TsSyncRun = 4;
+constexpr uint8_t SyncByte = 0x47;
+constexpr uint8_t StartCode[3] = {0x00, 0x00, 0x01};
+
+// The last position in [from, to) holding `value` for which `fits` holds,
+// or -1. Read forward, eight bytes at a time, as files are read fastest.
+int64_t lastByteOf(const TCutReadAt& readAt, int64_t size, int64_t from, int64_t to, uint8_t value,
+                   const std::function<bool(int64_t)>& fits)
+{
+    int64_t last = -1;
+    for (int64_t pos = from; pos < to;) {
+        const int n = int(std::min<int64_t>(8, to - pos));
+        uint8_t chunk[8];
+        if (!readInside(readAt, size, pos, chunk, n))
+            return -1;
+        for (int i = 0; i < n; ++i)
+            if (chunk[i] == value && fits(pos + i))
+                last = pos + i;
+        pos += n;
+    }
+    return last;
+}
+
+// Whether the sync byte stands at `at` and at the packets before it, as
+// many of `count` as the file holds, two at least.
+bool syncsBefore(const TCutReadAt& readAt, int64_t size, int64_t at, int packet, int count)
+{
+    int found = 0;
+    for (int64_t pos = at; found < count && pos >= 0; pos -= packet) {
+        uint8_t byte = 0;
+        if (!readInside(readAt, size, pos, &byte, 1) || byte != SyncByte)
+            return false;
+        ++found;
+    }
+    return found >= 2;
+}
+
+// The length of the program stream pack header at pos (MPEG-1 or MPEG-2,
+// with its stuffing); 0 when the bytes there are none; -1 when the file
+// ends inside it.
+int64_t packHeaderAt(const TCutReadAt& readAt, int64_t size, int64_t pos)
+{
+    uint8_t head[8];
+    const int64_t left = size - pos;
+    if (pos < 0 || left < 5 || !readInside(readAt, size, pos, head, int(std::min<int64_t>(left, 8))) ||
+        !std::equal(head, head + 3, StartCode) || head[3] != 0xBA)
+        return 0;
+    // The bits fixed in the clock reference tell its version.
+    const bool mpeg2 = (head[4] & 0xC4) == 0x44;
+    const bool mpeg1 = (head[4] & 0xF1) == 0x21;
+    if (!mpeg1 && !mpeg2)
+        return 0;
+    const int fixedLength = mpeg2 ? 14 : 12;
+    if (left < fixedLength)
+        return -1;
+    uint8_t rest[6];
+    if (!readInside(readAt, size, pos + 8, rest, fixedLength - 8))
+        return 0;
+    if (mpeg1) {
+        // Marker bits in the clock reference and the mux rate.
+        if (!(head[6] & 0x01) || !(rest[0] & 0x01) || !(rest[1] & 0x80) || !(rest[3] & 0x01))
+            return 0;
+        return fixedLength;
+    }
+    if (!(head[6] & 0x04) || !(rest[0] & 0x04) || !(rest[1] & 0x01) || (rest[4] & 0x03) != 0x03)
+        return 0;
+    const int64_t length = fixedLength + (rest[5] & 0x07);
+    return left < length ? -1 : length;
 }
 
 }  // namespace
@@ -78,22 +158,126 @@ bool riffPastEnd(const TCutReadAt& readAt, int64_t size)
     return false;
 }
 
-// A transport stream is a run of fixed-size packets; a file that does not
-// end on a whole one was cut in the middle of its last. (A cut that falls
-// on a packet's edge cannot be told.)
+// An MP4 is a chain of boxes that state their sizes (the last may reach
+// to the end unsized): one reaching past the file's end tells a cut file,
+// whether its index came first or it was written in fragments.
+bool boxPastEnd(const TCutReadAt& readAt, int64_t size)
+{
+    int64_t pos = 0;
+    for (int n = 0; n < MaxBoxes && pos < size; ++n) {
+        uint8_t box[8];
+        if (!readInside(readAt, size, pos, box, 8))
+            return n > 0;  // the file ends in a box's header
+        // Box types are four letters, digits or spaces.
+        if (!std::all_of(box + 4, box + 8, [](uint8_t c) {
+                return c == ' ' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            }))
+            return false;
+        int64_t length = int64_t(box[0]) << 24 | int64_t(box[1]) << 16 | int64_t(box[2]) << 8 | box[3];
+        if (length == 0)  // to the end
+            return false;
+        if (length == 1) {
+            // A 64-bit size follows the type.
+            if (!readInside(readAt, size, pos + 8, box, 8))
+                return true;
+            uint64_t large = 0;
+            for (const uint8_t byte : box)
+                large = large << 8 | byte;
+            if (large < 16)
+                return false;
+            if (large > uint64_t(size - pos))
+                return true;
+            length = int64_t(large);
+        } else if (length < 8) {
+            return false;
+        }
+        if (length > size - pos)
+            return true;
+        pos += length;
+    }
+    return false;
+}
+
+// A transport stream is a run of fixed-size packets (of 188, 192 or 204
+// bytes). A file that ends on a whole packet is whole; otherwise its last
+// packet is found from the end, the last sync byte with syncs packets
+// before it: when that packet reaches past the end the file was cut in the
+// middle of it, and when it ends inside the file what follows is padding
+// some recorders add. (A cut that falls on a packet's edge cannot be told.)
 bool lastPacketCut(const TCutReadAt& readAt, int64_t size)
 {
+    bool cut = false;
     for (const int packet : {188, 192, 204}) {
         // A 192-byte packet starts with a 4-byte time code before its sync.
         const int sync = packet == 192 ? 4 : 0;
-        uint8_t last = 0, before = 0;
-        if (size < 2 * packet || !readInside(readAt, size, size - packet + sync, &last, 1) ||
-            !readInside(readAt, size, size - 2 * packet + sync, &before, 1))
-            return false;
-        if (last == 0x47 && before == 0x47)
+        if (syncsBefore(readAt, size, size - packet + sync, packet, TsSyncRun))
             return false;
     }
-    return true;
+    for (const int packet : {188, 192, 204}) {
+        const int sync = packet == 192 ? 4 : 0;
+        const int64_t last = lastByteOf(readAt, size, std::max<int64_t>(0, size - TailWindow), size, SyncByte,
+                                        [&](int64_t at) { return syncsBefore(readAt, size, at, packet, TsSyncRun); });
+        if (last < 0)
+            continue;
+        // Bytes after a whole packet too few to hold the next one's sync
+        // are its time code, cut.
+        const int64_t after = size - (last - sync + packet);
+        if (after == 0 || after > sync)
+            return false;
+        cut = true;
+    }
+    return cut;
+}
+
+// A program stream is a run of packs, each a pack header and the packets
+// after it, every one of them starting with a start code and stating its
+// length. The walk starts at the last pack header near the end: a file
+// whose last pack or packet reaches past its end was cut. A walk that
+// meets bytes that are no start code knows nothing. (A cut that falls on a
+// packet's edge cannot be told.)
+bool packPastEnd(const TCutReadAt& readAt, int64_t size)
+{
+    // The pack header's code ends in 0xBA; its start is three bytes before.
+    const int64_t code = lastByteOf(readAt, size, std::max<int64_t>(3, size - TailWindow), size, 0xBA,
+                                    [&](int64_t at) { return packHeaderAt(readAt, size, at - 3) > 0; });
+    if (code < 0)
+        return false;
+    int64_t pos = code - 3;
+    // Every step moves at least four bytes on, inside the window.
+    while (pos < size) {
+        const int64_t left = size - pos;
+        uint8_t head[6];
+        const int have = int(std::min<int64_t>(left, 6));
+        if (!readInside(readAt, size, pos, head, have))
+            return false;
+        // The start of a start code, and the file ends: cut in it.
+        if (have < 4)
+            return std::equal(head, head + have, StartCode);
+        if (!std::equal(head, head + 3, StartCode))
+            return false;
+        const uint8_t id = head[3];
+        int64_t length;
+        if (id == 0xB9)  // the program's end: what follows is not its
+            return false;
+        if (id == 0xBA) {
+            if (left < 5)
+                return true;
+            length = packHeaderAt(readAt, size, pos);
+            // A header whose marker bits are wrong, or one cut short.
+            if (length == 0)
+                return false;
+            if (length < 0)
+                return true;
+        } else if (id > 0xBA) {
+            if (have < 6)
+                return true;
+            length = 6 + (int64_t(head[4]) << 8 | head[5]);
+        } else {
+            return false;
+        }
+        pos += length;
+    }
+    return pos > size;
 }
 
 bool containerPastEnd(std::string_view format, const TCutReadAt& readAt, int64_t size)
@@ -106,5 +290,9 @@ bool containerPastEnd(std::string_view format, const TCutReadAt& readAt, int64_t
         return riffPastEnd(readAt, size);
     if (format == "mpegts")
         return lastPacketCut(readAt, size);
+    if (format == "mpeg")
+        return packPastEnd(readAt, size);
+    if (format.starts_with("mov,"))
+        return boxPastEnd(readAt, size);
     return false;
 }

@@ -14,8 +14,12 @@ using TCutReadAt = std::function<bool(int64_t pos, uint8_t* data, int count)>;
 bool segmentPastEnd(const TCutReadAt& readAt, int64_t size);
 // An AVI whose chain of RIFF chunks reaches past the file's end.
 bool riffPastEnd(const TCutReadAt& readAt, int64_t size);
-// A transport stream that does not end on a whole packet.
+// An MP4 whose chain of boxes reaches past the file's end.
+bool boxPastEnd(const TCutReadAt& readAt, int64_t size);
+// A transport stream whose last packet reaches past the file's end.
 bool lastPacketCut(const TCutReadAt& readAt, int64_t size);
+// A program stream whose last pack reaches past the file's end.
+bool packPastEnd(const TCutReadAt& readAt, int64_t size);
 
 // The reader of the container the demuxer name (the library's) tells: true
 // when the file of `size` bytes was cut short; false when it was not, when

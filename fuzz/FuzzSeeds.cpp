@@ -5,20 +5,25 @@
 // behind the signatures and names, which random bytes almost never pass.
 //
 //   fuzz_seeds <corpus folder> <the program's stored skin (SkinStream)>
+//              [<the fuzz targets' names, one a line>]
 //
-// Each target gets <corpus folder>/<target>/. A binary seed that its reader
+// Each target gets <corpus folder>/<target>/; a target named in the list
+// that gets none is a fault here. A binary seed that its reader
 // refuses is a fault here (the writers and readers drifted apart), so the
 // writer checks that each one reads back and fails the build if not.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "engine/FFTranscodeCut.h"
 #include "fuzz/FuzzCaptions.h"
+#include "fuzz/FuzzContainers.h"
 #include "fuzz/FuzzCriteria.h"
 #include "fuzz/FuzzData.h"
 #include "fuzz/FuzzFiler.h"
@@ -356,10 +361,33 @@ Seeds timeTexts()
     return seeds;
 }
 
+// A whole and a cut file of each container the cut report reads; each
+// must get its answer back.
+Seeds cutReportSeeds()
+{
+    Seeds seeds;
+    for (const FuzzContainerFile& file : FuzzContainerFiles()) {
+        const QByteArray& bytes = file.Bytes;
+        const TCutReadAt readAt = [&bytes](int64_t pos, uint8_t* data, int count) {
+            if (pos < 0 || count <= 0 || pos > bytes.size() - count)
+                return false;
+            std::copy_n(bytes.constData() + pos, count, data);
+            return true;
+        };
+        if (containerPastEnd(file.Format, readAt, bytes.size()) != file.Cut) {
+            std::fprintf(stderr, "fuzz_seeds: the cut report misreads the seed %s\n", file.Name);
+            return {};
+        }
+        seeds.push_back(bytes);
+    }
+    return seeds;
+}
+
 std::map<std::string, Seeds> allSeeds(const QByteArray& ASkin)
 {
     std::map<std::string, Seeds> seeds;
     const Seeds pictures = pictureFiles();
+    seeds["fftranscodecut_fuzz"] = cutReportSeeds();
     seeds["filer_fuzz"] = filerSeeds();
     seeds["format_fuzz"] = texts({"%d files in %s", "%1:s %0:-8d|%.3f|%x|%p", "%*.*d %%|%5.2n|%m|%e|%g|%u"});
     // The stored skin property is a 4-byte count and the skin file.
@@ -404,8 +432,8 @@ std::map<std::string, Seeds> allSeeds(const QByteArray& ASkin)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds <corpus folder> <stored skin>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: fuzz_seeds <corpus folder> <stored skin> [<target names>]\n");
         return 2;
     }
     QFile skinFile(QString::fromLocal8Bit(argv[2]));
@@ -422,7 +450,20 @@ int main(int argc, char** argv)
     AddvlContainerUnit(units);
     units.Initialize();
     int failures = 0;
-    for (const auto& [target, seeds] : allSeeds(skin)) {
+    const std::map<std::string, Seeds> all = allSeeds(skin);
+    if (argc == 4) {
+        QFile namesFile(QString::fromLocal8Bit(argv[3]));
+        if (!namesFile.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "fuzz_seeds: cannot read %s\n", argv[3]);
+            return 1;
+        }
+        for (const QByteArray& name : namesFile.readAll().split('\n'))
+            if (!name.trimmed().isEmpty() && !all.contains(name.trimmed().toStdString())) {
+                std::fprintf(stderr, "fuzz_seeds: no seeds for %s\n", name.trimmed().constData());
+                ++failures;
+            }
+    }
+    for (const auto& [target, seeds] : all) {
         const QDir dir(QString::fromLocal8Bit(argv[1]) + QChar(u'/') + QString::fromStdString(target));
         if (seeds.empty() || !QDir().mkpath(dir.path())) {
             std::fprintf(stderr, "fuzz_seeds: no seeds for %s\n", target.c_str());

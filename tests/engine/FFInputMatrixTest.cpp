@@ -651,32 +651,50 @@ protected:
 // A file cut short is reported however little of it is lost, with the
 // length its container states or, where it states none, as cut; a whole
 // file is not, even where its sound ends a little after its pictures, its
-// time stamps start late, or it is two recordings joined end to end.
+// time stamps start late, it is two recordings joined end to end, it
+// starts later than its stored pictures, a recorder padded it, or its
+// sound, converted without it, outlasts its pictures.
 TEST_F(FFInputWarningsTest, ACutFileIsReportedAndAWholeOneNot)
 {
     const char* const av = "-f lavfi -i testsrc2=s=160x120:r=25:d=4 -f lavfi -i sine=f=440:r=48000:d=4.03";
+    const char* const soundOutlasts = "-f lavfi -i testsrc2=s=160x120:r=25:d=2 -f lavfi -i sine=f=440:r=48000:d=4";
     const struct {
         const char* File;
         const char* Make;  // the generator's arguments after the sources
+        const char* Sources = nullptr;  // nullptr: four seconds of pictures and sound
     } made[] = {
         {"whole.mp4", "-c:v libx264 -preset ultrafast -c:a aac -movflags +faststart"},
         {"whole.mkv", "-c:v libx264 -preset ultrafast -c:a aac"},
         {"whole.avi", "-c:v mpeg4 -c:a libmp3lame"},
         {"whole.ts", "-c:v mpeg2video -c:a mp2"},
+        {"whole.mpg", "-c:v mpeg2video -c:a mp2 -f mpeg"},
+        {"whole.vob", "-c:v mpeg2video -c:a mp2 -f vob"},
         {"late.mp4", "-c:v libx264 -preset ultrafast -c:a aac -output_ts_offset 10"},
         {"late.mkv", "-c:v libx264 -preset ultrafast -c:a aac -output_ts_offset 10"},
         {"late.ts", "-c:v mpeg2video -c:a mp2 -output_ts_offset 10"},
+        // Its edit list starts it where the tool was asked to; its sample
+        // table still holds the pictures before, from the only key frame.
+        {"keyed.mp4", "-c:v libx264 -preset ultrafast -sc_threshold 0 -c:a aac"},
+        {"edited.mp4", "-c copy", "-ss 1.5 -i {dir}/keyed.mp4"},
+        {"longsound.mkv", "-c:v libx264 -preset ultrafast -c:a aac", soundOutlasts},
+        {"longsound.webm", "-c:v libvpx -deadline realtime -cpu-used 8 -c:a libopus", soundOutlasts},
+        {"longsound.flv", "-c:v flv -c:a libmp3lame", soundOutlasts},
     };
     for (const auto& m : made)
-        ASSERT_TRUE(make((std::string(av) + " " + m.Make).c_str(), path(m.File))) << m.File;
+        ASSERT_TRUE(make((std::string(m.Sources ? m.Sources : av) + " " + m.Make).c_str(), path(m.File))) << m.File;
     // Two recordings joined end to end: the first one's header is read.
     const QByteArray recording = readBytes(path("whole.ts"));
     ASSERT_TRUE(writeBytes(path("joined.ts"), recording + recording));
+    // Padded with zeros to a disc's sector, no whole number of packets.
+    ASSERT_TRUE(writeBytes(path("padded.ts"), recording + QByteArray(2048 - recording.size() % 2048, '\0')));
 
+    const char* const withSound = "-f mpeg -c:v mpeg1video -c:a mp2 -threads 1";
+    const char* const noSound = "-f mpeg -c:v mpeg1video -an -threads 1";
     const struct {
         const char* File;
         int PerMille;       // of the file's bytes that are left
         const char* Said;   // what the report says after the time read; nullptr: no report
+        const char* Options = nullptr;  // the conversion's; nullptr: with sound
     } cases[] = {
         {"whole.mp4", 1000, nullptr},
         {"whole.mp4", 990, " of the 00:00:04.0"},
@@ -697,23 +715,47 @@ TEST_F(FFInputWarningsTest, ACutFileIsReportedAndAWholeOneNot)
         {"late.mkv", 1000, nullptr},
         {"late.ts", 1000, nullptr},
         {"joined.ts", 1000, nullptr},
+        {"padded.ts", 1000, nullptr},
+        {"edited.mp4", 1000, nullptr},
+        {"longsound.mkv", 1000, nullptr, noSound},
+        {"longsound.webm", 1000, nullptr, noSound},
+        {"longsound.flv", 1000, nullptr, noSound},
+        // A program stream states no length either: its last pack
+        // reaches past the file's end.
+        {"whole.mpg", 1000, nullptr},
+        {"whole.mpg", 990, ", where the file is cut short"},
+        {"whole.mpg", 950, ", where the file is cut short"},
+        {"whole.mpg", 600, ", where the file is cut short"},
+        {"whole.mpg", 300, ", where the file is cut short"},
+        {"whole.vob", 1000, nullptr},
+        {"whole.vob", 990, ", where the file is cut short"},
+        {"whole.vob", 950, ", where the file is cut short"},
+        {"whole.vob", 600, ", where the file is cut short"},
+        {"whole.vob", 300, ", where the file is cut short"},
+        {"whole.vob", 600, ", where the file is cut short", noSound},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.File) + " " + std::to_string(c.PerMille));
         const QByteArray bytes = readBytes(path(c.File));
         qsizetype keep = bytes.size() * c.PerMille / 1000;
-        // Cut inside a transport stream's packet, never on its edge.
+        // Cut inside a transport stream's packet or a program stream's
+        // pack, never on its edge.
         if (c.PerMille < 1000 && QByteArray(c.File).endsWith(".ts") && keep % 188 == 0)
             keep -= 94;
+        if (c.PerMille < 1000 && (QByteArray(c.File).endsWith(".mpg") || QByteArray(c.File).endsWith(".vob")) &&
+            keep % 2048 == 0)
+            keep -= 1024;
         const QString input = path("in") + QFileInfo(QString::fromLatin1(c.File)).suffix().prepend(QLatin1Char('.'));
         ASSERT_TRUE(writeBytes(input, bytes.left(keep)));
-        const QStringList said = convert(input, "-f mpeg -c:v mpeg1video -c:a mp2 -threads 1");
+        const QStringList said = convert(input, c.Options ? c.Options : withSound);
         const QStringList reports = said.filter(QStringLiteral("the input ended at"));
         if (!c.Said) {
             EXPECT_TRUE(reports.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
             continue;
         }
-        ASSERT_EQ(reports.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(reports.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+        if (reports.size() != 1)
+            continue;
         const QRegularExpression line(QLatin1Char('^') + QRegularExpression::escape(input) +
                                       QStringLiteral(": the input ended at 00:00:0[0-4]\\.\\d\\d") +
                                       QRegularExpression::escape(QString::fromLatin1(c.Said)));

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/FFTranscodeCut.h"
+#include "fuzz/FuzzContainers.h"
 #include "tests/harness/Mutation.h"
 
 namespace {
@@ -63,50 +64,6 @@ bool pastEnd(const char* format, const TVirtualFile& file)
     return containerPastEnd(format, readAt, size);
 }
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(char(uint8_t(v)));
-    return b;
-}
-
-// A Matroska head: the EBML header (its size in one byte, then as many
-// bytes of content), then the segment's identifier and its size as given.
-QByteArray mkvHead(const QByteArray& segmentSize, int headerContent = 4)
-{
-    return bytes({0x1A, 0x45, 0xDF, 0xA3, 0x80 | headerContent}) + QByteArray(headerContent, '\x42') +
-           bytes({0x18, 0x53, 0x80, 0x67}) + segmentSize;
-}
-
-// An eight-byte size field.
-QByteArray size8(uint64_t value)
-{
-    QByteArray b = bytes({0x01});
-    for (int shift = 48; shift >= 0; shift -= 8)
-        b.append(char((value >> shift) & 0xFF));
-    return b;
-}
-
-QByteArray riff(uint32_t length, const char* kind = "AVI ")
-{
-    return QByteArray("RIFF") + bytes({int(length & 0xFF), int(length >> 8 & 0xFF), int(length >> 16 & 0xFF),
-                                      int(length >> 24)}) +
-           QByteArray(kind);
-}
-
-// `count` transport packets of `packet` bytes, each with its sync byte.
-QByteArray tsPackets(int packet, int count)
-{
-    QByteArray b;
-    for (int i = 0; i < count; ++i) {
-        QByteArray p(packet, '\x11');
-        p[packet == 192 ? 4 : 0] = '\x47';
-        b += p;
-    }
-    return b;
-}
-
 // The head of a Matroska file: 5 + 4 + 4 + 8 bytes before the segment.
 constexpr int64_t MkvHeadSize = 21;
 
@@ -119,43 +76,89 @@ TEST(FFTranscodeCutTest, HandMadeHeadsGiveTheirKnownAnswers)
         bool Cut;
     } cases[] = {
         // Matroska: the segment's stated size against what is there.
-        {"segment ends at the file's end", "matroska,webm", {mkvHead(size8(1000)), MkvHeadSize + 1000}, false},
-        {"segment one byte past the end", "matroska,webm", {mkvHead(size8(1000)), MkvHeadSize + 999}, true},
-        {"segment of a one-byte size, cut", "matroska,webm", {mkvHead(bytes({0x80 | 100})) + QByteArray(50, 0)}, true},
-        {"segment of unknown size (eight bytes)", "matroska,webm", {mkvHead(size8((uint64_t(1) << 56) - 1)), 100},
-         false},
-        {"segment of unknown size (one byte)", "matroska,webm", {mkvHead(bytes({0xFF})), 100}, false},
-        {"segment size cut in the middle", "matroska,webm", {mkvHead(size8(1000)).left(MkvHeadSize - 3)}, false},
-        {"segment size near 2^56", "matroska,webm", {mkvHead(size8((uint64_t(1) << 56) - 2)), 1000}, true},
-        {"segment in a file of 2^62 bytes", "matroska,webm", {mkvHead(size8(1000)), int64_t(1) << 62}, false},
+        {"segment ends at the file's end", "matroska,webm",
+         {FuzzMkvHead(FuzzMkvSize8(1000)), MkvHeadSize + 1000}, false},
+        {"segment one byte past the end", "matroska,webm", {FuzzMkvHead(FuzzMkvSize8(1000)), MkvHeadSize + 999}, true},
+        {"segment of a one-byte size, cut", "matroska,webm",
+         {FuzzMkvHead(FuzzBytes({0x80 | 100})) + QByteArray(50, 0)}, true},
+        {"segment of unknown size (eight bytes)", "matroska,webm",
+         {FuzzMkvHead(FuzzMkvSize8((uint64_t(1) << 56) - 1)), 100}, false},
+        {"segment of unknown size (one byte)", "matroska,webm", {FuzzMkvHead(FuzzBytes({0xFF})), 100}, false},
+        {"segment size cut in the middle", "matroska,webm",
+         {FuzzMkvHead(FuzzMkvSize8(1000)).left(MkvHeadSize - 3)}, false},
+        {"segment size near 2^56", "matroska,webm", {FuzzMkvHead(FuzzMkvSize8((uint64_t(1) << 56) - 2)), 1000}, true},
+        {"segment in a file of 2^62 bytes", "matroska,webm",
+         {FuzzMkvHead(FuzzMkvSize8(1000)), int64_t(1) << 62}, false},
         {"EBML header size past the end", "matroska,webm",
-         {bytes({0x1A, 0x45, 0xDF, 0xA3}) + size8((uint64_t(1) << 56) - 2) + mkvHead(size8(1000000)), 1000},
+         {FuzzBytes({0x1A, 0x45, 0xDF, 0xA3}) + FuzzMkvSize8((uint64_t(1) << 56) - 2) +
+              FuzzMkvHead(FuzzMkvSize8(1000000)),
+          1000},
          false},
         {"EBML header of unknown size", "matroska,webm",
-         {bytes({0x1A, 0x45, 0xDF, 0xA3, 0xFF}) + mkvHead(size8(1000000)), 1000}, false},
-        {"a zero byte where a number starts", "matroska,webm", {bytes({0x00, 0x45, 0xDF, 0xA3}), 1000}, false},
+         {FuzzBytes({0x1A, 0x45, 0xDF, 0xA3, 0xFF}) + FuzzMkvHead(FuzzMkvSize8(1000000)), 1000}, false},
+        {"a zero byte where a number starts", "matroska,webm", {FuzzBytes({0x00, 0x45, 0xDF, 0xA3}), 1000}, false},
         {"no EBML header", "matroska,webm", {QByteArray("RIFF....AVI "), 1000}, false},
         {"empty file", "matroska,webm", {QByteArray()}, false},
         // AVI: the chain of RIFF chunks.
-        {"one whole chunk", "avi", {riff(992), 1000}, false},
-        {"one chunk cut", "avi", {riff(992), 999}, true},
-        {"a chunk of odd length with its pad", "avi", {riff(991), 1000}, false},
-        {"two whole chunks", "avi", {riff(92) + QByteArray(88, 0) + riff(92, "AVIX"), 200}, false},
-        {"the second chunk cut", "avi", {riff(92) + QByteArray(88, 0) + riff(92, "AVIX"), 199}, true},
-        {"a chunk of 4 GiB - 2, whole", "avi", {riff(0xFFFFFFFEu), int64_t(0xFFFFFFFEu) + 8}, false},
-        {"a chunk of 4 GiB - 1 in a small file", "avi", {riff(0xFFFFFFFFu), 1000}, true},
-        {"chunks of zero length to the end", "avi", {riff(0).left(8), 1 << 20, riff(0).left(8)}, false},
-        {"zero-length chunks over a terabyte", "avi", {riff(0).left(8), int64_t(1) << 40, riff(0).left(8)}, false},
+        {"one whole chunk", "avi", {FuzzRiff(992), 1000}, false},
+        {"one chunk cut", "avi", {FuzzRiff(992), 999}, true},
+        {"a chunk of odd length with its pad", "avi", {FuzzRiff(991), 1000}, false},
+        {"two whole chunks", "avi", {FuzzRiff(92) + QByteArray(88, 0) + FuzzRiff(92, "AVIX"), 200}, false},
+        {"the second chunk cut", "avi", {FuzzRiff(92) + QByteArray(88, 0) + FuzzRiff(92, "AVIX"), 199}, true},
+        {"a chunk of 4 GiB - 2, whole", "avi", {FuzzRiff(0xFFFFFFFEu), int64_t(0xFFFFFFFEu) + 8}, false},
+        {"a chunk of 4 GiB - 1 in a small file", "avi", {FuzzRiff(0xFFFFFFFFu), 1000}, true},
+        {"chunks of zero length to the end", "avi", {FuzzRiff(0).left(8), 1 << 20, FuzzRiff(0).left(8)}, false},
+        {"zero-length chunks over a terabyte", "avi",
+         {FuzzRiff(0).left(8), int64_t(1) << 40, FuzzRiff(0).left(8)}, false},
         {"a head shorter than a chunk header", "avi", {QByteArray("RIFF")}, false},
         // Transport streams: whole packets of three sizes.
-        {"188-byte packets, whole", "mpegts", {tsPackets(188, 10)}, false},
-        {"188-byte packets, cut", "mpegts", {tsPackets(188, 10).left(1800)}, true},
-        {"192-byte packets, whole", "mpegts", {tsPackets(192, 10)}, false},
-        {"192-byte packets, cut", "mpegts", {tsPackets(192, 10).left(1900)}, true},
-        {"204-byte packets, whole", "mpegts", {tsPackets(204, 10)}, false},
-        {"shorter than two packets of 204 bytes", "mpegts", {tsPackets(188, 2)}, false},
+        {"188-byte packets, whole", "mpegts", {FuzzTsPackets(188, 10)}, false},
+        {"188-byte packets, cut", "mpegts", {FuzzTsPackets(188, 10).left(1800)}, true},
+        {"192-byte packets, whole", "mpegts", {FuzzTsPackets(192, 10)}, false},
+        {"192-byte packets, cut", "mpegts", {FuzzTsPackets(192, 10).left(1900)}, true},
+        {"204-byte packets, whole", "mpegts", {FuzzTsPackets(204, 10)}, false},
+        {"shorter than two packets of 204 bytes", "mpegts", {FuzzTsPackets(188, 2)}, false},
+        {"188-byte packets and a recorder's padding", "mpegts", {FuzzTsPackets(188, 10) + QByteArray(500, 0)}, false},
+        {"192-byte packets, cut in a time code", "mpegts", {FuzzTsPackets(192, 10) + FuzzBytes({0, 0, 0})}, true},
+        {"192-byte packets padded past a time code", "mpegts", {FuzzTsPackets(192, 10) + QByteArray(5, 0)}, false},
+        {"padding beyond the peek's reach", "mpegts", {FuzzTsPackets(188, 10), 1 << 20}, false},
+        // Program streams: the packets after the last pack header.
+        {"packs, whole", "mpeg", {FuzzPack(true, 0, {{0xE0, 100}}) + FuzzPack(true, 3, {{0xC0, 50}, {0xBE, 8}})},
+         false},
+        {"packs, the last packet cut", "mpeg",
+         {FuzzPack(true, 0, {{0xE0, 100}}) + FuzzPack(true, 3, {{0xC0, 50}}).left(40)},
+         true},
+        {"packs, cut in the stuffing of a pack header", "mpeg",
+         {FuzzPack(true, 0, {{0xE0, 100}}) + FuzzPack(true, 7, {{0xC0, 50}}).left(16)}, true},
+        {"packs, cut in a packet's start code", "mpeg",
+         {FuzzPack(true, 0, {{0xE0, 100}}) + FuzzBytes({0, 0, 1})}, true},
+        {"packs, cut in a packet's length", "mpeg", {FuzzPack(false, 0, {{0xE0, 100}}) + FuzzBytes({0, 0, 1, 0xC0, 0})},
+         true},
+        {"packs and the program's end code", "mpeg", {FuzzPack(true, 0, {{0xE0, 100}}) + FuzzBytes({0, 0, 1, 0xB9, 7})},
+         false},
+        {"packs and bytes that are no packet", "mpeg", {FuzzPack(true, 0, {{0xE0, 100}}) + QByteArray(9, 0x55)}, false},
+        {"a pack header whose markers are wrong", "mpeg",
+         {FuzzPack(true, 0, {{0xE0, 100}}).replace(4, 1, "\x40") + QByteArray(9, 0x55)}, false},
+        {"no pack header near the end", "mpeg", {FuzzPack(true, 0, {{0xE0, 100}}), 1 << 20}, false},
+        // MP4: the chain of boxes.
+        {"boxes, whole", "mov,mp4,m4a,3gp,3g2,mj2", {FuzzBox("ftyp", 8) + FuzzBox("mdat", 100)}, false},
+        {"boxes, the last one cut", "mov,mp4,m4a,3gp,3g2,mj2", {FuzzBox("ftyp", 8) + FuzzBox("mdat", 100).left(50)},
+         true},
+        {"boxes, cut in a box's header", "mov,mp4,m4a,3gp,3g2,mj2", {FuzzBox("ftyp", 8) + FuzzBox("moof", 8).left(5)},
+         true},
+        {"a 64-bit size, cut", "mov,mp4,m4a,3gp,3g2,mj2", {FuzzBox("ftyp", 8) + FuzzBox("mdat", 100, true).left(90)},
+         true},
+        {"a last box sized to the end", "mov,mp4,m4a,3gp,3g2,mj2",
+         {FuzzBox("ftyp", 8) + FuzzBox("mdat", 100).replace(0, 4, QByteArray(4, 0)), int64_t(1) << 40}, false},
+        {"a box of a size below its header", "mov,mp4,m4a,3gp,3g2,mj2",
+         {FuzzBox("ftyp", 8) + FuzzBytes({0, 0, 0, 4}) + "mdat", 1000}, false},
+        {"boxes of a type no writer uses", "mov,mp4,m4a,3gp,3g2,mj2", {FuzzBox("ft\x01p", 100).left(50)}, false},
+        {"boxes of eight bytes over a terabyte", "mov,mp4,m4a,3gp,3g2,mj2",
+         {FuzzBox("free", 0), int64_t(1) << 40, FuzzBox("free", 0)}, false},
+        {"more boxes than are read, the last cut", "mov,mp4,m4a,3gp,3g2,mj2",
+         {FuzzBox("free", 0), (1 << 20) + 4, FuzzBox("free", 0)}, false},
         // Containers that state no length of their own.
-        {"an MP4 is left to its index", "mov,mp4,m4a,3gp,3g2,mj2", {riff(992), 999}, false},
+        {"an MPEG elementary stream", "mpegvideo", {FuzzRiff(992), 999}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(pastEnd(c.Format, c.File), c.Cut) << c.Name;
@@ -166,12 +169,12 @@ TEST(FFTranscodeCutTest, HandMadeHeadsGiveTheirKnownAnswers)
 // them without reading outside it.
 TEST(FFTranscodeCutTest, FixedSeedMutationsOfContainerHeads)
 {
-    const QByteArray mkv = mkvHead(size8(40)) + QByteArray(40, '\x33');
-    const QByteArray avi = riff(36) + QByteArray(32, '\x44') + riff(36, "AVIX") + QByteArray(32, '\x55');
-    const std::vector<QByteArray> seeds = {mkv, avi, tsPackets(188, 5), tsPackets(192, 5), tsPackets(204, 4)};
+    std::vector<QByteArray> seeds;
+    for (const FuzzContainerFile& file : FuzzContainerFiles())
+        seeds.push_back(file.Bytes);
     int cut = 0, whole = 0;
     auto askAll = [&](const QByteArray& data) {
-        for (const char* format : {"matroska,webm", "avi", "mpegts"})
+        for (const char* format : {"matroska,webm", "avi", "mpegts", "mpeg", "mov,mp4,m4a,3gp,3g2,mj2"})
             (pastEnd(format, {data}) ? cut : whole)++;
     };
     vorlane::test::ForEachMutation(seeds, 1403, 4000, askAll);

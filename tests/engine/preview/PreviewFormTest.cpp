@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -240,20 +241,24 @@ TEST_F(PreviewFormTest, AFastWorkersFramesArePaintedAtAPaceTheNewestLast)
         while (!stop.load())
             previewer->ShowFrame(bitmap, ++made, 0);
     });
-    // The main thread serves its queue and its timers for half a second.
-    while (clock.elapsed() < 500) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        drain();
-    }
+    // The main thread serves its queue and its timers until the painting
+    // has run for half a second: on a loaded machine the worker can start
+    // later than that, and then makes no frame before it is stopped. Only a
+    // hang reaches the limit.
+    constexpr qint64 hangLimit = 120000;
+    auto serveUntil = [&](const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < hangLimit) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            drain();
+        }
+    };
+    serveUntil([&] { return !painted.empty() && clock.elapsed() - painted.front().first >= 500; });
     stop.store(true);
     worker.join();
     const int last = made.load();
-    QElapsedTimer waited;
-    waited.start();
-    while ((painted.empty() || painted.back().second != last) && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        drain();
-    }
+    serveUntil([&] { return !painted.empty() && painted.back().second == last; });
     ASSERT_FALSE(painted.empty());
     ASSERT_EQ(painted.back().second, last) << "the newest frame was not painted";
     EXPECT_GT(last, int(painted.size()) * 2) << "the worker was not faster than the paints";
