@@ -278,9 +278,14 @@ int TCustomFFmpeg::AddJoinOutput(TFileOptions& o, AVFormatContext* oc, int first
             }
         }
     }
-    // A stream the input cannot continue would be left without a source.
+    // An input without sound carries silence in the encoded sound: the
+    // sound after it stays in step with the pictures. Any other stream the
+    // input cannot continue would be left without a source.
     for (size_t j = size_t(firstStream); j < FTargetStreams.size(); ++j) {
-        const TTargetStream& ost = FTargetStreams[j];
+        TTargetStream& ost = FTargetStreams[j];
+        if (ost.Source >= 0 && ost.JoinSources.size() == group && !ost.Copy &&
+            ost.Stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            ost.JoinSources.push_back(-1);
         if (ost.Source >= 0 && ost.JoinSources.size() == group) {
             const AVFormatContext* ic = FSourceFiles[group].Context.get();
             FLastErrorText = LoadResStringFmt(

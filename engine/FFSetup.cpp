@@ -597,7 +597,8 @@ int TCustomFFmpeg::PrepareConversion()
         // Every group's source is decoded when the first one is.
         if (ost.EncodingNeeded)
             for (const int source : ost.JoinSources)
-                FSourceStreams[size_t(source)].DecodingNeeded = true;
+                if (source >= 0)
+                    FSourceStreams[size_t(source)].DecodingNeeded = true;
     }
 
     int result = 0;
@@ -759,6 +760,11 @@ void TCustomFFmpeg::LogStreamMapping()
         logText(llInfo, line);
         // The further inputs of a joined output follow into the same stream.
         for (size_t g = 1; g < ost.JoinSources.size(); ++g) {
+            if (ost.JoinSources[g] < 0) {
+                logText(llInfo, Format(String::fromLatin1("  Silence for #%d -> #%d:%d (joined)"),
+                                       {int(g), ost.FileIndex, ost.Index}));
+                continue;
+            }
             const TSourceStream& next = FSourceStreams[size_t(ost.JoinSources[g])];
             logText(llInfo, Format(String::fromLatin1("  Stream #%d:%d -> #%d:%d (joined)"),
                                    {next.FileIndex, next.Stream->index, ost.FileIndex, ost.Index}));

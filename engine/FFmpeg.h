@@ -495,6 +495,9 @@ public:
     // rest goes on in the next group's first frames, with no silence
     // between.
     void DrainAudio(TTargetStream& ost, bool last = true);
+    // Queues silence for the encoder from where the stream's sound ends to
+    // the time until (µs on the input clock) and encodes what fills frames.
+    void addSilence(TTargetStream& ost, int64_t until);
     void WriteVideoStats(TTargetStream& ost, int frameSize, int frameNumber);
     // Two-pass log of an encoded stream: 0, or a negative code with the last error text.
     int OpenPassLog(TTargetStream& ost, int streamIndex);
@@ -688,6 +691,10 @@ private:
     // The end of a join group: what is left of it is encoded, and every
     // stream goes on with the next input and fresh encoders.
     void switchJoinGroup();
+    // The sound streams the current join group has no source for are
+    // filled with silence up to until (µs on the input clock), but not past
+    // the group's end.
+    void keepJoinSilence(int64_t until);
     static bool sameDecoding(const TSourceStream& a, const TSourceStream& b);
     // How long an ended input of a join lasts on the output's clock (µs).
     int64_t joinLength(const TSourceFile& input) const;
@@ -725,6 +732,8 @@ private:
     // goes on with the next input, so its last picture is not repeated as
     // at the end of the output.
     bool FJoinSeam = false;
+    // The current join group leaves a sound stream without a source.
+    bool FJoinSilence = false;
     // The "-vhook" plug-ins, configured for this task; the count mirrors the
     // chain for readers on other threads.
     std::unique_ptr<TVideoHookChain> FVideoHookChain;
