@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -41,6 +42,18 @@ size_t nameLimit(const String& folder)
     const long limit = pathconf(Utf8FileName(folder.isEmpty() ? String(QLatin1String(".")) : folder).constData(),
                                 _PC_NAME_MAX);
     return limit > 0 ? size_t(limit) : 255;
+}
+
+// Why a new file cannot be made in the folder, as a library code: 0 when it
+// can. The system says why (a read-only file system is no matter of
+// permission), as it would when the file is made.
+int folderRefusal(const String& folder)
+{
+    const QByteArray name = Utf8FileName(folder.isEmpty() ? String(QLatin1String(".")) : folder);
+    if (::access(name.constData(), W_OK | X_OK) == 0)
+        return 0;
+    const int error = errno;
+    return AVERROR(error ? error : EACCES);
 }
 
 // The first characters of text whose UTF-8 form takes at most bytes bytes.
@@ -589,8 +602,8 @@ int TCustomFFmpeg::OpenOutput(const String& fileName, bool join)
             const QFileInfo folder(target.path());
             if (!folder.isDir())
                 return fail(ErrorText(fileName, AVERROR(ENOENT)));
-            if (!folder.isWritable())
-                return fail(ErrorText(fileName, AVERROR(EACCES)));
+            if (const int refusal = folderRefusal(target.path()); refusal < 0)
+                return fail(ErrorText(fileName, refusal));
             if (size_t(target.fileName().toUtf8().size()) > nameLimit(target.path()))
                 return fail(ErrorText(fileName, AVERROR(ENAMETOOLONG)));
             deferred = true;
