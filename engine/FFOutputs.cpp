@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -258,6 +259,29 @@ int TCustomFFmpeg::chooseStreams(TFileOptions& o, AVFormatContext* oc, int onlyI
     std::vector<TStreamChoice> chosen;
     if (!chooseSources(o, oc, onlyInput, chosen))
         return -1;
+    // A join whose first input has no sound takes that of the first later
+    // input that has: the output's sound starts in silence instead of the
+    // sound of every input being lost.
+    const auto kind = [this](const TStreamChoice& c) {
+        return FSourceStreams[size_t(c.Source)].Stream->codecpar->codec_type;
+    };
+    if (onlyInput == 0 && o.StreamMaps.empty() &&
+        std::none_of(chosen.begin(), chosen.end(), [&](const TStreamChoice& c) { return kind(c) == AVMEDIA_TYPE_AUDIO; })) {
+        for (int input = 1; input < SourceFileCount(); ++input) {
+            std::vector<TStreamChoice> later;
+            if (!chooseSources(o, oc, input, later))
+                return -1;
+            const auto sound = std::find_if(later.begin(), later.end(),
+                                            [&](const TStreamChoice& c) { return kind(c) == AVMEDIA_TYPE_AUDIO; });
+            if (sound == later.end())
+                continue;
+            // After the pictures, where the first input's sound would be.
+            chosen.insert(std::find_if(chosen.begin(), chosen.end(),
+                                       [&](const TStreamChoice& c) { return kind(c) != AVMEDIA_TYPE_VIDEO; }),
+                          *sound);
+            break;
+        }
+    }
     for (const TStreamChoice& c : chosen) {
         const int created = int(FTargetStreams.size());
         switch (FSourceStreams[size_t(c.Source)].Stream->codecpar->codec_type) {
@@ -346,9 +370,21 @@ int TCustomFFmpeg::checkJoinedCopies(int firstStream)
 
 int TCustomFFmpeg::Join(TFileOptions& o, AVFormatContext* oc, int firstStream)
 {
-    for (size_t j = size_t(firstStream); j < FTargetStreams.size(); ++j)
-        if (FTargetStreams[j].Source >= 0)
-            FTargetStreams[j].JoinSources = {FTargetStreams[j].Source};
+    for (size_t j = size_t(firstStream); j < FTargetStreams.size(); ++j) {
+        TTargetStream& ost = FTargetStreams[j];
+        if (ost.Source < 0)
+            continue;
+        // Sound taken from a later input is silence before it; copied
+        // sound cannot be.
+        const int from = FSourceStreams[size_t(ost.Source)].FileIndex;
+        if (from > 0 && ost.Copy) {
+            FLastErrorText = LoadResStringFmt(SJoinMissingStream, {0, String::fromUtf8(FSourceFiles[0].Context->url),
+                                                                   MediaTypeName(AVMEDIA_TYPE_AUDIO).toLower()});
+            return -1;
+        }
+        ost.JoinSources.assign(size_t(from), -1);
+        ost.JoinSources.push_back(ost.Source);
+    }
     for (int input = 1; input < SourceFileCount(); ++input)
         if (AddJoinOutput(o, oc, firstStream, input) < 0)
             return -1;

@@ -695,6 +695,9 @@ private:
     // filled with silence up to until (µs on the input clock), but not past
     // the group's end.
     void keepJoinSilence(int64_t until);
+    // The mapping log's lines of a joined stream's inputs from group from
+    // on: each input's stream, or the silence that stands for it.
+    void logJoinedInputs(const TTargetStream& ost, size_t from = 0);
     static bool sameDecoding(const TSourceStream& a, const TSourceStream& b);
     // How long an ended input of a join lasts on the output's clock (µs).
     int64_t joinLength(const TSourceFile& input) const;

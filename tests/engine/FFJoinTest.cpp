@@ -133,16 +133,16 @@ protected:
     }
     QStringList entries() const { return QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden); }
 
-    // The text with which the encoder refuses the join of join160.avi and
-    // second with the options; a refused output leaves no trace.
-    std::string refusedJoin(const char* second, const AnsiString& options)
+    // The text with which the encoder refuses the join of first and second
+    // with the options; a refused output leaves no trace.
+    std::string refusedJoin(const char* first, const char* second, const AnsiString& options)
     {
         TFFEncoder encoder(nullptr);
         TOutputOptions out;
         InitOutputOptions(out);
         out.Options = options;
         out.Join = true;
-        if (encoder.AddTask(fixture("join160.avi")) != 0 || encoder.AddInput(0, fixture(second)) < 0) {
+        if (encoder.AddTask(fixture(first)) != 0 || encoder.AddInput(0, fixture(second)) < 0) {
             ADD_FAILURE() << encoder.LastError().toStdString();
             return {};
         }
@@ -217,18 +217,22 @@ TEST_F(FFJoinTest, SetOutputRefusesAJoinThatWouldLeaveAStreamWithoutSource)
     // Encoded sound goes on in silence through an input without sound (see
     // the silent clips below); copied sound and pictures cannot.
     const struct {
+        const char* first;
         const char* second;
         AnsiString options;
+        int refused;  // the input named
         const char* kind;
     } cases[] = {
-        {"rate12_5.avi", "-c:v mpeg4 -c:a copy", "audio"},
-        {"stereo44100.wav", "-c:v mpeg4 -c:a mp2", "video"},
+        {"join160.avi", "rate12_5.avi", "-c:v mpeg4 -c:a copy", 1, "audio"},
+        {"rate12_5.avi", "join160.avi", "-c:v mpeg4 -c:a copy", 0, "audio"},
+        {"join160.avi", "stereo44100.wav", "-c:v mpeg4 -c:a mp2", 1, "video"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.second);
-        EXPECT_EQ(refusedJoin(c.second, c.options),
-                  QStringLiteral("Cannot join input #1 \"%1\": it has no %2 stream to continue the output's.")
-                      .arg(fixture(c.second), QLatin1String(c.kind))
+        EXPECT_EQ(refusedJoin(c.first, c.second, c.options),
+                  QStringLiteral("Cannot join input #%1 \"%2\": it has no %3 stream to continue the output's.")
+                      .arg(c.refused)
+                      .arg(fixture(c.refused ? c.second : c.first), QLatin1String(c.kind))
                       .toStdString());
     }
 
@@ -237,8 +241,8 @@ TEST_F(FFJoinTest, SetOutputRefusesAJoinThatWouldLeaveAStreamWithoutSource)
     InitOutputOptions(options);
     options.Options = "-c:v mpeg4 -c:a mp2";
     options.Join = true;
-    // The other way round the later audio is simply not used; a second
-    // output for a joined task is refused.
+    // The other way round the output's sound starts in silence (see the
+    // silent clips below); a second output for a joined task is refused.
     ASSERT_EQ(encoder.AddTask(fixture("rate12_5.avi")), 0) << encoder.LastError().toStdString();
     ASSERT_GE(encoder.AddInput(0, fixture("join160.avi")), 0) << encoder.LastError().toStdString();
     EXPECT_EQ(encoder.SetOutput(0, path("accepted.mkv"), &options), 0) << encoder.LastError().toStdString();
@@ -317,7 +321,7 @@ TEST_F(FFJoinTest, StreamCopyRefusesALaterInputThatDiffers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.second);
-        EXPECT_EQ(refusedJoin(c.second, c.options),
+        EXPECT_EQ(refusedJoin("join160.avi", c.second, c.options),
                   QStringLiteral("Cannot join input #1 \"%1\": its %2.").arg(fixture(c.second), c.reason).toStdString());
     }
 
@@ -695,13 +699,17 @@ const TJoinCase kSilentCases[] = {
     {"SilentClipInTheMiddle", {kPlain, kSilent, kPlain}, "mp4", VORLANE_H264, true},
     {"SilentClipLast", {kPlain, kPlain, kSilent}, "mp4", VORLANE_H264, true},
     {"TwoSilentClipsInARow", {kPlain, kSilent, kSilent, kPlain}, "ts", VORLANE_MPEG2},
+    // The tool's list takes its streams from the first file and loses the
+    // sound of every clip here.
+    {"SilentClipFirst", {kSilent, kPlain, kPlain}, "mp4", VORLANE_H264, true},
 };
 
 class FFJoinSilentClipTest : public FFJoinNumberedTest {};
 
 // A clip without sound joins: the output's sound goes on through it in
 // silence, as long as its pictures last, and the sound after it starts
-// where the tool's list of the same files starts it.
+// where the tool's list of the same files starts it (or, where the tool
+// loses the sound, where the clip starts).
 TEST_P(FFJoinSilentClipTest, ItsTimeIsSilentAndTheSoundAfterItStaysInStep)
 {
     const TJoinCase& c = GetParam();
@@ -720,14 +728,21 @@ TEST_P(FFJoinSilentClipTest, ItsTimeIsSilentAndTheSoundAfterItStaysInStep)
     EXPECT_GT(largestStep(out.Audio), 0) << "audio time stamps go back";
     EXPECT_LE(largestStep(out.Audio), ac3Frame + 0.002);
 
-    // Clip k starts k s after the first sound; a silent clip is silent but
-    // for the edges of the sound around it, and the first sound after it
-    // starts where the tool's starts (an AC-3 frame is 32 ms).
+    // Clip k starts k s after the output's start; a silent clip is silent
+    // but for the edges of the sound around it, and the first sound after
+    // it starts with the next clip, where the tool's starts (an AC-3 frame
+    // is 32 ms).
     const std::vector<int16_t> mine = placedSound(joined.Output);
-    const std::vector<int16_t> theirs = placedSound(joined.Reference);
-    const double start = firstHeard(mine, 0);
-    ASSERT_GE(start, 0);
-    EXPECT_NEAR(start, firstHeard(theirs, 0), 0.04);
+    const bool toolHasSound = c.Clips[0].Audio > 0;
+    const std::vector<int16_t> theirs = toolHasSound ? placedSound(joined.Reference) : std::vector<int16_t>();
+    size_t firstSound = 0;
+    while (firstSound < c.Clips.size() && c.Clips[firstSound].Audio == 0)
+        ++firstSound;
+    const double start = firstHeard(mine, 0) - double(firstSound);
+    EXPECT_NEAR(start, 0, 0.04);
+    if (toolHasSound) {
+        EXPECT_NEAR(start, firstHeard(theirs, 0), 0.04);
+    }
     for (size_t k = 0; k < c.Clips.size(); ++k) {
         if (c.Clips[k].Audio > 0)
             continue;
@@ -737,7 +752,9 @@ TEST_P(FFJoinSilentClipTest, ItsTimeIsSilentAndTheSoundAfterItStaysInStep)
         if (k + 1 < c.Clips.size() && c.Clips[k + 1].Audio > 0) {
             const double next = firstHeard(mine, from + 0.5);
             EXPECT_NEAR(next, from + 1, 0.04);
-            EXPECT_NEAR(next, firstHeard(theirs, from + 0.5), 0.04);
+            if (toolHasSound) {
+                EXPECT_NEAR(next, firstHeard(theirs, from + 0.5), 0.04);
+            }
         }
     }
 }
