@@ -265,14 +265,13 @@ int TCustomFFmpeg::chooseStreams(TFileOptions& o, AVFormatContext* oc, int onlyI
     const auto kind = [this](const TStreamChoice& c) {
         return FSourceStreams[size_t(c.Source)].Stream->codecpar->codec_type;
     };
-    if (onlyInput == 0 && o.StreamMaps.empty() &&
-        std::none_of(chosen.begin(), chosen.end(), [&](const TStreamChoice& c) { return kind(c) == AVMEDIA_TYPE_AUDIO; })) {
+    const auto isSound = [&](const TStreamChoice& c) { return kind(c) == AVMEDIA_TYPE_AUDIO; };
+    if (onlyInput == 0 && o.StreamMaps.empty() && std::none_of(chosen.begin(), chosen.end(), isSound)) {
         for (int input = 1; input < SourceFileCount(); ++input) {
             std::vector<TStreamChoice> later;
             if (!chooseSources(o, oc, input, later))
                 return -1;
-            const auto sound = std::find_if(later.begin(), later.end(),
-                                            [&](const TStreamChoice& c) { return kind(c) == AVMEDIA_TYPE_AUDIO; });
+            const auto sound = std::find_if(later.begin(), later.end(), isSound);
             if (sound == later.end())
                 continue;
             // After the pictures, where the first input's sound would be.

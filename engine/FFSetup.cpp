@@ -629,11 +629,11 @@ int TCustomFFmpeg::PrepareConversion()
     // A joined sound stream whose first input has no sound was set up from
     // the first input that has: it starts in silence.
     for (TTargetStream& ost : FTargetStreams) {
-        if (result >= 0 && !ost.JoinSources.empty() && ost.JoinSources[0] < 0) {
-            ost.Source = ost.SyncSource = -1;
-            ost.AudioResample = false;
-            FJoinSilence = true;
-        }
+        if (result < 0 || ost.JoinSources.empty() || ost.JoinSources[0] >= 0)
+            continue;
+        ost.Source = ost.SyncSource = -1;
+        ost.AudioResample = false;
+        FJoinSilence = true;
     }
     if (result >= 0) {
         for (size_t i = 0; i < FSourceStreams.size(); ++i) {

@@ -495,9 +495,6 @@ public:
     // rest goes on in the next group's first frames, with no silence
     // between.
     void DrainAudio(TTargetStream& ost, bool last = true);
-    // Queues silence for the encoder from where the stream's sound ends to
-    // the time until (µs on the input clock) and encodes what fills frames.
-    void addSilence(TTargetStream& ost, int64_t until);
     void WriteVideoStats(TTargetStream& ost, int frameSize, int frameNumber);
     // Two-pass log of an encoded stream: 0, or a negative code with the last error text.
     int OpenPassLog(TTargetStream& ost, int streamIndex);
@@ -691,6 +688,9 @@ private:
     // The end of a join group: what is left of it is encoded, and every
     // stream goes on with the next input and fresh encoders.
     void switchJoinGroup();
+    // Queues silence for the encoder from where the stream's sound ends to
+    // the time until (µs on the input clock) and encodes what fills frames.
+    void addSilence(TTargetStream& ost, int64_t until);
     // The sound streams the current join group has no source for are
     // filled with silence up to until (µs on the input clock), but not past
     // the group's end.
