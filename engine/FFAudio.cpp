@@ -481,3 +481,33 @@ void TCustomFFmpeg::DrainAudio(TTargetStream& ost, bool last)
     encodeQueuedAudio(ost, last);
     encodeFrame(ost, nullptr);
 }
+
+void TCustomFFmpeg::addSilence(TTargetStream& ost, int64_t until)
+{
+    AVCodecContext* enc = ost.Encoder.get();
+    const TTargetFile& of = FTargetFiles[size_t(ost.FileIndex)];
+    if (of.RecordingTime != INT64_MAX)
+        until = std::min(until, of.RecordingTime + of.StartTime);
+    // On the encoder's clock, counted as the sound's own samples are.
+    const int64_t target = std::llround(double(until - of.StartTime) * enc->sample_rate / 1000000.0);
+    AVAudioFifo* queue = ost.SampleQueue.get();
+    const int64_t end = ost.QueuedRuns.empty() ? ost.OutputClock + ff::av_audio_fifo_size(queue)
+                                               : ost.QueuedRuns.back().Time + ost.QueuedRuns.back().Samples;
+    int64_t left = target - end;
+    if (left <= 0)
+        return;
+    if (FSettings.AudioSync == 0)
+        ost.QueuedRuns.push_back({end, left});
+    const int chunk = int(std::min<int64_t>(left, 4096));
+    const int channels = enc->ch_layout.nb_channels;
+    std::vector<uint8_t*> planes = layOut(FSilenceBuffer, enc->sample_fmt, channels, chunk);
+    std::memset(FSilenceBuffer.data(), isUnsigned8(enc->sample_fmt) ? 0x80 : 0,
+                size_t(chunk) * size_t(ff::av_get_bytes_per_sample(enc->sample_fmt)) * size_t(channels));
+    while (left > 0) {
+        const int count = int(std::min<int64_t>(left, chunk));
+        if (ff::av_audio_fifo_write(queue, reinterpret_cast<void**>(planes.data()), count) < count)
+            RaiseError(LoadResString(SFifoReallocFailed));
+        left -= count;
+        encodeQueuedAudio(ost, false);
+    }
+}

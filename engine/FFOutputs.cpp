@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -41,6 +43,18 @@ size_t nameLimit(const String& folder)
     const long limit = pathconf(Utf8FileName(folder.isEmpty() ? String(QLatin1String(".")) : folder).constData(),
                                 _PC_NAME_MAX);
     return limit > 0 ? size_t(limit) : 255;
+}
+
+// Why a new file cannot be made in the folder, as a library code: 0 when it
+// can. The system says why (a read-only file system is no matter of
+// permission), as it would when the file is made.
+int folderRefusal(const String& folder)
+{
+    const QByteArray name = Utf8FileName(folder.isEmpty() ? String(QLatin1String(".")) : folder);
+    if (::access(name.constData(), W_OK | X_OK) == 0)
+        return 0;
+    const int error = errno;
+    return AVERROR(error ? error : EACCES);
 }
 
 // The first characters of text whose UTF-8 form takes at most bytes bytes.
@@ -245,6 +259,28 @@ int TCustomFFmpeg::chooseStreams(TFileOptions& o, AVFormatContext* oc, int onlyI
     std::vector<TStreamChoice> chosen;
     if (!chooseSources(o, oc, onlyInput, chosen))
         return -1;
+    // A join whose first input has no sound takes that of the first later
+    // input that has: the output's sound starts in silence instead of the
+    // sound of every input being lost.
+    const auto kind = [this](const TStreamChoice& c) {
+        return FSourceStreams[size_t(c.Source)].Stream->codecpar->codec_type;
+    };
+    const auto isSound = [&](const TStreamChoice& c) { return kind(c) == AVMEDIA_TYPE_AUDIO; };
+    if (onlyInput == 0 && o.StreamMaps.empty() && std::none_of(chosen.begin(), chosen.end(), isSound)) {
+        for (int input = 1; input < SourceFileCount(); ++input) {
+            std::vector<TStreamChoice> later;
+            if (!chooseSources(o, oc, input, later))
+                return -1;
+            const auto sound = std::find_if(later.begin(), later.end(), isSound);
+            if (sound == later.end())
+                continue;
+            // After the pictures, where the first input's sound would be.
+            chosen.insert(std::find_if(chosen.begin(), chosen.end(),
+                                       [&](const TStreamChoice& c) { return kind(c) != AVMEDIA_TYPE_VIDEO; }),
+                          *sound);
+            break;
+        }
+    }
     for (const TStreamChoice& c : chosen) {
         const int created = int(FTargetStreams.size());
         switch (FSourceStreams[size_t(c.Source)].Stream->codecpar->codec_type) {
@@ -278,9 +314,14 @@ int TCustomFFmpeg::AddJoinOutput(TFileOptions& o, AVFormatContext* oc, int first
             }
         }
     }
-    // A stream the input cannot continue would be left without a source.
+    // An input without sound carries silence in the encoded sound: the
+    // sound after it stays in step with the pictures. Any other stream the
+    // input cannot continue would be left without a source.
     for (size_t j = size_t(firstStream); j < FTargetStreams.size(); ++j) {
-        const TTargetStream& ost = FTargetStreams[j];
+        TTargetStream& ost = FTargetStreams[j];
+        if (ost.Source >= 0 && ost.JoinSources.size() == group && !ost.Copy &&
+            ost.Stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            ost.JoinSources.push_back(-1);
         if (ost.Source >= 0 && ost.JoinSources.size() == group) {
             const AVFormatContext* ic = FSourceFiles[group].Context.get();
             FLastErrorText = LoadResStringFmt(
@@ -328,9 +369,21 @@ int TCustomFFmpeg::checkJoinedCopies(int firstStream)
 
 int TCustomFFmpeg::Join(TFileOptions& o, AVFormatContext* oc, int firstStream)
 {
-    for (size_t j = size_t(firstStream); j < FTargetStreams.size(); ++j)
-        if (FTargetStreams[j].Source >= 0)
-            FTargetStreams[j].JoinSources = {FTargetStreams[j].Source};
+    for (size_t j = size_t(firstStream); j < FTargetStreams.size(); ++j) {
+        TTargetStream& ost = FTargetStreams[j];
+        if (ost.Source < 0)
+            continue;
+        // Sound taken from a later input is silence before it; copied
+        // sound cannot be.
+        const int from = FSourceStreams[size_t(ost.Source)].FileIndex;
+        if (from > 0 && ost.Copy) {
+            FLastErrorText = LoadResStringFmt(SJoinMissingStream, {0, String::fromUtf8(FSourceFiles[0].Context->url),
+                                                                   MediaTypeName(AVMEDIA_TYPE_AUDIO).toLower()});
+            return -1;
+        }
+        ost.JoinSources.assign(size_t(from), -1);
+        ost.JoinSources.push_back(ost.Source);
+    }
     for (int input = 1; input < SourceFileCount(); ++input)
         if (AddJoinOutput(o, oc, firstStream, input) < 0)
             return -1;
@@ -584,8 +637,8 @@ int TCustomFFmpeg::OpenOutput(const String& fileName, bool join)
             const QFileInfo folder(target.path());
             if (!folder.isDir())
                 return fail(ErrorText(fileName, AVERROR(ENOENT)));
-            if (!folder.isWritable())
-                return fail(ErrorText(fileName, AVERROR(EACCES)));
+            if (const int refusal = folderRefusal(target.path()); refusal < 0)
+                return fail(ErrorText(fileName, refusal));
             if (size_t(target.fileName().toUtf8().size()) > nameLimit(target.path()))
                 return fail(ErrorText(fileName, AVERROR(ENAMETOOLONG)));
             deferred = true;

@@ -597,7 +597,8 @@ int TCustomFFmpeg::PrepareConversion()
         // Every group's source is decoded when the first one is.
         if (ost.EncodingNeeded)
             for (const int source : ost.JoinSources)
-                FSourceStreams[size_t(source)].DecodingNeeded = true;
+                if (source >= 0)
+                    FSourceStreams[size_t(source)].DecodingNeeded = true;
     }
 
     int result = 0;
@@ -625,6 +626,15 @@ int TCustomFFmpeg::PrepareConversion()
         }
     }
 
+    // A joined sound stream whose first input has no sound was set up from
+    // the first input that has: it starts in silence.
+    for (TTargetStream& ost : FTargetStreams) {
+        if (result < 0 || ost.JoinSources.empty() || ost.JoinSources[0] >= 0)
+            continue;
+        ost.Source = ost.SyncSource = -1;
+        ost.AudioResample = false;
+        FJoinSilence = true;
+    }
     if (result >= 0) {
         for (size_t i = 0; i < FSourceStreams.size(); ++i) {
             // The inputs of a join are read one at a time: each gets its
@@ -740,8 +750,12 @@ void TCustomFFmpeg::LogStreamMapping()
                                    {ost.AttachmentFileName, ost.FileIndex, ost.Index}));
             continue;
         }
-        if (ost.Source < 0)
+        if (ost.Source < 0 && ost.JoinSources.empty())
             continue;
+        if (ost.Source < 0) {
+            logJoinedInputs(ost);
+            continue;
+        }
         const TSourceStream& ist = FSourceStreams[size_t(ost.Source)];
         String line = Format(String::fromLatin1("  Stream #%d:%d -> #%d:%d"),
                              {ist.FileIndex, ist.Stream->index, ost.FileIndex, ost.Index});
@@ -757,11 +771,21 @@ void TCustomFFmpeg::LogStreamMapping()
                             ost.Codec ? String::fromLatin1(ost.Codec->name) : String::fromLatin1("?")});
         line += Format(String::fromLatin1(" (%s)"), {MediaTypeName(ist.Stream->codecpar->codec_type)});
         logText(llInfo, line);
-        // The further inputs of a joined output follow into the same stream.
-        for (size_t g = 1; g < ost.JoinSources.size(); ++g) {
-            const TSourceStream& next = FSourceStreams[size_t(ost.JoinSources[g])];
-            logText(llInfo, Format(String::fromLatin1("  Stream #%d:%d -> #%d:%d (joined)"),
-                                   {next.FileIndex, next.Stream->index, ost.FileIndex, ost.Index}));
+        logJoinedInputs(ost, 1);
+    }
+}
+
+void TCustomFFmpeg::logJoinedInputs(const TTargetStream& ost, size_t from)
+{
+    // The further inputs of a joined output follow into the same stream.
+    for (size_t g = from; g < ost.JoinSources.size(); ++g) {
+        if (ost.JoinSources[g] < 0) {
+            logText(llInfo, Format(String::fromLatin1("  Silence for #%d -> #%d:%d (joined)"),
+                                   {int(g), ost.FileIndex, ost.Index}));
+            continue;
         }
+        const TSourceStream& next = FSourceStreams[size_t(ost.JoinSources[g])];
+        logText(llInfo, Format(String::fromLatin1("  Stream #%d:%d -> #%d:%d (joined)"),
+                               {next.FileIndex, next.Stream->index, ost.FileIndex, ost.Index}));
     }
 }

@@ -398,6 +398,7 @@ void TCustomFFmpeg::resetBuild()
     FJoinMode = false;
     FJoinGroupCount = 0;
     FJoinGroup = 0;
+    FJoinSilence = false;
     FVideoHookChain.reset();
     FVideoHooksLoaded = 0;
     FVideoHookCount = 0;

@@ -203,6 +203,9 @@ void TCustomFFmpeg::Transcode()
             }
         }
         const int processed = ProcessPacket(sourceIndex, packet.get());
+        // Silence keeps up with the pictures of an input without sound.
+        if (FJoinSilence)
+            keepJoinSilence(ist.Time);
         if (ist.NextTime != AV_NOPTS_VALUE)
             input.ReadTo = input.ReadTo == AV_NOPTS_VALUE ? ist.NextTime : std::max(input.ReadTo, ist.NextTime);
         if (processed < 0) {
@@ -221,6 +224,8 @@ void TCustomFFmpeg::Transcode()
     for (size_t i = 0; i < FSourceStreams.size(); ++i)
         if (FSourceStreams[i].DecoderContext && ProcessPacket(int(i), nullptr) < 0)
             reportDecodeError(int(i));
+    if (FJoinSilence && !FAbort.load())
+        keepJoinSilence(INT64_MAX);
     DrainEncoders();
     for (TTargetFile& of : FTargetFiles) {
         if (!of.HeaderWritten)
@@ -614,10 +619,13 @@ void TCustomFFmpeg::switchJoinGroup()
             reportDecodeError(source);
     }
     FJoinSeam = false;
+    // A sound stream this input had no source for is silent to its end.
+    if (FJoinSilence)
+        keepJoinSilence(INT64_MAX);
     // Then what the encoders hold. The sound of a part frame stays queued
     // for the next group's encoder, which goes on with it without a pause.
     for (TTargetStream& ost : FTargetStreams) {
-        if (!ost.EncodingNeeded || !ost.Opened || ost.Source < 0)
+        if (!ost.EncodingNeeded || !ost.Opened || ost.JoinSources.empty())
             continue;
         if (ost.Encoder->codec_type == AVMEDIA_TYPE_AUDIO)
             DrainAudio(ost, false);
@@ -629,7 +637,8 @@ void TCustomFFmpeg::switchJoinGroup()
     // threads and buffers serve again instead of being made anew for every
     // input of a long list.
     for (const TTargetStream& ost : FTargetStreams) {
-        if (!ost.EncodingNeeded || size_t(next) >= ost.JoinSources.size())
+        if (!ost.EncodingNeeded || size_t(next) >= ost.JoinSources.size() || ost.JoinSources[size_t(group)] < 0 ||
+            ost.JoinSources[size_t(next)] < 0)
             continue;
         TSourceStream& from = FSourceStreams[size_t(ost.JoinSources[size_t(group)])];
         TSourceStream& to = FSourceStreams[size_t(ost.JoinSources[size_t(next)])];
@@ -656,8 +665,9 @@ void TCustomFFmpeg::switchJoinGroup()
     following.ReadStart += following.JoinStart;
     openInputDecoders(following);
 
+    FJoinSilence = false;
     for (TTargetStream& ost : FTargetStreams) {
-        if (ost.Source < 0 || size_t(next) >= ost.JoinSources.size())
+        if (size_t(next) >= ost.JoinSources.size())
             continue;
         ost.Source = ost.SyncSource = ost.JoinSources[size_t(next)];
         ost.Drained = false;
@@ -669,8 +679,17 @@ void TCustomFFmpeg::switchJoinGroup()
         if (!ost.Encoder)
             RaiseError(ErrorCodeText(AVERROR(ENOMEM)));
         ost.Opened = false;
-        const AVCodecParameters* ipar = FSourceStreams[size_t(ost.Source)].Stream->codecpar;
         AVCodecContext* enc = ost.Encoder.get();
+        if (ost.Source < 0) {
+            // Silence is made in the encoder's own format.
+            FJoinSilence = true;
+            ost.Resampler.reset();
+            ost.AudioResample = false;
+            if (openEncoder(ost, false) < 0)
+                RaiseError(FLastErrorText);
+            continue;
+        }
+        const AVCodecParameters* ipar = FSourceStreams[size_t(ost.Source)].Stream->codecpar;
         if (enc->codec_type == AVMEDIA_TYPE_VIDEO) {
             ost.FilterChain = ost.JoinFilterChain;
             ost.ResampleWidth = ipar->width;
@@ -725,4 +744,13 @@ void TCustomFFmpeg::finishTranscode()
         ist.DecodedFrame.reset();
         ist.FilteredFrame.reset();
     }
+}
+
+void TCustomFFmpeg::keepJoinSilence(int64_t until)
+{
+    const TSourceFile& input = FSourceFiles[size_t(FJoinGroup.load())];
+    until = std::min(until, input.JoinStart + joinLength(input));
+    for (TTargetStream& ost : FTargetStreams)
+        if (ost.Source < 0 && !ost.JoinSources.empty() && ost.EncodingNeeded && ost.Opened)
+            addSilence(ost, until);
 }

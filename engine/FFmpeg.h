@@ -688,6 +688,16 @@ private:
     // The end of a join group: what is left of it is encoded, and every
     // stream goes on with the next input and fresh encoders.
     void switchJoinGroup();
+    // Queues silence for the encoder from where the stream's sound ends to
+    // the time until (µs on the input clock) and encodes what fills frames.
+    void addSilence(TTargetStream& ost, int64_t until);
+    // The sound streams the current join group has no source for are
+    // filled with silence up to until (µs on the input clock), but not past
+    // the group's end.
+    void keepJoinSilence(int64_t until);
+    // The mapping log's lines of a joined stream's inputs from group from
+    // on: each input's stream, or the silence that stands for it.
+    void logJoinedInputs(const TTargetStream& ost, size_t from = 0);
     static bool sameDecoding(const TSourceStream& a, const TSourceStream& b);
     // How long an ended input of a join lasts on the output's clock (µs).
     int64_t joinLength(const TSourceFile& input) const;
@@ -725,6 +735,8 @@ private:
     // goes on with the next input, so its last picture is not repeated as
     // at the end of the output.
     bool FJoinSeam = false;
+    // The current join group leaves a sound stream without a source.
+    bool FJoinSilence = false;
     // The "-vhook" plug-ins, configured for this task; the count mirrors the
     // chain for readers on other threads.
     std::unique_ptr<TVideoHookChain> FVideoHookChain;

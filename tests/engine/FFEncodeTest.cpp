@@ -2,6 +2,7 @@
 // pause, stop, the order of the terminate records and the refusals.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -1013,6 +1015,86 @@ TEST_F(FFEncodeTest, AnOutputThatIsAFolderIsRefusedWithTheSystemsReason)
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("x.mpg")});
+}
+
+// The read-only folder of the run below that the test makes in a mount
+// namespace of its own; unset in the run that makes it.
+constexpr char kReadOnlyFolder[] = "VORLANE_READ_ONLY_FOLDER";
+constexpr char kReadOnlyTest[] = "FFEncodeTest.AnOutputOnAReadOnlyFileSystemIsRefusedWithTheSystemsReason";
+
+// A folder on a read-only file system takes no new file for that reason,
+// not for a lack of permission: an output there is refused with the
+// system's reason, as the tool gives it, whether its file would be made
+// when the task starts or at once. The test runs itself again with the
+// folder mounted read-only in a mount namespace of its own.
+TEST_F(FFEncodeTest, AnOutputOnAReadOnlyFileSystemIsRefusedWithTheSystemsReason)
+{
+    const String readOnly = qEnvironmentVariable(kReadOnlyFolder);
+    if (readOnly.isEmpty()) {
+        const String folder = path(QStringLiteral("read-only"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kReadOnlyFolder), folder);
+        const QString script = QStringLiteral("mount --bind -o ro \"$0\" \"$0\" && exec \"$1\" \"$2\"");
+        const QStringList run{QStringLiteral("sh"), QStringLiteral("-c"), script, folder,
+                              QCoreApplication::applicationFilePath(),
+                              QStringLiteral("--gtest_filter=") + QLatin1String(kReadOnlyTest)};
+        // A mount namespace needs the right to mount, which root has unless
+        // a container took it; a user namespace of its own then gives it.
+        QByteArray tried;
+        for (const QStringList& unshare : {QStringList{QStringLiteral("-m")}, QStringList{QStringLiteral("-r"),
+                                                                                       QStringLiteral("-m")}}) {
+            const vorlane::test::TToolRun child =
+                vorlane::test::RunTool(QStringLiteral("unshare"), unshare + run, QProcess::MergedChannels, environment);
+            if (!child.Output.contains(kReadOnlyTest)) {
+                tried += child.Output;
+                continue;
+            }
+            EXPECT_TRUE(child.Finished && child.ExitCode == 0) << child.Output.toStdString();
+            EXPECT_TRUE(child.Output.contains("[  PASSED  ] 1 test.")) << child.Output.toStdString();
+            return;
+        }
+        FAIL() << "no read-only mount could be made: " << tried.toStdString();
+    }
+
+    const String output = readOnly + QStringLiteral("/x.m1v");
+    const vorlane::test::TToolRun tool = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                   QStringLiteral("testsrc=d=0.2"), QStringLiteral("-f"),
+                                   QStringLiteral("mpeg1video"), output},
+        QProcess::MergedChannels);
+    ASSERT_TRUE(tool.Finished);
+    const String reason = output + QStringLiteral(": Read-only file system");
+    ASSERT_EQ(String::fromUtf8(tool.Output).trimmed().toStdString(), reason.toStdString());
+
+    const struct {
+        const char* way;
+        std::function<String()> refusal;
+    } cases[] = {
+        {"made when the task starts",
+         [&] {
+             TFFEncoder encoder(nullptr);
+             EXPECT_EQ(encoder.AddTask(fixture("clip64x48.avi")), 0);
+             TOutputOptions out;
+             out.Options = "-f mpeg1video";
+             EXPECT_LT(encoder.SetOutput(0, output, &out), 0);
+             return encoder.LastError();
+         }},
+        {"made at once",
+         [&] {
+             TCustomFFmpeg task;
+             EXPECT_GE(task.OpenInput(nullptr, fixture("clip64x48.avi")), 0);
+             task.ParseOptions("-f mpeg1video");
+             EXPECT_LT(task.OpenOutput(output), 0);
+             return task.LastErrorText();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        EXPECT_EQ(c.refusal().toStdString(), reason.toStdString());
+    }
+    EXPECT_TRUE(QDir(readOnly).isEmpty());
 }
 
 // Tasks may be built in any order: a task built earlier has its input

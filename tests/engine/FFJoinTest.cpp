@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,26 @@ protected:
     }
     QStringList entries() const { return QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden); }
 
+    // The text with which the encoder refuses the join of first and second
+    // with the options; a refused output leaves no trace.
+    std::string refusedJoin(const char* first, const char* second, const AnsiString& options)
+    {
+        TFFEncoder encoder(nullptr);
+        TOutputOptions out;
+        InitOutputOptions(out);
+        out.Options = options;
+        out.Join = true;
+        if (encoder.AddTask(fixture(first)) != 0 || encoder.AddInput(0, fixture(second)) < 0) {
+            ADD_FAILURE() << encoder.LastError().toStdString();
+            return {};
+        }
+        EXPECT_LT(encoder.SetOutput(0, path("refused.mkv"), &out), 0);
+        EXPECT_EQ(encoder.Tasks(0)->TargetFileCount(), 0);
+        EXPECT_FALSE(encoder.Tasks(0)->JoinMode());
+        EXPECT_TRUE(entries().isEmpty()) << entries().join(QLatin1Char(' ')).toStdString();
+        return encoder.LastError().toStdString();
+    }
+
     QTemporaryDir FDir;
 };
 
@@ -193,30 +214,40 @@ TEST_F(FFJoinTest, ThreeClipsOfTwoSizesBecomeOneContinuousOutput)
 
 TEST_F(FFJoinTest, SetOutputRefusesAJoinThatWouldLeaveAStreamWithoutSource)
 {
+    // Encoded sound goes on in silence through an input without sound (see
+    // the silent clips below); copied sound and pictures cannot.
+    const struct {
+        const char* first;
+        const char* second;
+        AnsiString options;
+        int refused;  // the input named
+        const char* kind;
+    } cases[] = {
+        {"join160.avi", "rate12_5.avi", "-c:v mpeg4 -c:a copy", 1, "audio"},
+        {"rate12_5.avi", "join160.avi", "-c:v mpeg4 -c:a copy", 0, "audio"},
+        {"join160.avi", "stereo44100.wav", "-c:v mpeg4 -c:a mp2", 1, "video"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        EXPECT_EQ(refusedJoin(c.first, c.second, c.options),
+                  QStringLiteral("Cannot join input #%1 \"%2\": it has no %3 stream to continue the output's.")
+                      .arg(c.refused)
+                      .arg(fixture(c.refused ? c.second : c.first), QLatin1String(c.kind))
+                      .toStdString());
+    }
+
     TFFEncoder encoder(nullptr);
     TOutputOptions options;
     InitOutputOptions(options);
     options.Options = "-c:v mpeg4 -c:a mp2";
     options.Join = true;
-
-    // Video and audio, then video only: the audio would have no source.
-    ASSERT_EQ(encoder.AddTask(fixture("join160.avi")), 0) << encoder.LastError().toStdString();
-    ASSERT_GE(encoder.AddInput(0, fixture("rate12_5.avi")), 0) << encoder.LastError().toStdString();
-    EXPECT_LT(encoder.SetOutput(0, path("refused.mkv"), &options), 0);
-    EXPECT_EQ(encoder.LastError(), QStringLiteral("Cannot join input #1 \"%1\": it has no audio stream to continue "
-                                                  "the output's.")
-                                       .arg(fixture("rate12_5.avi")));
-    EXPECT_EQ(encoder.Tasks(0)->TargetFileCount(), 0);
-    EXPECT_FALSE(encoder.Tasks(0)->JoinMode());
-    EXPECT_TRUE(entries().isEmpty()) << entries().join(QLatin1Char(' ')).toStdString();
-
-    // The other way round the later audio is simply not used; a second
-    // output for a joined task is refused.
-    ASSERT_EQ(encoder.AddTask(fixture("rate12_5.avi")), 1) << encoder.LastError().toStdString();
-    ASSERT_GE(encoder.AddInput(1, fixture("join160.avi")), 0) << encoder.LastError().toStdString();
-    EXPECT_EQ(encoder.SetOutput(1, path("accepted.mkv"), &options), 0) << encoder.LastError().toStdString();
-    EXPECT_TRUE(encoder.Tasks(1)->JoinMode());
-    EXPECT_LT(encoder.SetOutput(1, path("second.mkv"), &options), 0);
+    // The other way round the output's sound starts in silence (see the
+    // silent clips below); a second output for a joined task is refused.
+    ASSERT_EQ(encoder.AddTask(fixture("rate12_5.avi")), 0) << encoder.LastError().toStdString();
+    ASSERT_GE(encoder.AddInput(0, fixture("join160.avi")), 0) << encoder.LastError().toStdString();
+    EXPECT_EQ(encoder.SetOutput(0, path("accepted.mkv"), &options), 0) << encoder.LastError().toStdString();
+    EXPECT_TRUE(encoder.Tasks(0)->JoinMode());
+    EXPECT_LT(encoder.SetOutput(0, path("second.mkv"), &options), 0);
     EXPECT_EQ(encoder.LastError(), QStringLiteral("Cannot join more than one output file."));
     encoder.ClearTasks();
     EXPECT_TRUE(entries().isEmpty()) << entries().join(QLatin1Char(' ')).toStdString();
@@ -290,18 +321,8 @@ TEST_F(FFJoinTest, StreamCopyRefusesALaterInputThatDiffers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.second);
-        TFFEncoder encoder(nullptr);
-        TOutputOptions options;
-        InitOutputOptions(options);
-        options.Options = c.options;
-        options.Join = true;
-        ASSERT_EQ(encoder.AddTask(fixture("join160.avi")), 0) << encoder.LastError().toStdString();
-        ASSERT_GE(encoder.AddInput(0, fixture(c.second)), 0) << encoder.LastError().toStdString();
-        EXPECT_LT(encoder.SetOutput(0, path("copied.mkv"), &options), 0);
-        EXPECT_EQ(encoder.LastError().toStdString(),
+        EXPECT_EQ(refusedJoin("join160.avi", c.second, c.options),
                   QStringLiteral("Cannot join input #1 \"%1\": its %2.").arg(fixture(c.second), c.reason).toStdString());
-        EXPECT_FALSE(encoder.Tasks(0)->JoinMode());
-        EXPECT_TRUE(entries().isEmpty()) << entries().join(QLatin1Char(' ')).toStdString();
     }
 
     // Alike inputs are copied one after the other.
@@ -362,8 +383,8 @@ TEST_F(FFJoinTest, TheGroupAndThePlugInCountCanBeWatchedWhileTheTaskRuns)
 
 // ---- joins of numbered clips, against the tool's list of files ----
 
-// One clip: its pictures and sound (s), where its pictures start in it, and
-// where its time stamps start.
+// One clip: its pictures and sound (s; no sound at all when 0), where its
+// pictures start in it, and where its time stamps start.
 struct TClip {
     double Video = 1, Audio = 1;
     double VideoFrom = 0;
@@ -375,6 +396,7 @@ const TClip kVideoEndsEarly{.Video = 0.6};
 const TClip kVideoStartsLate{.Video = 0.7, .VideoFrom = 0.3};
 const TClip kSoundEndsEarly{.Audio = 0.5};
 const TClip kStampsFromTen{.Stamps = 10};
+const TClip kSilent{.Audio = 0};
 
 struct TJoinCase {
     const char* Name;
@@ -499,18 +521,20 @@ protected:
             const TClip& clip = c.Clips[i];
             const QString k = QString::number(i);
             graph += QStringLiteral("color=c=black:s=64x48:r=25:d=%1,format=yuv420p,"
-                                    "geq=lum=16+8*mod(N\\,25):cb=%2:cr=16+11*trunc(N/25),setpts=PTS+%3/TB[v%4];"
-                                    "sine=f=440:r=48000:d=%5[a%4];")
+                                    "geq=lum=16+8*mod(N\\,25):cb=%2:cr=16+11*trunc(N/25),setpts=PTS+%3/TB[v%4];")
                          .arg(clip.Video)
                          .arg(16 + 11 * int(i))
                          .arg(clip.VideoFrom)
-                         .arg(k)
-                         .arg(clip.Audio);
+                         .arg(k);
             const QString name = path(QStringLiteral("clip%1.%2").arg(k, QString::fromLatin1(c.Extension)));
-            outputs << QStringLiteral("-map") << QStringLiteral("[v%1]").arg(k) << QStringLiteral("-map")
-                    << QStringLiteral("[a%1]").arg(k)
-                    << QString::fromLatin1(c.Codec).split(QLatin1Char(' ')) << QStringLiteral("-c:a")
-                    << QStringLiteral("aac") << QStringLiteral("-threads") << QStringLiteral("1");
+            outputs << QStringLiteral("-map") << QStringLiteral("[v%1]").arg(k);
+            if (clip.Audio > 0) {
+                graph += QStringLiteral("sine=f=440:r=48000:d=%1[a%2];").arg(clip.Audio).arg(k);
+                outputs << QStringLiteral("-map") << QStringLiteral("[a%1]").arg(k) << QStringLiteral("-c:a")
+                        << QStringLiteral("aac");
+            }
+            outputs << QString::fromLatin1(c.Codec).split(QLatin1Char(' ')) << QStringLiteral("-threads")
+                    << QStringLiteral("1");
             if (clip.Stamps != 0)
                 outputs << QStringLiteral("-output_ts_offset") << QString::number(clip.Stamps);
             outputs << name;
@@ -527,6 +551,72 @@ protected:
         return run.Finished && run.ExitCode == 0 ? names : QStringList();
     }
 
+    // The tool's conversion of the clips played from a list one after
+    // another, to a DVD; its name, empty when the tool failed.
+    QString toolJoin(const QStringList& clips)
+    {
+        QByteArray list;
+        for (const QString& clip : clips)
+            list += "file '" + clip.toUtf8() + "'\n";
+        QFile listFile(path(QStringLiteral("list.txt")));
+        EXPECT_TRUE(listFile.open(QIODevice::WriteOnly) && listFile.write(list) == list.size());
+        listFile.close();
+        const QString reference = path(QStringLiteral("tool.mpg"));
+        const vorlane::test::TToolRun tool = vorlane::test::RunTool(
+            QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                       QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("concat"),
+                                       QStringLiteral("-safe"), QStringLiteral("0"), QStringLiteral("-i"),
+                                       listFile.fileName(), QStringLiteral("-target"), QStringLiteral("pal-dvd"),
+                                       QStringLiteral("-threads"), QStringLiteral("1"), reference});
+        EXPECT_TRUE(tool.Finished && tool.ExitCode == 0) << tool.Output.toStdString();
+        return tool.Finished && tool.ExitCode == 0 ? reference : QString();
+    }
+
+    // The engine's join of the clips to a DVD: the task's total duration
+    // (µs), -1 when it failed.
+    int64_t engineJoin(const QStringList& clips, const QString& output)
+    {
+        TCustomFFmpeg task;
+        for (const QString& clip : clips)
+            if (task.OpenInput(nullptr, clip) < 0) {
+                ADD_FAILURE() << task.LastErrorText().toStdString();
+                return -1;
+            }
+        task.ParseOptions("-target pal-dvd -threads 1");
+        if (task.OpenOutput(output, true) != 0) {
+            ADD_FAILURE() << task.LastErrorText().toStdString();
+            return -1;
+        }
+        const int64_t total = task.TotalDuration();
+        task.Start();
+        if (task.Failed()) {
+            ADD_FAILURE() << task.ErrorMessage().toStdString();
+            return -1;
+        }
+        return total;
+    }
+
+    // The case's clips joined by the tool's list and by the engine: both
+    // outputs and the engine's total duration (µs), -1 when a step failed.
+    struct TJoined {
+        QString Reference, Output;
+        int64_t Total = -1;
+    };
+    TJoined joinClips(const TJoinCase& c)
+    {
+        TJoined joined;
+        const QStringList clips = makeClips(c);
+        EXPECT_EQ(clips.size(), qsizetype(c.Clips.size()));
+        if (clips.size() != qsizetype(c.Clips.size()))
+            return joined;
+        joined.Reference = toolJoin(clips);
+        if (joined.Reference.isEmpty())
+            return joined;
+        joined.Output = path(QStringLiteral("joined.mpg"));
+        joined.Total = engineJoin(clips, joined.Output);
+        return joined;
+    }
+
     QTemporaryDir FDir;
 };
 
@@ -537,44 +627,16 @@ protected:
 TEST_P(FFJoinNumberedTest, EveryPictureStandsWhereTheToolsListOfTheFilesShowsIt)
 {
     const TJoinCase& c = GetParam();
-    const QStringList clips = makeClips(c);
-    ASSERT_EQ(clips.size(), qsizetype(c.Clips.size()));
-
-    QByteArray list;
-    for (const QString& clip : clips)
-        list += "file '" + clip.toUtf8() + "'\n";
-    QFile listFile(path(QStringLiteral("list.txt")));
-    ASSERT_TRUE(listFile.open(QIODevice::WriteOnly) && listFile.write(list) == list.size());
-    listFile.close();
-    const QString reference = path(QStringLiteral("tool.mpg"));
-    const vorlane::test::TToolRun tool = vorlane::test::RunTool(
-        QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                                   QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("concat"),
-                                   QStringLiteral("-safe"), QStringLiteral("0"), QStringLiteral("-i"),
-                                   listFile.fileName(), QStringLiteral("-target"), QStringLiteral("pal-dvd"),
-                                   QStringLiteral("-threads"), QStringLiteral("1"), reference});
-    ASSERT_TRUE(tool.Finished && tool.ExitCode == 0) << tool.Output.toStdString();
-
-    const QString output = path(QStringLiteral("joined.mpg"));
-    int64_t total = -1;
-    {
-        TCustomFFmpeg task;
-        for (const QString& clip : clips)
-            ASSERT_GE(task.OpenInput(nullptr, clip), 0) << task.LastErrorText().toStdString();
-        task.ParseOptions("-target pal-dvd -threads 1");
-        ASSERT_EQ(task.OpenOutput(output, true), 0) << task.LastErrorText().toStdString();
-        total = task.TotalDuration();
-        task.Start();
-        ASSERT_FALSE(task.Failed()) << task.ErrorMessage().toStdString();
-    }
+    const TJoined joined = joinClips(c);
+    ASSERT_GE(joined.Total, 0);
 
     // What the clips hold: as many pictures as their video lasts.
     std::vector<TNumber> sources;
     for (size_t i = 0; i < c.Clips.size(); ++i)
         for (int n = 0; n < int(std::ceil(c.Clips[i].Video * 25 - 1e-6)); ++n)
             sources.push_back({int(i), n});
-    const std::vector<TNumber> shown = shownNumbers(output);
-    std::vector<TNumber> expected = shownNumbers(reference);
+    const std::vector<TNumber> shown = shownNumbers(joined.Output);
+    std::vector<TNumber> expected = shownNumbers(joined.Reference);
     ASSERT_FALSE(shown.empty());
     ASSERT_FALSE(expected.empty());
     if (c.ToolStartsEarlier && expected.size() > 1 && expected[0] == expected[1])
@@ -585,11 +647,119 @@ TEST_P(FFJoinNumberedTest, EveryPictureStandsWhereTheToolsListOfTheFilesShowsIt)
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     EXPECT_TRUE(distinct == sources) << firstDifference(distinct, sources);
     EXPECT_TRUE(shown == expected) << firstDifference(shown, expected);
-    const double seams = double(clips.size());
-    EXPECT_NEAR(double(shown.size()) * Frame, double(total) / 1e6, seams * Frame);
+    const double seams = double(c.Clips.size());
+    EXPECT_NEAR(double(shown.size()) * Frame, double(joined.Total) / 1e6, seams * Frame);
 }
 
 INSTANTIATE_TEST_SUITE_P(Joins, FFJoinNumberedTest, ::testing::ValuesIn(kJoinCases),
+                         [](const ::testing::TestParamInfo<TJoinCase>& info) { return std::string(info.param.Name); });
+
+// ---- clips without sound among clips with sound ----
+
+constexpr int kSoundRate = 48000;
+
+// The file's first sound decoded to mono at the DVD's rate, placed by its
+// time stamps: sample n is at n / rate s on the file's clock, and a gap
+// between packets is silence.
+std::vector<int16_t> placedSound(const QString& file)
+{
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+         QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-af"),
+         QStringLiteral("aresample=async=1:first_pts=0"), QStringLiteral("-ac"), QStringLiteral("1"),
+         QStringLiteral("-ar"), QString::number(kSoundRate), QStringLiteral("-f"), QStringLiteral("s16le"),
+         QStringLiteral("-")});
+    EXPECT_TRUE(run.Finished && run.ExitCode == 0);
+    std::vector<int16_t> samples(size_t(run.Output.size()) / 2);
+    std::memcpy(samples.data(), run.Output.constData(), samples.size() * 2);
+    return samples;
+}
+
+// Where (s) the first sample at or after from (s) that is clearly heard is,
+// or -1.
+double firstHeard(const std::vector<int16_t>& samples, double from)
+{
+    for (size_t i = size_t(std::max(0.0, from * kSoundRate)); i < samples.size(); ++i)
+        if (std::abs(int(samples[i])) > 1000)
+            return double(i) / kSoundRate;
+    return -1;
+}
+
+// The loudest sample between from and to (s).
+int loudest(const std::vector<int16_t>& samples, double from, double to)
+{
+    int result = 0;
+    for (size_t i = size_t(from * kSoundRate); i < samples.size() && double(i) < to * kSoundRate; ++i)
+        result = std::max(result, std::abs(int(samples[i])));
+    return result;
+}
+
+const TJoinCase kSilentCases[] = {
+    {"SilentClipInTheMiddle", {kPlain, kSilent, kPlain}, "mp4", VORLANE_H264, true},
+    {"SilentClipLast", {kPlain, kPlain, kSilent}, "mp4", VORLANE_H264, true},
+    {"TwoSilentClipsInARow", {kPlain, kSilent, kSilent, kPlain}, "ts", VORLANE_MPEG2},
+    // The tool's list takes its streams from the first file and loses the
+    // sound of every clip here.
+    {"SilentClipFirst", {kSilent, kPlain, kPlain}, "mp4", VORLANE_H264, true},
+};
+
+class FFJoinSilentClipTest : public FFJoinNumberedTest {};
+
+// A clip without sound joins: the output's sound goes on through it in
+// silence, as long as its pictures last, and the sound after it starts
+// where the tool's list of the same files starts it (or, where the tool
+// loses the sound, where the clip starts).
+TEST_P(FFJoinSilentClipTest, ItsTimeIsSilentAndTheSoundAfterItStaysInStep)
+{
+    const TJoinCase& c = GetParam();
+    const TJoined joined = joinClips(c);
+    ASSERT_GE(joined.Total, 0);
+
+    // Pictures and sound last as long as the clips together, the sound
+    // without a gap.
+    const double sum = double(c.Clips.size());
+    const TPackets out = readPackets(joined.Output);
+    ASSERT_FALSE(out.Video.empty());
+    ASSERT_FALSE(out.Audio.empty());
+    constexpr double ac3Frame = 1536.0 / kSoundRate;
+    EXPECT_NEAR(out.Video.back() + Frame - out.Video.front(), sum, 0.2);
+    EXPECT_NEAR(out.Audio.back() + ac3Frame - out.Audio.front(), sum, 0.2);
+    EXPECT_GT(largestStep(out.Audio), 0) << "audio time stamps go back";
+    EXPECT_LE(largestStep(out.Audio), ac3Frame + 0.002);
+
+    // Clip k starts k s after the output's start; a silent clip is silent
+    // but for the edges of the sound around it, and the first sound after
+    // it starts with the next clip, where the tool's starts (an AC-3 frame
+    // is 32 ms).
+    const std::vector<int16_t> mine = placedSound(joined.Output);
+    const bool toolHasSound = c.Clips[0].Audio > 0;
+    const std::vector<int16_t> theirs = toolHasSound ? placedSound(joined.Reference) : std::vector<int16_t>();
+    size_t firstSound = 0;
+    while (firstSound < c.Clips.size() && c.Clips[firstSound].Audio == 0)
+        ++firstSound;
+    const double start = firstHeard(mine, 0) - double(firstSound);
+    EXPECT_NEAR(start, 0, 0.04);
+    if (toolHasSound) {
+        EXPECT_NEAR(start, firstHeard(theirs, 0), 0.04);
+    }
+    for (size_t k = 0; k < c.Clips.size(); ++k) {
+        if (c.Clips[k].Audio > 0)
+            continue;
+        SCOPED_TRACE("clip " + std::to_string(k));
+        const double from = start + double(k);
+        EXPECT_LT(loudest(mine, from + 0.1, from + 0.9), 100);
+        if (k + 1 < c.Clips.size() && c.Clips[k + 1].Audio > 0) {
+            const double next = firstHeard(mine, from + 0.5);
+            EXPECT_NEAR(next, from + 1, 0.04);
+            if (toolHasSound) {
+                EXPECT_NEAR(next, firstHeard(theirs, from + 0.5), 0.04);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Joins, FFJoinSilentClipTest, ::testing::ValuesIn(kSilentCases),
                          [](const ::testing::TestParamInfo<TJoinCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
