@@ -14,8 +14,12 @@
 //
 // Every measured conversion runs in a child process of its own (the engine in
 // a copy of this program), so that both sides are measured the same way:
-// wall clock around the child, its CPU time and peak resident size from
-// wait4, and its thread count read from /proc while it runs.
+// wall clock around the child, its CPU time, peak resident size and page
+// faults from wait4, and its thread count read from /proc while it runs.
+// The page faults count each page the child first touched: unlike the times
+// they hardly change with the machine's load, and where a first touch costs
+// tens of microseconds (a virtual machine) they are a good part of the CPU
+// time, so they tell memory that is held longer than the tool holds it.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -53,6 +57,7 @@ struct TMeasure {
     double Wall = 0;   // s
     double Cpu = 0;    // s, user + system
     long PeakKiB = 0;
+    long Faults = 0;   // minor page faults: pages first touched
     int Threads = 0;   // the most the child ran at once
     bool Ok = true;
 };
@@ -92,6 +97,7 @@ TMeasure run(const std::vector<std::string>& args)
     m.Cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     m.PeakKiB = usage.ru_maxrss;
+    m.Faults = usage.ru_minflt;
     return m;
 }
 
@@ -178,6 +184,7 @@ TMeasure median(std::vector<TMeasure> rounds)
     m.Wall = middle(&TMeasure::Wall);
     m.Cpu = middle(&TMeasure::Cpu);
     m.PeakKiB = middle(&TMeasure::PeakKiB);
+    m.Faults = middle(&TMeasure::Faults);
     m.Threads = middle(&TMeasure::Threads);
     m.Ok = std::all_of(rounds.begin(), rounds.end(), [](const TMeasure& r) { return r.Ok; });
     return m;
@@ -235,6 +242,8 @@ int main(int argc, char** argv)
     std::printf("  %-22s %10.2f %10.2f %8.3f\n", "CPU time (s)", engine.Cpu, tool.Cpu, engine.Cpu / tool.Cpu);
     std::printf("  %-22s %10.1f %10.1f %8.3f\n", "peak memory (MiB)", double(engine.PeakKiB) / 1024,
                 double(tool.PeakKiB) / 1024, double(engine.PeakKiB) / double(tool.PeakKiB));
+    std::printf("  %-22s %10ld %10ld %8.3f\n", "page faults", engine.Faults, tool.Faults,
+                double(engine.Faults) / double(tool.Faults));
     std::printf("  %-22s %10d %10d\n", "threads at most", engine.Threads, tool.Threads);
     std::printf("  memory %s 64 MiB of the tool's, CPU time %s 1.2 times the tool's\n",
                 engine.PeakKiB - tool.PeakKiB <= 64 * 1024 ? "within" : "NOT within",

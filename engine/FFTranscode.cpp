@@ -12,6 +12,7 @@
 #include "engine/AVUtilStubs.h"
 #include "engine/FFTranscodeCut.h"
 #include "engine/FFmpeg.h"
+#include "engine/SwResampleStubs.h"
 
 using namespace FFTaskConsts;
 
@@ -636,13 +637,20 @@ void TCustomFFmpeg::switchJoinGroup()
     // open one just like it: what the decoder holds was drained, and its
     // threads and buffers serve again instead of being made anew for every
     // input of a long list.
-    for (const TTargetStream& ost : FTargetStreams) {
+    for (TTargetStream& ost : FTargetStreams) {
         if (!ost.EncodingNeeded || size_t(next) >= ost.JoinSources.size() || ost.JoinSources[size_t(group)] < 0 ||
             ost.JoinSources[size_t(next)] < 0)
             continue;
         TSourceStream& from = FSourceStreams[size_t(ost.JoinSources[size_t(group)])];
         TSourceStream& to = FSourceStreams[size_t(ost.JoinSources[size_t(next)])];
-        if (!from.DecoderContext || to.DecoderContext || !to.DecodingNeeded || !sameDecoding(from, to))
+        const bool goesOn =
+            from.DecoderContext && !to.DecoderContext && to.DecodingNeeded && sameDecoding(from, to);
+        // Sound from the same decoder goes on through the same resampler,
+        // set back to its start as a new one would be: the filter it
+        // computed serves again. Any other gets a resampler of its own.
+        if (!goesOn || (ost.Resampler && ff::swr_init(ost.Resampler.get()) < 0))
+            ost.Resampler.reset();
+        if (!goesOn)
             continue;
         ff::avcodec_flush_buffers(from.DecoderContext.get());
         to.DecoderContext = std::move(from.DecoderContext);
@@ -703,7 +711,6 @@ void TCustomFFmpeg::switchJoinGroup()
                 RaiseError(FLastErrorText.isEmpty() ? ErrorText(LoadResString(SErrorOpeningFilters), ret)
                                                     : LoadResString(SErrorOpeningFiltersColon) + FLastErrorText);
         } else if (enc->codec_type == AVMEDIA_TYPE_AUDIO) {
-            ost.Resampler.reset();
             ost.ResampleSampleFmt = ipar->format;
             ost.ResampleChannels = ipar->ch_layout.nb_channels;
             ost.ResampleSampleRate = ipar->sample_rate;
