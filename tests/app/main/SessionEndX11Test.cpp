@@ -383,21 +383,23 @@ TEST_F(SessionEndX11, TheFileDialogHasTheKeys)
 TEST_F(SessionEndX11, EveryNameTypedIsAddedOrTheLogSaysWhyNot)
 {
     const QString folder = QFileInfo(clip).path();
-    // A WebM film and an Opus tune of a second each, made by the tool.
-    for (const QStringList& args :
-         {QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-c:v"),
-                      QStringLiteral("libvpx"), folder + QStringLiteral("/film.webm")},
-          QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("sine=frequency=440:duration=1"), QStringLiteral("-c:a"), QStringLiteral("libopus"),
-                      folder + QStringLiteral("/tune.opus")}}) {
-        const vorlane::test::TToolRun made = vorlane::test::RunTool(
+    // A WebM film and an Opus tune of a second each, made by the tool from
+    // its own source; what it said when it failed.
+    const auto made = [&folder](const QString& Name, const QString& Source, const QString& Codec) {
+        const vorlane::test::TToolRun run = vorlane::test::RunTool(
             QStringLiteral("ffmpeg"),
-            QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} +
-                args,
+            {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), Source, QStringLiteral("-c"), Codec,
+             folder + u'/' + Name},
             QProcess::MergedChannels);
-        ASSERT_TRUE(made.Finished && made.ExitCode == 0) << made.Output.toStdString();
-    }
+        return run.Finished && run.ExitCode == 0 ? std::string() : "not made: " + run.Output.toStdString();
+    };
+    ASSERT_EQ(made(QStringLiteral("film.webm"), QStringLiteral("testsrc=size=160x120:rate=25:duration=1"),
+                   QStringLiteral("libvpx")),
+              "");
+    ASSERT_EQ(made(QStringLiteral("tune.opus"), QStringLiteral("sine=frequency=440:duration=1"),
+                   QStringLiteral("libopus")),
+              "");
     // Files only listed, and one of no kind the libraries read (empty).
     for (const char* name : {"old.ogv", "cam.mts", "disc.m2ts", "song.flac", "notes.xyz"}) {
         QFile f(folder + u'/' + QString::fromLatin1(name));
