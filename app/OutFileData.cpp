@@ -116,8 +116,9 @@ String TOutputNamer::canonical(const String& FileName)
     return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + u'/' + info.fileName();
 }
 
-bool TOutputNamer::taken(const String& FileName, const String& Own) const
+bool TOutputNamer::taken(const String& FileName, const String& Own, const String& Kept, bool& ByKept) const
 {
+    ByKept = false;
     const String key = canonical(FileName);
     if (FReserved.contains(key) || FInputs.contains(key))
         return true;
@@ -127,7 +128,11 @@ bool TOutputNamer::taken(const String& FileName, const String& Own) const
         return true;
     if (!Own.isEmpty() && key == canonical(Own))
         return false;  // the file there is the job's own
-    return !FOverwriteFiles && QFileInfo::exists(FileName);
+    const bool exists = QFileInfo::exists(FileName);
+    // Overwriting is for what stood at the name before the job converted
+    // there, never for the user's file put in place of the job's part.
+    ByKept = exists && !Kept.isEmpty() && key == canonical(Kept);
+    return ByKept || (!FOverwriteFiles && exists);
 }
 
 void TOutputNamer::Release(const String& FileName)
@@ -140,7 +145,7 @@ bool TOutputNamer::Reserved(const String& FileName) const
     return FReserved.contains(canonical(FileName));
 }
 
-String TOutputNamer::PlainOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
+String TOutputNamer::plainOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
                                          const String& TvTypeIndex, const String& Extension)
 {
     String name = Folder + QFileInfo(InputFile).completeBaseName();
@@ -155,13 +160,19 @@ String TOutputNamer::PlainOutputFileName(const String& Folder, const String& Inp
 }
 
 String TOutputNamer::MakeOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
-                                        const String& TvTypeIndex, const String& Extension, const String& Own)
+                                        const String& TvTypeIndex, const String& Extension, const String& Own,
+                                        const String& Kept, bool* KeptInTheWay)
 {
-    const String plain = PlainOutputFileName(Folder, InputFile, CommandOutput, TvTypeIndex, Extension);
+    const String plain = plainOutputFileName(Folder, InputFile, CommandOutput, TvTypeIndex, Extension);
     const String name = plain.left(plain.size() - Extension.size());
     String full = plain;
-    for (int n = 1; taken(full, Own); ++n)
+    bool byKept = false, keptInTheWay = false;
+    for (int n = 1; taken(full, Own, Kept, byKept); ++n) {
+        keptInTheWay = keptInTheWay || byKept;
         full = name + QStringLiteral("_(") + String::number(n) + u')' + Extension;
+    }
+    if (KeptInTheWay != nullptr)
+        *KeptInTheWay = keptInTheWay;
     FReserved.insert(canonical(full));
     return full;
 }

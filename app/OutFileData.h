@@ -34,6 +34,10 @@ public:
     // The mark of the file at OutputFileName when the job's task was made:
     // what its run wrote there is told from what stood there before.
     std::optional<TOutputMark> OutputBeforeRun;
+    // A file found where a stopped conversion of the job left its part but
+    // no longer that part (the user's own, put there since): the job never
+    // writes over it, whether Overwrite Files is on or off.
+    String KeptOutput;
 
     // The options dialog's values when the job was added or last edited.
     TOptionValues Values;
@@ -114,12 +118,13 @@ public:
     // reserved in this run, an input of the run, or (without overwriting) an
     // existing file. Own, when given, is the file a stopped conversion of
     // the same job left: the new conversion may replace it, so its existence
-    // does not take its name.
+    // does not take its name. Kept, when given, is a file the job must not
+    // write over even when overwriting (the user's, put where the job's
+    // part was); KeptInTheWay tells whether it took the name the job would
+    // otherwise have had.
     String MakeOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
-                              const String& TvTypeIndex, const String& Extension, const String& Own = String());
-    // The name before any "_(n)": what the job is called when nothing takes it.
-    static String PlainOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
-                                      const String& TvTypeIndex, const String& Extension);
+                              const String& TvTypeIndex, const String& Extension, const String& Own = String(),
+                              const String& Kept = String(), bool* KeptInTheWay = nullptr);
 
     // Gives back a name handed out for a job that was not converted.
     void Release(const String& FileName);
@@ -134,7 +139,11 @@ private:
         friend size_t qHash(const TFileId& Id, size_t Seed = 0) { return qHashMulti(Seed, Id.Device, Id.Inode); }
     };
     static std::optional<TFileId> fileId(const String& FileName);
-    bool taken(const String& FileName, const String& Own = String()) const;
+    // The name before any "_(n)": what the job is called when nothing takes it.
+    static String plainOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
+                                      const String& TvTypeIndex, const String& Extension);
+    // Whether FileName is taken: true, with ByKept set, when only Kept takes it.
+    bool taken(const String& FileName, const String& Own, const String& Kept, bool& ByKept) const;
     static String canonical(const String& FileName);
     QSet<String> FInputs;
     QSet<TFileId> FInputIds;

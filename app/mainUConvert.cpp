@@ -153,18 +153,22 @@ void TfrmMain::prepareTasks()
         const String own = job->StoppedOutput && TOutputMark::Of(job->OutputFileName) == job->StoppedOutput
                                ? job->OutputFileName
                                : String();
-        const String output = p.Namer.MakeOutputFileName(folder, input, job->CommandOutput(), job->TvTypeIndex(),
-                                                         job->Extension, own);
         // A file that stands where the stop left the job's part, but is no
-        // longer that part (the user's own put there since), is kept: the
-        // log says why the job is numbered rather than written over it.
+        // longer that part (the user's own, put there since), is the user's
+        // and is kept, with Overwrite Files on as with it off: that setting
+        // lets a job write over what stood at its name before it converted
+        // there, and this file came after, in place of the job's own. The
+        // job is numbered beside it, and the log says why.
         if (job->StoppedOutput && own.isEmpty()) {
-            const String plain = TOutputNamer::PlainOutputFileName(folder, input, job->CommandOutput(),
-                                                                   job->TvTypeIndex(), job->Extension);
-            if (plain == job->OutputFileName && output != plain && QFileInfo::exists(plain))
-                AddLog(Format(LoadResString(MainConsts::SStoppedPartReplaced), {job->OutputFileName, output}));
+            if (QFileInfo::exists(job->OutputFileName))
+                job->KeptOutput = job->OutputFileName;
             job->StoppedOutput.reset();
         }
+        bool keptInTheWay = false;
+        const String output = p.Namer.MakeOutputFileName(folder, input, job->CommandOutput(), job->TvTypeIndex(),
+                                                         job->Extension, own, job->KeptOutput, &keptInTheWay);
+        if (keptInTheWay)
+            AddLog(Format(LoadResString(MainConsts::SStoppedPartReplaced), {job->KeptOutput, output}));
         // What stands at the name now, so that the end of the run tells what
         // the job's own conversion wrote there.
         job->OutputBeforeRun = TOutputMark::Of(output);
@@ -444,12 +448,16 @@ void TfrmMain::WMTaskFinished(TMessage&)
             TOutFileData* job = Jobs(row);
             // What the stop left is known by its mark, so that the next run
             // replaces or removes that file and no other. Only what this
-            // job's own conversion wrote is its part: a job the stop caught
-            // before it began wrote nothing, and the file at its name (the
-            // user's, with Overwrite Files on) is not the job's. A part an
-            // earlier stop left stays the job's while it is as it was left.
+            // job's own conversion wrote is its part, and a conversion that
+            // wrote reports the bytes it wrote: a job the stop caught before
+            // its conversion began wrote nothing, and the file at its name
+            // is not the job's however it changed during the run (the
+            // user's, saved anew while another job converted, with
+            // Overwrite Files on). A part an earlier stop left stays the
+            // job's while it is as it was left.
+            const bool wrote = t < FTaskReports.size() && FTaskReports[t].CurrentSize > 0;
             const std::optional<TOutputMark> now = TOutputMark::Of(job->OutputFileName);
-            if (now != job->OutputBeforeRun)
+            if (wrote && now != job->OutputBeforeRun)
                 job->StoppedOutput = now;
             else if (job->StoppedOutput != now)
                 job->StoppedOutput.reset();

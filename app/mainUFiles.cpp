@@ -15,12 +15,18 @@
 
 namespace {
 
+// Every kind of file the libraries read that users bring: the first list
+// entry shows them all, so that no such file is hidden from the user. The
+// kinds of today's cameras, recorders and the web come after the older ones.
 const char* const VideoExtensions =
     "*.AVI;*.MPG;*.MPEG;*.WMV;*.ASF;*.MKV;*.MP4;*.FLV;*.MOV;*.RM;*.RMVB;*.3GP;*.3G2;*.MOD;*.TS;*.DVR-MS;*.M2TS;"
-    "*.MTS;*.QT;*.DV;*.DIF;*.VFW;*.AVS;*.AMV;*.FLI;*.VOB;*.YUV;*.CPK;*.OGM;*.H264;*.264;*.TP;*.NSV;*.M4V;*.F4V;";
+    "*.MTS;*.QT;*.DV;*.DIF;*.VFW;*.AVS;*.AMV;*.FLI;*.VOB;*.YUV;*.CPK;*.OGM;*.H264;*.264;*.TP;*.NSV;*.M4V;*.F4V;"
+    "*.WEBM;*.OGV;*.M2T;*.TRP;*.TOD;*.VRO;*.EVO;*.MXF;*.NUT;*.Y4M;*.DIVX;*.XVID;*.WTV;*.3GPP;*.M1V;*.M2V;*.MPV;"
+    "*.HEVC;*.H265;*.265;*.IVF;*.MJPEG;*.MJPG;";
 const char* const AudioExtensions =
     "*.APE;*.AMR;*.FLAC;*.MP3;*.MPC;*.OGG;*.MKA;*.WMA;*.WAV;*.WV;*.AAC;*.AC3;*.AIF;*.ASF;*.MMF;*.PCM;*.TTA;*.VOC;"
-    "*.M4A;*.M4R;*.MPA;*.RA;*.GSM;*.DTS;*.OFR;*.MP2;*.CDA;*.MID;";
+    "*.M4A;*.M4R;*.MPA;*.RA;*.GSM;*.DTS;*.OFR;*.MP2;*.CDA;*.MID;"
+    "*.OPUS;*.OGA;*.SPX;*.WEBA;*.AIFF;*.AIFC;*.AU;*.CAF;*.W64;*.AWB;*.EAC3;*.M4B;*.TAK;*.SHN;*.DSF;";
 const char* const PictureExtensions = "*.BMP;*.GIF;*.JPEG;*.JPG;*.PNG;";
 
 String libraryFolder()

@@ -76,14 +76,17 @@ void takeKeyboard(QWidget& Window)
 // stands between the quotes: a single name holding one (say "hi".avi)
 // would not be found, or be saved under another name. Typed text that names
 // an existing file or folder as a whole is that one name; so is any text a
-// save dialog is given that does not begin with a quote. Everything else
-// (the several names, a name picked from the list) is the toolkit's.
+// save dialog is given that does not begin with a quote. Several names
+// typed each between quotes into a dialog that opens several files are
+// every one of them: the toolkit would take only those its list shows under
+// the chosen file type and drop the others without a word. Everything else
+// (a name picked from the list) is the toolkit's.
 class TFileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
     // What the user chose.
-    QStringList Chosen() const { return FTyped.isEmpty() ? selectedFiles() : QStringList{FTyped}; }
+    QStringList Chosen() const { return FTyped.isEmpty() ? selectedFiles() : FTyped; }
 
     void accept() override
     {
@@ -96,6 +99,8 @@ public:
         }
         const QFileInfo whole(directory().absoluteFilePath(text));
         const bool saving = acceptMode() == AcceptSave;
+        if (!whole.exists() && !saving && fileMode() == ExistingFiles && acceptSeveral(text))
+            return;
         if (!whole.exists() && !(saving && !text.startsWith(u'"') && whole.dir().exists())) {
             QFileDialog::accept();
             return;
@@ -120,12 +125,48 @@ public:
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
                 return;
         }
-        FTyped = path;
+        FTyped = QStringList{path};
         QDialog::accept();
     }
 
 private:
-    QString FTyped;  // the one name taken whole from the typed text
+    // Text holding names each between quotes ("a.webm" "b.avi"): when they
+    // name files, the dialog ends with all of them, in the order typed; a
+    // name not found is said in the toolkit's words and the dialog stays.
+    // False, with nothing done, when a name is a folder's (the toolkit goes
+    // into it) or none is given.
+    bool acceptSeveral(const QString& Text)
+    {
+        const QStringList pieces = Text.split(u'"');
+        QStringList files;
+        // The names stand between the quotes: every second piece.
+        for (qsizetype i = 1; i < pieces.size(); i += 2) {
+            const QString& name = pieces[i];
+            if (name.isEmpty())
+                continue;
+            const QString path = name.startsWith(QStringLiteral("~/"))
+                                     ? QDir::home().absoluteFilePath(name.mid(2))
+                                     : directory().absoluteFilePath(name);
+            const QFileInfo info(path);
+            if (info.isDir())
+                return false;
+            if (!info.exists()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                                         .arg(name));
+                return true;
+            }
+            files << info.absoluteFilePath();
+        }
+        if (files.isEmpty())
+            return false;
+        files.removeDuplicates();
+        FTyped = files;
+        QDialog::accept();
+        return true;
+    }
+
+    QStringList FTyped;  // the names taken from the typed text
 };
 
 // Runs a toolkit file dialog modally in the application's own loop, as a

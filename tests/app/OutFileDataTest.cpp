@@ -137,6 +137,31 @@ TEST_F(OutputNamer, AnExistingOutputIsNumberedUnlessOverwriting)
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 2);
 }
 
+// The user's file put where a stopped job's part was is never written
+// over, with or without overwriting: the job is numbered beside it, and
+// the namer tells that the file was in its way. Elsewhere it is nothing.
+TEST_F(OutputNamer, AFileKeptForTheUserIsNeverAnOutput)
+{
+    const String input = path(QStringLiteral("in/a.avi"));
+    touch(QStringLiteral("out/a.mpg"));
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite);
+        TOutputNamer namer({input}, overwrite);
+        bool inTheWay = false;
+        EXPECT_EQ(namer.MakeOutputFileName(out, input, QStringLiteral("mpeg"), QStringLiteral("0"),
+                                           QStringLiteral(".mpg"), String(), out + QStringLiteral("a.mpg"), &inTheWay),
+                  out + QStringLiteral("a_(1).mpg"));
+        EXPECT_TRUE(inTheWay);
+        EXPECT_EQ(namer.MakeOutputFileName(out, input, QStringLiteral("mpeg"), QStringLiteral("0"),
+                                           QStringLiteral(".m1v"), String(), out + QStringLiteral("a.mpg"), &inTheWay),
+                  out + QStringLiteral("a.m1v"));
+        EXPECT_FALSE(inTheWay);
+    }
+    QFile f(out + QStringLiteral("a.mpg"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("x"));
+}
+
 TEST_F(OutputNamer, JobsOfOneRunNeverShareAnOutput)
 {
     const String a1 = path(QStringLiteral("in/a.avi"));

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -655,14 +656,18 @@ protected:
         return view->viewport()->rect().contains(view->cursorRect(end).center());
     }
     // Convert with the pointer, then, once the first row has gone part of
-    // the way, Pause (so that the stop surely finds it on its way) and Stop.
-    void convertAndStopOnItsWay()
+    // the way, Pause (so that the stop surely finds it on its way), do
+    // what the user does meanwhile, and Stop.
+    void convertAndStopOnItsWay(const std::function<void()>& whilePaused = {})
     {
         main->ThreadCount = 1;
         ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
         ASSERT_TRUE(pumpUntil([this] { return cell(0, 7).toInt() > 0 || !main->Converting(); }));
         ASSERT_TRUE(clickAt(buttonPoint(main->bPause)));
         ASSERT_TRUE(main->Converting()) << "the first job ended before the pause";
+        if (whilePaused) {
+            ASSERT_NO_FATAL_FAILURE(whilePaused());
+        }
         ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
         ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
         settle();
@@ -1280,7 +1285,9 @@ TEST_F(JobListX11, AfterStopConvertConvertsWhatTheStopLeft)
 // A stopped job converted again writes the file its name gives now. Given
 // another profile or TV system after the stop, it is converted into the new
 // name, and the part the stopped run wrote under the old one goes; a file
-// the user put in that part's place is the user's, and stays.
+// the user put in that part's place is the user's, and stays byte for byte,
+// with Overwrite Files on as with it off: the job is numbered beside it and
+// the log says why.
 TEST_F(JobListX11, AStoppedJobWritesTheFileItsNameGivesNowAndOnlyItsOwnPartGoes)
 {
     const auto m1v = [](TfrmOption& options) { chooseProfile(options, QStringLiteral("M1V Format no audio")); };
@@ -1306,6 +1313,7 @@ TEST_F(JobListX11, AStoppedJobWritesTheFileItsNameGivesNowAndOnlyItsOwnPartGoes)
         // clip has no sound).
         const char* Format;
         const char* Streams;
+        bool Overwrite = false;  // the setting Overwrite Files
     } cases[] = {
         {"another profile", nullptr, m1v, false, "long0.mpg", "long0.m1v", "mpegvideo", "mpeg1video,video,1280,720"},
         {"another TV system", "VCD Video", tvSystem(1), false, "long0_pal.mpg", "long0_ntsc.mpg", "mpeg",
@@ -1314,10 +1322,13 @@ TEST_F(JobListX11, AStoppedJobWritesTheFileItsNameGivesNowAndOnlyItsOwnPartGoes)
          "mpeg1video,video,1280,720"},
         {"the same name, the part replaced by the user", nullptr, nullptr, true, "long0.mpg", "long0_(1).mpg", "mpeg",
          "mpeg1video,video,1280,720"},
+        {"the same name, the part replaced by the user, Overwrite Files on", nullptr, nullptr, true, "long0.mpg",
+         "long0_(1).mpg", "mpeg", "mpeg1video,video,1280,720", true},
     };
     const QStringList inputs = longClips(1);
     // Each case from an empty list; a case that fails ends, the next runs.
     const auto run = [&](const Case& c) {
+        main->OverwriteFiles = c.Overwrite;
         const QDir folder(main->edtOutPath->Text());
         for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
             QFile::remove(folder.filePath(name));
@@ -1396,8 +1407,9 @@ TEST_F(JobListX11, AStoppedJobWritesTheFileItsNameGivesNowAndOnlyItsOwnPartGoes)
 }
 
 // With Overwrite Files on, a job the stop caught before it began wrote
-// nothing: the user's file at its name is not its part, and giving the job
-// another profile leaves that file as it was, byte for byte. The job that
+// nothing: the user's file at its name is not its part, also when the user
+// saved it anew while the first job converted, and giving the job another
+// profile leaves that file as the user left it, byte for byte. The job that
 // ran writes its output again whole.
 TEST_F(JobListX11, AJobThatNeverStartedRemovesNoFileOfTheUsers)
 {
@@ -1407,30 +1419,54 @@ TEST_F(JobListX11, AJobThatNeverStartedRemovesNoFileOfTheUsers)
     const QDir folder(main->edtOutPath->Text());
     ASSERT_TRUE(QDir().mkpath(folder.path()));
     const QString users = folder.filePath(QStringLiteral("second0.mpg"));
-    const QByteArray usersOwn("the user's film");
-    {
-        QFile own(users);
+    // Saved as programs save: a new file written aside, then renamed over the name.
+    const auto save = [&](const QByteArray& bytes) {
+        QSaveFile own(users);
         ASSERT_TRUE(own.open(QIODevice::WriteOnly));
-        own.write(usersOwn);
+        own.write(bytes);
+        ASSERT_TRUE(own.commit());
+    };
+    struct Case {
+        const char* Name;
+        const char* SavedDuringTheRun;  // null: the file is left alone
+    } cases[] = {
+        {"the user's file left alone", nullptr},
+        {"the user's file saved anew while the first job converts", "the user's film, saved anew"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(folder.filePath(name));
+        QByteArray usersOwn("the user's film");
+        ASSERT_NO_FATAL_FAILURE(save(usersOwn));
+        addVideos(inputs, clickOk);
+        convertAndStopOnItsWay([&] {
+            if (c.SavedDuringTheRun != nullptr) {
+                usersOwn = c.SavedDuringTheRun;
+                save(usersOwn);
+            }
+        });
+        ASSERT_EQ(main->Jobs(0)->State, 1);
+        ASSERT_EQ(main->Jobs(1)->State, 0);
+        ASSERT_EQ(main->Jobs(1)->OutputFileName.toStdString(), users.toStdString());
+        editJob(1, [](TfrmOption& options) { chooseProfile(options, QStringLiteral("M1V Format no audio")); });
+        const qsizetype logged = log().size();
+        convertAll();
+        ASSERT_EQ(main->JobCount(), 2) << log().join(u'\n').toStdString();
+        QFile own(users);
+        ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+        EXPECT_EQ(own.readAll(), usersOwn);
+        EXPECT_EQ(log().mid(logged).filter(users).join(u'\n').toStdString(), "");
+        EXPECT_EQ(main->Jobs(1)->OutputFileName.toStdString(),
+                  folder.filePath(QStringLiteral("second0.m1v")).toStdString());
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' ').toStdString(),
+                  "long0.mpg second0.m1v second0.mpg");
+        EXPECT_EQ(probed(main->Jobs(1)->OutputFileName, QStringLiteral("format=format_name")).toStdString(),
+                  "mpegvideo");
+        EXPECT_NEAR(probed(main->Jobs(0)->OutputFileName, QStringLiteral("format=duration")).toDouble(), 40.0, 0.5);
+        ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
+        ASSERT_EQ(dc->GetRecordCount(), 0);
     }
-    addVideos(inputs, clickOk);
-    convertAndStopOnItsWay();
-    ASSERT_EQ(main->Jobs(0)->State, 1);
-    ASSERT_EQ(main->Jobs(1)->State, 0);
-    ASSERT_EQ(main->Jobs(1)->OutputFileName.toStdString(), users.toStdString());
-    editJob(1, [](TfrmOption& options) { chooseProfile(options, QStringLiteral("M1V Format no audio")); });
-    const qsizetype logged = log().size();
-    convertAll();
-    ASSERT_EQ(main->JobCount(), 2) << log().join(u'\n').toStdString();
-    QFile own(users);
-    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
-    EXPECT_EQ(own.readAll(), usersOwn);
-    EXPECT_EQ(log().mid(logged).filter(users).join(u'\n').toStdString(), "");
-    EXPECT_EQ(main->Jobs(1)->OutputFileName.toStdString(), folder.filePath(QStringLiteral("second0.m1v")).toStdString());
-    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' ').toStdString(),
-              "long0.mpg second0.m1v second0.mpg");
-    EXPECT_EQ(probed(main->Jobs(1)->OutputFileName, QStringLiteral("format=format_name")).toStdString(), "mpegvideo");
-    EXPECT_NEAR(probed(main->Jobs(0)->OutputFileName, QStringLiteral("format=duration")).toDouble(), 40.0, 0.5);
 }
 
 // A held run shows no speed: the FPS cell is empty on the screen while the

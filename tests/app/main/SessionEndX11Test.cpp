@@ -3,7 +3,8 @@
 // termination signal of a log-out) while any dialog is open ends the program
 // and takes the dialog with it; the keys typed into the file dialog reach
 // it, letters and Escape alike, also once no window manager keeps them
-// there. Dialogs are opened with the real pointer and keys are pressed with
+// there; and every name typed there is taken, of every kind users bring.
+// Dialogs are opened with the real pointer and keys are pressed with
 // xdotool.
 #include <QApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +32,7 @@
 #include "platform/controls/Dialogs.h"
 #include "tests/app/main/ProgramHome.h"
 #include "tests/harness/Fixtures.h"
+#include "tests/harness/RunTool.h"
 #include "tests/harness/XPointer.h"
 #include "tests/harness/XServerView.h"
 
@@ -370,3 +373,110 @@ TEST_F(SessionEndX11, TheFileDialogHasTheKeys)
             EXPECT_EQ(dialogs.Chosen.join(u'|').toStdString(), typing.Chosen.join(u'|').toStdString());
         }
 }
+
+// Files of the kinds users bring today (WebM, Opus, OGV, MTS and M2TS,
+// FLAC) are listed by the file dialog under its first choice, "Video and
+// Audio Files". Several names typed each between quotes are all taken,
+// also one of a kind that list does not show: the files the libraries read
+// are added, in the order typed, and the one they cannot read is named in
+// the log with the reason. No name typed is dropped without a word.
+TEST_F(SessionEndX11, EveryNameTypedIsAddedOrTheLogSaysWhyNot)
+{
+    const QString folder = QFileInfo(clip).path();
+    // A WebM film and an Opus tune of a second each, made by the tool from
+    // its own source; what it said when it failed.
+    const auto made = [&folder](const QString& Name, const QString& Source, const QString& Codec) {
+        const vorlane::test::TToolRun run = vorlane::test::RunTool(
+            QStringLiteral("ffmpeg"),
+            {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), Source, QStringLiteral("-c"), Codec,
+             folder + u'/' + Name},
+            QProcess::MergedChannels);
+        return run.Finished && run.ExitCode == 0 ? std::string() : "not made: " + run.Output.toStdString();
+    };
+    ASSERT_EQ(made(QStringLiteral("film.webm"), QStringLiteral("testsrc=size=160x120:rate=25:duration=1"),
+                   QStringLiteral("libvpx")),
+              "");
+    ASSERT_EQ(made(QStringLiteral("tune.opus"), QStringLiteral("sine=frequency=440:duration=1"),
+                   QStringLiteral("libopus")),
+              "");
+    // Files only listed, and one of no kind the libraries read (empty).
+    for (const char* name : {"old.ogv", "cam.mts", "disc.m2ts", "song.flac", "notes.xyz"}) {
+        QFile f(folder + u'/' + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString typedNames = QStringLiteral("\"film.webm\" \"tune.opus\" \"notes.xyz\" \"clip.avi\"");
+
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    bool inFolder = false, typed = false, accepted = false;
+    QString filterShown;
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // A box of the file dialog's own: a name it did not take.
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "the file dialog says: " << box->text().toStdString();
+            watch.stop();
+            QTimer::singleShot(0, [] { answerEverything(); });
+            return;
+        }
+        if (typed) {
+            // The options dialog for the selection, closed with OK.
+            if (accepted || !seen(modalForm<TfrmOption>()) || main->frmOption == nullptr)
+                return;
+            accepted = true;
+            TfrmOption* options = main->frmOption;
+            QTimer::singleShot(0, [this, options] { EXPECT_TRUE(clickOn(options->btnOk)); });
+            return;
+        }
+        QFileDialog* dialog = fileDialog();
+        if (!seen(dialog))
+            return;
+        if (!inFolder) {
+            inFolder = true;
+            QTimer::singleShot(0, [folder] {
+                EXPECT_TRUE(xpointer::Xdotool(
+                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), folder}));
+                EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+            });
+            return;
+        }
+        // What the dialog's list shows of the folder, once it has read it.
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        if (list == nullptr || dialog->directory().absolutePath() != folder)
+            return;
+        QStringList names;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        if (!names.contains(QStringLiteral("clip.avi")))
+            return;
+        names.sort();
+        shown = names;
+        filterShown = dialog->selectedNameFilter();
+        typed = true;
+        QTimer::singleShot(0, [typedNames] {
+            EXPECT_TRUE(xpointer::Xdotool(
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), typedNames}));
+            EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        });
+    });
+    watch.start(10);
+    ASSERT_TRUE(clickOn(main->bAdd));
+    const bool added = xpointer::WaitFor(
+        [&] { return (accepted && main->frmOption == nullptr && !main->Adding()) || !watch.isActive(); },
+        sessionEndLimitMs);
+    watch.stop();
+    if (!added)
+        answerEverything();
+    ASSERT_TRUE(added) << "the names typed were not answered";
+    EXPECT_TRUE(filterShown.startsWith(QStringLiteral("Video and Audio Files"))) << filterShown.toStdString();
+    EXPECT_EQ(shown.join(u' ').toStdString(), "cam.mts clip.avi disc.m2ts film.webm old.ogv song.flac tune.opus");
+    QStringList rows;
+    for (int row = 0; row < main->JobCount(); ++row)
+        rows << QFileInfo(main->Jobs(row)->InputOptions.FileName).fileName();
+    EXPECT_EQ(rows.join(u' ').toStdString(), "film.webm tune.opus clip.avi");
+    const QStringList why = logLines(*main).filter(QStringLiteral("***File load error: "));
+    ASSERT_EQ(why.size(), 1) << logLines(*main).join(u'\n').toStdString();
+    EXPECT_TRUE(why[0].contains(folder + QStringLiteral("/notes.xyz"))) << why[0].toStdString();
+}
+

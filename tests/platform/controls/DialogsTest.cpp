@@ -1,7 +1,8 @@
 // The file dialogs as a program's code runs them, on the offscreen platform:
 // a name entered into the dialog's name box and Return. A name holding
 // double quotes is that one name; several names each between quotes are
-// several.
+// several, every one of them, also those the chosen file type hides; one
+// that is not there is said, and nothing is taken.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ protected:
         app = std::make_unique<TApplication>(nullptr);
         app->Initialize();
         ASSERT_TRUE(dir.isValid());
-        for (const char* name : {"say \"hi\".avi", "a.avi", "b.avi"}) {
+        for (const char* name : {"say \"hi\".avi", "a.avi", "b.avi", "c.webm"}) {
             QFile f(in(QString::fromUtf8(name)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
@@ -95,17 +96,23 @@ TEST_F(DialogsTest, TypedNamesWithDoubleQuotes)
         {"its full name", in(QStringLiteral("say \"hi\".avi")), {in(QStringLiteral("say \"hi\".avi"))}},
         {"two names between quotes", QStringLiteral("\"a.avi\" \"b.avi\""),
          {in(QStringLiteral("a.avi")), in(QStringLiteral("b.avi"))}},
+        {"names between quotes, one of a type the list hides", QStringLiteral("\"c.webm\" \"b.avi\""),
+         {in(QStringLiteral("c.webm")), in(QStringLiteral("b.avi"))}},
+        {"names between quotes, one of them missing", QStringLiteral("\"a.avi\" \"gone.avi\""), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TOpenDialog open(nullptr);
         open.SetInitialDir(dir.path());
+        open.SetFilter(QStringLiteral("AVI Files|*.AVI|All Files|*.*"));
         open.SetOptions({ofAllowMultiSelect, ofFileMustExist});
-        EXPECT_TRUE(typedInto(c.Typed, [&] { return open.Execute(); })) << Said.toStdString();
+        EXPECT_EQ(typedInto(c.Typed, [&] { return open.Execute(); }), !c.Chosen.isEmpty()) << Said.toStdString();
         QStringList chosen;
         for (int i = 0; i < open.Files()->Count(); ++i)
             chosen << open.Files()->Strings(i);
         EXPECT_EQ(chosen, c.Chosen);
+        // The dialog says which name it did not find, and stays open.
+        EXPECT_EQ(Said.startsWith(QStringLiteral("gone.avi\n")), c.Chosen.isEmpty()) << Said.toStdString();
     }
 
     // A name to save under is the whole name, the default extension added.
