@@ -250,7 +250,9 @@ void TfrmMain::ComputeTotalDuration()
         for (int i = 0; i < FFEncoder->Tasks(t)->InputDecoderCount(); ++i) {
             TFileStreamInfo info;
             FFEncoder->InputDecoders(t, i)->GetFileStreamInfo(info);
-            duration += std::max<int64_t>(info.Duration, 0);
+            // The length the conversion runs, as the row's Total Time shows
+            // it: a clock that starts late or restarts midway does not count.
+            duration += std::max<int64_t>(info.Length >= 0 ? info.Length : info.Duration, 0);
         }
         FTaskDurations[size_t(t)] = duration;
         FTotalSeconds += int(duration / 1000000);
