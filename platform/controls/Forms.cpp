@@ -683,8 +683,9 @@ bool stayOnTopWindowShown(const QWidget* Except)
 }
 
 // Sets or clears the stay-on-top hint of a toolkit window in place: a
-// window shown (or about to map) keeps its native window, and the window
-// manager hears the new state.
+// shown window keeps its native window, and the window manager hears the
+// new state. (A window that shows again after such a change is made anew
+// by the toolkit, under another id than its widget keeps.)
 void setStaysOnTop(QWidget* W, bool On)
 {
     const Qt::WindowFlags flags = W->windowFlags().setFlag(Qt::WindowStaysOnTopHint, On);
