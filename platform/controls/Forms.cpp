@@ -650,11 +650,104 @@ bool TCustomForm::otherStayOnTopShown() const
     return false;
 }
 
+namespace {
+
+// Marks a toolkit dialog raised to the stay-on-top windows' level by the
+// program (not by its own flags), to be taken back down when it hides.
+constexpr char liftedProperty[] = "vorlane-modal-on-top";
+
+// A modal top-level window that is none of the program's forms: one of the
+// toolkit's own dialogs (the file and folder choosers, the boxes they open
+// in turn). A form keeps its level itself (ShowModal).
+bool toolkitModalWindow(const QWidget* W)
+{
+    if (!W->isWindow() || !W->isModal())
+        return false;
+    const auto* own = dynamic_cast<const IToolkitWidget*>(W);
+    return own == nullptr || dynamic_cast<const TCustomForm*>(own->OwnerControl()) == nullptr;
+}
+
+// Whether a window of the program that stays above the ordinary ones (a
+// conversion's preview, a modal window raised to their level) shows, other
+// than Except. Hints, popups and drag images stay on top too, but only for
+// a moment.
+bool stayOnTopWindowShown(const QWidget* Except)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [Except](const QWidget* W) {
+        const Qt::WindowType type = W->windowType();
+        return W != Except && W->isVisible() && W->testAttribute(Qt::WA_WState_Created)
+               && W->windowFlags().testFlag(Qt::WindowStaysOnTopHint)
+               && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool);
+    });
+}
+
+// Sets or clears the stay-on-top hint of a toolkit window in place: a
+// shown window keeps its native window, and the window manager hears the
+// new state. (A window that shows again after such a change is made anew
+// by the toolkit, under another id than its widget keeps.)
+void setStaysOnTop(QWidget* W, bool On)
+{
+    const Qt::WindowFlags flags = W->windowFlags().setFlag(Qt::WindowStaysOnTopHint, On);
+    if (flags == W->windowFlags())
+        return;
+    W->overrideWindowFlags(flags);
+    if (W->windowHandle() != nullptr)
+        W->windowHandle()->setFlags(flags);
+}
+
+// A toolkit dialog that runs modally while a stay-on-top window shows
+// joins their level, as a modal form does: stacked among the ordinary
+// windows it would open beneath them, its title bar and first row hidden.
+void liftToolkitModal(QWidget* W)
+{
+    if (W->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return;
+    W->setProperty(liftedProperty, true);
+    setStaysOnTop(W, true);
+}
+
+// Sees every window show and hide: a toolkit dialog that opens modally
+// while a stay-on-top window shows is lifted, and put back when it hides.
+bool watchModalWindow(QObject* Receiver, QEvent* E)
+{
+    if ((E->type() != QEvent::Show && E->type() != QEvent::Hide) || !Receiver->isWidgetType())
+        return false;
+    auto* w = static_cast<QWidget*>(Receiver);
+    if (E->type() == QEvent::Hide) {
+        // Back among the ordinary windows for its next showing.
+        if (w->isWindow() && w->property(liftedProperty).toBool()) {
+            w->setProperty(liftedProperty, QVariant());
+            setStaysOnTop(w, false);
+        }
+        return false;
+    }
+    // Told once its native window is mapped, in place: a stay-on-top hint
+    // set on a window about to map makes the toolkit make its native window
+    // anew, under another id than the widget keeps.
+    if (toolkitModalWindow(w) && stayOnTopWindowShown(w))
+        QTimer::singleShot(0, w, [w] {
+            if (w->isVisible() && stayOnTopWindowShown(w)) {
+                liftToolkitModal(w);
+                w->raise();
+            }
+        });
+    return false;
+}
+
+}  // namespace
+
 void TCustomForm::liftModalForms() const
 {
     // Shown while a modal form runs (the next conversion's preview), this
     // window would map over it: the modal form joins the stay-on-top
     // windows, told in place as it stands shown, and comes above this one.
+    // So does a modal dialog of the toolkit's.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && toolkitModalWindow(w)) {
+            liftToolkitModal(w);
+            w->raise();
+        }
     if (Screen == nullptr)
         return;
     for (int i = 0; i < Screen->FormCount(); ++i) {
@@ -1645,6 +1738,13 @@ TApplication::TApplication(TComponent* AOwner)
     });
     watchPopups();
     watchScreens();
+    watchModalWindows();
+}
+
+void TApplication::watchModalWindows()
+{
+    if (FModalHook == 0 && QCoreApplication::instance() != nullptr)
+        FModalHook = AddAppEventHook(watchModalWindow);
 }
 
 void TApplication::watchScreens()
@@ -1741,6 +1841,7 @@ TApplication::~TApplication()
 {
     FScreenWatch.reset();
     RemoveAppEventHook(FPopupHook);
+    RemoveAppEventHook(FModalHook);
     FHintTimer->stop();
     FHintControl = nullptr;
     SetWakeMainThread({});
@@ -1787,6 +1888,7 @@ void TApplication::Initialize(int& Argc, char** Argv)
     // watches it could not set up then are set up now.
     watchPopups();
     watchScreens();
+    watchModalWindows();
 }
 
 void TApplication::SetTitle(const String& Value)

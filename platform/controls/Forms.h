@@ -429,6 +429,10 @@ private:
     // changes (TCustomForm::WorkAreaChanged), once for changes that come
     // together.
     void watchScreens();
+    // Once the toolkit runs: a modal dialog of the toolkit's own opens above
+    // the program's stay-on-top windows, as a modal form does.
+    void watchModalWindows();
+    int FModalHook = 0;
     std::unique_ptr<QObject> FScreenWatch;
     // The screens' work areas as the forms last heard of them.
     std::vector<TRect> FWorkAreas;

@@ -207,6 +207,29 @@ uint32_t TXServer::TopmostAt(QPoint Point) const
     return found;
 }
 
+QList<uint32_t> TXServer::Stacking() const
+{
+    QList<uint32_t> order;
+    xcb_connection_t* c = FConnection->Connection;
+    if (c == nullptr)
+        return order;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, FConnection->Root), nullptr);
+    if (tree == nullptr)
+        return order;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+        order << children[i];
+    std::free(tree);
+    return order;
+}
+
+bool TXServer::Above(uint32_t Upper, uint32_t Lower) const
+{
+    const QList<uint32_t> order = Stacking();
+    const qsizetype upper = order.indexOf(Frame(Upper).Id), lower = order.indexOf(Frame(Lower).Id);
+    return upper >= 0 && lower >= 0 && upper > lower;
+}
+
 bool TXServer::Managed(uint32_t Id) const
 {
     return FConnection->Connection != nullptr && Id != 0 && !FConnection->cardinals(Id, "WM_STATE").empty();
@@ -250,6 +273,8 @@ QStringList TXServer::States(uint32_t) const { return QStringList(); }
 bool TXServer::AskMaximized(uint32_t, bool) const { return false; }
 uint32_t TXServer::ActiveWindow() const { return 0; }
 uint32_t TXServer::TopmostAt(QPoint) const { return 0; }
+QList<uint32_t> TXServer::Stacking() const { return {}; }
+bool TXServer::Above(uint32_t, uint32_t) const { return false; }
 bool TXServer::Managed(uint32_t) const { return false; }
 bool TXServer::FocusFollowsPointer() const { return false; }
 bool TXServer::FocusOnRoot() const { return false; }

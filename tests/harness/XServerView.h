@@ -4,6 +4,7 @@
 // screen, and the desktop's work area. Nothing is taken from the toolkit's
 // or the program's own idea of its windows.
 #pragma once
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,11 @@ public:
     // The topmost viewable child of the root window that holds Point (a
     // window manager's frame, or a window it does not manage); 0 for none.
     uint32_t TopmostAt(QPoint Point) const;
+    // The children of the root window, bottom first, as the X server stacks
+    // them: window managers' frames, and windows they do not manage.
+    QList<uint32_t> Stacking() const;
+    // The frame of Upper (see Frame) stands above the frame of Lower.
+    bool Above(uint32_t Upper, uint32_t Lower) const;
     // A window manager has taken the window in (it keeps the window's
     // WM_STATE), whether or not it put a frame around it.
     bool Managed(uint32_t Id) const;

@@ -1,6 +1,7 @@
 // AnsweringDialogs.h - a dialog service for tests that drive the main window
 // with the real pointer: the open dialog answers with the files set and
-// counts how often it was asked; message boxes are answered and kept.
+// counts how often it was asked; message boxes are answered and kept; the
+// output folder is not chosen, or chosen in the platform's dialog.
 #pragma once
 #include <QStringList>
 
@@ -25,7 +26,12 @@ public:
         OpenFiles.clear();
         return true;
     }
-    bool BrowseForFolder(const String&, String&) override { return false; }
+    // When set, the output folder is chosen in the platform's own dialog.
+    bool RealFolderDialog = false;
+    bool BrowseForFolder(const String& Caption, String& Folder) override
+    {
+        return RealFolderDialog && CreateDefaultDialogService()->BrowseForFolder(Caption, Folder);
+    }
     int MessageBox(const String& Text, const String&, UINT) override
     {
         Boxes << Text;

@@ -5,12 +5,16 @@
 // preview windows keep their caption on the screen and Stop and Pause in
 // view. Everything is read from the X server, and the forms are closed with
 // the real pointer.
+#include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -33,6 +37,7 @@
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/ToolkitWidget.h"
 #include "skin/SknData.h"
 #include "skin/SknForm.h"
 #include "skin/SknManage.h"
@@ -60,12 +65,17 @@ constexpr int mapLimitMs = 2000;
 
 class WindowManagerX11 : public ::testing::Test {
 protected:
+    // Tests of a fixture made with NeedsManager false run without a window
+    // manager too.
+    explicit WindowManagerX11(bool NeedsManager = true) : FNeedsManager(NeedsManager) {}
     void SetUp() override
     {
         if (const QString why = xpointer::Unavailable(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         ASSERT_EQ(X.Unavailable().toStdString(), "");
-        ASSERT_TRUE(X.WindowManagerRunning()) << "these tests run under a window manager";
+        if (FNeedsManager) {
+            ASSERT_TRUE(X.WindowManagerRunning()) << "these tests run under a window manager";
+        }
         ASSERT_TRUE(FHome.Enter());
         QDir().mkpath(FHome.path() + QStringLiteral("/Documents"));
         QDir().mkpath(FHome.path() + QStringLiteral("/in"));
@@ -505,6 +515,200 @@ protected:
         ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
     }
 
+    // Runs Check on the toolkit's modal window for which Is holds (one of
+    // its own dialogs, or a form's window) once the X server shows it; Open
+    // opens it, and Check closes it. A window left open is closed after.
+    void whileModal(const std::function<bool(QWidget*)>& Is, const std::function<void()>& Open,
+                    const std::function<void(QWidget*)>& Check, const std::string& What)
+    {
+        bool done = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (done || w == nullptr || !Is(w) || !X.Window(uint32_t(w->winId())).Viewable)
+                return;
+            done = true;
+            watch.stop();
+            Check(w);
+        });
+        watch.start(10);
+        Open();
+        const auto closed = [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            return done && (w == nullptr || !Is(w));
+        };
+        if (!xpointer::WaitFor(closed, 20000)) {
+            ADD_FAILURE() << What << (done ? " was not closed" : " did not open");
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog != nullptr && Is(dialog))
+                dialog->reject();
+            xpointer::WaitFor(closed);
+        }
+    }
+    // A button of the main window pressed by the real pointer where no
+    // preview covers it, else by its keys (a preview may lie over all of it).
+    void pressUncovered(TControl* Button) const
+    {
+        const QRect r = onScreen(Button);
+        const uint32_t frame = X.Frame(windowId(main)).Id;
+        for (int x = r.left() + 2; x < r.right() - 1; x += 4)
+            for (int y = r.top() + 2; y < r.bottom() - 1; y += 4)
+                if (X.TopmostAt(QPoint(x, y)) == frame) {
+                    EXPECT_TRUE(xpointer::MoveTo(QPoint(x, y)) && xpointer::Click());
+                    return;
+                }
+        auto* focusable = dynamic_cast<TWinControl*>(Button);
+        ASSERT_NE(focusable, nullptr);
+        focusable->SetFocus();
+        EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    }
+    // A place on the screen that shows a part of a window.
+    struct TPart {
+        std::string Name;
+        QPoint At;
+    };
+    // Window's title bar (the window manager's, or its own top row where
+    // none frames it), at its left, middle and right.
+    QList<TPart> titleBar(QWidget* Window) const
+    {
+        const QRect frame = X.Frame(uint32_t(Window->winId())).Area;
+        const QRect client = X.Window(uint32_t(Window->winId())).Area;
+        const int y = client.top() > frame.top() ? (frame.top() + client.top()) / 2 : client.top() + 2;
+        return {{"title bar's left", QPoint(frame.left() + frame.width() / 8, y)},
+                {"title bar's middle", QPoint(frame.center().x(), y)},
+                {"title bar's right", QPoint(frame.right() - frame.width() / 8, y)}};
+    }
+    // A control of Window (a toolkit widget inside it), on the screen.
+    QList<TPart> partOf(QWidget* Window, const char* Control, const std::string& Name) const
+    {
+        auto* control = Window->findChild<QWidget*>(QLatin1String(Control));
+        EXPECT_NE(control, nullptr) << Name << " not found";
+        if (control == nullptr)
+            return {};
+        const QRect r(X.Window(uint32_t(Window->winId())).Area.topLeft() + control->mapTo(Window, QPoint(0, 0)),
+                      control->size());
+        return {{Name + "'s left", QPoint(r.left() + 3, r.center().y())}, {Name, r.center()},
+                {Name + "'s right", QPoint(r.right() - 3, r.center().y())}};
+    }
+    // Window is stacked above each of the windows Ids (previews) as the X
+    // server shows them, and each of Parts shows it, not a preview.
+    void expectAbove(QWidget* Window, const QList<uint32_t>& Ids, const QList<TPart>& Parts, const std::string& What)
+    {
+        const uint32_t id = uint32_t(Window->winId());
+        const auto fine = [&] {
+            const uint32_t frame = X.Frame(id).Id;
+            return std::all_of(Ids.begin(), Ids.end(), [&](uint32_t Other) { return X.Above(id, Other); })
+                   && std::all_of(Parts.begin(), Parts.end(), [&](const TPart& P) { return X.TopmostAt(P.At) == frame; });
+        };
+        // The window manager stacks a new window a moment after it maps.
+        xpointer::WaitFor(fine, mapLimitMs);
+        const uint32_t frame = X.Frame(id).Id;
+        for (qsizetype i = 0; i < Ids.size(); ++i)
+            EXPECT_TRUE(X.Above(id, Ids[i]))
+                << What << " is stacked beneath preview " << i + 1 << " of " << describe(X.Frame(Ids[i]).Area);
+        for (const TPart& p : Parts) {
+            const uint32_t top = X.TopmostAt(p.At);
+            const qsizetype preview = Ids.indexOf(top) >= 0 ? Ids.indexOf(top) : [&] {
+                for (qsizetype i = 0; i < Ids.size(); ++i)
+                    if (X.Frame(Ids[i]).Id == top)
+                        return i;
+                return qsizetype(-1);
+            }();
+            EXPECT_EQ(top, frame) << What << ": its " << p.Name << " at " << p.At.x() << "," << p.At.y()
+                                  << " is covered by "
+                                  << (preview >= 0 ? "preview " + std::to_string(preview + 1) : "another window");
+        }
+    }
+    // The program's modal windows, during a run whose previews Shown show:
+    // the Select Output Folder chooser (the toolkit's dialog) opens above
+    // them with its title bar and its "Look in" row in view, stays above a
+    // preview that paints its next picture and one that opens meanwhile and
+    // keeps the keys, which open its own box (of a folder not found, in the
+    // toolkit's loop) above them too; About (a form of the program's) opens
+    // above them. Closed, each leaves the previews above the main window.
+    void expectDialogsAbovePreviews(const QList<TPreviewForm*>& Shown)
+    {
+        QList<uint32_t> previews;
+        for (TPreviewForm* preview : Shown)
+            previews << windowId(preview);
+        const auto previewsAboveMain = [&](const std::string& After) {
+            const auto fine = [&] {
+                return std::all_of(previews.begin(), previews.end(), [&](uint32_t P) { return X.Above(P, windowId(main)); });
+            };
+            xpointer::WaitFor(fine, mapLimitMs);
+            for (qsizetype i = 0; i < previews.size(); ++i)
+                EXPECT_TRUE(X.Above(previews[i], windowId(main)))
+                    << "after " << After << ", preview " << i + 1 << " is stacked beneath the main window";
+        };
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(qRgb(40, 160, 90));
+        dialogs.RealFolderDialog = true;
+        const auto isChooser = [](QWidget* W) { return qobject_cast<QFileDialog*>(W) != nullptr; };
+        whileModal(isChooser, [&] { pressUncovered(main->btnOutPath); },
+                   [&](QWidget* chooser) {
+                       EXPECT_EQ(chooser->windowTitle().toStdString(), "Select Output Folder");
+                       expectAbove(chooser, previews, titleBar(chooser) + partOf(chooser, "lookInCombo", "\"Look in\" row"),
+                                   "the Select Output Folder chooser");
+                       // The next picture of a preview, and a new preview.
+                       Shown.first()->PaintFrame(picture, Shown.first()->FrameNumber() + 1, 80000);
+                       const std::unique_ptr<IPreviewWindow> added = PreviewWindowFactory()([] {});
+                       auto* preview = dynamic_cast<TPreviewForm*>(added.get());
+                       ASSERT_NE(preview, nullptr);
+                       added->PaintFrame(picture, 1, 40000);
+                       const bool managed = X.WindowManagerRunning();
+                       EXPECT_TRUE(xpointer::WaitFor(
+                           [&] {
+                               return X.Window(windowId(preview)).Viewable && (!managed || X.Managed(windowId(preview)));
+                           },
+                           mapLimitMs))
+                           << "the new preview did not show";
+                       settle();
+                       expectAbove(chooser, previews + QList<uint32_t>{windowId(preview)},
+                                   titleBar(chooser) + partOf(chooser, "lookInCombo", "\"Look in\" row"),
+                                   "the chooser, after a preview opened");
+                       EXPECT_EQ(QGuiApplication::focusWindow(), chooser->windowHandle())
+                           << "the chooser lost the keys to a preview";
+                       if (managed) {
+                           EXPECT_EQ(X.ActiveWindow(), uint32_t(chooser->winId()))
+                               << "the window manager made another window active";
+                       }
+                       // A folder that is not there, typed with Return.
+                       const auto isBox = [](QWidget* W) { return qobject_cast<QMessageBox*>(W) != nullptr; };
+                       whileModal(isBox,
+                                  [] {
+                                      EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"),
+                                                                     QStringLiteral("30"), QStringLiteral("no-such-folder")}));
+                                      EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+                                  },
+                                  [&](QWidget* box) {
+                                      expectAbove(box, previews + QList<uint32_t>{windowId(preview)},
+                                                  titleBar(box) + partOf(box, "qt_msgbox_label", "text"),
+                                                  "the chooser's box of a folder not found");
+                                      EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+                                  },
+                                  "the chooser's box of a folder not found");
+                       EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+                   },
+                   "the Select Output Folder chooser");
+        dialogs.RealFolderDialog = false;
+        previewsAboveMain("the chooser closed");
+        const auto isAbout = [](QWidget* W) {
+            const auto* own = dynamic_cast<const IToolkitWidget*>(W);
+            return own != nullptr && dynamic_cast<TfrmAbout*>(own->OwnerControl()) != nullptr;
+        };
+        whileModal(isAbout, [&] { main->About1->Click(); },
+                   [&](QWidget* about) {
+                       auto* form = dynamic_cast<TfrmAbout*>(dynamic_cast<IToolkitWidget*>(about)->OwnerControl());
+                       const TPoint ok = form->btnOk->ClientToScreen(TPoint{form->btnOk->Width() / 2, 4});
+                       const QPoint inWindow = QPoint(ok.X, ok.Y) - about->mapToGlobal(QPoint(0, 0));
+                       expectAbove(about, previews,
+                                   titleBar(about) + QList<TPart>{{"OK", X.Window(windowId(form)).Area.topLeft() + inWindow}},
+                                   "About");
+                       EXPECT_TRUE(clickOn(form->btnOk));
+                   },
+                   "About");
+        previewsAboveMain("About closed");
+    }
+
     xview::TXServer X;
     TAnsweringDialogs dialogs;
     TProgramHome FHome;
@@ -512,6 +716,7 @@ protected:
     QStringList clips;
     TfrmMain* main = nullptr;
     int placed = 0;
+    const bool FNeedsManager;
 };
 
 }  // namespace
@@ -1272,7 +1477,8 @@ class PreviewsX11 : public WindowManagerX11 {};
 // with the main window where it starts and where the user moved it, at the
 // right edge of the work area, and each caption shows the picture's time
 // whole. Where the work area has room beside the main window (twice its
-// width) they leave all of it in view.
+// width) they leave all of it in view. The program's modal windows open
+// above them (where the main window starts).
 TEST_F(PreviewsX11, FourPreviewsCoverNeitherEachOtherNorTheMainWindow)
 {
     for (const bool moved : {false, true}) {
@@ -1301,10 +1507,34 @@ TEST_F(PreviewsX11, FourPreviewsCoverNeitherEachOtherNorTheMainWindow)
                 << preview->ClientWidth() << "x" << preview->ClientHeight();
             expectTimeReadable(preview, "preview " + std::to_string(i + 1));
         }
+        if (!moved)
+            expectDialogsAbovePreviews(shown);
         stopTheRun();
         FHome.EndProgram();
         main = nullptr;
     }
+}
+
+namespace {
+// The same without a window manager.
+class ModalAbovePreviewsX11 : public WindowManagerX11 {
+protected:
+    ModalAbovePreviewsX11() : WindowManagerX11(false) {}
+};
+}  // namespace
+
+// The modal windows of a run's four previews, without a window manager: the
+// program's own stacking keeps them above the previews (a preview that
+// opens while one is up maps above it unless the program raises it).
+TEST_F(ModalAbovePreviewsX11, TheProgramsModalWindowsOpenAboveThePreviewsOfARun)
+{
+    startProgram(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const QList<TPreviewForm*> shown = fourPreviewsHeld();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(shown.size(), 4);
+    expectDialogsAbovePreviews(shown);
+    stopTheRun();
 }
 
 namespace {
