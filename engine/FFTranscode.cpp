@@ -127,6 +127,8 @@ void TCustomFFmpeg::Transcode()
 
         TSourceFile& input = FSourceFiles[size_t(file)];
         AVFormatContext* ic = input.Context.get();
+        if (input.Rewind)
+            rewindInput(input);
         setReadMark();
         const int r = ff::av_read_frame(ic, packet.get());
         if (r == AVERROR(EAGAIN)) {
@@ -655,7 +657,9 @@ void TCustomFFmpeg::switchJoinGroup()
         ff::avcodec_flush_buffers(from.DecoderContext.get());
         to.DecoderContext = std::move(from.DecoderContext);
     }
-    // An input that is no longer read keeps no decoder, threads or pictures.
+    // An input that is no longer read keeps no decoder, threads, pictures
+    // or parsers.
+    ff::avformat_flush(ended.Context.get());
     for (int i = 0; i < ended.StreamCount; ++i) {
         TSourceStream& ist = FSourceStreams[size_t(ended.FirstStream + i)];
         ist.DecoderContext.reset();
