@@ -657,9 +657,10 @@ void TCustomFFmpeg::switchJoinGroup()
         ff::avcodec_flush_buffers(from.DecoderContext.get());
         to.DecoderContext = std::move(from.DecoderContext);
     }
-    // An input that is no longer read keeps no decoder, threads, pictures
-    // or parsers.
-    ff::avformat_flush(ended.Context.get());
+    // An input that is no longer read keeps no decoder, threads or pictures.
+    // Its demuxer's parsers stay: freed here, their pages go back to the
+    // system, and the next input's parsers, made on its first packet, would
+    // touch fresh ones at every input of a long list.
     for (int i = 0; i < ended.StreamCount; ++i) {
         TSourceStream& ist = FSourceStreams[size_t(ended.FirstStream + i)];
         ist.DecoderContext.reset();
