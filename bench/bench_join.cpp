@@ -9,7 +9,7 @@
 // 200 clips and one round unless given; with several rounds the two sides
 // take turns and each figure is the median of its rounds, which steadies
 // them on a busy machine. The join should stay within 64 MiB of the tool's
-// peak memory and 1.2 times its CPU time, and run no more threads than one
+// peak memory and 1.05 times its CPU time, and run no more threads than one
 // input's decoders and the encoders need, however many clips there are.
 //
 // Every measured conversion runs in a child process of its own (the engine in
@@ -245,9 +245,9 @@ int main(int argc, char** argv)
     std::printf("  %-22s %10ld %10ld %8.3f\n", "page faults", engine.Faults, tool.Faults,
                 double(engine.Faults) / double(tool.Faults));
     std::printf("  %-22s %10d %10d\n", "threads at most", engine.Threads, tool.Threads);
-    std::printf("  memory %s 64 MiB of the tool's, CPU time %s 1.2 times the tool's\n",
+    std::printf("  memory %s 64 MiB of the tool's, CPU time %s 1.05 times the tool's\n",
                 engine.PeakKiB - tool.PeakKiB <= 64 * 1024 ? "within" : "NOT within",
-                engine.Cpu <= 1.2 * tool.Cpu ? "within" : "NOT within");
+                engine.Cpu <= 1.05 * tool.Cpu ? "within" : "NOT within");
     if (!engine.Ok || !tool.Ok)
         std::printf("  (a conversion failed: engine %s, ffmpeg %s)\n", engine.Ok ? "ok" : "FAILED",
                     tool.Ok ? "ok" : "FAILED");

@@ -35,6 +35,7 @@ extern "C" {
     X(avformat_index_get_entry) \
     X(av_seek_frame) \
     X(avformat_seek_file) \
+    X(avformat_flush) \
     X(avio_size) \
     X(avio_seek) \
     X(avformat_version) \

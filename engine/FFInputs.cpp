@@ -12,6 +12,15 @@ using namespace FFTaskConsts;
 
 namespace {
 
+// Whether the input's demuxer reads its packets by the sample tables of its
+// header, so that a seek to its first samples gives back exactly the
+// packets a fresh open gives, whatever was read before.
+bool readsBySampleTable(const AVFormatContext* ic)
+{
+    return ic->iformat && std::strcmp(ic->iformat->name, "mov,mp4,m4a,3gp,3g2,mj2") == 0 && ic->pb &&
+           (ic->pb->seekable & AVIO_SEEKABLE_NORMAL);
+}
+
 AnsiString lastValueText(const TStreamValues& list)
 {
     return std::visit(
@@ -81,6 +90,16 @@ int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputCo
     file.GivenTSOffset = o.InputTSOffset;
     file.Decoder = std::make_unique<TFFDecoder>(nullptr);
     file.Decoder->AttachFormatContext(ic);
+    // An input after the first waits while those before it are read (a
+    // join reads one at a time): the packets probing buffered for it and
+    // its parsers are let go until its reading begins, so that a long list
+    // holds no more than its streams' descriptions.
+    if (inputIndex > 0 && readsBySampleTable(ic)) {
+        ff::avformat_flush(ic);
+        file.Rewind = true;
+        file.RewindTo = timestamp;
+        file.RewindMax = o.StartTime != 0 ? INT64_MAX : timestamp;
+    }
     file.Context = std::move(input);
     file.FileName = fileName;
     FSourceFiles.push_back(std::move(file));
@@ -186,6 +205,42 @@ TAVInputContextPtr TCustomFFmpeg::openProbed(TFileOptions& o, const String& file
             logText(llWarning, LoadResStringFmt(SCouldNotSeek, {fileName, double(timestamp) / 1000000.0}));
     }
     return input;
+}
+
+void TCustomFFmpeg::rewindInput(TSourceFile& input)
+{
+    input.Rewind = false;
+    AVFormatContext* ic = input.Context.get();
+    setReadMark();
+    int r = 0;
+    if (input.RewindMax == INT64_MAX) {
+        // The start option's place, sought as the open sought it.
+        r = ff::avformat_seek_file(ic, -1, INT64_MIN, input.RewindTo, INT64_MAX, 0);
+    } else {
+        // Every stream's first sample: the stream that starts first leads,
+        // and the others go to the samples at or before its start, which
+        // are their first ones too.
+        int lead = -1;
+        int64_t leadStart = INT64_MAX, leadTs = 0;
+        for (unsigned i = 0; i < ic->nb_streams; ++i) {
+            const AVIndexEntry* first = ff::avformat_index_get_entry(ic->streams[i], 0);
+            if (!first)
+                continue;
+            const int64_t start = ff::av_rescale_q(first->timestamp, ic->streams[i]->time_base, AV_TIME_BASE_Q);
+            if (start < leadStart) {
+                leadStart = start;
+                leadTs = first->timestamp;
+                lead = int(i);
+            }
+        }
+        r = lead < 0 ? AVERROR(EINVAL) : ff::av_seek_frame(ic, lead, leadTs - 1, AVSEEK_FLAG_BACKWARD);
+    }
+    if (r < 0) {
+        // What probing had read of it is lost: what follows is read as it is.
+        input.Damaged = true;
+        logText(llWarning,
+                LoadResStringFmt(SCouldNotSeek, {input.FileName, double(input.RewindTo) / 1000000.0}));
+    }
 }
 
 void TCustomFFmpeg::RegisterInputStreams(TFileOptions& o, AVFormatContext* ic, const AVCodec* const* decoders)

@@ -127,6 +127,8 @@ void TCustomFFmpeg::Transcode()
 
         TSourceFile& input = FSourceFiles[size_t(file)];
         AVFormatContext* ic = input.Context.get();
+        if (input.Rewind)
+            rewindInput(input);
         setReadMark();
         const int r = ff::av_read_frame(ic, packet.get());
         if (r == AVERROR(EAGAIN)) {
@@ -656,6 +658,9 @@ void TCustomFFmpeg::switchJoinGroup()
         to.DecoderContext = std::move(from.DecoderContext);
     }
     // An input that is no longer read keeps no decoder, threads or pictures.
+    // Its demuxer's parsers stay: freed here, their pages go back to the
+    // system, and the next input's parsers, made on its first packet, would
+    // touch fresh ones at every input of a long list.
     for (int i = 0; i < ended.StreamCount; ++i) {
         TSourceStream& ist = FSourceStreams[size_t(ended.FirstStream + i)];
         ist.DecoderContext.reset();

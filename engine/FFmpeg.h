@@ -189,6 +189,12 @@ struct TSourceFile {
     // the packets read from it end (µs; NOPTS before the first).
     int64_t JoinStart = 0;
     int64_t JoinEnd = AV_NOPTS_VALUE;
+    // An input read after another let go of what probing buffered; before
+    // its first packet its reading goes back where probing left its start,
+    // the given time stamp sought as the open did (µs on the file's clock).
+    bool Rewind = false;
+    int64_t RewindTo = 0;
+    int64_t RewindMax = INT64_MAX;
     // Reads the input's information once, when it is opened; it never
     // touches the context again, so the task may free it at any time.
     std::unique_ptr<TFFDecoder> Decoder;
@@ -669,6 +675,9 @@ private:
     // given: one this task opened and probed before for the same step.
     int openInput(TFileOptions& o, const String& fileName, TAVInputContextPtr held);
     TAVInputContextPtr openProbed(TFileOptions& o, const String& fileName, int& error);
+    // Brings a released input back to where its reading began, before its
+    // first packet is read.
+    void rewindInput(TSourceFile& input);
     std::vector<TBuildStep> FBuildSteps;
     bool FDeferOutputFiles = false;
     bool FParked = false;
