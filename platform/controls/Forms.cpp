@@ -561,7 +561,14 @@ void TCustomForm::WorkAreaChanged(const std::vector<TRect>& Before)
         }
         if (state == wsMaximized && FCustomFrame) {
             fillMaximizedBounds();
-            settleMaximizedAfterWorkAreaChange();
+            // Left at the size of the area before (a window manager that
+            // did not resize it): it asks for the new one.
+            const std::optional<TWindowOnScreen> shown =
+                HandleAllocated() ? WindowOnScreen(Widget()->internalWinId()) : std::nullopt;
+            if (shown && std::any_of(Before.begin(), Before.end(), [&](const TRect& a) {
+                    return a.Width() == shown->Area.width() && a.Height() == shown->Area.height();
+                }))
+                settleMaximizedAfterWorkAreaChange();
         }
         return;
     }
@@ -579,14 +586,13 @@ void TCustomForm::WorkAreaChanged(const std::vector<TRect>& Before)
 void TCustomForm::settleMaximizedAfterWorkAreaChange()
 {
     // A window manager sizes a maximised window to the new work area itself,
-    // but may hold it at its size when its minimum of the moment is larger
+    // but may leave it as it stood when its minimum of the moment is larger
     // than the area (xfwm4 does, and keeps it so when the area grows
     // again): once the manager has had a moment for its own resize, a
-    // maximised window the X server shows reaching past the area, or still
-    // as it stood when the change came and not filling the area, asks for
-    // the maximised area itself and stays maximised. A size asked of a
-    // maximised window the manager did resize would be taken for a restore
-    // (fluxbox takes it so).
+    // maximised window the X server shows still as it stood when the change
+    // came, and not filling the area, asks for the maximised area itself
+    // and stays maximised. A size asked of a maximised window the manager
+    // did resize would be taken for a restore (fluxbox takes it so).
     if (!HandleAllocated() || !WindowManagerManages(Widget()->winId()))
         return;
     const std::optional<TWindowOnScreen> then = WindowOnScreen(Widget()->internalWinId());
@@ -598,8 +604,7 @@ void TCustomForm::settleMaximizedAfterWorkAreaChange()
         const std::optional<TWindowOnScreen> shown = WindowOnScreen(Widget()->internalWinId());
         const TRect m = MaximizedBounds();
         const QRect area(m.Left, m.Top, m.Width(), m.Height());
-        if (!shown || !shown->Viewable || shown->Area == area
-            || (area.contains(shown->Area) && shown->Area != before))
+        if (!shown || !shown->Viewable || shown->Area == area || shown->Area != before)
             return;
         SetBoundsRect(m);
         setToolkitStates(Qt::WindowMaximized);
