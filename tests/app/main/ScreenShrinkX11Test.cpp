@@ -167,15 +167,22 @@ protected:
             << "the main window never showed";
         // Its place settled: the stored place restored, a window manager's
         // frame around it.
-        ASSERT_TRUE(xpointer::WaitFor(
+        ASSERT_TRUE(standsStill(main));
+    }
+    // True once the window's frame stands still (the same at two looks a
+    // moment apart): the window manager and the program are done moving it.
+    bool standsStill(uint32_t Id)
+    {
+        QRect last;
+        return xpointer::WaitFor(
             [&] {
-                const QRect now = X.Frame(main).Area;
-                const bool same = now == FLastFrame;
-                FLastFrame = now;
+                const QRect now = X.Frame(Id).Area;
+                const bool same = now == last;
+                last = now;
                 xpointer::WaitFor([] { return false; }, 100);
                 return same;
             },
-            10000));
+            10000);
     }
     // Ends the program as the desktop's logout does, and waits for its end:
     // a clean one (a leak check's report in a sanitizer's build ends it with
@@ -280,7 +287,6 @@ protected:
     QTemporaryDir FHome;
     QProcess FProgram;
     QSize FLarge;
-    QRect FLastFrame;
     uint32_t main = 0;
 };
 
@@ -497,6 +503,9 @@ TEST_F(ScreenShrinkX11, AfterTheScreenChangedAndChangedBackTheCaptionDragMovesTh
         ASSERT_TRUE(comesInside(main)) << whereIs(main);
         ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not change back";
         ASSERT_TRUE(comesInside(main)) << whereIs(main);
+        // Where the window manager puts it after the change (icewm: the
+        // screen's corner).
+        ASSERT_TRUE(standsStill(main)) << whereIs(main);
         // Inside the work area and clear of its edges, where no manager
         // snaps the window: two drags, each from where the last left it.
         for (const QPoint spot : {QPoint(90, 70), QPoint(260, 150)}) {
