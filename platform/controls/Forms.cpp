@@ -561,13 +561,19 @@ void TCustomForm::WorkAreaChanged(const std::vector<TRect>& Before)
         }
         if (state == wsMaximized && FCustomFrame) {
             fillMaximizedBounds();
-            // Left at the size of the area before (a window manager that
-            // did not resize it): it asks for the new one.
-            const std::optional<TWindowOnScreen> shown =
-                HandleAllocated() ? WindowOnScreen(Widget()->internalWinId()) : std::nullopt;
-            if (shown && std::any_of(Before.begin(), Before.end(), [&](const TRect& a) {
-                    return a.Width() == shown->Area.width() && a.Height() == shown->Area.height();
-                }))
+            // Left at the size of the area before, or wider and taller than
+            // the new one (a window manager that did not resize it at all,
+            // where one that did holds it at most at its minimum one way):
+            // it asks for the new area.
+            const QSize shown = WindowOnScreen(Widget()->internalWinId())
+                                    .value_or(TWindowOnScreen{QRect(), false, false, false})
+                                    .Area.size();
+            const TRect area = MaximizedBounds();
+            if (!shown.isEmpty()
+                && ((shown.width() > area.Width() && shown.height() > area.Height())
+                    || std::any_of(Before.begin(), Before.end(), [&](const TRect& a) {
+                           return a.Width() == shown.width() && a.Height() == shown.height();
+                       })))
                 settleMaximizedAfterWorkAreaChange();
         }
         return;

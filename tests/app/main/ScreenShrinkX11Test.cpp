@@ -477,9 +477,18 @@ TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaxim
     ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not grow";
     EXPECT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager(); }, moveLimitMs))
         << "not maximised after the screen grew: " << whereIs(main) << states();
-    // The restore button, once the window and the program have settled.
-    xpointer::WaitFor([] { return false; }, 500);
-    ASSERT_TRUE(xpointer::MoveTo(button()) && xpointer::Click());
+    // The restore button, once the program shows it lit under the pointer
+    // (it has taken the window manager's size, and its input area with it).
+    ASSERT_TRUE(standsStill(main)) << whereIs(main);
+    const QRect around(button() - QPoint(8, 8), QSize(16, 16));
+    const auto shown = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(0, around.x(), around.y(), around.width(), around.height()).toImage();
+    };
+    ASSERT_TRUE(xpointer::MoveTo(around.center() + QPoint(0, 200)));
+    const QImage plain = shown();
+    ASSERT_TRUE(xpointer::MoveTo(button()));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return shown() != plain; }, 5000)) << "the button does not light";
+    ASSERT_TRUE(xpointer::Click());
     EXPECT_TRUE(xpointer::WaitFor(
         [&] {
             const QStringList s = X.States(main);
@@ -487,7 +496,8 @@ TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaxim
                    && !s.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
         },
         5000))
-        << "the caption's button did not restore: " << whereIs(main) << states();
+        << "the caption's button at " << button().x() << "," << button().y() << " did not restore: " << whereIs(main)
+        << states();
 }
 
 // After the screen shrank and grew again, and after it turned and turned
