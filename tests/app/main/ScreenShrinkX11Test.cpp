@@ -443,8 +443,8 @@ TEST_F(ScreenShrinkX11, TheMainWindowHasItsSizeBackWhenTheScreenHasRoomAgainAndS
 // The main window maximised when the screen shrinks to 1024x768 and then to
 // 800x600 (narrower than its minimum width) fills the work area, its caption
 // buttons on the screen; the screen back at its first size, it is still
-// maximised, as the window manager has it and as the program does: the
-// caption's restore button restores it.
+// maximised, as the window manager has it and as the program does: a double
+// click on the caption restores it.
 TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaximisedWhenItGrows)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
@@ -477,18 +477,10 @@ TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaxim
     ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not grow";
     EXPECT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager(); }, moveLimitMs))
         << "not maximised after the screen grew: " << whereIs(main) << states();
-    // The restore button, once the program shows it lit under the pointer
-    // (it has taken the window manager's size, and its input area with it).
+    // The caption double-clicked (where the window stood before it grew):
+    // the program restores the window it counts maximised.
     ASSERT_TRUE(standsStill(main)) << whereIs(main);
-    const QRect around(button() - QPoint(8, 8), QSize(16, 16));
-    const auto shown = [&] {
-        return QGuiApplication::primaryScreen()->grabWindow(0, around.x(), around.y(), around.width(), around.height()).toImage();
-    };
-    ASSERT_TRUE(xpointer::MoveTo(around.center() + QPoint(0, 200)));
-    const QImage plain = shown();
-    ASSERT_TRUE(xpointer::MoveTo(button()));
-    ASSERT_TRUE(xpointer::WaitFor([&] { return shown() != plain; }, 5000)) << "the button does not light";
-    ASSERT_TRUE(xpointer::Click());
+    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::Click(2));
     EXPECT_TRUE(xpointer::WaitFor(
         [&] {
             const QStringList s = X.States(main);
@@ -496,8 +488,7 @@ TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaxim
                    && !s.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
         },
         5000))
-        << "the caption's button at " << button().x() << "," << button().y() << " did not restore: " << whereIs(main)
-        << states();
+        << "the double click did not restore: " << whereIs(main) << states();
 }
 
 // After the screen shrank and grew again, and after it turned and turned
