@@ -192,6 +192,12 @@ void StoreWindowPlacement(TCustomForm* Form, TKitCustomAppStorage* Storage, cons
             const int top = std::clamp(r.Top, work.Top, work.Bottom - h);
             r = Rect(left, top, left + w, top + h);
         }
+        // A window a smaller screen holds smaller for now keeps the size its
+        // user gave it: the next start on a screen with room opens at that
+        // size (and on a small one fits it again).
+        const TRect own = Form->OwnNormalBounds();
+        if (own.Width() > r.Width() || own.Height() > r.Height())
+            r = Bounds(r.Left, r.Top, std::max(r.Width(), own.Width()), std::max(r.Height(), own.Height()));
         WritePlacementText(Storage, valuePath(Storage, Path, "NormPos"),
                            Format(QStringLiteral("%d,%d,%d,%d"), {r.Left, r.Top, r.Right, r.Bottom}));
     }

@@ -109,6 +109,11 @@ std::optional<QPoint> followWindowPlace(TCustomForm* Form, std::optional<QPoint>
         || shown->Area.size() != told.size() || told.size() != asked.size())
         return std::nullopt;
     const QPoint at = shown->Area.topLeft();
+    // The toolkit has the place: a later move of the frame to the place told
+    // before (icewm puts a window at the screen's corner at each change of
+    // the screen's size) is told again.
+    if (told.topLeft() == at)
+        Reported.reset();
     if (at == asked.topLeft())
         return at;
     // A window manager that moves its frame without telling the window (at
@@ -257,6 +262,16 @@ void TCustomForm::applySizeLimits()
         w->setFixedSize(Width(), Height());
     else {
         const TSizeConstraints c = SizeLimits();
+        // A maximised or minimised window is never made larger by its
+        // minimum: the toolkit would ask that size of the window system,
+        // and a window manager takes a size the program asks of a maximised
+        // window for the end of the maximise (fluxbox restores it). The full
+        // minimum comes with the window's next size.
+        if (WindowState() != wsNormal) {
+            w->setMinimumSize(std::min(c.MinWidth, w->width()), std::min(c.MinHeight, w->height()));
+            w->setMaximumSize(c.MaxWidth > 0 ? c.MaxWidth : QWIDGETSIZE_MAX, c.MaxHeight > 0 ? c.MaxHeight : QWIDGETSIZE_MAX);
+            return;
+        }
         w->setMinimumSize(c.MinWidth, c.MinHeight);
         w->setMaximumSize(c.MaxWidth > 0 ? c.MaxWidth : QWIDGETSIZE_MAX, c.MaxHeight > 0 ? c.MaxHeight : QWIDGETSIZE_MAX);
     }
@@ -444,12 +459,44 @@ void TCustomForm::keepInWorkArea()
             const TPoint before = FWorkAreaFit;
             fitConstraintsTo(work, none);
             fitChanged = FWorkAreaFit.X != before.X || FWorkAreaFit.Y != before.Y;
-            if (FWorkAreaFit.X != 0 || FWorkAreaFit.Y != 0)
-                to = boundsInside(work, b, none);
+            // Held smaller by a smaller screen before, it opens at its own
+            // size again where the screen has room.
+            if (FWorkAreaFit.X != 0 || FWorkAreaFit.Y != 0 || FOwnSize.X > 0)
+                to = fitOwnSize(work, b, none);
         }
     }
     if (to != b || fitChanged)
-        SetBounds(to.Left, to.Top, to.Width(), to.Height());
+        setFittedBounds(to);
+}
+
+TRect TCustomForm::fitOwnSize(const TRect& Work, const TRect& B, const TRect& M)
+{
+    // A size a smaller work area took from the window is not its user's:
+    // every later area gives the window as much of its own size as it has
+    // room for.
+    const TRect own = FOwnSize.X > 0 ? Bounds(B.Left, B.Top, FOwnSize.X, FOwnSize.Y) : B;
+    fitConstraintsTo(Work, M);
+    const TRect to = boundsInside(Work, own, M);
+    if (to.Width() < own.Width() || to.Height() < own.Height()) {
+        FOwnSize = TPoint{own.Width(), own.Height()};
+        FFittedSize = TPoint{to.Width(), to.Height()};
+    } else {
+        FOwnSize = FFittedSize = TPoint{0, 0};
+    }
+    return to;
+}
+
+void TCustomForm::setFittedBounds(const TRect& B)
+{
+    const bool fitting = std::exchange(FFitting, true);
+    SetBounds(B.Left, B.Top, B.Width(), B.Height());
+    FFitting = fitting;
+}
+
+TRect TCustomForm::OwnNormalBounds() const
+{
+    const TRect b = NormalBounds();
+    return FOwnSize.X > 0 ? Bounds(b.Left, b.Top, FOwnSize.X, FOwnSize.Y) : b;
 }
 
 TRect TCustomForm::boundsInside(const TRect& Work, const TRect& B, const TRect& M) const
@@ -470,13 +517,19 @@ TRect TCustomForm::boundsInside(const TRect& Work, const TRect& B, const TRect& 
 
 std::optional<TRect> TCustomForm::roomRegained(const TRect& B, const TRect& M) const
 {
-    // One sized below its constraints for a smaller screen gets them back
-    // once its screen has room for them; it is left alone otherwise.
-    if (FWorkAreaFit.X == 0 && FWorkAreaFit.Y == 0)
+    // One sized below its constraints, or below its own size, for a
+    // smaller screen gets them back once its screen has room for them; it
+    // is left alone otherwise.
+    if (FWorkAreaFit.X == 0 && FWorkAreaFit.Y == 0 && FOwnSize.X == 0)
         return std::nullopt;
     const TRect work = GetMonitorWorkArea(TPoint{B.Left + B.Width() / 2, B.Top + B.Height() / 2});
+    if (work.IsEmpty())
+        return std::nullopt;
     const TPoint fit = workAreaFit(work, M);
-    if (work.IsEmpty() || (fit.X == FWorkAreaFit.X && fit.Y == FWorkAreaFit.Y))
+    const bool grows = FOwnSize.X > 0
+                       && (B.Width() < std::min(FOwnSize.X, work.Width() - M.Left - M.Right)
+                           || B.Height() < std::min(FOwnSize.Y, work.Height() - M.Top - M.Bottom));
+    if (!grows && fit.X == FWorkAreaFit.X && fit.Y == FWorkAreaFit.Y)
         return std::nullopt;
     return work;
 }
@@ -503,13 +556,26 @@ void TCustomForm::WorkAreaChanged(const std::vector<TRect>& Before)
             std::optional<TRect> work = WorkAreaToMoveInto(outer(normal), Before, after);
             if (!work)
                 work = roomRegained(normal, m);
-            if (work && !work->IsEmpty()) {
-                fitConstraintsTo(*work, m);
-                FNormalBounds = boundsInside(*work, normal, m);
-            }
+            if (work && !work->IsEmpty())
+                FNormalBounds = fitOwnSize(*work, normal, m);
         }
-        if (state == wsMaximized && FCustomFrame)
+        if (state == wsMaximized && FCustomFrame) {
             fillMaximizedBounds();
+            // Left at the size of the area before, or wider and taller than
+            // the new one (a window manager that did not resize it at all,
+            // where one that did holds it at most at its minimum one way):
+            // it asks for the new area.
+            const QSize shown = WindowOnScreen(Widget()->internalWinId())
+                                    .value_or(TWindowOnScreen{QRect(), false, false, false})
+                                    .Area.size();
+            const TRect area = MaximizedBounds();
+            if (!shown.isEmpty()
+                && ((shown.width() > area.Width() && shown.height() > area.Height())
+                    || std::any_of(Before.begin(), Before.end(), [&](const TRect& a) {
+                           return a.Width() == shown.width() && a.Height() == shown.height();
+                       })))
+                settleMaximizedAfterWorkAreaChange();
+        }
         return;
     }
     const TRect b = BoundsRect();
@@ -518,14 +584,45 @@ void TCustomForm::WorkAreaChanged(const std::vector<TRect>& Before)
         work = roomRegained(b, m);
     if (!work || work->IsEmpty())
         return;
-    fitConstraintsTo(*work, m);
-    const TRect to = boundsInside(*work, b, m);
+    const TRect to = fitOwnSize(*work, b, m);
     if (to != b)
-        SetBounds(to.Left, to.Top, to.Width(), to.Height());
+        setFittedBounds(to);
+}
+
+void TCustomForm::settleMaximizedAfterWorkAreaChange()
+{
+    // A window manager sizes a maximised window to the new work area itself,
+    // but may leave it as it stood when its minimum of the moment is larger
+    // than the area (xfwm4 does, and keeps it so when the area grows
+    // again): once the manager has had a moment for its own resize, a
+    // maximised window the X server shows still as it stood when the change
+    // came, and not filling the area, asks for the maximised area itself
+    // and stays maximised. A size asked of a maximised window the manager
+    // did resize would be taken for a restore (fluxbox takes it so).
+    if (!HandleAllocated() || !WindowManagerManages(Widget()->winId()))
+        return;
+    const std::optional<TWindowOnScreen> then = WindowOnScreen(Widget()->internalWinId());
+    if (!then)
+        return;
+    QTimer::singleShot(250, Widget(), [this, before = then->Area] {
+        if (!HandleAllocated() || FWindowState != wsMaximized || !FCustomFrame || !FShown || MovingOrSizing())
+            return;
+        const std::optional<TWindowOnScreen> shown = WindowOnScreen(Widget()->internalWinId());
+        const TRect m = MaximizedBounds();
+        const QRect area(m.Left, m.Top, m.Width(), m.Height());
+        if (!shown || !shown->Viewable || shown->Area == area || shown->Area != before)
+            return;
+        SetBoundsRect(m);
+        setToolkitStates(Qt::WindowMaximized);
+    });
 }
 
 void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
+    // A size the user or the program gives a window a smaller screen holds
+    // smaller is its own from now on.
+    if (!FFitting && WindowState() == wsNormal && (AWidth != Width() || AHeight != Height()))
+        ownSizeGiven(AWidth, AHeight);
     // A size asked again as it stands (constraints set anew) is no new ask.
     if (!FFramed && (AWidth != Width() || FAskedWidth < 0)) {
         FAskedWidth = AWidth;
@@ -1034,6 +1131,8 @@ TRect TCustomForm::NormalBounds() const
 void TCustomForm::SetNormalBounds(const TRect& Value)
 {
     const TRect before = NormalBounds();
+    if (WindowState() != wsNormal)
+        ownSizeGiven(Value.Width(), Value.Height());
     if (WindowState() == wsNormal)
         SetBoundsRect(Value);
     else
@@ -1580,8 +1679,19 @@ std::vector<TSystemMenuItem> TCustomForm::SystemMenu() const
     return items;
 }
 
+void TCustomForm::ownSizeGiven(int AWidth, int AHeight)
+{
+    if (FOwnSize.X > 0 && (AWidth != FFittedSize.X || AHeight != FFittedSize.Y))
+        FOwnSize = FFittedSize = TPoint{0, 0};
+}
+
 void TCustomForm::BoundsChanged(bool Moved, bool Resized)
 {
+    // A size the user makes with the window manager (its own sizing, a
+    // button held) reaches the form as the window system's report.
+    if (Resized && !FFitting && HandleAllocated() && WindowState() == wsNormal && PointerButtonDown()
+        && Widget()->geometry() == QRect(Left(), Top(), Width(), Height()))
+        ownSizeGiven(Width(), Height());
     rememberNormalBounds();
     // A form of fixed size keeps the size the program gives it. Its window
     // is let free, placed and sized in one request, and fixed again: fixed
@@ -1598,6 +1708,14 @@ void TCustomForm::BoundsChanged(bool Moved, bool Resized)
         return;
     }
     TWinControl::BoundsChanged(Moved, Resized);
+    // A minimum held down while the window was maximised or minimised
+    // comes back with its next size.
+    if (Resized && HandleAllocated() && Parent() == nullptr) {
+        const TSizeConstraints c = SizeLimits();
+        const QSize least = Widget()->minimumSize();
+        if (least.width() < c.MinWidth || least.height() < c.MinHeight)
+            applySizeLimits();
+    }
 }
 
 void TCustomForm::Dispatch(TMessage& Message)

@@ -152,10 +152,17 @@ public:
     // the area (they come back when its screen has room for them again);
     // a maximised one fills the new area, and the
     // normal bounds it comes back to are moved in the same way. A window
-    // the change took nothing from stays where it is, whether it lies
-    // across two monitors or its user left it partly off the screen. The
-    // application calls it for every form.
+    // shrunk to fit gets the size it had back, as far as the area has
+    // room, when its screen grows again; a size the user or the program
+    // gives it meanwhile becomes its own. A window the change took nothing
+    // from stays where it is, whether it lies across two monitors or its
+    // user left it partly off the screen. The application calls it for
+    // every form.
     virtual void WorkAreaChanged(const std::vector<TRect>& Before);
+    // The normal bounds at the size the user or the program gave the
+    // window: larger than NormalBounds while a smaller work area holds the
+    // window smaller for now. The size a placement keeps for the next start.
+    TRect OwnNormalBounds() const;
     // The menu keys, from any control of the form as they go down and up:
     // Alt with a letter or digit (and no other shift key) is offered as
     // CM_DIALOGCHAR; F10, Alt pressed and released alone, and Alt+Space
@@ -200,6 +207,19 @@ private:
     TPoint workAreaFit(const TRect& Work, const TRect& Margins) const;
     void fitConstraintsTo(const TRect& Work, const TRect& Margins);
     std::optional<TRect> roomRegained(const TRect& Bounds, const TRect& Margins) const;
+    // Bounds at the window's own size (the one it had before a work area
+    // held it smaller) fitted into Work, as boundsInside does; the own size
+    // is kept while the result is smaller than it.
+    TRect fitOwnSize(const TRect& Work, const TRect& Bounds, const TRect& Margins);
+    // Asks for bounds a work area gives the window: no size of the user's.
+    void setFittedBounds(const TRect& Bounds);
+    // The user or the program gave the window a size: unless it is the one
+    // a work area holds it at, it is the window's own from now on.
+    void ownSizeGiven(int AWidth, int AHeight);
+    // After a change of the work area: a maximised window a window manager
+    // left larger than the area, or a maximised state it dropped, is put
+    // right once the manager is done.
+    void settleMaximizedAfterWorkAreaChange();
     void applySizeLimits();
     void focusBeforeShowing();
     void applyWindowFlags();
@@ -222,6 +242,11 @@ private:
     TRect FNormalBounds;
     // The size a work area smaller than the constraints allows (0: none).
     TPoint FWorkAreaFit{0, 0};
+    // The size the window had before a smaller work area held it smaller
+    // (0: none), and the size that area holds it at.
+    TPoint FOwnSize{0, 0};
+    TPoint FFittedSize{0, 0};
+    bool FFitting = false;  // the bounds asked now are a work area's, not the user's
     bool FApplyingState = false;
     std::unique_ptr<TIcon> FIcon;
     bool FCustomFrame = false;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/mainU.h"
 #include "engine/preview/PreviewForm.h"
@@ -100,10 +101,11 @@ QPoint captionPoint(const xview::TXServer& X, uint32_t Id)
 }
 
 // The caption buttons the program's skin draws at a window's left and right
-// edges (the icon, minimise, maximise or restore, close...), as places on a
+// edges (the icon, minimise, maximise or restore, close...), or only those
+// of Action (close 0, maximise or restore 1, minimise 2), as places on a
 // window of Width with its top left corner at 0,0: the skin lays them out
 // from those edges, so a window's place on the X server gives theirs.
-QList<QRect> captionButtonPlaces(int Width)
+QList<QRect> captionButtonPlaces(int Width, int Action = -1)
 {
     QList<QRect> places;
     QFile stream(QStringLiteral(":/SkinStream"));
@@ -112,7 +114,7 @@ QList<QRect> captionButtonPlaces(int Width)
     TSkinData skin(nullptr);
     skin.SetSkinStream(stream.readAll());
     for (const auto& b : skin.CaptionButtons) {
-        if (b->Bitmap->Empty() || (b->Align != 0 && b->Align != 1))
+        if (b->Bitmap->Empty() || (b->Align != 0 && b->Align != 1) || (Action >= 0 && b->Action != Action))
             continue;
         const int w = b->Bitmap->Width() / std::max(1, b->Frame);
         places << QRect(b->Align == 1 ? Width - b->XCoord : b->XCoord, b->YCoord, w, b->Bitmap->Height());
@@ -165,15 +167,22 @@ protected:
             << "the main window never showed";
         // Its place settled: the stored place restored, a window manager's
         // frame around it.
-        ASSERT_TRUE(xpointer::WaitFor(
+        ASSERT_TRUE(standsStill(main));
+    }
+    // True once the window's frame stands still (the same at two looks a
+    // moment apart): the window manager and the program are done moving it.
+    bool standsStill(uint32_t Id)
+    {
+        QRect last;
+        return xpointer::WaitFor(
             [&] {
-                const QRect now = X.Frame(main).Area;
-                const bool same = now == FLastFrame;
-                FLastFrame = now;
+                const QRect now = X.Frame(Id).Area;
+                const bool same = now == last;
+                last = now;
                 xpointer::WaitFor([] { return false; }, 100);
                 return same;
             },
-            10000));
+            10000);
     }
     // Ends the program as the desktop's logout does, and waits for its end:
     // a clean one (a leak check's report in a sanitizer's build ends it with
@@ -249,13 +258,35 @@ protected:
     {
         return "it stands at " + describe(frame(Id)) + " in a work area of " + describe(X.WorkArea());
     }
+    // The main window's normal place the program stored for its next start
+    // (its registry file, in the home's configuration folder); empty when
+    // there is none.
+    QRect storedNormalPlace() const
+    {
+        const QString folder = FHome.path() + QStringLiteral("/.config/vorlane");
+        bool inMainKey = false;
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.reg")})) {
+            QFile f(folder + QLatin1Char('/') + name);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                if (line.startsWith('['))
+                    inMainKey = line.trimmed() == "[HKEY_CURRENT_USER\\Software\\Vorlane]";
+                else if (inMainKey && line.startsWith("\"NormPos\"=\"")) {
+                    const QList<QByteArray> n = line.trimmed().mid(11).chopped(1).split(',');
+                    if (n.size() == 4)
+                        return QRect(QPoint(n[0].toInt(), n[1].toInt()), QPoint(n[2].toInt() - 1, n[3].toInt() - 1));
+                }
+            }
+        }
+        return QRect();
+    }
 
     xview::TXServer X;
     ResizableScreen screen{X};
     QTemporaryDir FHome;
     QProcess FProgram;
     QSize FLarge;
-    QRect FLastFrame;
     uint32_t main = 0;
 };
 
@@ -377,6 +408,112 @@ TEST_F(ScreenShrinkX11, AWindowLargerThanTheShrunkScreenGoesBelowItsMinimumWithI
     EXPECT_TRUE(xpointer::WaitFor([&] { return X.Window(main).Area.width() == width; }, moveLimitMs))
         << "the window did not get its minimum width back: " << whereIs(main);
     EXPECT_TRUE(comesInside(main)) << whereIs(main);
+}
+
+// The main window at the size it opens at (wider and taller than a screen
+// of 800x600 has room for) shrinks to fit that screen and has its size back
+// once the screen grows again; likewise when the screen turns to a width
+// below the window's and back. Ended while the screen is small, the program
+// stores that size for the next start, not the one the screen held it at.
+TEST_F(ScreenShrinkX11, TheMainWindowHasItsSizeBackWhenTheScreenHasRoomAgainAndStoresIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const QSize own = X.Window(main).Area.size();
+    ASSERT_GT(own.width(), 800);
+    const auto size = [&] { return X.Window(main).Area.size(); };
+    const auto fitted = [&] { return size() != own && X.WorkArea().contains(frame(main)); };
+    const auto back = [&] { return size() == own && X.WorkArea().contains(frame(main)); };
+    const std::pair<QSize, bool> small[] = {{QSize(800, 600), false}, {QSize(1024, 768), true}};
+    const std::pair<QSize, bool> roomy[] = {{FLarge, false}, {QSize(1024, 768), false}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "shrunk and grown" : "turned and turned back");
+        ASSERT_TRUE(screen.Set(small[i].first, small[i].second)) << "the screen did not change";
+        ASSERT_TRUE(xpointer::WaitFor(fitted, moveLimitMs)) << "not fitted: " << whereIs(main);
+        ASSERT_TRUE(screen.Set(roomy[i].first, roomy[i].second)) << "the screen did not change back";
+        EXPECT_TRUE(xpointer::WaitFor(back, moveLimitMs))
+            << "the window is not " << own.width() << "x" << own.height() << " again: " << whereIs(main);
+    }
+    ASSERT_TRUE(screen.Set(QSize(800, 600))) << "the screen did not shrink";
+    ASSERT_TRUE(xpointer::WaitFor(fitted, moveLimitMs)) << "not fitted: " << whereIs(main);
+    endProgram();
+    const QRect stored = storedNormalPlace();
+    EXPECT_EQ(stored.size(), own) << "stored " << describe(stored);
+}
+
+// The main window maximised when the screen shrinks to 1024x768 and then to
+// 800x600 (narrower than its minimum width) fills the work area, its caption
+// buttons on the screen; the screen back at its first size, it is still
+// maximised, as the window manager has it and as the program does: a double
+// click on the caption restores it.
+TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaximisedWhenItGrows)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const QRect normal = X.Window(main).Area;
+    const auto fills = [&] {
+        const QRect work = X.WorkArea(), f = frame(main);
+        return f.width() >= work.width() - snap && f.height() >= work.height() - snap && work.contains(f);
+    };
+    const auto maximisedForTheManager = [&] {
+        const QStringList states = X.States(main);
+        return !X.WindowManagerRunning()
+               || (states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+                   && states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")));
+    };
+    const auto states = [&] { return "; states " + X.States(main).join(u' ').toStdString(); };
+    const auto button = [&] {
+        const QList<QRect> places = captionButtonPlaces(X.Window(main).Area.width(), 1);
+        return places.isEmpty() ? QPoint() : places.first().center() + X.Window(main).Area.topLeft();
+    };
+    ASSERT_FALSE(button().isNull()) << "no maximise button in the program's skin";
+    ASSERT_TRUE(xpointer::MoveTo(button()) && xpointer::Click());
+    ASSERT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager(); }, 5000))
+        << "not maximised: " << whereIs(main) << states();
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+        SCOPED_TRACE("on " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        ASSERT_TRUE(screen.Set(size)) << "the screen did not shrink";
+        EXPECT_TRUE(xpointer::WaitFor(fills, moveLimitMs)) << "maximised, " << whereIs(main);
+        EXPECT_TRUE(captionButtonsInside(main));
+    }
+    ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not grow";
+    EXPECT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager(); }, moveLimitMs))
+        << "not maximised after the screen grew: " << whereIs(main) << states();
+    // The caption double-clicked (where the window stood before it grew):
+    // the program restores the window it counts maximised.
+    ASSERT_TRUE(standsStill(main)) << whereIs(main);
+    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::Click(2));
+    EXPECT_TRUE(xpointer::WaitFor(
+        [&] {
+            const QStringList s = X.States(main);
+            return X.Window(main).Area.size() == normal.size() && !s.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+                   && !s.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
+        },
+        5000))
+        << "the double click did not restore: " << whereIs(main) << states();
+}
+
+// After the screen shrank and grew again, and after it turned and turned
+// back, the main window's caption dragged with the pointer moves the
+// window where the pointer drops it.
+TEST_F(ScreenShrinkX11, AfterTheScreenChangedAndChangedBackTheCaptionDragMovesTheMainWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::pair<QSize, bool> changes[] = {{QSize(1024, 768), false}, {FLarge, true}};
+    for (const auto& [size, turned] : changes) {
+        SCOPED_TRACE(turned ? "turned and back" : "shrunk and grown");
+        ASSERT_TRUE(screen.Set(size, turned)) << "the screen did not change";
+        ASSERT_TRUE(comesInside(main)) << whereIs(main);
+        ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not change back";
+        ASSERT_TRUE(comesInside(main)) << whereIs(main);
+        // Where the window manager puts it after the change (icewm: the
+        // screen's corner).
+        ASSERT_TRUE(standsStill(main)) << whereIs(main);
+        // Inside the work area and clear of its edges, where no manager
+        // snaps the window: two drags, each from where the last left it.
+        for (const QPoint spot : {QPoint(90, 70), QPoint(260, 150)}) {
+            const QPoint to = X.WorkArea().topLeft() + spot;
+            EXPECT_TRUE(dragTo(main, to)) << "dragged to " << to.x() << "," << to.y() << ", " << whereIs(main);
+        }
+    }
 }
 
 // Started on a screen narrower than the main window's minimum width
