@@ -353,6 +353,13 @@ void TCustomForm::UpdateWidget()
             follower.release();  // owned by the widget, its parent
         }
         w->show();
+        // A modal form is kept above every other window of the program, as
+        // the toolkit's own dialogs are: the window manager hears it belongs
+        // to the program's whole group (one keeps a plain window beneath
+        // the group's tool windows of its level, whichever came last). Told
+        // once shown: the toolkit takes the mark off a plain window it shows.
+        if (FModal && w->windowType() == Qt::Window)
+            SetTransientForGroup(w->internalWinId(), true);
         w->raise();
         if (FCustomFrame)
             watchReportedState();
@@ -712,6 +719,8 @@ TModalResult TCustomForm::ShowModal()
     }
     FModal = false;
     Hide();
+    if (HandleAllocated() && Widget()->windowType() == Qt::Window)
+        SetTransientForGroup(Widget()->internalWinId(), false);
     if (FModalOnTop) {
         FModalOnTop = false;
         if (HandleAllocated())

@@ -64,6 +64,33 @@ bool PointerButtonDown()
     return QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 
+void SetTransientForGroup(WId Window, bool On)
+{
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr || Window == 0)
+        return;
+    const auto w = xcb_window_t(Window);
+    if (!On) {
+        xcb_delete_property(c, w, XCB_ATOM_WM_TRANSIENT_FOR);
+        xcb_flush(c);
+        return;
+    }
+    static constexpr char name[] = "WM_CLIENT_LEADER";
+    const auto atom = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return;
+    const std::optional<xcb_window_t> leader = xreply::windowNamedBy(c, w, atom->atom);
+    if (!leader || *leader == 0 || *leader == w)
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &*leader);
+    xcb_flush(c);
+#else
+    (void)Window;
+    (void)On;
+#endif
+}
+
 struct TWindowManagerStateWatch::TFilter : QAbstractNativeEventFilter {
     explicit TFilter(std::function<QWidget*()> Window) : FWindow(std::move(Window)) {}
 

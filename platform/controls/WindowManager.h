@@ -25,6 +25,13 @@ bool WindowManagerManages(WId Window);
 // off an X server.
 bool PointerButtonDown();
 
+// Marks the top-level window Window, not yet mapped, as transient for the
+// program's whole group of windows (WM_TRANSIENT_FOR naming the program's
+// client leader, as the toolkit marks its dialogs and tool windows), or
+// takes that mark off again. Does nothing off an X server or for a window
+// not made yet.
+void SetTransientForGroup(WId Window, bool On);
+
 // Keeps the toolkit's word of a shown window's state in step with a window
 // manager that ends the window's last state by deleting its _NET_WM_STATE
 // rather than emptying it (one does so when its own key restores a
