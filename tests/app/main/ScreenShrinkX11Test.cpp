@@ -491,28 +491,38 @@ TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaxim
         << "the double click did not restore: " << whereIs(main) << states();
 }
 
-// After the screen shrank and grew again, and after it turned and turned
-// back, the main window's caption dragged with the pointer moves the
-// window where the pointer drops it.
-TEST_F(ScreenShrinkX11, AfterTheScreenChangedAndChangedBackTheCaptionDragMovesTheMainWindow)
+// After the screen shrank to 1024x768 and grew again, or turned and turned
+// back, three times over, the main window's caption dragged with the
+// pointer moves the window by as much as the pointer went, each time. A window manager
+// (icewm) puts the window at the screen's corner at every change without
+// telling the program, each time at the same corner as the time before:
+// the program has to see that the toolkit's place is wrong again, or the
+// press lands where the toolkit has the window and the drags move nothing.
+TEST_F(ScreenShrinkX11, AfterEachOfThreeScreenChangesAndChangesBackEveryCaptionDragMovesTheMainWindow)
 {
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    const std::pair<QSize, bool> changes[] = {{QSize(1024, 768), false}, {FLarge, true}};
-    for (const auto& [size, turned] : changes) {
-        SCOPED_TRACE(turned ? "turned and back" : "shrunk and grown");
-        ASSERT_TRUE(screen.Set(size, turned)) << "the screen did not change";
-        ASSERT_TRUE(comesInside(main)) << whereIs(main);
-        ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not change back";
-        ASSERT_TRUE(comesInside(main)) << whereIs(main);
-        // Where the window manager puts it after the change (icewm: the
-        // screen's corner).
-        ASSERT_TRUE(standsStill(main)) << whereIs(main);
-        // Inside the work area and clear of its edges, where no manager
-        // snaps the window: two drags, each from where the last left it.
-        for (const QPoint spot : {QPoint(90, 70), QPoint(260, 150)}) {
-            const QPoint to = X.WorkArea().topLeft() + spot;
-            EXPECT_TRUE(dragTo(main, to)) << "dragged to " << to.x() << "," << to.y() << ", " << whereIs(main);
+    for (const bool turned : {true, false}) {
+        SCOPED_TRACE(turned ? "turned and back" : "shrunk to 1024x768 and grown");
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        // Away from the work area's corner, where a change puts the window.
+        ASSERT_TRUE(dragTo(main, X.WorkArea().topLeft() + QPoint(200, 120))) << whereIs(main);
+        for (int change = 1; change <= 3; ++change) {
+            SCOPED_TRACE("change " + std::to_string(change));
+            ASSERT_TRUE(screen.Set(turned ? FLarge : QSize(1024, 768), turned)) << "the screen did not change";
+            ASSERT_TRUE(comesInside(main)) << whereIs(main);
+            ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not change back";
+            ASSERT_TRUE(comesInside(main)) << whereIs(main);
+            // Where the window manager puts it after the change (icewm: the
+            // screen's corner).
+            ASSERT_TRUE(standsStill(main)) << whereIs(main);
+            // Inside the work area and clear of its edges, where no manager
+            // snaps the window: two drags, each from where the last left it.
+            for (const QPoint spot : {QPoint(90, 70), QPoint(260, 150)}) {
+                const QPoint from = frame(main).topLeft(), to = X.WorkArea().topLeft() + spot;
+                EXPECT_TRUE(dragTo(main, to)) << "dragged by " << (to - from).x() << "," << (to - from).y() << " from "
+                                              << from.x() << "," << from.y() << ", " << whereIs(main);
+            }
         }
+        endProgram();
     }
 }
 
