@@ -194,9 +194,12 @@ void StoreWindowPlacement(TCustomForm* Form, TKitCustomAppStorage* Storage, cons
         }
         // A window a smaller screen holds smaller for now keeps the size its
         // user gave it: the next start on a screen with room opens at that
-        // size (and on a small one fits it again).
+        // size (and on a small one fits it again). A window at its own size
+        // is stored no larger than the work area, as above.
         const TRect own = Form->OwnNormalBounds();
-        if (own.Width() > r.Width() || own.Height() > r.Height())
+        const TRect& normal = p.rcNormalPosition;
+        const bool heldSmaller = own.Width() > normal.Width() || own.Height() > normal.Height();
+        if (heldSmaller && (own.Width() > r.Width() || own.Height() > r.Height()))
             r = Bounds(r.Left, r.Top, std::max(r.Width(), own.Width()), std::max(r.Height(), own.Height()));
         WritePlacementText(Storage, valuePath(Storage, Path, "NormPos"),
                            Format(QStringLiteral("%d,%d,%d,%d"), {r.Left, r.Top, r.Right, r.Bottom}));
