@@ -169,6 +169,10 @@ void TfrmMain::prepareTasks()
                                                          job->Extension, own, job->KeptOutput, &keptInTheWay);
         if (keptInTheWay)
             AddLog(Format(LoadResString(MainConsts::SStoppedPartReplaced), {job->KeptOutput, output}));
+        // The namer gives the kept name only once no file stands there (the
+        // user moved theirs away): what the job writes there now is its own.
+        if (output == job->KeptOutput)
+            job->KeptOutput.clear();
         // What stands at the name now, so that the end of the run tells what
         // the job's own conversion wrote there.
         job->OutputBeforeRun = TOutputMark::Of(output);

@@ -863,10 +863,7 @@ void TCustomForm::liftModalForms() const
         QWidget* w = form->Widget();
         if (!form->FModalOnTop) {
             form->FModalOnTop = true;
-            const Qt::WindowFlags flags = w->windowFlags() | Qt::WindowStaysOnTopHint;
-            w->overrideWindowFlags(flags);
-            if (w->windowHandle() != nullptr)
-                w->windowHandle()->setFlags(flags);
+            setStaysOnTop(w, true);
         }
         w->raise();
     }
