@@ -199,7 +199,7 @@ void StoreWindowPlacement(TCustomForm* Form, TKitCustomAppStorage* Storage, cons
         const TRect own = Form->OwnNormalBounds();
         const TRect& normal = p.rcNormalPosition;
         const bool heldSmaller = own.Width() > normal.Width() || own.Height() > normal.Height();
-        if (heldSmaller && (own.Width() > r.Width() || own.Height() > r.Height()))
+        if (heldSmaller)
             r = Bounds(r.Left, r.Top, std::max(r.Width(), own.Width()), std::max(r.Height(), own.Height()));
         WritePlacementText(Storage, valuePath(Storage, Path, "NormPos"),
                            Format(QStringLiteral("%d,%d,%d,%d"), {r.Left, r.Top, r.Right, r.Bottom}));
