@@ -1,6 +1,7 @@
 #include "engine/FFLoad.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cerrno>
 #include <cfenv>
@@ -19,6 +20,7 @@
 #include "engine/SwResampleStubs.h"
 #include "engine/SwScaleStubs.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Sanitizers.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -217,6 +219,21 @@ void FFLoadInitialization()
     // every thread instead of traps; threads inherit this environment.
     fegetenv(&savedFloatEnvironment);
     fedisableexcept(FE_ALL_EXCEPT);
+    // A conversion frees and takes again buffers of the same sizes over and
+    // over: every input's probing, and the decoders, encoders and pictures
+    // of every input of a join. The C library's allocator would give such
+    // pages back to the system whenever its free top grows past a threshold
+    // it learns from the largest buffers freed so far, and every buffer
+    // taken again would then cost a page fault per page touched; for a join
+    // of 200 short inputs that was more than half of all the faults and about
+    // a tenth of the conversion's processor time. The thresholds are set where its own
+    // rule would end for the largest buffers (32 MiB, and twice that for
+    // the free top). An ended task gives its free pages back at once
+    // (TCustomFFmpeg::Run). The sanitizers bring allocators of their own.
+    if constexpr (!AddressSanitized && !ThreadSanitized) {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    }
     loader = std::make_unique<TFFLoader>();
 }
 

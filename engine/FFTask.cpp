@@ -196,6 +196,19 @@ void TCustomFFmpeg::JoinThread()
         FThread.join();
 }
 
+namespace {
+
+// Gives the pages the C library's allocator holds free back to the system.
+// Not where the address sanitizer's allocator stands in for it: the C
+// library's trim would then walk arenas that were never set up.
+void givePagesBack()
+{
+    if constexpr (!AddressSanitized)
+        ::malloc_trim(0);
+}
+
+}  // namespace
+
 void TCustomFFmpeg::Run()
 {
     FFinished = false;
@@ -240,6 +253,9 @@ void TCustomFFmpeg::Run()
     FOutputConverter.reset();
     FOutputHookFrame.reset();
     UninitOpts(FLibavOpts);
+    // The allocator keeps what a running task frees for its next buffers
+    // (FFLoadInitialization); an ended task needs none of it.
+    givePagesBack();
     guarded([this] { DeliverTerminate(); });
     // Completes a library line left without its end.
     ff::av_log(nullptr, AV_LOG_QUIET, "%s", "");
@@ -404,19 +420,6 @@ void TCustomFFmpeg::resetBuild()
     FVideoHookCount = 0;
     FOptionError.clear();
 }
-
-namespace {
-
-// Gives the pages the C library's allocator holds free back to the system.
-// Not where the address sanitizer's allocator stands in for it: the C
-// library's trim would then walk arenas that were never set up.
-void givePagesBack()
-{
-    if constexpr (!AddressSanitized)
-        ::malloc_trim(0);
-}
-
-}  // namespace
 
 void TCustomFFmpeg::Reopen(bool createOutputs)
 {
