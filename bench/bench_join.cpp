@@ -8,7 +8,8 @@
 //
 // 200 clips and one round unless given; with several rounds the two sides
 // take turns and each figure is the median of its rounds, which steadies
-// them on a busy machine. The join should stay within 64 MiB of the tool's
+// them on a busy machine; the CPU time is checked by the median of the
+// rounds' own ratios. The join should stay within 64 MiB of the tool's
 // peak memory and 1.05 times its CPU time, and run no more threads than one
 // input's decoders and the encoders need, however many clips there are.
 //
@@ -230,11 +231,23 @@ int main(int argc, char** argv)
     toolCommand.push_back(toolOut);
     std::printf("options: output \"%s\"; %d round(s)\n\n", OutputOptions, rounds);
 
+    // The two sides of a round run one right after the other, each first
+    // in every other round, so that a round's ratio is taken at one state of
+    // the machine; the median of those ratios is the CPU figure checked.
     std::vector<TMeasure> engineRounds, toolRounds;
+    std::vector<double> cpuRatios;
     for (int r = 0; r < rounds; ++r) {
-        engineRounds.push_back(run(engineCommand));
-        toolRounds.push_back(run(toolCommand));
+        if (r % 2 == 0) {
+            engineRounds.push_back(run(engineCommand));
+            toolRounds.push_back(run(toolCommand));
+        } else {
+            toolRounds.push_back(run(toolCommand));
+            engineRounds.push_back(run(engineCommand));
+        }
+        cpuRatios.push_back(engineRounds.back().Cpu / toolRounds.back().Cpu);
     }
+    std::sort(cpuRatios.begin(), cpuRatios.end());
+    const double cpuRatio = cpuRatios[cpuRatios.size() / 2];
     const TMeasure engine = median(engineRounds), tool = median(toolRounds);
     std::printf("%d clips joined\n", count);
     std::printf("  %-22s %10s %10s %8s\n", "", "engine", "ffmpeg", "ratio");
@@ -245,9 +258,11 @@ int main(int argc, char** argv)
     std::printf("  %-22s %10ld %10ld %8.3f\n", "page faults", engine.Faults, tool.Faults,
                 double(engine.Faults) / double(tool.Faults));
     std::printf("  %-22s %10d %10d\n", "threads at most", engine.Threads, tool.Threads);
+    std::printf("  CPU time ratio, the median of the rounds' own: %.3f (%.3f to %.3f)\n", cpuRatio,
+                cpuRatios.front(), cpuRatios.back());
     std::printf("  memory %s 64 MiB of the tool's, CPU time %s 1.05 times the tool's\n",
                 engine.PeakKiB - tool.PeakKiB <= 64 * 1024 ? "within" : "NOT within",
-                engine.Cpu <= 1.05 * tool.Cpu ? "within" : "NOT within");
+                cpuRatio <= 1.05 ? "within" : "NOT within");
     if (!engine.Ok || !tool.Ok)
         std::printf("  (a conversion failed: engine %s, ffmpeg %s)\n", engine.Ok ? "ok" : "FAILED",
                     tool.Ok ? "ok" : "FAILED");
