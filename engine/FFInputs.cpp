@@ -75,9 +75,6 @@ int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputCo
     RegisterInputStreams(o, ic, decoders.data());
     ff::av_dump_format(ic, inputIndex, Utf8FileName(fileName).constData(), 0);
 
-    if (ic->duration != AV_NOPTS_VALUE && ic->duration - o.StartTime > FLongestInputDuration)
-        FLongestInputDuration = ic->duration - o.StartTime;
-
     TSourceFile file;
     file.StreamCount = int(ic->nb_streams);
     file.FirstStream = int(FSourceStreams.size()) - file.StreamCount;
@@ -90,6 +87,15 @@ int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputCo
     file.GivenTSOffset = o.InputTSOffset;
     file.Decoder = std::make_unique<TFFDecoder>(nullptr);
     file.Decoder->AttachFormatContext(ic);
+    // The progress counts towards how long the conversion runs, which the
+    // file's information measured (a transport stream whose clock starts
+    // again part-way runs past what its container states); the container's
+    // length where that is unknown.
+    TFileStreamInfo info;
+    file.Decoder->GetFileStreamInfo(info);
+    const int64_t runs = info.Length >= 0 ? info.Length : ic->duration;
+    if (runs != AV_NOPTS_VALUE && runs - o.StartTime > FLongestInputDuration)
+        FLongestInputDuration = runs - o.StartTime;
     // An input after the first waits while those before it are read (a
     // join reads one at a time): the packets probing buffered for it and
     // its parsers are let go until its reading begins, so that a long list

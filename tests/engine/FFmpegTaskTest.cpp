@@ -508,3 +508,53 @@ TEST_F(FFmpegTaskTest, StreamsFoundWhileProbingAreDecoded)
 }
 
 }  // namespace
+
+// The total a task's progress counts towards is how long its conversion
+// runs: a recording whose clock starts at 10 s lasts its 10 s, not the 20 s
+// its container counts from the clock's zero, and a transport stream of two
+// 3 s ones joined end to end lasts 6 s, not the 3 s its restarted clock
+// gives. The last report's share of it is then the whole.
+TEST_F(FFmpegTaskTest, TheProgressTotalIsHowLongTheConversionRuns)
+{
+    const QStringList sources = {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("testsrc=s=64x48:r=25:d=%1"), QStringLiteral("-f"),
+                                 QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=%1")};
+    const auto make = [&](const QString& seconds, const QStringList& options, const String& name) {
+        QStringList args = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+        for (const QString& a : sources)
+            args << (a.contains(QLatin1String("%1")) ? a.arg(seconds) : a);
+        tool(QStringLiteral("ffmpeg"), args + options + QStringList{name});
+        return QFileInfo(name).size() > 0;
+    };
+    const String late = path("late.mkv"), part = path("part.ts"), joined = path("joined.ts");
+    ASSERT_TRUE(make(QStringLiteral("10"),
+                     {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp2"),
+                      QStringLiteral("-output_ts_offset"), QStringLiteral("10")},
+                     late));
+    ASSERT_TRUE(make(QStringLiteral("3"),
+                     {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-c:a"), QStringLiteral("mp2")},
+                     part));
+    const QByteArray bytes = readAll(part);
+    writeFile(joined, bytes + bytes);
+
+    const struct {
+        const char* Name;
+        String Input;
+        double Seconds;
+    } cases[] = {{"late clock", late, 10.0}, {"clock started again", joined, 6.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int64_t total = -1, current = -1;
+        const TRunResult r = convert(c.Input, "-c:v mpeg1video -c:a mp2 -threads 1", path("out.mpg"), [&](TTestTask& task) {
+            task.SetProgressInterval(0);
+            task.OnProgress = TProgressEvent::FromFunction(
+                [&](TObject*, int, int, int, float, float, int64_t, int64_t now, int64_t all) {
+                    current = now;
+                    total = all;
+                });
+        });
+        ASSERT_FALSE(r.Failed) << r.Error.toStdString();
+        EXPECT_NEAR(double(total) / 1e6, c.Seconds, 0.2);
+        EXPECT_NEAR(double(current) / double(total), 1.0, 0.05) << current << " of " << total;
+    }
+}
