@@ -224,10 +224,10 @@ void FFLoadInitialization()
     // of every input of a join. The C library's allocator would give such
     // pages back to the system whenever its free top grows past a threshold
     // it learns from the largest buffers freed so far, and every buffer
-    // taken again would then cost a page fault per page touched; for a join
-    // of 200 short inputs that was more than half of all the faults and about
-    // a tenth of the conversion's processor time. The thresholds are set where its own
-    // rule would end for the largest buffers (32 MiB, and twice that for
+    // taken again would then cost a page fault per page touched: for a join
+    // of 200 short inputs, more than half of all the faults and about a
+    // tenth of the conversion's processor time. The thresholds are set where
+    // its own rule ends for the largest buffers (32 MiB, and twice that for
     // the free top). An ended task gives its free pages back at once
     // (TCustomFFmpeg::Run). The sanitizers bring allocators of their own.
     if constexpr (!AddressSanitized && !ThreadSanitized) {
