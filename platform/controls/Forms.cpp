@@ -305,6 +305,8 @@ void TCustomForm::fitConstraintsTo(const TRect& Work, const TRect& M)
     if (fit.X == FWorkAreaFit.X && fit.Y == FWorkAreaFit.Y)
         return;
     FWorkAreaFit = fit;
+    if (WindowState() == wsMaximized && (fit.X > 0 || fit.Y > 0))
+        FMaximizeThroughFit = true;
     // The window system hears the lower minimum before the size that needs it.
     if (HandleAllocated())
         applySizeLimits();
@@ -959,6 +961,7 @@ void TCustomForm::SetWindowState(TWindowState Value)
     }
     if (Value == wsMinimized && current != wsMinimized)
         FStateBeforeMinimize = current;
+    FMaximizeThroughFit = false;
     FWindowState = Value;
     if (FShown)
         applyWindowState();
@@ -1096,6 +1099,16 @@ void TCustomForm::followReportedState()
     const TWindowState reported = maximized ? wsMaximized : wsNormal;
     if (reported == FWindowState)
         return;
+    // A window manager that had held the maximised window at its minimum,
+    // wider or taller than a smaller screen's area, may end the maximise
+    // when that minimum comes down (fluxbox does, when it fitted the window
+    // before the program heard of the smaller screen): the window is asked
+    // maximised again, and the manager fits it to the area.
+    if (reported == wsNormal && FMaximizeThroughFit) {
+        FMaximizeThroughFit = false;
+        setToolkitStates(Qt::WindowMaximized);
+        return;
+    }
     // The window manager places the window itself, and may have done so
     // already, in more than one step: the form asks no size of its own in
     // the middle of the maximise (a window manager takes an undecorated
@@ -1714,6 +1727,11 @@ void TCustomForm::BoundsChanged(bool Moved, bool Resized)
         return;
     }
     TWinControl::BoundsChanged(Moved, Resized);
+    if (Resized && FMaximizeThroughFit && WindowState() == wsMaximized) {
+        const TRect m = MaximizedBounds();
+        if (Width() == m.Width() && Height() == m.Height())
+            FMaximizeThroughFit = false;
+    }
     // A minimum held down while the window was maximised or minimised
     // comes back with its next size.
     if (Resized && HandleAllocated() && Parent() == nullptr) {

@@ -262,6 +262,11 @@ private:
     std::unique_ptr<TActiveWindowWatch> FActiveWatch;
     bool FStateAsked = false;
     bool FAskedMaximized = false;
+    // A maximised window's minimum came down for a smaller work area and
+    // the manager has not fitted the window to it yet: an end of the
+    // maximise it reports meanwhile is its answer to the minimum, not the
+    // user's.
+    bool FMaximizeThroughFit = false;
     bool FAltAlone = false;  // Alt is down and no other key came since
     bool FFramed = false;  // the frame is known: shown once, or a frame of its own came
     int FAskedWidth = -1;  // the size the program asked before that
