@@ -491,6 +491,42 @@ TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaxim
         << "the double click did not restore: " << whereIs(main) << states();
 }
 
+// The main window maximised, the screen shrinks to 800x600 (narrower than
+// the window's minimum width) while the program is busy and does not
+// answer, so that the window manager fits the window before the program
+// hears of the smaller screen: once the program answers again, the window
+// fills the new work area and is still maximised for the manager.
+TEST_F(ScreenShrinkX11, AMaximisedWindowFitsAScreenThatShrankWhileTheProgramWasBusy)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const auto fills = [&] {
+        const QRect work = X.WorkArea(), f = frame(main);
+        return f.width() >= work.width() - snap && f.height() >= work.height() - snap && work.contains(f);
+    };
+    const auto maximisedForTheManager = [&] {
+        const QStringList states = X.States(main);
+        return !X.WindowManagerRunning()
+               || (states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+                   && states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")));
+    };
+    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::Click(2));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager(); }, 5000))
+        << "not maximised: " << whereIs(main);
+    ASSERT_TRUE(standsStill(main)) << whereIs(main);
+    const QRect before = frame(main);
+    const pid_t pid = pid_t(FProgram.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const bool shrunk = screen.Set(QSize(800, 600));
+    // The manager's own fit (where it makes one) while the program is busy.
+    xpointer::WaitFor([&] { return frame(main) != before && standsStill(main); }, moveLimitMs);
+    const QRect byTheManager = frame(main);
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(shrunk) << "the screen did not shrink";
+    EXPECT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager() && standsStill(main); }, moveLimitMs))
+        << "not maximised on the small screen: " << whereIs(main) << "; the manager had put it at "
+        << describe(byTheManager) << "; states " << X.States(main).join(u' ').toStdString();
+}
+
 // After the screen shrank to 1024x768 and grew again, or turned and turned
 // back, three times over, the main window's caption dragged with the
 // pointer moves the window by as much as the pointer went, each time. A window manager
