@@ -254,6 +254,22 @@ protected:
         EXPECT_TRUE(done) << "a caption button is off the screen, at " << describe(off) << "; " << whereIs(Id);
         return done && places.size() >= 3;
     }
+    // True when the window's frame fills the work area (within a snap) and
+    // lies inside it.
+    bool fillsWorkArea(uint32_t Id) const
+    {
+        const QRect work = X.WorkArea(), f = frame(Id);
+        return f.width() >= work.width() - snap && f.height() >= work.height() - snap && work.contains(f);
+    }
+    // True when the window manager has the window maximised both ways (and
+    // always without one).
+    bool maximisedForManager(uint32_t Id) const
+    {
+        const QStringList states = X.States(Id);
+        return !X.WindowManagerRunning()
+               || (states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+                   && states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")));
+    }
     std::string whereIs(uint32_t Id) const
     {
         return "it stands at " + describe(frame(Id)) + " in a work area of " + describe(X.WorkArea());
@@ -363,10 +379,7 @@ TEST_F(ScreenShrinkX11, AMaximisedWindowRestoredAfterTheShrinkComesBackInside)
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_NO_FATAL_FAILURE(toCorner(true, true));
     const QSize normal = frame(main).size();
-    const auto fills = [&] {
-        const QRect work = X.WorkArea(), f = frame(main);
-        return f.width() >= work.width() - snap && f.height() >= work.height() - snap && work.contains(f);
-    };
+    const auto fills = [&] { return fillsWorkArea(main); };
     // The caption double-clicked maximises the window, and again restores it.
     ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::Click(2));
     ASSERT_TRUE(xpointer::WaitFor(fills, 5000)) << "not maximised: " << whereIs(main);
@@ -449,16 +462,8 @@ TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaxim
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     const QRect normal = X.Window(main).Area;
-    const auto fills = [&] {
-        const QRect work = X.WorkArea(), f = frame(main);
-        return f.width() >= work.width() - snap && f.height() >= work.height() - snap && work.contains(f);
-    };
-    const auto maximisedForTheManager = [&] {
-        const QStringList states = X.States(main);
-        return !X.WindowManagerRunning()
-               || (states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
-                   && states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")));
-    };
+    const auto fills = [&] { return fillsWorkArea(main); };
+    const auto maximisedForTheManager = [&] { return maximisedForManager(main); };
     const auto states = [&] { return "; states " + X.States(main).join(u' ').toStdString(); };
     const auto button = [&] {
         const QList<QRect> places = captionButtonPlaces(X.Window(main).Area.width(), 1);
@@ -499,16 +504,8 @@ TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaxim
 TEST_F(ScreenShrinkX11, AMaximisedWindowFitsAScreenThatShrankWhileTheProgramWasBusy)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    const auto fills = [&] {
-        const QRect work = X.WorkArea(), f = frame(main);
-        return f.width() >= work.width() - snap && f.height() >= work.height() - snap && work.contains(f);
-    };
-    const auto maximisedForTheManager = [&] {
-        const QStringList states = X.States(main);
-        return !X.WindowManagerRunning()
-               || (states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
-                   && states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")));
-    };
+    const auto fills = [&] { return fillsWorkArea(main); };
+    const auto maximisedForTheManager = [&] { return maximisedForManager(main); };
     ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::Click(2));
     ASSERT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager(); }, 5000))
         << "not maximised: " << whereIs(main);
