@@ -305,7 +305,7 @@ void TCustomForm::fitConstraintsTo(const TRect& Work, const TRect& M)
     if (fit.X == FWorkAreaFit.X && fit.Y == FWorkAreaFit.Y)
         return;
     FWorkAreaFit = fit;
-    if (WindowState() == wsMaximized && (fit.X > 0 || fit.Y > 0))
+    if (WindowState() == wsMaximized && (fit.X > 0 || fit.Y > 0) && !fillsMaximizedBounds())
         FMaximizeThroughFit = true;
     // The window system hears the lower minimum before the size that needs it.
     if (HandleAllocated())
@@ -1399,6 +1399,12 @@ void TCustomForm::SetCustomFrame(bool Value)
     Realign();
 }
 
+bool TCustomForm::fillsMaximizedBounds() const
+{
+    const TRect m = MaximizedBounds();
+    return Width() == m.Width() && Height() == m.Height();
+}
+
 void TCustomForm::fillMaximizedBounds()
 {
     // A window manager sizes a window it knows maximised itself, to the
@@ -1727,11 +1733,8 @@ void TCustomForm::BoundsChanged(bool Moved, bool Resized)
         return;
     }
     TWinControl::BoundsChanged(Moved, Resized);
-    if (Resized && FMaximizeThroughFit && WindowState() == wsMaximized) {
-        const TRect m = MaximizedBounds();
-        if (Width() == m.Width() && Height() == m.Height())
-            FMaximizeThroughFit = false;
-    }
+    if (Resized && FMaximizeThroughFit && WindowState() == wsMaximized && fillsMaximizedBounds())
+        FMaximizeThroughFit = false;
     // A minimum held down while the window was maximised or minimised
     // comes back with its next size.
     if (Resized && HandleAllocated() && Parent() == nullptr) {

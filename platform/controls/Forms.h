@@ -297,6 +297,7 @@ private:
     void followReportedState();
     void rememberNormalBounds();
     // Fills the maximised area, unless a window manager does it.
+    bool fillsMaximizedBounds() const;  // the window has the maximised bounds' size
     void fillMaximizedBounds();
     void watchReportedState();
     // The window manager started (Named) or stopped naming the window the
