@@ -510,10 +510,10 @@ TEST_F(FFmpegTaskTest, StreamsFoundWhileProbingAreDecoded)
 }  // namespace
 
 // The total a task's progress counts towards is how long its conversion
-// runs: a recording whose clock starts at 10 s lasts its 10 s, not the 20 s
-// its container counts from the clock's zero, and a transport stream of two
-// 3 s ones joined end to end lasts 6 s, not the 3 s its restarted clock
-// gives. The last report's share of it is then the whole.
+// runs: a recording whose clock starts at 10 s lasts its 10 s, and a
+// transport stream of two 3 s ones joined end to end lasts 6 s, not the 3 s
+// its container states from its restarted clock. The last report's share
+// of it is then the whole.
 TEST_F(FFmpegTaskTest, TheProgressTotalIsHowLongTheConversionRuns)
 {
     const QStringList sources = {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
