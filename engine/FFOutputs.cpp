@@ -261,7 +261,9 @@ int TCustomFFmpeg::chooseStreams(TFileOptions& o, AVFormatContext* oc, int onlyI
         return -1;
     // A join whose first input has no sound takes that of the first later
     // input that has: the output's sound starts in silence instead of the
-    // sound of every input being lost.
+    // sound of every input being lost. Copied sound cannot start in
+    // silence: such a join has no sound, and the later inputs' sound stays
+    // unmapped.
     const auto kind = [this](const TStreamChoice& c) {
         return FSourceStreams[size_t(c.Source)].Stream->codecpar->codec_type;
     };
@@ -282,6 +284,8 @@ int TCustomFFmpeg::chooseStreams(TFileOptions& o, AVFormatContext* oc, int onlyI
         }
     }
     for (const TStreamChoice& c : chosen) {
+        if (onlyInput >= 0 && FSourceStreams[size_t(c.Source)].FileIndex != onlyInput && copiesNextSound(o, oc))
+            continue;
         const int created = int(FTargetStreams.size());
         switch (FSourceStreams[size_t(c.Source)].Stream->codecpar->codec_type) {
         case AVMEDIA_TYPE_VIDEO: CreateVideoStream(o, oc); break;
@@ -295,6 +299,27 @@ int TCustomFFmpeg::chooseStreams(TFileOptions& o, AVFormatContext* oc, int onlyI
         FSourceStreams[size_t(c.Source)].Discard = false;
     }
     return 0;
+}
+
+bool TCustomFFmpeg::copiesNextSound(TFileOptions& o, AVFormatContext* oc)
+{
+    // The options match a stream by its kind and its place among the
+    // output's streams: asked of a stand-in output holding the streams made
+    // so far and the sound after them, they give the codec that sound
+    // would get.
+    TAVOutputContextPtr standIn(ff::avformat_alloc_context());
+    if (!standIn)
+        RaiseError(LoadResString(SCouldNotAllocStream));
+    AVStream* sound = nullptr;
+    for (unsigned i = 0; i <= oc->nb_streams; ++i) {
+        sound = ff::avformat_new_stream(standIn.get(), nullptr);
+        if (!sound)
+            RaiseError(LoadResString(SCouldNotAllocStream));
+        sound->codecpar->codec_type = i < oc->nb_streams ? oc->streams[i]->codecpar->codec_type : AVMEDIA_TYPE_AUDIO;
+    }
+    AnsiString name;
+    MatchPerStreamOpt(o.CodecNames, standIn.get(), sound, name);
+    return name == "copy";
 }
 
 int TCustomFFmpeg::AddJoinOutput(TFileOptions& o, AVFormatContext* oc, int firstStream, int input)
@@ -373,14 +398,8 @@ int TCustomFFmpeg::Join(TFileOptions& o, AVFormatContext* oc, int firstStream)
         TTargetStream& ost = FTargetStreams[j];
         if (ost.Source < 0)
             continue;
-        // Sound taken from a later input is silence before it; copied
-        // sound cannot be.
+        // Sound taken from a later input is silence before it.
         const int from = FSourceStreams[size_t(ost.Source)].FileIndex;
-        if (from > 0 && ost.Copy) {
-            FLastErrorText = LoadResStringFmt(SJoinMissingStream, {0, String::fromUtf8(FSourceFiles[0].Context->url),
-                                                                   MediaTypeName(AVMEDIA_TYPE_AUDIO).toLower()});
-            return -1;
-        }
         ost.JoinSources.assign(size_t(from), -1);
         ost.JoinSources.push_back(ost.Source);
     }

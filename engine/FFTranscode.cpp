@@ -44,23 +44,31 @@ bool indexPastEnd(AVFormatContext* ic, int64_t size)
     return false;
 }
 
+// The input's bytes for the container peeks.
+TCutReadAt bytesOf(AVIOContext* pb)
+{
+    return [pb](int64_t pos, uint8_t* data, int count) {
+        return ff::avio_seek(pb, pos, SEEK_SET) == pos && ff::avio_read(pb, data, count) == count;
+    };
+}
+
+// The size of the input's file; 0 where it is unknown (the input cannot
+// seek).
+int64_t fileSizeOf(const AVFormatContext* ic)
+{
+    return ic->pb ? std::max<int64_t>(0, ff::avio_size(ic->pb)) : 0;
+}
+
 // Whether what the container says of itself places data past the file's
 // end: the demuxers end such a file quietly.
 bool endsCutShort(AVFormatContext* ic)
 {
-    AVIOContext* pb = ic->pb;
-    if (!pb)
-        return false;
-    // Unknown where the input cannot seek.
-    const int64_t size = ff::avio_size(pb);
+    const int64_t size = fileSizeOf(ic);
     if (size <= 0)
         return false;
     if (indexPastEnd(ic, size))
         return true;
-    const TCutReadAt readAt = [pb](int64_t pos, uint8_t* data, int count) {
-        return ff::avio_seek(pb, pos, SEEK_SET) == pos && ff::avio_read(pb, data, count) == count;
-    };
-    return containerPastEnd(ic->iformat->name, readAt, size);
+    return containerPastEnd(ic->iformat->name, bytesOf(ic->pb), size);
 }
 
 }  // namespace
@@ -279,6 +287,11 @@ int64_t TCustomFFmpeg::statedLength(const TSourceFile& input) const
     // too; its track lengths are the edited ones, and an MP4 cut after its
     // header keeps them.
     const bool countsEdited = std::string_view(ic->iformat->name).starts_with("mov,");
+    // An MP4 written in fragments indexes each in its own header: its
+    // track lengths are only as long as the fragments read.
+    const int64_t size = countsEdited ? fileSizeOf(ic) : 0;
+    if (size > 0 && mp4InFragments(bytesOf(ic->pb), size))
+        return -1;
     int64_t end = AV_NOPTS_VALUE;
     bool allRead = true;
     for (int i = 0; i < input.StreamCount; ++i) {

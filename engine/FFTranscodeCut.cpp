@@ -158,44 +158,144 @@ bool riffPastEnd(const TCutReadAt& readAt, int64_t size)
     return false;
 }
 
-// An MP4 is a chain of boxes that state their sizes (the last may reach
-// to the end unsized): one reaching past the file's end tells a cut file,
-// whether its index came first or it was written in fragments.
-bool boxPastEnd(const TCutReadAt& readAt, int64_t size)
+namespace {
+
+// Box types are four letters, digits or spaces.
+bool isBoxType(const uint8_t* type)
+{
+    return std::all_of(type, type + 4, [](uint8_t c) {
+        return c == ' ' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+bool hasType(const uint8_t* type, const char* name)
+{
+    return std::equal(type, type + 4, name);
+}
+
+int64_t bigEndian32(const uint8_t* bytes)
+{
+    return int64_t(bytes[0]) << 24 | int64_t(bytes[1]) << 16 | int64_t(bytes[2]) << 8 | bytes[3];
+}
+
+// How a walk of an MP4's top-level boxes ended.
+enum class TBoxWalkEnd {
+    Whole,         // on the file's end, after a whole box
+    Stopped,       // where the visitor asked
+    InHeader,      // with the file ending in a box's header
+    PastEnd,       // at a box that reaches past the file's end
+    NotUnderstood  // at bytes that are no box, a box sized to the end, or too many boxes
+};
+
+// Walks the MP4's top-level boxes from the file's start, handing the
+// visitor each box that lies wholly inside the file: its type, where it
+// starts, the length of its header and its whole length. The visitor
+// returns false to stop the walk.
+TBoxWalkEnd walkBoxes(const TCutReadAt& readAt, int64_t size,
+                      const std::function<bool(const uint8_t* type, int64_t pos, int header, int64_t length)>& visit)
 {
     int64_t pos = 0;
     for (int n = 0; n < MaxBoxes && pos < size; ++n) {
         uint8_t box[8];
         if (!readInside(readAt, size, pos, box, 8))
-            return n > 0;  // the file ends in a box's header
-        // Box types are four letters, digits or spaces.
-        if (!std::all_of(box + 4, box + 8, [](uint8_t c) {
-                return c == ' ' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-            }))
-            return false;
-        int64_t length = int64_t(box[0]) << 24 | int64_t(box[1]) << 16 | int64_t(box[2]) << 8 | box[3];
+            return n > 0 ? TBoxWalkEnd::InHeader : TBoxWalkEnd::NotUnderstood;
+        if (!isBoxType(box + 4))
+            return TBoxWalkEnd::NotUnderstood;
+        int64_t length = bigEndian32(box);
+        int header = 8;
         if (length == 0)  // to the end
-            return false;
+            return TBoxWalkEnd::NotUnderstood;
         if (length == 1) {
             // A 64-bit size follows the type.
-            if (!readInside(readAt, size, pos + 8, box, 8))
-                return true;
-            uint64_t large = 0;
-            for (const uint8_t byte : box)
-                large = large << 8 | byte;
-            if (large < 16)
-                return false;
-            if (large > uint64_t(size - pos))
-                return true;
-            length = int64_t(large);
+            uint8_t large[8];
+            if (!readInside(readAt, size, pos + 8, large, 8))
+                return TBoxWalkEnd::PastEnd;
+            uint64_t value = 0;
+            for (const uint8_t byte : large)
+                value = value << 8 | byte;
+            if (value < 16)
+                return TBoxWalkEnd::NotUnderstood;
+            if (value > uint64_t(size - pos))
+                return TBoxWalkEnd::PastEnd;
+            length = int64_t(value);
+            header = 16;
         } else if (length < 8) {
-            return false;
+            return TBoxWalkEnd::NotUnderstood;
         }
         if (length > size - pos)
-            return true;
+            return TBoxWalkEnd::PastEnd;
+        if (!visit(box + 4, pos, header, length))
+            return TBoxWalkEnd::Stopped;
         pos += length;
     }
+    return pos == size ? TBoxWalkEnd::Whole : TBoxWalkEnd::NotUnderstood;
+}
+
+// Whether the movie box of that length at pos, wholly inside the file,
+// announces fragments (holds an mvex box): its own sample index then
+// covers at most their start.
+bool announcesFragments(const TCutReadAt& readAt, int64_t size, int64_t pos, int header, int64_t length)
+{
+    const int64_t end = pos + length;
+    pos += header;
+    // Every step moves at least eight bytes on, inside the box.
+    while (pos <= end - 8) {
+        uint8_t box[8];
+        if (!readInside(readAt, size, pos, box, 8) || !isBoxType(box + 4))
+            return false;
+        if (hasType(box + 4, "mvex"))
+            return true;
+        // Writers size the boxes inside the movie box in 32 bits.
+        const int64_t child = bigEndian32(box);
+        if (child < 8 || child > end - pos)
+            return false;
+        pos += child;
+    }
     return false;
+}
+
+}  // namespace
+
+// An MP4 is a chain of boxes that state their sizes (the last may reach
+// to the end unsized): one reaching past the file's end tells a cut file,
+// whether its index came first or it was written in fragments. A file
+// that ends in a box's header was cut, unless a movie box that indexes
+// every sample came before: what follows its boxes then is too short to
+// be one, and the samples are all there (their places in the index are
+// checked apart).
+bool boxPastEnd(const TCutReadAt& readAt, int64_t size)
+{
+    int64_t moovAt = -1, moovLength = 0;
+    int moovHeader = 0;
+    bool fragments = false;
+    const TBoxWalkEnd end = walkBoxes(readAt, size, [&](const uint8_t* type, int64_t pos, int header, int64_t length) {
+        if (hasType(type, "moof"))
+            fragments = true;
+        if (hasType(type, "moov")) {
+            moovAt = pos;
+            moovHeader = header;
+            moovLength = length;
+        }
+        return true;
+    });
+    if (end == TBoxWalkEnd::InHeader)
+        return moovAt < 0 || fragments || announcesFragments(readAt, size, moovAt, moovHeader, moovLength);
+    return end == TBoxWalkEnd::PastEnd;
+}
+
+bool mp4InFragments(const TCutReadAt& readAt, int64_t size)
+{
+    bool fragments = false;
+    walkBoxes(readAt, size, [&](const uint8_t* type, int64_t pos, int header, int64_t length) {
+        if (hasType(type, "moof"))
+            fragments = true;
+        else if (hasType(type, "moov"))
+            fragments = announcesFragments(readAt, size, pos, header, length);
+        else
+            return true;
+        return false;
+    });
+    return fragments;
 }
 
 // A transport stream is a run of fixed-size packets (of 188, 192 or 204

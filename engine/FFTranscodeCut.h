@@ -16,6 +16,10 @@ bool segmentPastEnd(const TCutReadAt& readAt, int64_t size);
 bool riffPastEnd(const TCutReadAt& readAt, int64_t size);
 // An MP4 whose chain of boxes reaches past the file's end.
 bool boxPastEnd(const TCutReadAt& readAt, int64_t size);
+// An MP4 written in fragments, each with its own index: its header states
+// no length of the whole. Told by its movie box, or by a fragment met
+// before it.
+bool mp4InFragments(const TCutReadAt& readAt, int64_t size);
 // A transport stream whose last packet reaches past the file's end.
 bool lastPacketCut(const TCutReadAt& readAt, int64_t size);
 // A program stream whose last pack reaches past the file's end.

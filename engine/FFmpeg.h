@@ -727,6 +727,8 @@ private:
     void flushFilteredFrames(int sourceIndex, TTargetStream& ost, float quality);
     void pushCopyPicture(TTargetStream& ost);
     int chooseStreams(TFileOptions& o, AVFormatContext* oc, int onlyInput = -1);
+    // Whether the options copy the sound stream made next for the output.
+    bool copiesNextSound(TFileOptions& o, AVFormatContext* oc);
     int copyMetadata(TFileOptions& o, AVFormatContext* oc, int fileIndex);
     int prepareStream(TTargetStream& ost);
     int prepareAudioStream(TTargetStream& ost);

@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         };
         for (const char* format : {"matroska,webm", "avi", "mpegts", "mpeg", "mov,mp4,m4a,3gp,3g2,mj2"})
             containerPastEnd(format, readAt, fileSize);
+        mp4InFragments(readAt, fileSize);
     }
     return 0;
 }

@@ -53,16 +53,22 @@ inline QByteArray FuzzTsPackets(int APacket, int ACount)
     return bytes;
 }
 
+// An MP4 box of the type holding the content (boxes, as a rule).
+inline QByteArray FuzzBoxOf(const char* AType, const QByteArray& AContent)
+{
+    const int length = int(AContent.size()) + 8;
+    return FuzzBytes({0, 0, length >> 8 & 0xFF, length & 0xFF}) + QByteArray(AType, 4) + AContent;
+}
+
 // An MP4 box of the type with as many bytes of content; a 64-bit size
 // when ALarge.
 inline QByteArray FuzzBox(const char* AType, int AContent, bool ALarge = false)
 {
-    const int length = AContent + (ALarge ? 16 : 8);
-    QByteArray bytes = ALarge ? FuzzBytes({0, 0, 0, 1}) : FuzzBytes({0, 0, length >> 8 & 0xFF, length & 0xFF});
-    bytes += QByteArray(AType, 4);
-    if (ALarge)
-        bytes += FuzzBytes({0, 0, 0, 0, 0, 0, length >> 8 & 0xFF, length & 0xFF});
-    return bytes + QByteArray(AContent, '\x22');
+    if (!ALarge)
+        return FuzzBoxOf(AType, QByteArray(AContent, '\x22'));
+    const int length = AContent + 16;
+    return FuzzBytes({0, 0, 0, 1}) + QByteArray(AType, 4) +
+           FuzzBytes({0, 0, 0, 0, 0, 0, length >> 8 & 0xFF, length & 0xFF}) + QByteArray(AContent, '\x22');
 }
 
 // A program stream pack: its header (MPEG-2 with `AStuffing` bytes, or
@@ -90,8 +96,11 @@ inline std::vector<FuzzContainerFile> FuzzContainerFiles()
     const QByteArray mkv = FuzzMkvHead(FuzzMkvSize8(40)) + QByteArray(40, '\x33');
     const QByteArray avi = FuzzRiff(36) + QByteArray(32, '\x44') + FuzzRiff(36, "AVIX") + QByteArray(32, '\x55');
     const QByteArray mp4 = FuzzBox("ftyp", 8) + FuzzBox("moov", 16) + FuzzBox("mdat", 40, true);
-    const QByteArray fragments = FuzzBox("ftyp", 8) + FuzzBox("moov", 16) + FuzzBox("moof", 12) +
-                                 FuzzBox("mdat", 30) + FuzzBox("moof", 12) + FuzzBox("mdat", 30);
+    const QByteArray indexLast = FuzzBox("ftyp", 8) + FuzzBox("mdat", 40) +
+                                 FuzzBoxOf("moov", FuzzBox("mvhd", 12) + FuzzBoxOf("trak", FuzzBox("tkhd", 12)));
+    const QByteArray fragments = FuzzBox("ftyp", 8) + FuzzBoxOf("moov", FuzzBox("mvhd", 12) + FuzzBox("mvex", 8)) +
+                                 FuzzBox("moof", 12) + FuzzBox("mdat", 30) + FuzzBox("moof", 12) +
+                                 FuzzBox("mdat", 30);
     const QByteArray ps = FuzzPack(true, 2, {{0xBB, 12}, {0xE0, 40}, {0xC0, 20}}) +
                           FuzzPack(true, 0, {{0xE0, 30}, {0xBE, 10}}) + FuzzPack(true, 0, {{0xC0, 24}});
     const QByteArray mpeg1 = FuzzPack(false, 0, {{0xBB, 12}, {0xE0, 40}}) + FuzzPack(false, 0, {{0xC0, 24}});
@@ -103,8 +112,11 @@ inline std::vector<FuzzContainerFile> FuzzContainerFiles()
         {"avi-cut", "avi", avi.left(avi.size() - 10), true},
         {"mp4", movName, mp4, false},
         {"mp4-cut", movName, mp4.left(mp4.size() - 10), true},
+        {"mp4-index-last", movName, indexLast, false},
+        {"mp4-index-last-trailed", movName, indexLast + FuzzBytes({0, 0, 0, 0}), false},
         {"mp4-fragments", movName, fragments, false},
         {"mp4-fragments-cut", movName, fragments.left(fragments.size() - 10), true},
+        {"mp4-fragments-cut-in-header", movName, fragments + FuzzBox("moof", 12).left(5), true},
         {"ts", "mpegts", FuzzTsPackets(188, 5), false},
         {"ts-cut", "mpegts", FuzzTsPackets(188, 5).left(5 * 188 - 94), true},
         {"ts-padded", "mpegts", FuzzTsPackets(188, 5) + QByteArray(100, '\0'), false},

@@ -649,10 +649,11 @@ protected:
 };
 
 // A file cut short is reported however little of it is lost, with the
-// length its container states or, where it states none, as cut; a whole
-// file is not, even where its sound ends a little after its pictures, its
-// time stamps start late, it is two recordings joined end to end, it
-// starts later than its stored pictures, a recorder padded it, or its
+// length its container states or, where it states none (an MP4 written in
+// fragments among them), as cut; a whole file is not, even where its sound
+// ends a little after its pictures, its time stamps start late, it is two
+// recordings joined end to end, it starts later than its stored pictures,
+// a recorder padded it, bytes too few to be a box follow an MP4, or its
 // sound, converted without it, outlasts its pictures.
 TEST_F(FFInputWarningsTest, ACutFileIsReportedAndAWholeOneNot)
 {
@@ -679,6 +680,10 @@ TEST_F(FFInputWarningsTest, ACutFileIsReportedAndAWholeOneNot)
         {"longsound.mkv", "-c:v libx264 -preset ultrafast -c:a aac", soundOutlasts},
         {"longsound.webm", "-c:v libvpx -deadline realtime -cpu-used 8 -c:a libopus", soundOutlasts},
         {"longsound.flv", "-c:v flv -c:a libmp3lame", soundOutlasts},
+        // Written in fragments, each with its own index: the header
+        // states no length.
+        {"fragments.mp4",
+         "-c:v libx264 -preset ultrafast -c:a aac -g 25 -movflags frag_keyframe+empty_moov+default_base_moof"},
     };
     for (const auto& m : made)
         ASSERT_TRUE(make((std::string(m.Sources ? m.Sources : av) + " " + m.Make).c_str(), path(m.File))) << m.File;
@@ -687,6 +692,11 @@ TEST_F(FFInputWarningsTest, ACutFileIsReportedAndAWholeOneNot)
     ASSERT_TRUE(writeBytes(path("joined.ts"), recording + recording));
     // Padded with zeros to a disc's sector, no whole number of packets.
     ASSERT_TRUE(writeBytes(path("padded.ts"), recording + QByteArray(2048 - recording.size() % 2048, '\0')));
+    // Whole MP4s, their index first or last, followed by bytes too few to
+    // be a box.
+    ASSERT_TRUE(writeBytes(path("trailed.mp4"), readBytes(path("whole.mp4")) + QByteArray(4, '\0')));
+    ASSERT_TRUE(
+        writeBytes(path("trailed-index-last.mp4"), readBytes(path("keyed.mp4")) + QByteArray("\x7f\x01\x02", 3)));
 
     const char* const withSound = "-f mpeg -c:v mpeg1video -c:a mp2 -threads 1";
     const char* const noSound = "-f mpeg -c:v mpeg1video -an -threads 1";
@@ -717,6 +727,12 @@ TEST_F(FFInputWarningsTest, ACutFileIsReportedAndAWholeOneNot)
         {"joined.ts", 1000, nullptr},
         {"padded.ts", 1000, nullptr},
         {"edited.mp4", 1000, nullptr},
+        {"trailed.mp4", 1000, nullptr},
+        {"trailed-index-last.mp4", 1000, nullptr},
+        // A file in fragments states no length of its own either.
+        {"fragments.mp4", 1000, nullptr},
+        {"fragments.mp4", 600, ", where the file is cut short"},
+        {"fragments.mp4", 300, ", where the file is cut short"},
         {"longsound.mkv", 1000, nullptr, noSound},
         {"longsound.webm", 1000, nullptr, noSound},
         {"longsound.flv", 1000, nullptr, noSound},

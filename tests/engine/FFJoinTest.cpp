@@ -101,6 +101,38 @@ double largestStep(const std::vector<double>& times)
     return largest;
 }
 
+// The tool's conversion of the clips played from a list one after another,
+// with the options, into output (its list is written beside it); the
+// output's name, empty when the tool failed.
+QString toolListJoin(const QStringList& clips, const QStringList& options, const QString& output)
+{
+    QByteArray list;
+    for (const QString& clip : clips)
+        list += "file '" + clip.toUtf8() + "'\n";
+    QFile listFile(output + QStringLiteral(".list"));
+    EXPECT_TRUE(listFile.open(QIODevice::WriteOnly) && listFile.write(list) == list.size());
+    listFile.close();
+    const vorlane::test::TToolRun tool = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                              QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("concat"),
+                                              QStringLiteral("-safe"), QStringLiteral("0"), QStringLiteral("-i"),
+                                              listFile.fileName()}
+                                      << options << QStringLiteral("-threads") << QStringLiteral("1") << output);
+    EXPECT_TRUE(tool.Finished && tool.ExitCode == 0) << tool.Output.toStdString();
+    return tool.Finished && tool.ExitCode == 0 ? output : QString();
+}
+
+// The kinds of the file's streams in order, as the ffprobe tool lists them.
+std::string streamKinds(const QString& file)
+{
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                    QStringLiteral("stream=codec_type"), QStringLiteral("-of"),
+                                    QStringLiteral("csv=p=0"), file});
+    EXPECT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
+    return QString::fromUtf8(run.Output).simplified().toStdString();
+}
+
 class FFJoinTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -224,7 +256,6 @@ TEST_F(FFJoinTest, SetOutputRefusesAJoinThatWouldLeaveAStreamWithoutSource)
         const char* kind;
     } cases[] = {
         {"join160.avi", "rate12_5.avi", "-c:v mpeg4 -c:a copy", 1, "audio"},
-        {"rate12_5.avi", "join160.avi", "-c:v mpeg4 -c:a copy", 0, "audio"},
         {"join160.avi", "stereo44100.wav", "-c:v mpeg4 -c:a mp2", 1, "video"},
     };
     for (const auto& c : cases) {
@@ -251,6 +282,39 @@ TEST_F(FFJoinTest, SetOutputRefusesAJoinThatWouldLeaveAStreamWithoutSource)
     EXPECT_EQ(encoder.LastError(), QStringLiteral("Cannot join more than one output file."));
     encoder.ClearTasks();
     EXPECT_TRUE(entries().isEmpty()) << entries().join(QLatin1Char(' ')).toStdString();
+}
+
+// Copied sound cannot start in silence: a join whose first clip has no sound
+// joins without sound, as the tool's list of the same files does, whichever
+// way the options name the sound's codec, and the pictures of every clip
+// are there.
+TEST_F(FFJoinTest, CopiedSoundAfterASilentFirstClipLeavesTheJoinWithoutSound)
+{
+    // 2 s of pictures without sound, then twice 1 s with sound.
+    const std::vector<const char*> clips = {"rate12_5.avi", "join160.avi", "join160.avi"};
+    QStringList clipPaths;
+    for (const char* clip : clips)
+        clipPaths << fixture(clip);
+    const QString reference =
+        toolListJoin(clipPaths, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+                                 QStringLiteral("copy")},
+                     path(QStringLiteral("tool.mkv")));
+    ASSERT_FALSE(reference.isEmpty());
+    ASSERT_EQ(streamKinds(reference), "video");
+
+    for (const AnsiString options : {"-c:v mpeg4 -c:a copy", "-c:v mpeg4 -acodec copy", "-c copy -c:v mpeg4",
+                                     "-c:v mpeg4 -c:1 copy"}) {
+        SCOPED_TRACE(options.toStdString());
+        const String output = path("joined.mkv");
+        ASSERT_EQ(convert(clips, options + " -threads 1", output).toStdString(), "");
+        EXPECT_EQ(streamKinds(output), streamKinds(reference));
+        const TPackets out = readPackets(output);
+        // Four seconds at the first clip's 12.5 pictures a second.
+        EXPECT_NEAR(double(out.Video.size()), 50.0, 1.0);
+        EXPECT_GT(largestStep(out.Video), 0) << "video time stamps go back";
+        ASSERT_FALSE(out.Video.empty());
+        EXPECT_NEAR(out.Video.back() + 2 * Frame - out.Video.front(), 4.0, 0.1);
+    }
 }
 
 // A chain that changes the picture size runs on every input as it is; what
@@ -555,21 +619,8 @@ protected:
     // another, to a DVD; its name, empty when the tool failed.
     QString toolJoin(const QStringList& clips)
     {
-        QByteArray list;
-        for (const QString& clip : clips)
-            list += "file '" + clip.toUtf8() + "'\n";
-        QFile listFile(path(QStringLiteral("list.txt")));
-        EXPECT_TRUE(listFile.open(QIODevice::WriteOnly) && listFile.write(list) == list.size());
-        listFile.close();
-        const QString reference = path(QStringLiteral("tool.mpg"));
-        const vorlane::test::TToolRun tool = vorlane::test::RunTool(
-            QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                                       QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("concat"),
-                                       QStringLiteral("-safe"), QStringLiteral("0"), QStringLiteral("-i"),
-                                       listFile.fileName(), QStringLiteral("-target"), QStringLiteral("pal-dvd"),
-                                       QStringLiteral("-threads"), QStringLiteral("1"), reference});
-        EXPECT_TRUE(tool.Finished && tool.ExitCode == 0) << tool.Output.toStdString();
-        return tool.Finished && tool.ExitCode == 0 ? reference : QString();
+        return toolListJoin(clips, {QStringLiteral("-target"), QStringLiteral("pal-dvd")},
+                            path(QStringLiteral("tool.mpg")));
     }
 
     // The engine's join of the clips to a DVD: the task's total duration

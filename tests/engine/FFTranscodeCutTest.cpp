@@ -40,20 +40,21 @@ struct TVirtualFile {
 // Far more reads than a sound answer needs for any file.
 constexpr int ReadLimit = 1 << 20;
 
-// Asks the format's peek about the file through a reader that fails the
-// test for every request outside the file, and gives up after ReadLimit.
-bool pastEnd(const char* format, const TVirtualFile& file)
+// Asks a peek (named `what`) about the file through a reader that fails
+// the test for every request outside the file, and gives up after
+// ReadLimit.
+bool ask(const char* what, const TVirtualFile& file, const std::function<bool(const TCutReadAt&, int64_t)>& peek)
 {
     const int64_t size = file.size();
     int reads = 0;
     const TCutReadAt readAt = [&](int64_t pos, uint8_t* data, int count) {
         if (++reads > ReadLimit) {
             if (reads == ReadLimit + 1)
-                ADD_FAILURE() << format << ": more than " << ReadLimit << " reads of a file of " << size << " bytes";
+                ADD_FAILURE() << what << ": more than " << ReadLimit << " reads of a file of " << size << " bytes";
             return false;
         }
         if (pos < 0 || count <= 0 || count > 8 || pos > size - count) {
-            ADD_FAILURE() << format << ": read of " << count << " bytes at " << pos << " in a file of " << size
+            ADD_FAILURE() << what << ": read of " << count << " bytes at " << pos << " in a file of " << size
                           << " bytes";
             return false;
         }
@@ -61,7 +62,26 @@ bool pastEnd(const char* format, const TVirtualFile& file)
             data[i] = file.at(pos + i);
         return true;
     };
-    return containerPastEnd(format, readAt, size);
+    return peek(readAt, size);
+}
+
+bool pastEnd(const char* format, const TVirtualFile& file)
+{
+    return ask(format, file,
+               [format](const TCutReadAt& readAt, int64_t size) { return containerPastEnd(format, readAt, size); });
+}
+
+bool inFragments(const TVirtualFile& file)
+{
+    return ask("fragments", file, mp4InFragments);
+}
+
+// An MP4's movie box with its header and a track; announcing fragments
+// (holding an mvex box after the track) when asked.
+QByteArray movieBox(bool fragments)
+{
+    return FuzzBoxOf("moov", FuzzBox("mvhd", 12) + FuzzBoxOf("trak", FuzzBox("tkhd", 12)) +
+                                 (fragments ? FuzzBoxOf("mvex", FuzzBox("trex", 24)) : QByteArray()));
 }
 
 // The head of a Matroska file: 5 + 4 + 4 + 8 bytes before the segment.
@@ -146,6 +166,20 @@ TEST(FFTranscodeCutTest, HandMadeHeadsGiveTheirKnownAnswers)
          true},
         {"boxes, cut in a box's header", "mov,mp4,m4a,3gp,3g2,mj2", {FuzzBox("ftyp", 8) + FuzzBox("moof", 8).left(5)},
          true},
+        // Bytes too few to be a box after a movie box that indexes every
+        // sample are no cut; after fragments they are the next one's
+        // header, cut.
+        {"the index first, then four bytes", "mov,mp4,m4a,3gp,3g2,mj2",
+         {FuzzBox("ftyp", 8) + movieBox(false) + FuzzBox("mdat", 100) + FuzzBytes({0, 0, 0, 0})}, false},
+        {"the index last, then seven bytes", "mov,mp4,m4a,3gp,3g2,mj2",
+         {FuzzBox("ftyp", 8) + FuzzBox("mdat", 100) + movieBox(false) + QByteArray("\x7f\x01\x02\x03" "abc", 7)},
+         false},
+        {"fragments announced, cut in a box's header", "mov,mp4,m4a,3gp,3g2,mj2",
+         {FuzzBox("ftyp", 8) + movieBox(true) + FuzzBox("moof", 12) + FuzzBox("mdat", 30) + FuzzBox("moof", 8).left(5)},
+         true},
+        {"a fragment, then a movie box that announces none, cut in a box's header", "mov,mp4,m4a,3gp,3g2,mj2",
+         {FuzzBox("ftyp", 8) + FuzzBox("moof", 12) + FuzzBox("mdat", 30) + movieBox(false) + FuzzBytes({0, 0, 0})},
+         true},
         {"a 64-bit size, cut", "mov,mp4,m4a,3gp,3g2,mj2", {FuzzBox("ftyp", 8) + FuzzBox("mdat", 100, true).left(90)},
          true},
         {"a last box sized to the end", "mov,mp4,m4a,3gp,3g2,mj2",
@@ -164,6 +198,35 @@ TEST(FFTranscodeCutTest, HandMadeHeadsGiveTheirKnownAnswers)
         EXPECT_EQ(pastEnd(c.Format, c.File), c.Cut) << c.Name;
 }
 
+// An MP4 written in fragments states no length of the whole: its movie
+// box announces them, or a fragment comes first.
+TEST(FFTranscodeCutTest, AnMp4InFragmentsIsToldByItsMovieBox)
+{
+    const struct {
+        const char* Name;
+        TVirtualFile File;
+        bool Fragments;
+    } cases[] = {
+        {"the index first", {FuzzBox("ftyp", 8) + movieBox(false) + FuzzBox("mdat", 100)}, false},
+        {"the index last", {FuzzBox("ftyp", 8) + FuzzBox("mdat", 100) + movieBox(false)}, false},
+        {"fragments announced", {FuzzBox("ftyp", 8) + movieBox(true) + FuzzBox("moof", 12) + FuzzBox("mdat", 30)},
+         true},
+        {"fragments announced, no fragment left", {FuzzBox("ftyp", 8) + movieBox(true)}, true},
+        {"a fragment first", {FuzzBox("ftyp", 8) + FuzzBox("moof", 12) + FuzzBox("mdat", 30)}, true},
+        {"fragments announced in a movie box cut short", {FuzzBox("ftyp", 8) + movieBox(true).chopped(4)}, false},
+        {"a box in the movie box larger than it",
+         {FuzzBox("ftyp", 8) + FuzzBoxOf("moov", FuzzBytes({0, 0, 1, 0}) + "mvhd" + FuzzBox("mvex", 8))}, false},
+        {"a box sized to the end before the movie box",
+         {FuzzBox("ftyp", 8) + FuzzBox("mdat", 8).replace(0, 4, QByteArray(4, 0)) + movieBox(true)}, false},
+        {"a movie box past a terabyte of free boxes",
+         {FuzzBox("free", 0), int64_t(1) << 40, FuzzBox("free", 0)}, false},
+        {"no boxes", {QByteArray("not a box at all")}, false},
+        {"empty file", {QByteArray()}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(inFragments(c.File), c.Fragments) << c.Name;
+}
+
 // Small whole files of each container, mutated by a fixed seed many
 // thousand times and cut at every length: each reader answers every one of
 // them without reading outside it.
@@ -173,9 +236,11 @@ TEST(FFTranscodeCutTest, FixedSeedMutationsOfContainerHeads)
     for (const FuzzContainerFile& file : FuzzContainerFiles())
         seeds.push_back(file.Bytes);
     int cut = 0, whole = 0;
+    int fragments = 0;
     auto askAll = [&](const QByteArray& data) {
         for (const char* format : {"matroska,webm", "avi", "mpegts", "mpeg", "mov,mp4,m4a,3gp,3g2,mj2"})
             (pastEnd(format, {data}) ? cut : whole)++;
+        fragments += inFragments({data});
     };
     vorlane::test::ForEachMutation(seeds, 1403, 4000, askAll);
     for (const QByteArray& seed : seeds)
@@ -183,6 +248,7 @@ TEST(FFTranscodeCutTest, FixedSeedMutationsOfContainerHeads)
     // The mutants give both answers: the readers looked at them.
     EXPECT_GT(cut, 1000);
     EXPECT_GT(whole, 1000);
+    EXPECT_GT(fragments, 100);
 }
 
 }  // namespace
