@@ -686,6 +686,17 @@ protected:
         ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
         settle();
     }
+    // A run a case left going stopped with the pointer, and the list emptied
+    // with Remove All; a loaded server may hand the click on late.
+    void stopAndRemoveAll()
+    {
+        if (main->Converting()) {
+            ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
+        }
+        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+        ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
+        ASSERT_TRUE(pumpUntil([this] { return dc->GetRecordCount() == 0; })) << dc->GetRecordCount();
+    }
     // Convert with the pointer, to the run's end.
     void convertAll()
     {
@@ -1411,12 +1422,7 @@ TEST_F(JobListX11, AStoppedJobWritesTheFileItsNameGivesNowAndOnlyItsOwnPartGoes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         run(c);
-        if (main->Converting()) {
-            ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
-        }
-        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
-        ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
-        ASSERT_EQ(dc->GetRecordCount(), 0);
+        ASSERT_NO_FATAL_FAILURE(stopAndRemoveAll());
     }
 }
 
@@ -1472,8 +1478,7 @@ TEST_F(JobListX11, AJobThatNeverStartedRemovesNoFileOfTheUsers)
         EXPECT_EQ(probed(main->Jobs(1)->OutputFileName, QStringLiteral("format=format_name")).toStdString(),
                   "mpegvideo");
         EXPECT_NEAR(probed(main->Jobs(0)->OutputFileName, QStringLiteral("format=duration")).toDouble(), 40.0, 0.5);
-        ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
-        ASSERT_EQ(dc->GetRecordCount(), 0);
+        ASSERT_NO_FATAL_FAILURE(stopAndRemoveAll());
     }
 }
 
@@ -1568,12 +1573,7 @@ TEST_F(JobListX11, AFileTheUserSavesDuringTheRunIsNeverReplaced)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         run(c);
-        if (main->Converting()) {
-            ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
-        }
-        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
-        ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
-        ASSERT_EQ(dc->GetRecordCount(), 0);
+        ASSERT_NO_FATAL_FAILURE(stopAndRemoveAll());
     }
 }
 
