@@ -145,8 +145,8 @@ bool TOutputNamer::Reserved(const String& FileName) const
     return FReserved.contains(canonical(FileName));
 }
 
-String TOutputNamer::plainOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
-                                         const String& TvTypeIndex, const String& Extension)
+String TOutputNamer::NumberedOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
+                                            const String& TvTypeIndex, const String& Extension, int N)
 {
     String name = Folder + QFileInfo(InputFile).completeBaseName();
     if (CommandOutput == QStringLiteral("vcd") || CommandOutput == QStringLiteral("svcd") ||
@@ -156,6 +156,8 @@ String TOutputNamer::plainOutputFileName(const String& Folder, const String& Inp
         else if (TvTypeIndex == QStringLiteral("1"))
             name += QStringLiteral("_ntsc");
     }
+    if (N > 0)
+        name += QStringLiteral("_(") + String::number(N) + u')';
     return name + Extension;
 }
 
@@ -163,13 +165,11 @@ String TOutputNamer::MakeOutputFileName(const String& Folder, const String& Inpu
                                         const String& TvTypeIndex, const String& Extension, const String& Own,
                                         const String& Kept, bool* KeptInTheWay)
 {
-    const String plain = plainOutputFileName(Folder, InputFile, CommandOutput, TvTypeIndex, Extension);
-    const String name = plain.left(plain.size() - Extension.size());
-    String full = plain;
+    String full = NumberedOutputFileName(Folder, InputFile, CommandOutput, TvTypeIndex, Extension, 0);
     bool byKept = false, keptInTheWay = false;
     for (int n = 1; taken(full, Own, Kept, byKept); ++n) {
         keptInTheWay = keptInTheWay || byKept;
-        full = name + QStringLiteral("_(") + String::number(n) + u')' + Extension;
+        full = NumberedOutputFileName(Folder, InputFile, CommandOutput, TvTypeIndex, Extension, n);
     }
     if (KeptInTheWay != nullptr)
         *KeptInTheWay = keptInTheWay;

@@ -126,6 +126,11 @@ public:
                               const String& TvTypeIndex, const String& Extension, const String& Own = String(),
                               const String& Kept = String(), bool* KeptInTheWay = nullptr);
 
+    // The job's name numbered N ("_(N)" before the extension; N = 0: the
+    // plain name), as MakeOutputFileName numbers it.
+    static String NumberedOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
+                                         const String& TvTypeIndex, const String& Extension, int N);
+
     // Gives back a name handed out for a job that was not converted.
     void Release(const String& FileName);
 
@@ -139,9 +144,6 @@ private:
         friend size_t qHash(const TFileId& Id, size_t Seed = 0) { return qHashMulti(Seed, Id.Device, Id.Inode); }
     };
     static std::optional<TFileId> fileId(const String& FileName);
-    // The name before any "_(n)": what the job is called when nothing takes it.
-    static String plainOutputFileName(const String& Folder, const String& InputFile, const String& CommandOutput,
-                                      const String& TvTypeIndex, const String& Extension);
     // Whether FileName is taken: true, with ByKept set, when only Kept takes it.
     bool taken(const String& FileName, const String& Own, const String& Kept, bool& ByKept) const;
     static String canonical(const String& FileName);

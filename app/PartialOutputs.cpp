@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -71,13 +70,4 @@ std::unique_ptr<TOutputFolderClaim> TOutputFolderClaim::Claim(const String& Fold
     if (lockFile(fd, LOCK_SH | LOCK_NB) != 0)
         return nullptr;
     return claim;
-}
-
-std::optional<TOutputMark> TOutputMark::Of(const String& FileName)
-{
-    struct stat st {};
-    if (FileName.isEmpty() || ::lstat(QFile::encodeName(FileName).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return TOutputMark{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
-                       int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }

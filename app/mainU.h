@@ -69,6 +69,7 @@ VORLANE_RESOURCESTRING(SStoppedPartRemoved,
 VORLANE_RESOURCESTRING(SStoppedPartReplaced,
                        "%s is no longer the unfinished output its stopped conversion left (it was replaced or "
                        "changed since) and is kept; the job now writes %s.");
+VORLANE_RESOURCESTRING(SOutputNameTaken, "A file put at %s during the conversion is kept; the job wrote %s instead.");
 }  // namespace MainConsts
 
 // Messages the main window posts to itself.

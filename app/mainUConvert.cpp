@@ -178,6 +178,20 @@ void TfrmMain::prepareTasks()
         job->OutputBeforeRun = TOutputMark::Of(output);
         job->OutputOptions.FileName = output;
         job->OutputFileName = output;
+        // Without Overwrite Files no file at the name is ever replaced, not
+        // even one put there while the run goes on (the user's, saved at the
+        // job's name meanwhile): the job then writes the next free numbered
+        // name. Only the part a stopped conversion of the job left there,
+        // still as it left it, is replaced.
+        job->OutputOptions.Placement = TOutputPlacement{};
+        if (!OverwriteFiles) {
+            job->OutputOptions.Placement.NumberedName = [folder, input, command = job->CommandOutput(),
+                                                         tv = job->TvTypeIndex(), extension = job->Extension](int n) {
+                return TOutputNamer::NumberedOutputFileName(folder, input, command, tv, extension, n);
+            };
+            if (!own.isEmpty() && QFileInfo(own).canonicalFilePath() == QFileInfo(output).canonicalFilePath())
+                job->OutputOptions.Placement.Replaceable = job->StoppedOutput;
+        }
         const int task = FFEncoder->AddTask(input, &job->InputOptions);
         if (task < 0) {
             ReportFailure(Format(LoadResString(MainConsts::STaskError), {FFEncoder->LastError(), VarToStr(GridValue(row, 0))}));
@@ -349,6 +363,13 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
     const int task = ATerminateInfo.TaskIndex;
     if (task >= 0) {
         const int row = RowOfTask(task);
+        // A file that took the job's name during the run was kept: the job
+        // is known by the name it wrote from now on.
+        for (const TOutputMove& move : ATerminateInfo.OutputsMoved)
+            if (row >= 0 && move.Asked == Jobs(row)->OutputFileName) {
+                Jobs(row)->OutputFileName = move.Written;
+                AddLog(Format(LoadResString(MainConsts::SOutputNameTaken), {move.Asked, move.Written}));
+            }
         if (ATerminateInfo.Failed) {
             ReportFailure(Format(LoadResString(MainConsts::STaskError),
                           {ATerminateInfo.ErrorMessage, row >= 0 ? VarToStr(GridValue(row, 0)) : String()}));

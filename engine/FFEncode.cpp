@@ -2,6 +2,9 @@
 // queue through which every event reaches the application.
 #include "engine/FFEncode.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <sched.h>
 
 #include <algorithm>
@@ -207,6 +210,17 @@ const TInputOptions* TFFmpeg::InputOptions(int index) const
 const TOutputOptions* TFFmpeg::OutputOptions(int index) const
 {
     return index >= 0 && size_t(index) < FOutputOptions.size() ? FOutputOptions[size_t(index)].get() : nullptr;
+}
+
+const TOutputPlacement* TFFmpeg::outputPlacement(int index) const
+{
+    const TOutputOptions* options = OutputOptions(index);
+    return options ? &options->Placement : nullptr;
+}
+
+bool TFFmpeg::outputNameTaken(const String& fileName) const
+{
+    return FEncoder && FEncoder->OutputNameTaken(this, fileName);
 }
 
 // ---- TFFmpegList ----------------------------------------------------------------
@@ -550,6 +564,24 @@ int TCustomEncoder::TaskCount() const
 {
     const std::lock_guard guard(FRunLock);
     return FTasks.Count();
+}
+
+bool TCustomEncoder::OutputNameTaken(const TObject* asking, const String& fileName) const
+{
+    const auto same = [](const String& a, const String& b) {
+        return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    };
+    const std::lock_guard guard(FRunLock);
+    for (int i = 0; i < FTasks.Count(); ++i) {
+        const TFFmpeg* task = FTasks.Items(i);
+        if (task == asking)
+            continue;
+        for (int slot = 0; slot < task->OutputOptionsCount(); ++slot)
+            if (const TOutputOptions* options = task->OutputOptions(slot);
+                options && !options->FileName.isEmpty() && same(options->FileName, fileName))
+                return true;
+    }
+    return false;
 }
 
 TFFDecoder* TCustomEncoder::InputDecoders(int taskIndex, int inputIndex)
@@ -990,9 +1022,10 @@ void TCustomEncoder::DoTerminate(TObject* task)
         if (!ffmpeg) {
             finalRecordLocked();
         } else {
-            const TTerminateInfo info{taskIndex(task), ffmpeg->Finished(), ffmpeg->Failed(),
-                                      ffmpeg->ErrorMessage(), ffmpeg->InputEndedAt(),
-                                      ffmpeg->InputStatedLength()};
+            const TTerminateInfo info{taskIndex(task),           ffmpeg->Finished(),
+                                      ffmpeg->Failed(),          ffmpeg->ErrorMessage(),
+                                      ffmpeg->InputEndedAt(),    ffmpeg->InputStatedLength(),
+                                      ffmpeg->OutputsMoved()};
             post([this, info] {
                 if (OnTerminate.Assigned())
                     OnTerminate(this, info);

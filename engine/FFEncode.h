@@ -44,6 +44,8 @@ struct TOutputOptions {
     bool FrameInputHook = false;
     bool FrameOutputHook = false;
     bool Join = false;
+    // What the output does with a file found at its name as the task ends.
+    TOutputPlacement Placement;
 };
 using POutputOptions = TOutputOptions*;
 
@@ -74,6 +76,8 @@ struct TTerminateInfo {
     // whole, and for the length when the header states none.
     int64_t InputEndedAt = -1;
     int64_t InputStatedLength = -1;
+    // The outputs a file at their name kept from it (see TOutputPlacement).
+    std::vector<TOutputMove> OutputsMoved;
 };
 
 struct TPreviewInfo {
@@ -126,6 +130,11 @@ public:
     // nullptr when the slot does not exist.
     const TInputOptions* InputOptions(int index) const;
     const TOutputOptions* OutputOptions(int index) const;
+    int OutputOptionsCount() const { return int(FOutputOptions.size()); }
+
+protected:
+    const TOutputPlacement* outputPlacement(int index) const override;
+    bool outputNameTaken(const String& fileName) const override;
 
 private:
     TCustomEncoder* FEncoder;
@@ -255,6 +264,8 @@ public:
     void DoAudioHook(TObject* task, uint8_t* sample, int64_t pts, int size, int sampleRate, int channels,
                      AVSampleFormat sampleFormat);
     void DoBeforeFindStreamInfo(TObject* task, AVFormatContext* context);
+    // Whether a task other than the one asking is to write an output of the name.
+    bool OutputNameTaken(const TObject* asking, const String& fileName) const;
 
 private:
     void refuseWhileWorking(const char* operation) const;

@@ -292,10 +292,13 @@ void TCustomFFmpeg::DeliverTerminate()
 }
 
 // Outputs are written under a temporary name: kept ones replace the file
-// asked for, others go, and the file they would have replaced stays.
+// asked for, others go, and the file they would have replaced stays. An
+// output told to keep what stands at its name never replaces it: not even a
+// file put there while the task ran.
 void TCustomFFmpeg::endOutputs(bool keep)
 {
-    for (TTargetFile& of : FTargetFiles) {
+    for (size_t index = 0; index < FTargetFiles.size(); ++index) {
+        TTargetFile& of = FTargetFiles[index];
         AVFormatContext* oc = of.Context.get();
         const bool writesFile = oc && !(oc->oformat->flags & AVFMT_NOFILE);
         if (writesFile && oc->pb)
@@ -308,7 +311,19 @@ void TCustomFFmpeg::endOutputs(bool keep)
         if (of.WritingName != of.FileName) {
             if (keep && size > 0) {
                 const String target = of.TargetName.isEmpty() ? of.FileName : of.TargetName;
-                std::filesystem::rename(written, std::filesystem::path(target.toStdU16String()), ec);
+                const TOutputPlacement* placement = outputPlacement(int(index));
+                if (placement && placement->NumberedName) {
+                    int error = 0;
+                    const String placed = PlaceOutput(of.WritingName, target, *placement,
+                                                      [this](const String& name) { return outputNameTaken(name); },
+                                                      error);
+                    if (placed.isEmpty())
+                        ec = std::error_code(error != 0 ? error : EEXIST, std::generic_category());
+                    else if (placed != target)
+                        FOutputsMoved.push_back(TOutputMove{of.FileName, placed});
+                } else {
+                    std::filesystem::rename(written, std::filesystem::path(target.toStdU16String()), ec);
+                }
                 if (ec) {
                     // The reason is the rename's, not the clean-up's after it.
                     const String reason = String::fromStdString(ec.message());

@@ -25,6 +25,7 @@ extern "C" {
 #include "engine/FFOptions.h"
 #include "engine/FFOwnFilters.h"
 #include "engine/FormatConverter.h"
+#include "engine/OutputPlacement.h"
 #include "engine/FrameHook.h"
 #include "engine/Previewer.h"
 #include "engine/VideoHookChain.h"
@@ -599,6 +600,8 @@ public:
     // length when the header states none.
     int64_t InputEndedAt() const { return FInputEndedAt; }
     int64_t InputStatedLength() const { return FInputStatedLength; }
+    // The outputs that were written beside a file found at their name.
+    const std::vector<TOutputMove>& OutputsMoved() const { return FOutputsMoved; }
     bool Aborted() const { return FAbort.load(); }
     int DupFrames() const { return FDupFrames; }
     int DropFrames() const { return FDropFrames; }
@@ -665,6 +668,11 @@ protected:
     std::vector<TSourceStream> FSourceStreams;
     std::vector<TTargetFile> FTargetFiles;
     std::vector<TTargetStream> FTargetStreams;
+    // What the output of the index does with a file found at its name as
+    // the task ends; nullptr: it replaces that file.
+    virtual const TOutputPlacement* outputPlacement(int) const { return nullptr; }
+    // Whether another output of the run is to be written to the name.
+    virtual bool outputNameTaken(const String&) const { return false; }
 
 private:
     void dropOutput(AVFormatContext* oc, const String& writingName, size_t streamsBefore);
@@ -783,6 +791,7 @@ private:
     void threadMain(TThreadPriority priority);
     String FErrorText;
     int64_t FInputEndedAt = -1, FInputStatedLength = -1;
+    std::vector<TOutputMove> FOutputsMoved;
     AVIOInterruptCB FReadInterruptCB{};
     AVIOInterruptCB FWriteInterruptCB{};
     std::atomic<int64_t> FReadMark{INT64_MAX};

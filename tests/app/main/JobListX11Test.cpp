@@ -655,6 +655,20 @@ protected:
         view->viewport()->update();
         return view->viewport()->rect().contains(view->cursorRect(end).center());
     }
+    // A file saved as programs save it: written aside under a new name, then
+    // renamed over the name.
+    static void saveAsProgramsDo(const QString& fileName, const QByteArray& bytes)
+    {
+        QSaveFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        ASSERT_TRUE(file.commit());
+    }
+    static QByteArray contents(const QString& fileName)
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     // Convert with the pointer, then, once the first row has gone part of
     // the way, Pause (so that the stop surely finds it on its way), do
     // what the user does meanwhile, and Stop.
@@ -671,6 +685,17 @@ protected:
         ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
         ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
         settle();
+    }
+    // A run a case left going stopped with the pointer, and the list emptied
+    // with Remove All; a loaded server may hand the click on late.
+    void stopAndRemoveAll()
+    {
+        if (main->Converting()) {
+            ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
+        }
+        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+        ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
+        ASSERT_TRUE(pumpUntil([this] { return dc->GetRecordCount() == 0; })) << dc->GetRecordCount();
     }
     // Convert with the pointer, to the run's end.
     void convertAll()
@@ -1397,12 +1422,7 @@ TEST_F(JobListX11, AStoppedJobWritesTheFileItsNameGivesNowAndOnlyItsOwnPartGoes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         run(c);
-        if (main->Converting()) {
-            ASSERT_TRUE(clickAt(buttonPoint(main->bStop)));
-        }
-        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
-        ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
-        ASSERT_EQ(dc->GetRecordCount(), 0);
+        ASSERT_NO_FATAL_FAILURE(stopAndRemoveAll());
     }
 }
 
@@ -1419,13 +1439,7 @@ TEST_F(JobListX11, AJobThatNeverStartedRemovesNoFileOfTheUsers)
     const QDir folder(main->edtOutPath->Text());
     ASSERT_TRUE(QDir().mkpath(folder.path()));
     const QString users = folder.filePath(QStringLiteral("second0.mpg"));
-    // Saved as programs save: a new file written aside, then renamed over the name.
-    const auto save = [&](const QByteArray& bytes) {
-        QSaveFile own(users);
-        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
-        own.write(bytes);
-        ASSERT_TRUE(own.commit());
-    };
+    const auto save = [&](const QByteArray& bytes) { saveAsProgramsDo(users, bytes); };
     struct Case {
         const char* Name;
         const char* SavedDuringTheRun;  // null: the file is left alone
@@ -1464,8 +1478,102 @@ TEST_F(JobListX11, AJobThatNeverStartedRemovesNoFileOfTheUsers)
         EXPECT_EQ(probed(main->Jobs(1)->OutputFileName, QStringLiteral("format=format_name")).toStdString(),
                   "mpegvideo");
         EXPECT_NEAR(probed(main->Jobs(0)->OutputFileName, QStringLiteral("format=duration")).toDouble(), 40.0, 0.5);
-        ASSERT_TRUE(clickAt(buttonPoint(main->bRemoveAll)));
-        ASSERT_EQ(dc->GetRecordCount(), 0);
+        ASSERT_NO_FATAL_FAILURE(stopAndRemoveAll());
+    }
+}
+
+// With Overwrite Files off, no file the user saves at a job's name while the
+// run goes on is replaced: not at the name of a job still waiting, nor of
+// the one converting, nor of one then stopped, nor where a stopped job's
+// part stands as the job converts again. The job writes the next free
+// numbered name (passing over the one another job of the run is to write),
+// and the log says where.
+TEST_F(JobListX11, AFileTheUserSavesDuringTheRunIsNeverReplaced)
+{
+    main->OverwriteFiles = false;
+    // Two jobs of one name: the first long enough to be held on its way, the
+    // second short; the second's output is numbered from the start.
+    QStringList inputs = longClips(1);
+    QDir().mkpath(FHome.path() + QStringLiteral("/other"));
+    inputs << FHome.path() + QStringLiteral("/other/long0.avi");
+    QFile::remove(inputs.last());
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi")), inputs.last()));
+    const QDir folder(main->edtOutPath->Text());
+    const QByteArray usersOwn("the user's film, saved while the run went on");
+    struct Case {
+        const char* Name;
+        bool StoppedBefore;  // a run stopped on its way first: the first job's part stands at its name
+        const char* Saved;   // the name the user saves at, while the first job converts
+        bool Stop;           // that run is stopped
+        const char* Written[2];  // each job's output afterwards
+        const char* Files;       // the output folder afterwards
+    } cases[] = {
+        {"a waiting job's name", false, "long0_(1).mpg", false, {"long0.mpg", "long0_(2).mpg"},
+         "long0.mpg long0_(1).mpg long0_(2).mpg"},
+        {"the running job's name", false, "long0.mpg", false, {"long0_(2).mpg", "long0_(1).mpg"},
+         "long0.mpg long0_(1).mpg long0_(2).mpg"},
+        {"the name of a job then stopped", false, "long0.mpg", true, {"long0_(2).mpg", "long0_(1).mpg"},
+         "long0.mpg long0_(2).mpg"},
+        {"a stopped job's part, as the job converts again", true, "long0.mpg", false,
+         {"long0_(2).mpg", "long0_(1).mpg"}, "long0.mpg long0_(1).mpg long0_(2).mpg"},
+    };
+    const auto run = [&](const Case& c) {
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(folder.filePath(name));
+        addVideos(inputs, clickOk);
+        if (c.StoppedBefore) {
+            ASSERT_NO_FATAL_FAILURE(convertAndStopOnItsWay());
+            ASSERT_EQ(main->Jobs(0)->State, 1);
+            ASSERT_GT(QFileInfo(main->Jobs(0)->OutputFileName).size(), 0);
+        }
+        const QString saved = folder.filePath(QString::fromLatin1(c.Saved));
+        const qsizetype logged = log().size();
+        main->ThreadCount = 1;
+        ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+        // Held once the first job converts (its row shows a speed again).
+        ASSERT_TRUE(pumpUntil([this] { return !cell(0, 6).isEmpty() || !main->Converting(); }));
+        ASSERT_TRUE(clickAt(buttonPoint(main->bPause)));
+        ASSERT_TRUE(main->Converting()) << "the first job ended before the pause";
+        ASSERT_EQ(main->Jobs(0)->OutputFileName.toStdString(), folder.filePath(QStringLiteral("long0.mpg")).toStdString());
+        ASSERT_EQ(main->Jobs(1)->OutputFileName.toStdString(),
+                  folder.filePath(QStringLiteral("long0_(1).mpg")).toStdString());
+        ASSERT_NO_FATAL_FAILURE(saveAsProgramsDo(saved, usersOwn));
+        ASSERT_TRUE(clickAt(buttonPoint(c.Stop ? main->bStop : main->bResume)));
+        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+        settle();
+        ASSERT_EQ(main->JobCount(), 2) << log().join(u'\n').toStdString();
+
+        EXPECT_EQ(contents(saved), usersOwn);
+        // The job whose name the user took.
+        const int moved = QString::fromLatin1(c.Saved) == QStringLiteral("long0.mpg") ? 0 : 1;
+        for (int r = 0; r < 2; ++r)
+            EXPECT_EQ(main->Jobs(r)->OutputFileName.toStdString(),
+                      folder.filePath(QString::fromLatin1(c.Written[r])).toStdString())
+                << r;
+        const QString written = main->Jobs(moved)->OutputFileName;
+        EXPECT_EQ(log().mid(logged).filter(QStringLiteral(" during the conversion is kept")).join(u'\n').toStdString(),
+                  QStringLiteral("A file put at %1 during the conversion is kept; the job wrote %2 instead.")
+                      .arg(saved, written)
+                      .toStdString());
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' ').toStdString(), c.Files);
+        if (c.Stop) {
+            // The stopped job's part, known for its own: Convert goes on from there.
+            EXPECT_EQ(main->Jobs(0)->State, 1);
+            EXPECT_EQ(cell(0, 9), String::number(StatusStopped));
+            EXPECT_GT(QFileInfo(written).size(), 0);
+            EXPECT_TRUE(main->Jobs(0)->StoppedOutput.has_value());
+        } else {
+            // Every output whole.
+            for (int r = 0; r < 2; ++r)
+                EXPECT_EQ(cell(r, 9), String::number(StatusConverted)) << r;
+            EXPECT_NEAR(probed(main->Jobs(0)->OutputFileName, QStringLiteral("format=duration")).toDouble(), 40.0, 0.5);
+            EXPECT_NEAR(probed(main->Jobs(1)->OutputFileName, QStringLiteral("format=duration")).toDouble(), 3.0, 0.5);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        run(c);
+        ASSERT_NO_FATAL_FAILURE(stopAndRemoveAll());
     }
 }
 
