@@ -9,17 +9,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
 
 #include "app/mainU.h"
 #include "tests/app/main/AnsweringDialogs.h"
 #include "tests/app/main/ProgramHome.h"
+#include "tests/app/main/ProgramProcess.h"
 #include "tests/harness/RunTool.h"
 #include "tests/harness/XPointer.h"
 #include "tests/harness/XServerView.h"
@@ -99,19 +96,15 @@ protected:
         if (const QString why = xpointer::Unavailable(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         ASSERT_EQ(X.Unavailable().toStdString(), "");
-        ASSERT_TRUE(FHome.isValid());
-        const QString config = FHome.path() + QStringLiteral("/.config");
-        ASSERT_TRUE(QDir().mkpath(config));
-        ASSERT_TRUE(QDir().mkpath(FHome.path() + QStringLiteral("/Documents")));
-        ASSERT_TRUE(QDir().mkpath(FHome.path() + QStringLiteral("/in")));
-        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
-        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
-        dirs.close();
+        ASSERT_TRUE(program.MakeHome());
+        ASSERT_TRUE(QDir().mkpath(program.Home() + QStringLiteral("/in")));
     }
-    void TearDown() override { endProgram(); }
+    void TearDown() override { program.End(programLimitMs); }
 
-    QString input(const TClip& Clip) const { return FHome.path() + QStringLiteral("/in/") + QLatin1String(Clip.Name); }
+    QString input(const TClip& Clip) const
+    {
+        return program.Home() + QStringLiteral("/in/") + QLatin1String(Clip.Name);
+    }
 
     // Where the program's own layout puts Convert and Preview in its main
     // window, from the window's top left corner: read from the same window
@@ -132,68 +125,24 @@ protected:
         home.EndProgram();
     }
 
-    void startProgram()
+    // Waits for the program's window titled Title: its id, 0 when it never
+    // showed.
+    uint32_t shown(const QString& Title) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), FHome.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), FHome.path() + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        FProgram.setProcessEnvironment(env);
-        FProgram.setProcessChannelMode(QProcess::ForwardedChannels);
-        FProgram.start(QStringLiteral(VORLANE_PROGRAM_FILE), QStringList());
-        ASSERT_TRUE(FProgram.waitForStarted(programLimitMs));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return (main = window(QStringLiteral("^Vorlane"))) != 0; }, programLimitMs))
-            << "the main window never showed";
+        uint32_t id = 0;
+        xpointer::WaitFor([&] { return (id = program.Window(Title)) != 0; }, programLimitMs);
+        return id;
     }
-    // Ends the program as the desktop's logout does: a clean end.
-    void endProgram()
+    bool clickInMain(QPoint At)
     {
-        if (FProgram.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(FProgram.processId()), SIGTERM);
-        const bool ended = FProgram.waitForFinished(programLimitMs);
-        if (!ended) {
-            FProgram.kill();
-            FProgram.waitForFinished(10000);
-        }
-        EXPECT_TRUE(ended) << "the program did not end at the logout's signal";
-        EXPECT_TRUE(FProgram.exitStatus() == QProcess::NormalExit && FProgram.exitCode() == 0)
-            << "the program ended at the logout's signal with status " << FProgram.exitCode()
-            << (FProgram.exitStatus() == QProcess::NormalExit ? "" : " (it crashed)");
+        return xpointer::MoveTo(X.Window(main).Area.topLeft() + At) && xpointer::Click();
     }
-    bool running() const { return FProgram.state() == QProcess::Running; }
-    std::string howItEnded() const
-    {
-        return FProgram.exitStatus() == QProcess::CrashExit ? "it crashed" : "status " + std::to_string(FProgram.exitCode());
-    }
-
-    // The program's shown windows whose titles match Title.
-    QList<uint32_t> windows(const QString& Title) const
-    {
-        const vorlane::test::TToolRun found = vorlane::test::RunTool(
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")),
-            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(FProgram.processId()), QStringLiteral("--name"), Title});
-        QList<uint32_t> ids;
-        if (found.ExitCode == 0)
-            for (const QByteArray& id : found.Output.trimmed().split('\n'))
-                if (const uint32_t n = id.trimmed().toUInt(); n != 0)
-                    ids << n;
-        return ids;
-    }
-    uint32_t window(const QString& Title) const
-    {
-        const QList<uint32_t> ids = windows(Title);
-        return ids.isEmpty() ? 0 : ids.first();
-    }
-    bool clickAt(QPoint At) { return xpointer::MoveTo(At) && xpointer::Click(); }
-    bool clickInMain(QPoint At) { return clickAt(X.Window(main).Area.topLeft() + At); }
 
     // The outputs written (partial files are hidden: dot names).
     QStringList outputs() const
     {
         QStringList found;
-        QDirIterator it(FHome.path() + QStringLiteral("/Documents"), {QStringLiteral("*.mpg")}, QDir::Files,
+        QDirIterator it(program.Home() + QStringLiteral("/Documents"), {QStringLiteral("*.mpg")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
             found << it.next();
@@ -202,7 +151,7 @@ protected:
     QStringList partials() const
     {
         QStringList found;
-        QDirIterator it(FHome.path() + QStringLiteral("/Documents"), QDir::Files | QDir::Hidden,
+        QDirIterator it(program.Home() + QStringLiteral("/Documents"), QDir::Files | QDir::Hidden,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
             if (const QString name = it.next(); QFileInfo(name).fileName().startsWith(QLatin1Char('.')))
@@ -211,8 +160,7 @@ protected:
     }
 
     xview::TXServer X;
-    QTemporaryDir FHome;
-    QProcess FProgram;
+    TProgramProcess program;
     uint32_t main = 0;
     QPoint convertAt, previewAt;
 };
@@ -242,7 +190,7 @@ TEST_F(ClipShapesX11, EveryShapeConvertsToItsEndWithItsPreviewShown)
         names << QLatin1Char('"') + file + QLatin1Char('"');
     }
     ASSERT_NO_FATAL_FAILURE(measureButtons());
-    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NE(main = program.Start(programLimitMs), 0u) << "the main window never showed";
 
     // The list's menu: Add Video, its first item; the open dialog: every
     // clip's name typed between quotes, then Return; the options dialog:
@@ -250,52 +198,47 @@ TEST_F(ClipShapesX11, EveryShapeConvertsToItsEndWithItsPreviewShown)
     // where the pointer is, so the pointer rests on each window.
     ASSERT_TRUE(xpointer::MoveTo(X.Frame(main).Area.center()));
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
-    ASSERT_TRUE(xpointer::WaitFor([&] { return windows(QStringLiteral(".*")).size() > 1; }, programLimitMs))
+    ASSERT_TRUE(
+        xpointer::WaitFor([&] { return program.Windows(QStringLiteral(".*")).size() > 1; }, programLimitMs))
         << "the list's menu never showed";
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
-    uint32_t open = 0;
-    ASSERT_TRUE(xpointer::WaitFor([&] { return (open = window(QStringLiteral("^Select files"))) != 0; }, programLimitMs))
-        << "the open dialog never showed";
+    const uint32_t open = shown(QStringLiteral("^Select files"));
+    ASSERT_NE(open, 0u) << "the open dialog never showed";
     ASSERT_TRUE(xpointer::MoveTo(X.Frame(open).Area.center()));
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"),
                                    names.join(QLatin1Char(' '))}));
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    uint32_t options = 0;
-    ASSERT_TRUE(xpointer::WaitFor([&] { return (options = window(QStringLiteral("^Output Options$"))) != 0; },
-                                  programLimitMs))
-        << "the output options never showed";
+    const uint32_t options = shown(QStringLiteral("^Output Options$"));
+    ASSERT_NE(options, 0u) << "the output options never showed";
     ASSERT_TRUE(xpointer::MoveTo(X.Frame(options).Area.center()));
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    ASSERT_TRUE(xpointer::WaitFor([&] { return window(QStringLiteral("^Output Options$")) == 0; }, programLimitMs))
+    ASSERT_TRUE(xpointer::WaitFor([&] { return program.Window(QStringLiteral("^Output Options$")) == 0; },
+                                  programLimitMs))
         << "the output options did not close";
 
     // Convert (again, should the list have had no row yet when it was
     // pressed), then Preview once the run is under way.
+    const auto started = [&] { return !outputs().isEmpty() || !partials().isEmpty(); };
     ASSERT_TRUE(xpointer::WaitFor(
-        [&] {
-            if (!outputs().isEmpty() || !partials().isEmpty())
-                return true;
-            EXPECT_TRUE(running()) << howItEnded();
-            clickInMain(convertAt);
-            return !running() || xpointer::WaitFor([&] { return !outputs().isEmpty() || !partials().isEmpty(); }, 3000);
-        },
+        [&] { return started() || !program.Running() || (clickInMain(convertAt) && xpointer::WaitFor(started, 3000)); },
         programLimitMs))
         << "the run did not start";
-    ASSERT_TRUE(running()) << howItEnded();
+    ASSERT_TRUE(program.Running()) << program.HowItEnded();
     ASSERT_TRUE(clickInMain(previewAt));
 
     // The run to its end, its previews seen as they come.
     QSet<uint32_t> previews;
     const bool ended = xpointer::WaitFor(
         [&] {
-            for (const uint32_t id : windows(QStringLiteral("^[0-9]+:[0-9]")))
+            for (const uint32_t id : program.Windows(QStringLiteral("^[0-9]+:[0-9]")))
                 previews.insert(id);
-            return !running() || (outputs().size() == int(std::size(clips)) && partials().isEmpty());
+            return !program.Running() || (outputs().size() == qsizetype(std::size(clips)) && partials().isEmpty());
         },
         programLimitMs);
-    ASSERT_TRUE(running()) << "the program died during the run: " << howItEnded() << "; outputs written: "
-                           << outputs().join(QStringLiteral(", ")).toStdString();
-    ASSERT_TRUE(ended) << "the run did not end; outputs written: " << outputs().join(QStringLiteral(", ")).toStdString();
+    const std::string written = outputs().join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(program.Running()) << "the program died during the run with " << program.HowItEnded()
+                                   << "; outputs written: " << written;
+    ASSERT_TRUE(ended) << "the run did not end; outputs written: " << written;
     EXPECT_FALSE(previews.isEmpty()) << "no preview showed";
     RecordProperty("previews", int(previews.size()));
 
@@ -309,7 +252,7 @@ TEST_F(ClipShapesX11, EveryShapeConvertsToItsEndWithItsPreviewShown)
             if (QFileInfo(o).completeBaseName() == base)
                 output = o;
         ASSERT_FALSE(output.isEmpty()) << "no output";
-        const QString tools = FHome.path() + QStringLiteral("/tool-") + base + QStringLiteral(".mpg");
+        const QString tools = program.Home() + QStringLiteral("/tool-") + base + QStringLiteral(".mpg");
         const vorlane::test::TToolRun run =
             ffmpeg({QStringLiteral("-i"), input(clip), QStringLiteral("-c:v"), QStringLiteral("mpeg1video"),
                     QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("mpeg"), tools});
@@ -318,5 +261,5 @@ TEST_F(ClipShapesX11, EveryShapeConvertsToItsEndWithItsPreviewShown)
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(streams(output), expected);
     }
-    endProgram();
+    program.End(programLimitMs);
 }
