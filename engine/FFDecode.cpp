@@ -859,17 +859,12 @@ bool TFFDecoder::deinterlace(AVFrame* frame)
         fail(llError, LoadResString(SDeinterlaceFailed));
         return false;
     }
-    const int size = ff::av_image_get_buffer_size(fmt, width, height, 1);
-    if (size > FDeinterlaceSize) {
-        FDeinterlaceBuffer.reset(static_cast<uint8_t*>(ff::av_malloc(size_t(size))));
-        FDeinterlaceSize = FDeinterlaceBuffer ? size : 0;
-    }
-    if (!FDeinterlaceBuffer) {
+    // The copy is what the scaler reads when the picture becomes a bitmap.
+    if (FDeinterlaced.Fit(fmt, width, height) < 0) {
         fail(llError, LoadResString(SDeinterlaceMalloc));
         return false;
     }
-    TAVPicture out;
-    ff::av_image_fill_arrays(out.data, out.linesize, FDeinterlaceBuffer.get(), fmt, width, height, 1);
+    const TAVPicture& out = FDeinterlaced.Planes();
     DeinterlacePicture(out, PictureOf(frame), fmt, width, height);
     FPlanes = out;
     return true;

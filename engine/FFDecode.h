@@ -253,8 +253,7 @@ private:
     TCodecContextPtr FCodec;
     int FCodecStream = -1;
     bool FDeinterlace = false;
-    TAVBufferPtr FDeinterlaceBuffer;
-    int FDeinterlaceSize = 0;
+    TPictureBuffer FDeinterlaced;
     bool FEOF = false;
     bool FFlushing = false;
     int FReadError = 0;                       // the read error that started flushing

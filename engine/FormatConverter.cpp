@@ -1,6 +1,7 @@
 #include "engine/FormatConverter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -53,7 +54,35 @@ void requireLibraries()
     FFLoader()->CheckLoaded({libAVUtil, libSwScale});
 }
 
+// The widest vectors the libraries use (64 bytes), and their widest block
+// of pixels: a power of two, so blocks from a row's start end within the
+// row rounded up to it.
+constexpr int vectorBytes = 64;
+constexpr int blockPixels = 64;
+
 }  // namespace
+
+int TPictureBuffer::Fit(AVPixelFormat format, int width, int height)
+{
+    if (width <= 0 || width > INT_MAX - blockPixels)
+        return AVERROR(EINVAL);
+    const int rowPixels = (width + blockPixels - 1) / blockPixels * blockPixels;
+    const int size = ff::av_image_get_buffer_size(format, rowPixels, height, vectorBytes);
+    if (size < 0 || size > INT_MAX - vectorBytes)
+        return AVERROR(EINVAL);
+    const int needed = size + vectorBytes;
+    if (!FData || FSize < needed) {
+        // Zeroed: the scaler reads the rows' room past the pictures too.
+        TAVBufferPtr larger(static_cast<uint8_t*>(ff::av_mallocz(size_t(needed))));
+        if (!larger)
+            return AVERROR(ENOMEM);
+        FData = std::move(larger);
+        FSize = needed;
+    }
+    FPlanes = TAVPicture{};
+    ff::av_image_fill_arrays(FPlanes.data, FPlanes.linesize, FData.get(), format, rowPixels, height, vectorBytes);
+    return 0;
+}
 
 TAVPicture PictureOf(const AVFrame* frame)
 {
@@ -118,21 +147,14 @@ bool TFormatConverter::FromPicture(const TAVPicture& src, ::AVPixelFormat fmt, i
     if (fmt == FAVPixelFormat && width % 2 == 0 && height % 2 == 0 && src.linesize[0] == FBitmap.BytesPerScanLine()) {
         FCurrent = src;
     } else {
-        const int size = ff::av_image_get_buffer_size(FAVPixelFormat, width, height, 1);
-        if (size < 0) {
+        if (const int fitted = FBuffer.Fit(FAVPixelFormat, width, height); fitted < 0) {
             FHasCurrent = false;
+            if (fitted == AVERROR(ENOMEM))
+                throw Exception(LoadResString(FFUtilsConsts::SCouldNotAllocBuffer));
             FLastError = LoadResString(FormatConverterConsts::SCannotInitToRGB);
             return false;
         }
-        if (!FBuffer || FBufferSize < size) {
-            FBuffer.reset();
-            FBufferSize = 0;
-            FBuffer.reset(static_cast<uint8_t*>(ff::av_malloc(size_t(size))));
-            if (!FBuffer)
-                throw Exception(LoadResString(FFUtilsConsts::SCouldNotAllocBuffer));
-            FBufferSize = size;
-        }
-        ff::av_image_fill_arrays(FPicture.data, FPicture.linesize, FBuffer.get(), FAVPixelFormat, width, height, 1);
+        FPicture = FBuffer.Planes();
         FToRGB.reset(ff::sws_getCachedContext(FToRGB.release(), width, height, fmt, width, height, FAVPixelFormat,
                                               ConverterScaleFlags, nullptr, nullptr, nullptr));
         if (!FToRGB) {
@@ -151,13 +173,20 @@ bool TFormatConverter::FromPicture(const TAVPicture& src, ::AVPixelFormat fmt, i
 }
 
 // The platform bitmap is stored top-down like the picture, so rows keep their
-// order. A row never moves more than both sides hold: the caller's picture
-// may have a wider stride than the bitmap's row.
+// order. A row moves its pixels only, never more than both sides hold: the
+// converter's rows and the caller's may be wider than the bitmap's, and
+// what lies past their pixels is no part of the picture.
+int TFormatConverter::rowBytes() const
+{
+    const int pixels = int((int64_t(FBitmap.Width()) * FBitsPerPixel + 7) / 8);
+    return std::min({pixels, FCurrent.linesize[0], FBitmap.BytesPerScanLine()});
+}
+
 void TFormatConverter::CopyToBitmap()
 {
     if (!FHasCurrent)
         AssertionFailure();
-    const int bytes = std::min(FCurrent.linesize[0], FBitmap.BytesPerScanLine());
+    const int bytes = rowBytes();
     const uint8_t* source = FCurrent.data[0];
     for (int row = 0; row < FBitmap.Height(); ++row, source += FCurrent.linesize[0])
         std::memcpy(FBitmap.ScanLine(row), source, size_t(bytes));
@@ -167,7 +196,7 @@ void TFormatConverter::CopyFromBitmap()
 {
     if (!FHasCurrent)
         AssertionFailure();
-    const int bytes = std::min(FCurrent.linesize[0], FBitmap.BytesPerScanLine());
+    const int bytes = rowBytes();
     uint8_t* target = FCurrent.data[0];
     for (int row = 0; row < FBitmap.Height(); ++row, target += FCurrent.linesize[0])
         std::memcpy(target, FBitmap.ScanLine(row), size_t(bytes));

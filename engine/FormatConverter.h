@@ -40,6 +40,30 @@ struct TBitmapInfo {
     void* bmBits = nullptr;
 };
 
+// Memory for a picture the libraries read or write, laid out as they lay
+// out their own frames. Their scaler works in whole vector blocks of
+// pixels, so a row's last block reaches past its last pixel, and the last
+// row's past the picture: every row starts aligned for the widest vectors
+// and has room for whole blocks of up to 64 pixels, and the memory ends
+// with room for one more vector. It is kept for pictures that fit in it.
+class TPictureBuffer {
+public:
+    // Lays out a picture of format and size in the memory, taking larger
+    // memory when it does not fit: 0; AVERROR(EINVAL) when the format or
+    // size has no layout and AVERROR(ENOMEM) when no memory was had, the
+    // buffer then as it was.
+    int Fit(AVPixelFormat format, int width, int height);
+    // The planes of the picture last fitted.
+    const TAVPicture& Planes() const { return FPlanes; }
+    const uint8_t* Data() const { return FData.get(); }
+    int Size() const { return FSize; }
+
+private:
+    TAVBufferPtr FData;
+    int FSize = 0;
+    TAVPicture FPlanes;
+};
+
 struct TSwsContextDeleter {
     void operator()(SwsContext* ctx) const;
 };
@@ -70,12 +94,13 @@ public:
 
     TBitmap* Bitmap() { return &FBitmap; }
     const TBitmapInfo& BitmapInfo() const { return FBitmapInfo; }
-    // The converter's own picture, describing its buffer.
+    // The converter's own picture, describing its buffer: rows of the
+    // libraries' own layout, wider than the bitmap's.
     TAVPicture* Picture() { return &FPicture; }
     // The picture last set: the own one or the caller's; nullptr after a reset.
     const TAVPicture* Current() const { return FHasCurrent ? &FCurrent : nullptr; }
-    int BufferSize() const { return FBufferSize; }
-    const uint8_t* Buffer() const { return FBuffer.get(); }
+    int BufferSize() const { return FBuffer.Size(); }
+    const uint8_t* Buffer() const { return FBuffer.Data(); }
     const String& LastError() const { return FLastError; }
 
     // Makes src (fmt, width x height) the current picture, converted into the
@@ -85,18 +110,21 @@ public:
     // Both need a current picture (EAssertionFailed otherwise).
     void CopyToBitmap();
     void CopyFromBitmap();
-    // Converts the current picture into dst (dstFmt, width x height).
+    // Converts the current picture into dst (dstFmt, width x height), which
+    // must be laid out as the libraries' frames are (a frame's own buffers,
+    // or a TPictureBuffer).
     bool ToPicture(const TAVPicture& dst, ::AVPixelFormat dstFmt, int width, int height);
 
 private:
+    int rowBytes() const;
+
     TPixelFormat FPixelFormat = pf24bit;
     int FDepth = 24;
     int FBitsPerPixel = 24;
     ::AVPixelFormat FAVPixelFormat = AV_PIX_FMT_BGR24;
     TBitmap FBitmap;
     TBitmapInfo FBitmapInfo;
-    TAVBufferPtr FBuffer;
-    int FBufferSize = 0;
+    TPictureBuffer FBuffer;
     TAVPicture FPicture;
     TAVPicture FCurrent;
     bool FHasCurrent = false;

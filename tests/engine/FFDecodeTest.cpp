@@ -21,6 +21,7 @@
 #include "engine/FFDecode.h"
 #include "engine/FFLoad.h"
 #include "platform/rtl/Thread.h"
+#include "tests/engine/GuardedAllocations.h"
 #include "tests/harness/Fixtures.h"
 
 namespace {
@@ -592,6 +593,28 @@ TEST_F(FFDecodeTest, ADeinterlacedPictureBlendsTheFieldLines)
     // Even lines are kept, odd lines are filtered from their neighbours.
     EXPECT_EQ(std::memcmp(plain.ScanLine(0), blended.ScanLine(0), 960), 0);
     EXPECT_NE(packedRows(plain, 960), packedRows(blended, 960));
+}
+
+// The deinterlaced copy is what the scaler reads, in whole vector blocks
+// that reach past a row's last pixel (360 is no multiple of their 16
+// pixels) and past the last row: the copy's memory has room for them.
+TEST_F(FFDecodeTest, TheDeinterlacedPictureIsReadWithinItsMemory)
+{
+    load("long360x480.avi");
+    decoder->SetDeinterlace(true);
+    vorlane::test::TGuardedAllocations guarded(0);
+    ASSERT_TRUE(decoder->DecodeNextFrame());
+    ASSERT_TRUE(decoder->Deinterlace());
+    TBitmap bitmap;
+    ASSERT_TRUE(decoder->CopyToBitmap(&bitmap));
+    // The last pixel is the clip's colour (0x3366CC, within the rounding
+    // of its trip through YUV).
+    const TColor corner = bitmap.Pixels(359, 479);
+    for (const auto& [got, made] : {std::pair{GetRValue(corner), 0x33}, {GetGValue(corner), 0x66}, {GetBValue(corner), 0xCC}})
+        EXPECT_NEAR(got, made, 4);
+    EXPECT_EQ(guarded.Held(), 2) << "the copy and the bitmap's picture";
+    EXPECT_TRUE(guarded.Overruns().empty());
+    decoder.reset();
 }
 
 // A phone's clip, stored as the sensor lay with a display matrix, and a

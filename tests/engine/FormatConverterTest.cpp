@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/AVUtilStubs.h"
+#include "engine/FFDecode.h"
 #include "engine/FFLoad.h"
 #include "engine/FormatConverter.h"
 #include "engine/MyUtils.h"
+#include "tests/engine/GuardedAllocations.h"
 
 namespace {
 
@@ -137,7 +141,7 @@ TEST_F(FormatConverterTest, TheBufferIsKeptForSmallerPicturesAndReplacedForLarge
     ASSERT_TRUE(converter.FromPicture(big.picture, AV_PIX_FMT_BGR24, 321, 241, false));
     const uint8_t* buffer = converter.Buffer();
     const int size = converter.BufferSize();
-    EXPECT_EQ(size, 321 * 3 * 241);
+    EXPECT_GE(size, 321 * 3 * 241);
 
     TPackedPicture small(161 * 3, 121);
     ASSERT_TRUE(converter.FromPicture(small.picture, AV_PIX_FMT_BGR24, 161, 121, false));
@@ -146,7 +150,8 @@ TEST_F(FormatConverterTest, TheBufferIsKeptForSmallerPicturesAndReplacedForLarge
 
     TPackedPicture larger(641 * 3, 481);
     ASSERT_TRUE(converter.FromPicture(larger.picture, AV_PIX_FMT_BGR24, 641, 481, false));
-    EXPECT_EQ(converter.BufferSize(), 641 * 3 * 481);
+    EXPECT_GE(converter.BufferSize(), 641 * 3 * 481);
+    EXPECT_GT(converter.BufferSize(), size);
 }
 
 // Red must stay red at every depth: 15 and 16-bit bitmaps hold RGB words.
@@ -198,6 +203,46 @@ TEST_F(FormatConverterTest, WithoutTheScalerLibraryItRaisesTheLoadersText)
     }
     ASSERT_TRUE(FFLoader()->LoadLibs(DecoderLibraries));
     EXPECT_TRUE(converter.FromPicture(p.picture, AV_PIX_FMT_BGR24, 63, 4, true));
+}
+
+// Decoded pictures of every width from 16 to 1024, a few heights (odd ones
+// among them, which take the scaler's other path) and both chroma layouts
+// decoders give, turned into bitmaps of every depth: the scaler writes
+// whole vector blocks of pixels, and nothing of it may land past the end of
+// the converter's buffer, where the heap's next block lies.
+TEST_F(FormatConverterTest, NoPictureIsWrittenPastTheConvertersBuffer)
+{
+    std::vector<std::string> overruns;
+    int cases = 0;
+    {
+        vorlane::test::TGuardedAllocations guarded(256);
+        for (const AVPixelFormat source : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P})
+            for (const int height : {2, 9, 32})
+                for (const int depth : {8, 15, 16, 24, 32})
+                    for (int width = 16; width <= 1024; ++width) {
+                        TFramePtr frame(ff::av_frame_alloc());
+                        frame->format = source;
+                        frame->width = width;
+                        frame->height = height;
+                        ASSERT_GE(ff::av_frame_get_buffer(frame.get(), 0), 0);
+                        for (int plane = 0; plane < 3; ++plane)
+                            for (int y = 0; y < (plane == 0 || source == AV_PIX_FMT_YUV422P ? height : (height + 1) / 2); ++y)
+                                std::memset(frame->data[plane] + y * frame->linesize[plane], 40 + 60 * plane + y,
+                                            size_t(frame->linesize[plane]));
+                        TFormatConverter converter;
+                        converter.SetBitsPixel(depth);
+                        ASSERT_TRUE(converter.FromPicture(PictureOf(frame.get()), source, width, height, true));
+                        ++cases;
+                        for (const std::string& said : guarded.Overruns())
+                            overruns.push_back(std::string(ff::av_get_pix_fmt_name(source)) + " " + std::to_string(width) + "x"
+                                               + std::to_string(height) + " into " + std::to_string(depth) + " bits: " + said);
+                    }
+    }
+    std::string first;
+    for (size_t i = 0; i < overruns.size() && i < 8; ++i)
+        first += "\n  " + overruns[i];
+    EXPECT_TRUE(overruns.empty()) << overruns.size() << " of " << cases << " conversions wrote past the buffer, such as"
+                                  << first;
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "tests/app/main/AnsweringDialogs.h"
 #include "tests/app/main/CaptionDrag.h"
 #include "tests/app/main/ProgramHome.h"
+#include "tests/app/main/ProgramProcess.h"
 #include "tests/harness/RunTool.h"
 #include "tests/harness/XPointer.h"
 #include "tests/harness/XServerView.h"
@@ -133,14 +134,7 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty())
             GTEST_SKIP() << "needs xrandr";
         ASSERT_EQ(X.Unavailable().toStdString(), "");
-        ASSERT_TRUE(FHome.isValid());
-        const QString config = FHome.path() + QStringLiteral("/.config");
-        ASSERT_TRUE(QDir().mkpath(config));
-        ASSERT_TRUE(QDir().mkpath(FHome.path() + QStringLiteral("/Documents")));
-        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
-        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
-        dirs.close();
+        ASSERT_TRUE(program.MakeHome());
         FLarge = QGuiApplication::primaryScreen()->geometry().size();
         ASSERT_GE(FLarge.width(), 1280) << "the screen cannot shrink to 1024x768";
     }
@@ -155,16 +149,7 @@ protected:
     // Starts the program and waits until its main window shows.
     void startProgram()
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), FHome.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), FHome.path() + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        FProgram.setProcessEnvironment(env);
-        FProgram.setProcessChannelMode(QProcess::ForwardedChannels);
-        FProgram.start(QStringLiteral(VORLANE_PROGRAM_FILE), QStringList());
-        ASSERT_TRUE(FProgram.waitForStarted(showLimitMs));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return (main = window(QStringLiteral("^Vorlane"))) != 0; }, showLimitMs))
-            << "the main window never showed";
+        ASSERT_NE(main = program.Start(showLimitMs), 0u) << "the main window never showed";
         // Its place settled: the stored place restored, a window manager's
         // frame around it.
         ASSERT_TRUE(standsStill(main));
@@ -184,36 +169,12 @@ protected:
             },
             10000);
     }
-    // Ends the program as the desktop's logout does, and waits for its end:
-    // a clean one (a leak check's report in a sanitizer's build ends it with
-    // a failure's status).
     void endProgram()
     {
-        if (FProgram.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(FProgram.processId()), SIGTERM);
-        const bool ended = FProgram.waitForFinished(showLimitMs);
-        if (!ended) {
-            FProgram.kill();
-            FProgram.waitForFinished(10000);
-        }
+        program.End(showLimitMs);
         main = 0;
-        EXPECT_TRUE(ended) << "the program did not end at the logout's signal";
-        EXPECT_TRUE(FProgram.exitStatus() == QProcess::NormalExit && FProgram.exitCode() == 0)
-            << "the program ended at the logout's signal with status " << FProgram.exitCode()
-            << (FProgram.exitStatus() == QProcess::NormalExit ? "" : " (it crashed)");
     }
-    // The program's shown window whose title matches Title; 0 while there
-    // is none.
-    uint32_t window(const QString& Title) const
-    {
-        const vorlane::test::TToolRun found = vorlane::test::RunTool(
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")),
-            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(FProgram.processId()), QStringLiteral("--name"), Title});
-        const QList<QByteArray> ids = found.Output.trimmed().split('\n');
-        return found.ExitCode == 0 && !ids.isEmpty() ? ids.first().trimmed().toUInt() : 0;
-    }
+    uint32_t window(const QString& Title) const { return program.Window(Title); }
     QRect frame(uint32_t Id) const { return X.Frame(Id).Area; }
 
     // Drags the window by its caption so that its frame's top left corner
@@ -279,7 +240,7 @@ protected:
     // there is none.
     QRect storedNormalPlace() const
     {
-        const QString folder = FHome.path() + QStringLiteral("/.config/vorlane");
+        const QString folder = program.Home() + QStringLiteral("/.config/vorlane");
         bool inMainKey = false;
         for (const QString& name : QDir(folder).entryList({QStringLiteral("*.reg")})) {
             QFile f(folder + QLatin1Char('/') + name);
@@ -300,8 +261,7 @@ protected:
 
     xview::TXServer X;
     ResizableScreen screen{X};
-    QTemporaryDir FHome;
-    QProcess FProgram;
+    TProgramProcess program;
     QSize FLarge;
     uint32_t main = 0;
 };
@@ -334,7 +294,7 @@ TEST_F(ScreenShrinkX11, TheMainWindowInEachCornerIsInsideTheShrunkScreenAtOnce)
 // with it.
 TEST_F(ScreenShrinkX11, TheOutputOptionsOpenOverTheMainWindowComeInsideWithIt)
 {
-    const QString clip = FHome.path() + QStringLiteral("/clip.avi");
+    const QString clip = program.Home() + QStringLiteral("/clip.avi");
     const vorlane::test::TToolRun made = vorlane::test::RunTool(
         QStringLiteral("ffmpeg"),
         {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
@@ -511,7 +471,7 @@ TEST_F(ScreenShrinkX11, AMaximisedWindowFitsAScreenThatShrankWhileTheProgramWasB
         << "not maximised: " << whereIs(main);
     ASSERT_TRUE(standsStill(main)) << whereIs(main);
     const QRect before = frame(main);
-    const pid_t pid = pid_t(FProgram.processId());
+    const pid_t pid = program.Pid();
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const bool shrunk = screen.Set(QSize(800, 600));
     // The manager's own fit (where it makes one) while the program is busy.

@@ -1,0 +1,103 @@
+// ProgramProcess.h - the built program started as its users start it, as a
+// process of its own, in a fresh home of the test's (its configuration and
+// ~/Documents there); its windows found on the X server by their titles,
+// and its end as the desktop's logout ends it.
+#pragma once
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "tests/harness/RunTool.h"
+#include "tests/harness/XPointer.h"
+
+class TProgramProcess {
+public:
+    TProgramProcess() = default;
+    TProgramProcess(const TProgramProcess&) = delete;
+    TProgramProcess& operator=(const TProgramProcess&) = delete;
+
+    // Makes the home with its documents folder; false when it cannot.
+    bool MakeHome()
+    {
+        const QString config = Home() + QStringLiteral("/.config");
+        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+        if (!FHome.isValid() || !QDir().mkpath(config) || !QDir().mkpath(Home() + QStringLiteral("/Documents"))
+            || !dirs.open(QIODevice::WriteOnly))
+            return false;
+        return dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n") > 0;
+    }
+    QString Home() const { return FHome.path(); }
+
+    // Starts the program and waits until its main window shows: its id, 0
+    // when it never showed within LimitMs.
+    uint32_t Start(int LimitMs)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), Home());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Home() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        FProgram.setProcessEnvironment(env);
+        FProgram.setProcessChannelMode(QProcess::ForwardedChannels);
+        FProgram.start(QStringLiteral(VORLANE_PROGRAM_FILE), QStringList());
+        uint32_t main = 0;
+        if (FProgram.waitForStarted(LimitMs))
+            xpointer::WaitFor([&] { return (main = Window(QStringLiteral("^Vorlane"))) != 0; }, LimitMs);
+        return main;
+    }
+    // Ends the program as the desktop's logout does, and waits for its end:
+    // a clean one (a leak check's report in a sanitizer's build ends it with
+    // a failure's status).
+    void End(int LimitMs)
+    {
+        if (FProgram.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(FProgram.processId()), SIGTERM);
+        const bool ended = FProgram.waitForFinished(LimitMs);
+        if (!ended) {
+            FProgram.kill();
+            FProgram.waitForFinished(10000);
+        }
+        EXPECT_TRUE(ended) << "the program did not end at the logout's signal";
+        EXPECT_TRUE(FProgram.exitStatus() == QProcess::NormalExit && FProgram.exitCode() == 0)
+            << "the program ended at the logout's signal with " << HowItEnded();
+    }
+    bool Running() const { return FProgram.state() == QProcess::Running; }
+    std::string HowItEnded() const
+    {
+        if (FProgram.exitStatus() == QProcess::CrashExit)
+            return "a crash";
+        return "status " + std::to_string(FProgram.exitCode());
+    }
+    pid_t Pid() const { return pid_t(FProgram.processId()); }
+
+    // The program's shown windows whose titles match Title.
+    QList<uint32_t> Windows(const QString& Title) const
+    {
+        const vorlane::test::TToolRun found = vorlane::test::RunTool(
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(FProgram.processId()), QStringLiteral("--name"), Title});
+        QList<uint32_t> ids;
+        if (found.ExitCode == 0)
+            for (const QByteArray& id : found.Output.trimmed().split('\n'))
+                if (const uint32_t n = id.trimmed().toUInt(); n != 0)
+                    ids << n;
+        return ids;
+    }
+    // The first of them; 0 while there is none.
+    uint32_t Window(const QString& Title) const
+    {
+        const QList<uint32_t> ids = Windows(Title);
+        return ids.isEmpty() ? 0 : ids.first();
+    }
+
+private:
+    QTemporaryDir FHome;
+    QProcess FProgram;
+};
