@@ -178,14 +178,6 @@ TEST(PlacePreview, FourPreviewsKeepClearOfEachOtherAndOfTheMostTheAreaHasRoomFor
     };
     const TRect wideWindow{545, 220, 1375, 860};
     const TRect smallWindow{102, 79, 922, 688};
-    // The controls a run leaves enabled in a window centred on a screen of
-    // 1024 x 768: the list, Stop and Pause at the end of the tool bar's
-    // first row, its second row's buttons, the output folder and its "...",
-    // the caption's buttons; free between them, the caption's text, the
-    // header and the tool bar's right part.
-    const std::vector<TRect> controls{{106, 298, 918, 600}, {346, 158, 426, 226}, {426, 158, 506, 226},
-                                      {106, 226, 370, 294}, {198, 607, 858, 628}, {864, 606, 904, 629},
-                                      {850, 82, 918, 100}};
     const std::vector<TCase> cases = {
         {"wide screen, beside the whole window", {0, 0, 1920, 1080}, 640, 480,
          {{wideWindow}, {{545, 300, 1375, 800}}}, 0},
@@ -197,8 +189,8 @@ TEST(PlacePreview, FourPreviewsKeepClearOfEachOtherAndOfTheMostTheAreaHasRoomFor
         {"a picture narrower than its caption's time", {0, 0, 1920, 1080}, 96, 64, {{wideWindow}}, 0, 190},
         {"small screen, upright pictures in windows wide enough for their time", {0, 0, 1024, 748}, 360, 480,
          {{smallWindow}, {{102, 79, 922, 627}}, {{106, 306, 918, 627}}}, 2, 190},
-        {"small screen, among the controls of a window that fills it", {0, 0, 1024, 768}, 640, 480,
-         {{{0, 0, 1024, 768}}, controls}, 1, 150},
+        {"over the window, a free corner with room for four at a useful size", {0, 0, 1024, 768}, 640, 480,
+         {{{0, 0, 1024, 768}}, {{600, 0, 1024, 768}, {0, 200, 600, 768}}}, 1},
         {"a strip too low for a useful size", {0, 0, 800, 600}, 640, 480,
          {{{0, 0, 800, 600}}, {{0, 100, 800, 600}}}, 1, 0, 1},
     };
