@@ -427,7 +427,8 @@ protected:
                 TControl* c = Parent->Controls(i);
                 if (!c->Visible() || !c->Enabled() || passive.contains(c->ClassName()))
                     continue;
-                if (const auto* holder = dynamic_cast<const TWinControl*>(c); holder && holders.contains(c->ClassName()))
+                const auto* holder = dynamic_cast<const TWinControl*>(c);
+                if (holder != nullptr && holders.contains(c->ClassName()))
                     walk(holder);
                 else
                     found.push_back({c->Name().toStdString(), onScreen(c)});
@@ -445,7 +446,8 @@ protected:
     {
         const QList<std::pair<std::string, QRect>> controls = enabledControls();
         const auto overControl = [&](const QRect& Frame) {
-            return std::any_of(controls.begin(), controls.end(), [&](const auto& c) { return Frame.intersects(c.second); });
+            return std::any_of(controls.begin(), controls.end(),
+                               [&](const auto& c) { return Frame.intersects(c.second); });
         };
         const QList<QRect> buttons = captionButtons();
         const auto overButton = [&](const QRect& Frame) {

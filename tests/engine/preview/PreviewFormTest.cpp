@@ -201,7 +201,8 @@ TEST(PlacePreview, FourPreviewsKeepClearOfEachOtherAndOfTheMostTheAreaHasRoomFor
             sets.push_back({c.KeepClear[i], int(i) == c.Shrinking});
         std::vector<TRect> placed;
         for (int i = 0; i < 4; ++i) {
-            const TPreviewPlace p = PlacePreview(c.Area, c.SourceWidth, c.SourceHeight, 6, 30, sets, placed, c.MinWidth);
+            const TPreviewPlace p =
+                PlacePreview(c.Area, c.SourceWidth, c.SourceHeight, 6, 30, sets, placed, c.MinWidth);
             const TRect& r = p.Outer;
             EXPECT_TRUE(r.Left >= c.Area.Left && r.Top >= c.Area.Top && r.Right <= c.Area.Right
                         && r.Bottom <= c.Area.Bottom);
