@@ -47,10 +47,11 @@ struct TPreviewPlace {
 // add FrameWidth x FrameHeight: beside the first set of KeepClear, the
 // picture as large as it is or as its share of the area allows; beside a
 // later set (over a part of the program's window) at a useful size, which
-// covers less and leaves room for the previews after it; beside Others (the
-// previews shown), as near the first set as can be. With room for no set,
-// it keeps clear of Others only; with no room beside them either, it is
-// centred in Area at the size that fits. The window is never narrower than
+// covers less and leaves room for the previews after it, or beside a set
+// that Shrinks smaller, down to a picture of 64 px on its longer side;
+// beside Others (the previews shown), as near the first set as can be. With
+// room for no set, it keeps clear of Others only; with no room beside them
+// either, it is centred in Area at the size that fits. The window is never narrower than
 // MinWidth (its caption's text needs that much), where Area is that wide;
 // the picture keeps its size in it.
 TPreviewPlace PlacePreview(const TRect& Area, int SourceWidth, int SourceHeight, int FrameWidth, int FrameHeight,
