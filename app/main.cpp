@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     const TStartupScope startup(std::move(units));
     InstallPreviewForm([] {
         const auto* main = dynamic_cast<const TfrmMain*>(Application->MainForm());
-        return main != nullptr ? main->PreviewKeepClear() : std::vector<std::vector<TRect>>();
+        return main != nullptr ? main->PreviewKeepClear() : std::vector<TKeepClear>();
     });
 
     SetFixedTimeFormats(QStringLiteral("HH:MM:SS"), u':', u'.');

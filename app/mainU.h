@@ -14,6 +14,7 @@
 #include "engine/FFDecode.h"
 #include "engine/FFEncode.h"
 #include "engine/FFLog.h"
+#include "engine/Previewer.h"
 #include "platform/os/Shell.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"
@@ -237,11 +238,13 @@ public:
     int TotalSeconds() const { return FTotalSeconds; }
     bool Converting() const { return FConverting; }
     // What the preview windows leave in view on the screen, the most wanted
-    // first: the whole window; the window but its output folder line and
-    // status bar; the job list with the total bar, the tool bar and the
-    // caption; the same without the caption; the job list and Stop and
-    // Pause (nothing while the window is hidden).
-    std::vector<std::vector<TRect>> PreviewKeepClear() const;
+    // first: the whole window; the window but its status bar and the label
+    // of its output folder; every control a run leaves enabled (the job
+    // list with the total bar, the enabled tool buttons, the output folder
+    // and its "...") with the caption, then with the caption's buttons only,
+    // then the same for a smaller preview; the job list, Stop, Pause and
+    // Resume (nothing while the window is hidden).
+    std::vector<TKeepClear> PreviewKeepClear() const;
     bool Stopped() const { return FStopped; }
     // The job row of a task of the running run; -1 for none.
     int RowOfTask(int TaskIndex) const;

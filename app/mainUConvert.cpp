@@ -540,7 +540,7 @@ void TfrmMain::chkPreviewClick(TObject*)
     FFEncoder->SetPreview(chkPreview->Checked());
 }
 
-std::vector<std::vector<TRect>> TfrmMain::PreviewKeepClear() const
+std::vector<TKeepClear> TfrmMain::PreviewKeepClear() const
 {
     if (!Showing())
         return {};
@@ -559,11 +559,20 @@ std::vector<std::vector<TRect>> TfrmMain::PreviewKeepClear() const
     // The window with the window manager's frame around it.
     const QRect f = const_cast<TfrmMain*>(this)->Widget()->frameGeometry();
     const TRect window = Rect(f.left(), f.top(), f.right() + 1, f.bottom() + 1);
-    // What a run is watched and governed by: the list with its progress and
-    // the total bar (and the log, when shown), and the tool bar.
+    // What a run is watched by: the list with its progress and the total
+    // bar (and the log, when shown).
     const TRect list = unite({onScreen(lvFiles), onScreen(ProgressBar1), onScreen(KitCaptionPanel1)});
     const TRect tools = onScreen(ToolBar1);
     const TRect upper = unite({Rect(window.Left, window.Top, window.Right, window.Top + 1), list, tools});
+    // Every control a run leaves the user, each where it stands: the list,
+    // the tool bar's buttons that stay enabled (Stop, Pause or Resume,
+    // Preview, Help & Settings, Exit) and the output folder with its "..."
+    // (chosen during a run for the next one). A preview over one of them
+    // takes the user's click: on its close button, it closes instead.
+    std::vector<TRect> controls{list, onScreen(edtOutPath), onScreen(btnOutPath)};
+    for (int i = 0; i < ToolBar1->ControlCount(); ++i)
+        if (const TControl* button = ToolBar1->Controls(i); button->Enabled())
+            controls.push_back(onScreen(button));
     // The caption with the window's own buttons, above the client area.
     const TRect caption = Rect(window.Left, window.Top, window.Right, ClientToScreen(TPoint{0, 0}).Y);
     // The caption's buttons: a preview over them would take the user's
@@ -580,20 +589,22 @@ std::vector<std::vector<TRect>> TfrmMain::PreviewKeepClear() const
         if (g.top() > f.top())
             buttons.push_back(Rect(window.Left, window.Top, window.Right, g.top()));
     }
-    const auto with = [&](std::vector<TRect> Set) {
-        Set.insert(Set.end(), buttons.begin(), buttons.end());
+    const auto with = [](std::vector<TRect> Set, const std::vector<TRect>& More) {
+        Set.insert(Set.end(), More.begin(), More.end());
         return Set;
     };
-    // With no room beside the caption, the previews may cover its text and
-    // the header, but neither its buttons nor a button of the tool bar (the
-    // user removes and clears jobs and opens the help menu during a run
-    // too); only a screen with no room beside that either gives up all of
-    // the tool bar but Stop and Pause.
-    return {{window},
-            {Rect(window.Left, window.Top, window.Right, upper.Bottom)},
-            {list, tools, caption},
-            with({list, tools}),
-            with({onScreen(lvFiles), onScreen(bStop), onScreen(bPause)})};
+    // Beside the window; below its list, over the status bar; then over the
+    // header and the tool bar's free part and disabled buttons, the caption
+    // kept, then its text and the header given up too; then, with no room
+    // for a useful size, smaller. Only a screen with no room for even that
+    // gives up all but the list, Stop and Pause (or Resume) and the
+    // caption's buttons.
+    return {{{window}},
+            {{Rect(window.Left, window.Top, window.Right, upper.Bottom), onScreen(edtOutPath), onScreen(btnOutPath)}},
+            {with(controls, {caption})},
+            {with(controls, buttons)},
+            {with(controls, buttons), true},
+            {with({onScreen(lvFiles), onScreen(bStop), onScreen(bPause), onScreen(bResume)}, buttons)}};
 }
 
 void TfrmMain::bPreviewClick(TObject*)

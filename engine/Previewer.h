@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QImage>
+
+#include "platform/rtl/Types.h"
 
 class TBitmap;
 
@@ -26,6 +29,19 @@ using TPreviewWindowFactory = std::function<std::unique_ptr<IPreviewWindow>(std:
 // The factory previewers use unless given one; the window target installs it.
 void SetPreviewWindowFactory(TPreviewWindowFactory factory);
 TPreviewWindowFactory PreviewWindowFactory();
+
+// What a preview should leave in view, the most wanted first: each entry is
+// a set of screen rectangles (the program's whole window, then the parts of
+// it the user watches and works during a run). The preview keeps clear of
+// the first set the work area has room beside, and of the previews already
+// shown; with room for none, of those previews only. Beside a set that
+// Shrinks the preview may be smaller than a useful size: a small picture
+// is better than one over a control the user still needs.
+struct TKeepClear {
+    std::vector<TRect> Rects;
+    bool Shrinks = false;
+};
+using TPreviewKeepClear = std::function<std::vector<TKeepClear>()>;
 
 // One per previewing task, used from the task's thread. It never waits for
 // the main thread: frames are copied and posted, and only the newest one

@@ -22,6 +22,9 @@ namespace {
 // preview kept beside the program's window at a smaller size would be of no
 // use, and is better placed over a part of it that matters less.
 constexpr int usefulSide = 128;
+// Smaller than that it is kept clear of what the user works with only:
+// still a picture of what is converted.
+constexpr int smallestSide = 64;
 // A preview is a small window: at most this part of the work area's width
 // and height, so that four of them fit along one side of the screen.
 constexpr int areaShare = 4;
@@ -103,7 +106,7 @@ std::optional<TPreviewPlace> placeBeside(const TRect& Area, const TPreviewSizing
 }  // namespace
 
 TPreviewPlace PlacePreview(const TRect& Area, int SourceWidth, int SourceHeight, int FrameWidth, int FrameHeight,
-                           const std::vector<std::vector<TRect>>& KeepClear, const std::vector<TRect>& Others,
+                           const std::vector<TKeepClear>& KeepClear, const std::vector<TRect>& Others,
                            int MinWidth)
 {
     // A window narrower than its caption's text shows "..." where the
@@ -118,25 +121,31 @@ TPreviewPlace PlacePreview(const TRect& Area, int SourceWidth, int SourceHeight,
     const double highest = std::max(
         0.01, std::min({1.0, double((shared ? shareWidth : Area.Width()) - FrameWidth) / size.SourceWidth,
                         double((shared ? shareHeight : Area.Height()) - FrameHeight) / size.SourceHeight}));
-    const double lowest =
-        std::min(highest, std::min(1.0, double(usefulSide) / std::max(size.SourceWidth, size.SourceHeight)));
+    const int longer = std::max(size.SourceWidth, size.SourceHeight);
+    const double useful = std::min(highest, std::min(1.0, double(usefulSide) / longer));
+    const double smallest = std::min(useful, double(smallestSide) / longer);
     // Near the program's window: beside it, it is seen with it.
     TPoint anchor = Area.CenterPoint();
+    bool keepsAny = false;
     for (const auto& set : KeepClear)
-        if (!set.empty()) {
-            TRect all = set.front();
-            for (const TRect& r : set)
+        if (!set.Rects.empty()) {
+            TRect all = set.Rects.front();
+            for (const TRect& r : set.Rects)
                 UnionRect(all, all, r);
             anchor = all.CenterPoint();
+            keepsAny = true;
             break;
         }
-    for (const auto& set : KeepClear) {
-        std::vector<TRect> obstacles = set;
+    for (size_t i = 0; i < KeepClear.size(); ++i) {
+        std::vector<TRect> obstacles = KeepClear[i].Rects;
         obstacles.insert(obstacles.end(), Others.begin(), Others.end());
-        if (auto p = placeBeside(Area, size, lowest, highest, obstacles, anchor))
+        if (auto p = placeBeside(Area, size, KeepClear[i].Shrinks ? smallest : useful, i == 0 ? highest : useful,
+                                 obstacles, anchor))
             return *p;
     }
-    if (auto p = placeBeside(Area, size, lowest, highest, Others, anchor))
+    // Over the program's window it is small; with nothing to keep in view,
+    // as large as beside it.
+    if (auto p = placeBeside(Area, size, useful, keepsAny ? useful : highest, Others, anchor))
         return *p;
     const int width = size.Width(highest), height = size.Height(highest);
     return {Bounds(Area.Left + std::max(0, (Area.Width() - width) / 2),
@@ -386,13 +395,13 @@ TRect TPreviewForm::claimedBounds() const
 
 void TPreviewForm::place()
 {
-    const std::vector<std::vector<TRect>> keep = FKeepClear ? FKeepClear() : std::vector<std::vector<TRect>>();
+    const std::vector<TKeepClear> keep = FKeepClear ? FKeepClear() : std::vector<TKeepClear>();
     // The screen of what is kept in view (the program's window), else the
     // middle one.
     TPoint on{Screen->Width() / 2, Screen->Height() / 2};
     for (const auto& set : keep)
-        if (!set.empty()) {
-            on = set.front().CenterPoint();
+        if (!set.Rects.empty()) {
+            on = set.Rects.front().CenterPoint();
             break;
         }
     const TRect area = GetMonitorWorkArea(on);

@@ -37,13 +37,6 @@ private:
     int FLeft = 0;
 };
 
-// What a preview should leave in view, the most wanted first: each entry is
-// a set of screen rectangles (the program's whole window, then only its job
-// list and the buttons that govern the run). The preview keeps clear of the
-// first set the work area has room beside at a useful size, and of the
-// previews already shown; with room for none, of those previews only.
-using TPreviewKeepClear = std::function<std::vector<std::vector<TRect>>()>;
-
 // Where a preview goes: its window with every frame (Outer) and the factor
 // its picture is drawn at (at most 1).
 struct TPreviewPlace {
@@ -51,15 +44,18 @@ struct TPreviewPlace {
     double Scale = 1.0;
 };
 // The place in Area for a picture of SourceWidth x SourceHeight whose frames
-// add FrameWidth x FrameHeight: the picture as large as it is, or as large as
-// the room beside the first set of KeepClear that leaves it a useful size
-// allows, and beside Others (the previews shown), as near the first set as
-// can be. With room for no set, it keeps clear of Others only; with no room
-// beside them either, it is centred in Area at the size that fits. The
-// window is never narrower than MinWidth (its caption's text needs that
-// much), where Area is that wide; the picture keeps its size in it.
+// add FrameWidth x FrameHeight: beside the first set of KeepClear, the
+// picture as large as it is or as its share of the area allows; beside a
+// later set (over a part of the program's window) at a useful size, which
+// covers less and leaves room for the previews after it, or beside a set
+// that Shrinks smaller, down to a picture of 64 px on its longer side;
+// beside Others (the previews shown), as near the first set as can be. With
+// room for no set, it keeps clear of Others only; with no room beside them
+// either, it is centred in Area at the size that fits. The window is never narrower than
+// MinWidth (its caption's text needs that much), where Area is that wide;
+// the picture keeps its size in it.
 TPreviewPlace PlacePreview(const TRect& Area, int SourceWidth, int SourceHeight, int FrameWidth, int FrameHeight,
-                           const std::vector<std::vector<TRect>>& KeepClear, const std::vector<TRect>& Others,
+                           const std::vector<TKeepClear>& KeepClear, const std::vector<TRect>& Others,
                            int MinWidth = 0);
 
 class TPreviewForm : public TForm, public IPreviewWindow {

@@ -88,6 +88,27 @@ public:
     // What the user chose.
     QStringList Chosen() const { return FTyped.isEmpty() ? selectedFiles() : FTyped; }
 
+protected:
+    // A box of its own (a name not found) closed: without a window manager
+    // the keyboard went back to the screen's root with the box, and so to
+    // whichever window the pointer is in (the program's window, blocked,
+    // which swallows the keys), while the toolkit takes the dialog for the
+    // focused one and says nothing. The dialog takes the keys back, as a
+    // window manager gives them to the window below a closed one.
+    bool event(QEvent* Event) override
+    {
+        if (Event->type() == QEvent::WindowUnblocked)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (isVisible() && QApplication::activeModalWidget() == this
+                        && QApplication::activePopupWidget() == nullptr && unmanaged(*this))
+                        takeKeyboard(*this);
+                },
+                Qt::QueuedConnection);
+        return QFileDialog::event(Event);
+    }
+
     void accept() override
     {
         FTyped.clear();

@@ -546,7 +546,7 @@ protected:
         QDir().mkpath(FHome.path() + QStringLiteral("/Documents"));
         InstallPreviewForm([] {
             const auto* main = dynamic_cast<const TfrmMain*>(Application->MainForm());
-            return main != nullptr ? main->PreviewKeepClear() : std::vector<std::vector<TRect>>();
+            return main != nullptr ? main->PreviewKeepClear() : std::vector<TKeepClear>();
         });
         FLarge = QGuiApplication::primaryScreen()->geometry().size();
     }

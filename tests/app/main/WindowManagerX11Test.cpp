@@ -2,8 +2,8 @@
 // test's ctest entry starts it): started again and again, every window maps
 // at once, at its client size with the skin's frame around it, centred on its
 // owner and inside the work area, also while four conversions run; the
-// preview windows keep their caption on the screen and Stop and Pause in
-// view. Everything is read from the X server, and the forms are closed with
+// preview windows keep their caption on the screen and every control the
+// run leaves enabled in view. Everything is read from the X server, and the forms are closed with
 // the real pointer.
 #include <QApplication>
 #include <QCursor>
@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/OptionsU.h"
 #include "app/aboutU.h"
@@ -86,7 +87,7 @@ protected:
         }
         InstallPreviewForm([] {
             const auto* main = dynamic_cast<const TfrmMain*>(Application->MainForm());
-            return main != nullptr ? main->PreviewKeepClear() : std::vector<std::vector<TRect>>();
+            return main != nullptr ? main->PreviewKeepClear() : std::vector<TKeepClear>();
         });
     }
     void TearDown() override
@@ -408,26 +409,52 @@ protected:
         EXPECT_GE(buttons.size(), 3) << "the caption shows no minimise, maximise and close";
         return buttons;
     }
-    // Every preview managed by the window manager, with its frame inside
-    // the work area, over none of the others nor the main window's list or
-    // its Stop and Pause, nor its caption's buttons, nor (Beside) any of the
-    // main window; waits for the window manager to put each in place. The
-    // previews' frames.
+    // Every control of the main window the user can act on now, each named,
+    // where the X server shows it: shown and enabled, as its parents are.
+    // Left out: what only shows something (the labels, the progress and
+    // status bars, bevels) and the header's pictures, which move the window
+    // as the caption's text does; the panels and the tool bar stand for the
+    // controls inside them.
+    QList<std::pair<std::string, QRect>> enabledControls() const
+    {
+        static const QStringList passive{QStringLiteral("TLabel"), QStringLiteral("TImage"), QStringLiteral("TBevel"),
+                                         QStringLiteral("TProgressBar"), QStringLiteral("TStatusBar")};
+        static const QStringList holders{QStringLiteral("TPanel"), QStringLiteral("TToolBar"),
+                                         QStringLiteral("TKitCaptionPanel")};
+        QList<std::pair<std::string, QRect>> found;
+        const std::function<void(const TWinControl*)> walk = [&](const TWinControl* Parent) {
+            for (int i = 0; i < Parent->ControlCount(); ++i) {
+                TControl* c = Parent->Controls(i);
+                if (!c->Visible() || !c->Enabled() || passive.contains(c->ClassName()))
+                    continue;
+                const auto* holder = dynamic_cast<const TWinControl*>(c);
+                if (holder != nullptr && holders.contains(c->ClassName()))
+                    walk(holder);
+                else
+                    found.push_back({c->Name().toStdString(), onScreen(c)});
+            }
+        };
+        walk(main);
+        return found;
+    }
+    // Every preview mapped (and managed by the window manager, where one
+    // runs), with its frame inside the work area, over none of the others
+    // nor any control of the main window a run leaves enabled, nor its
+    // caption's buttons, nor (Beside) any of the main window; waits for the
+    // window manager to put each in place. The previews' frames.
     QList<QRect> expectPreviewsPlaced(const QList<TPreviewForm*>& Shown, bool Beside)
     {
-        const QRect list = onScreen(main->lvFiles);
-        const QRect stopAndPause = onScreen(main->bStop).united(onScreen(main->bPause));
-        const QRect tools = onScreen(main->ToolBar1);
+        const QList<std::pair<std::string, QRect>> controls = enabledControls();
+        const auto overControl = [&](const QRect& Frame) {
+            return std::any_of(controls.begin(), controls.end(),
+                               [&](const auto& c) { return Frame.intersects(c.second); });
+        };
         const QList<QRect> buttons = captionButtons();
         const auto overButton = [&](const QRect& Frame) {
             return std::any_of(buttons.begin(), buttons.end(), [&](const QRect& b) { return Frame.intersects(b); });
         };
         const QRect window = X.Frame(windowId(main)).Area;
-        // On a screen of 1024 px the main window, its caption's buttons and
-        // three previews of their smallest size leave a fourth no room but
-        // over the tool bar (never over Stop and Pause); on a wider screen
-        // every preview keeps clear of the whole tool bar.
-        const auto clearOfTools = [&](qsizetype I) { return I < 3 || X.WorkArea().width() > 1024; };
+        const bool manager = X.WindowManagerRunning();
         QList<QRect> frames;
         const auto read = [&] {
             frames.clear();
@@ -438,15 +465,14 @@ protected:
                 // of its own, which has no caption when the skin draws the
                 // window's, or as it stands when it frames no window without
                 // a caption of the window manager's).
-                managed = managed && X.Window(id).Viewable && X.Managed(id);
+                managed = managed && X.Window(id).Viewable && (!manager || X.Managed(id));
                 frames << X.Frame(id).Area;
             }
             return managed;
         };
         const auto fine = [&] {
             for (qsizetype i = 0; i < frames.size(); ++i) {
-                if (!X.WorkArea().contains(frames[i]) || frames[i].intersects(list)
-                    || (clearOfTools(i) && frames[i].intersects(tools)) || frames[i].intersects(stopAndPause) || overButton(frames[i])
+                if (!X.WorkArea().contains(frames[i]) || overControl(frames[i]) || overButton(frames[i])
                     || (Beside && frames[i].intersects(window)))
                     return false;
                 for (qsizetype j = 0; j < i; ++j)
@@ -460,11 +486,8 @@ protected:
         for (qsizetype i = 0; i < frames.size(); ++i) {
             const std::string what = "preview " + std::to_string(i + 1) + " of " + describe(frames[i]);
             expectInside(frames[i], what);
-            EXPECT_FALSE(frames[i].intersects(list)) << what << " covers the list of " << describe(list);
-            EXPECT_FALSE(frames[i].intersects(stopAndPause)) << what << " covers Stop and Pause";
-            if (clearOfTools(i)) {
-                EXPECT_FALSE(frames[i].intersects(tools)) << what << " covers the tool bar of " << describe(tools);
-            }
+            for (const auto& [name, at] : controls)
+                EXPECT_FALSE(frames[i].intersects(at)) << what << " covers " << name << " of " << describe(at);
             for (const QRect& b : buttons)
                 EXPECT_FALSE(frames[i].intersects(b)) << what << " covers the caption button of " << describe(b);
             if (Beside) {
@@ -738,8 +761,8 @@ TEST_F(WindowManagerX11, EveryWindowMapsAtItsSizeCentredInsideTheScreenEveryTime
 }
 
 // Four conversions at once, each with its preview: every preview maps inside
-// the work area, managed by the window manager, over none of the others and
-// beside the list and Stop and Pause (the pointer clicks Pause and later
+// the work area, managed by the window manager, over none of the others nor
+// any control the run leaves enabled (the pointer clicks Pause and later
 // Resume there); the forms a user can open
 // during a run (Add Video waits for its end) open as they do on a quiet
 // machine. The run is held by Pause once the previews show, and its clips
@@ -1467,18 +1490,23 @@ TEST_F(WindowStatesX11, TheUsersSizeComesBackAfterTheProgramWasLeftMaximised)
 }
 
 namespace {
-// The four previews alone, on the screen of the test's entry.
-class PreviewsX11 : public WindowManagerX11 {};
+// The four previews alone, on the screen of the test's entry; they are
+// placed without a window manager too.
+class PreviewsX11 : public WindowManagerX11 {
+protected:
+    PreviewsX11() : WindowManagerX11(false) {}
+};
 }  // namespace
 
 // Four conversions on four threads, each with its preview: the previews
-// open where they cover none of the others nor the main window's list,
-// nor its tool bar (Stop and Pause among its buttons),
-// with the main window where it starts and where the user moved it, at the
-// right edge of the work area, and each caption shows the picture's time
-// whole. Where the work area has room beside the main window (twice its
-// width) they leave all of it in view. The program's modal windows open
-// above them (where the main window starts).
+// open where they cover none of the others nor any control of the main
+// window the run leaves enabled (its list, Stop, Pause and the other
+// buttons still enabled, the output folder and its "..."), nor the
+// caption's buttons, with the main window where it starts and where the
+// user moved it, at the right edge of the work area, and each caption shows
+// the picture's time whole. Where the work area has room beside the main
+// window (twice its width) they leave all of it in view. The program's
+// modal windows open above them (where the main window starts).
 TEST_F(PreviewsX11, FourPreviewsCoverNeitherEachOtherNorTheMainWindow)
 {
     for (const bool moved : {false, true}) {

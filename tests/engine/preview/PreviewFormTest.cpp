@@ -161,7 +161,10 @@ bool intersects(const TRect& A, const TRect& B)
 // Four previews placed one after another, each beside those before: inside
 // the work area, over none of the others nor the set of what must stay in
 // view that the area has room for, never larger than the picture nor
-// smaller than a watchable size (a smaller source keeps its own).
+// smaller than a watchable size (a smaller source keeps its own). Over the
+// program's window (beside a later set) each is no larger than a useful
+// size, so that the ones after it find room too; beside a set that
+// shrinks them they may be smaller still, rather than cover it.
 TEST(PlacePreview, FourPreviewsKeepClearOfEachOtherAndOfTheMostTheAreaHasRoomFor)
 {
     struct TCase {
@@ -171,6 +174,7 @@ TEST(PlacePreview, FourPreviewsKeepClearOfEachOtherAndOfTheMostTheAreaHasRoomFor
         std::vector<std::vector<TRect>> KeepClear;
         int ClearOf;  // the set none may cover; -1: only each other
         int MinWidth = 0;  // what the caption's time needs
+        int Shrinking = -1;  // the set that may shrink them
     };
     const TRect wideWindow{545, 220, 1375, 860};
     const TRect smallWindow{102, 79, 922, 688};
@@ -185,20 +189,27 @@ TEST(PlacePreview, FourPreviewsKeepClearOfEachOtherAndOfTheMostTheAreaHasRoomFor
         {"a picture narrower than its caption's time", {0, 0, 1920, 1080}, 96, 64, {{wideWindow}}, 0, 190},
         {"small screen, upright pictures in windows wide enough for their time", {0, 0, 1024, 748}, 360, 480,
          {{smallWindow}, {{102, 79, 922, 627}}, {{106, 306, 918, 627}}}, 2, 190},
+        {"over the window, a free corner with room for four at a useful size", {0, 0, 1024, 768}, 640, 480,
+         {{{0, 0, 1024, 768}}, {{600, 0, 1024, 768}, {0, 200, 600, 768}}}, 1},
+        {"a strip too low for a useful size", {0, 0, 800, 600}, 640, 480,
+         {{{0, 0, 800, 600}}, {{0, 100, 800, 600}}}, 1, 0, 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        std::vector<TKeepClear> sets;
+        for (size_t i = 0; i < c.KeepClear.size(); ++i)
+            sets.push_back({c.KeepClear[i], int(i) == c.Shrinking});
         std::vector<TRect> placed;
         for (int i = 0; i < 4; ++i) {
             const TPreviewPlace p =
-                PlacePreview(c.Area, c.SourceWidth, c.SourceHeight, 6, 30, c.KeepClear, placed, c.MinWidth);
+                PlacePreview(c.Area, c.SourceWidth, c.SourceHeight, 6, 30, sets, placed, c.MinWidth);
             const TRect& r = p.Outer;
             EXPECT_TRUE(r.Left >= c.Area.Left && r.Top >= c.Area.Top && r.Right <= c.Area.Right
                         && r.Bottom <= c.Area.Bottom);
             EXPECT_GE(r.Width(), c.MinWidth);
             EXPECT_LE(p.Scale, 1.0);
             const int longer = std::max(c.SourceWidth, c.SourceHeight);
-            EXPECT_GE(longer * p.Scale, std::min(128, longer) - 1);
+            EXPECT_GE(longer * p.Scale, std::min(c.Shrinking < 0 ? 128 : 64, longer) - 1);
             EXPECT_EQ(r.Width(), std::max(c.MinWidth, int(c.SourceWidth * p.Scale) + 6));
             for (const TRect& other : placed)
                 EXPECT_FALSE(intersects(r, other)) << "preview " << i + 1 << " covers one before it";
