@@ -194,17 +194,10 @@ struct TClockSample {
 class TStreamClock {
 public:
     TStreamClock(const AVFormatContext* model, const AVStream* stream, const AVIOInterruptCB& interrupt)
-        : FId(stream->id), FType(stream->codecpar->codec_type)
+        : FContext(OpenLocalFileAgain(model, interrupt)), FId(stream->id), FType(stream->codecpar->codec_type)
     {
-        AVFormatContext* ic = ff::avformat_alloc_context();
-        if (!ic)
-            return;
-        ic->interrupt_callback = interrupt;
-        // On failure the call frees the context itself.
-        if (ff::avformat_open_input(&ic, model->url, model->iformat, nullptr) < 0)
-            return;
-        FContext.reset(ic);
-        FPacket.reset(ff::av_packet_alloc());
+        if (FContext)
+            FPacket.reset(ff::av_packet_alloc());
     }
 
     bool Opened() const { return FContext && FPacket; }
@@ -279,7 +272,7 @@ private:
         return false;
     }
 
-    std::unique_ptr<AVFormatContext, TFormatContextCloser> FContext;
+    TFormatContextPtr FContext;
     TPacketPtr FPacket;
     int FId;
     AVMediaType FType;
@@ -297,11 +290,10 @@ private:
 int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t fileSize,
                           const AVIOInterruptCB& interrupt)
 {
-    // Only a file on this machine is opened again: a stream from the network
-    // would be fetched again, a playlist with all its parts.
+    // The file measured is the one the container reads.
     if (measured <= 0 || fileSize <= 0 || ctx->start_time == AV_NOPTS_VALUE || !ctx->iformat ||
         (ctx->iformat->flags & (AVFMT_TS_DISCONT | AVFMT_NO_BYTE_SEEK)) != AVFMT_TS_DISCONT || !ctx->url ||
-        !ctx->pb || !(ctx->pb->seekable & AVIO_SEEKABLE_NORMAL) || FileSizeByName(LibraryText(ctx->url)) != fileSize)
+        FileSizeByName(LibraryText(ctx->url)) != fileSize)
         return measured;
     const AVStream* reference = nullptr;
     for (unsigned i = 0; i < ctx->nb_streams && !reference; ++i)
@@ -423,6 +415,23 @@ bool isStillImageFormat(const String& name)
 }
 
 }  // namespace
+
+TFormatContextPtr OpenLocalFileAgain(const AVFormatContext* model, const AVIOInterruptCB& interrupt)
+{
+    // Only a file on this machine is opened again: a stream from the network
+    // would be fetched again.
+    if (!model->url || !model->iformat || !model->pb || !(model->pb->seekable & AVIO_SEEKABLE_NORMAL) ||
+        FileSizeByName(LibraryText(model->url)) < 0)
+        return nullptr;
+    AVFormatContext* ic = ff::avformat_alloc_context();
+    if (!ic)
+        return nullptr;
+    ic->interrupt_callback = interrupt;
+    // On failure the call frees the context itself.
+    if (ff::avformat_open_input(&ic, model->url, model->iformat, nullptr) < 0)
+        return nullptr;
+    return TFormatContextPtr(ic);
+}
 
 // ---- deleters ------------------------------------------------------------------
 
