@@ -108,9 +108,10 @@ using TFramePtr = std::unique_ptr<AVFrame, TFrameDeleter>;
 using TPacketPtr = std::unique_ptr<AVPacket, TPacketDeleter>;
 
 // A second, bare opening (its header read, nothing probed) of the file an
-// opened container reads, for reading ahead of or apart from it; nullptr
-// unless that is a seekable file on this machine, or when it fails.
-TFormatContextPtr OpenLocalFileAgain(const AVFormatContext* model, const AVIOInterruptCB& interrupt);
+// opened container reads, for reading ahead of or apart from it, with the
+// container flags (AVFMT_FLAG_*) given; nullptr unless that is a seekable
+// file on this machine, or when it fails.
+TFormatContextPtr OpenLocalFileAgain(const AVFormatContext* model, const AVIOInterruptCB& interrupt, int flags = 0);
 
 // Opening, attaching, closing and the information records. Used by one thread
 // at a time. An attached container is read once, at AttachFormatContext: its
