@@ -315,6 +315,8 @@ private:
 // The middle of a list's values, which a few outliers do not move.
 double median(std::vector<double> values)
 {
+    if (values.empty())
+        return 0.0;
     std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
     return values[values.size() / 2];
 }
@@ -358,14 +360,11 @@ std::optional<int64_t> passedBetween(TStreamClock& clock, const TClockSample& fr
 // libraries measure a transport stream from its first time stamp to its
 // last, so two recordings joined end to end measure as the second one
 // alone, while the conversion reads both. The clock is sampled at evenly
-// spread places of one stream, and the time a byte takes is learnt from
-// the few packets after each sample. Where the clock runs on between every
-// two samples the libraries' measure stands. Where it does not somewhere,
-// the file is recordings joined end to end, some of which may be short
-// enough to hide between two samples: every stretch is measured by
-// passedBetween. Cost: a few hundred short reads, and for a joined file
-// about one more a megabyte (a few thousand at most) and a megabyte read
-// about each place where the clock starts again.
+// spread places of one stream; where it does not run on between every two
+// samples, every stretch between them is measured by passedBetween. Cost: a
+// few hundred short reads, and for a joined file about one more a megabyte
+// (a few thousand at most) and a megabyte read about each place where the
+// clock starts again.
 int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t fileSize,
                           const AVIOInterruptCB& interrupt)
 {
@@ -389,38 +388,55 @@ int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t 
 
     const int64_t parts = std::clamp<int64_t>(fileSize / (8 << 20), 32, 256);
     std::vector<TClockSample> samples;
-    std::vector<double> rates;
     for (int64_t i = 0; i < parts; ++i) {
-        const int64_t limit = i + 1 < parts ? fileSize * (i + 1) / parts : fileSize;
-        const std::optional<TClockSample> sample = clock.SampleAt(fileSize * i / parts, limit);
-        if (!sample || (!samples.empty() && sample->Pos <= samples.back().Pos))
-            continue;
-        samples.push_back(*sample);
-        if (const std::optional<double> rate = clock.RateAfter(*sample, limit))
-            rates.push_back(*rate);
+        const std::optional<TClockSample> sample =
+            clock.SampleAt(fileSize * i / parts, i + 1 < parts ? fileSize * (i + 1) / parts : fileSize);
+        if (sample && (samples.empty() || sample->Pos > samples.back().Pos))
+            samples.push_back(*sample);
     }
     if (samples.size() < 2)
         return measured;
-    // Where too few places give a rate of their own, the stretches between
-    // the samples do: those whose clock ran on are most of them, unless the
-    // clock starts again in most.
-    if (rates.size() < samples.size() / 2) {
-        rates.clear();
-        for (size_t j = 0; j + 1 < samples.size(); ++j) {
-            const int64_t passed = samples[j + 1].Time - samples[j].Time;
-            if (passed > 0)
-                rates.push_back(double(passed) / double(samples[j + 1].Pos - samples[j].Pos));
-        }
-    }
-    const double rate = rates.empty() ? 0.0 : median(std::move(rates));
-
     const TClockSample end{fileSize, boundedTime(ctx->start_time) + boundedTime(measured)};
     const auto next = [&](size_t j) -> const TClockSample& { return j + 1 < samples.size() ? samples[j + 1] : end; };
-    bool jumps = false;
-    for (size_t j = 0; j < samples.size() && !jumps; ++j)
-        jumps = !runsOn(samples[j], next(j), rate);
-    if (!jumps)
+    const auto jumps = [&](double rate) {
+        for (size_t j = 0; j < samples.size(); ++j)
+            if (!runsOn(samples[j], next(j), rate))
+                return true;
+        return false;
+    };
+
+    // A clock that ran on from every sample to the next, each stretch at
+    // about the rate of the others, ran on throughout: the libraries'
+    // measure stands.
+    std::vector<double> stretchRates;
+    for (size_t j = 0; j + 1 < samples.size(); ++j) {
+        const int64_t passed = samples[j + 1].Time - samples[j].Time;
+        if (passed > 0)
+            stretchRates.push_back(double(passed) / double(samples[j + 1].Pos - samples[j].Pos));
+    }
+    if (stretchRates.size() + 1 == samples.size() && !jumps(median(stretchRates)))
         return measured;
+    // Else the time a byte takes is learnt from the few packets after each
+    // sample (the stretches of a file whose clock starts again every few
+    // seconds tell nothing of it), or, where too few of those tell it, from
+    // the stretches whose clock ran on.
+    std::vector<double> rates;
+    for (size_t j = 0; j < samples.size(); ++j) {
+        const int64_t limit = next(j).Pos;
+        std::optional<double> rate;
+        if (clock.SampleAt(samples[j].Pos, limit))
+            rate = clock.RateAfter(samples[j], limit);
+        if (rate)
+            rates.push_back(*rate);
+    }
+    if (rates.size() < samples.size() / 2)
+        rates = std::move(stretchRates);
+    const double rate = median(std::move(rates));
+    if (!jumps(rate))
+        return measured;
+
+    // The file is recordings joined end to end, some of which may be short
+    // enough to hide between two samples: every stretch is looked at.
     const int64_t partBytes = std::max(kPartBytes, fileSize / kMostParts);
     int64_t length = measured;
     for (size_t j = 0; j < samples.size(); ++j) {
