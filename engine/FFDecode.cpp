@@ -182,6 +182,12 @@ constexpr int64_t kClockJump = 10 * 1000000;
 // the stream sampled is taken to have no more packets in it.
 constexpr int64_t kOtherStreamsAhead = 8 << 20;
 
+// A file whose clock jumps somewhere is looked at in parts of at most this
+// many bytes (reading one costs about what sampling a few does), and of at
+// most this many parts however large it is.
+constexpr int64_t kPartBytes = 1 << 20;
+constexpr int64_t kMostParts = 4096;
+
 // One sample of a stream's clock: a packet's place in the file and its time.
 struct TClockSample {
     int64_t Pos = -1;
@@ -190,21 +196,18 @@ struct TClockSample {
 
 // A second, bare opening of a file whose clock may start again part-way
 // (transport streams joined end to end): one stream's times are read at byte
-// positions of it, leaving the opening the decoder reads from untouched.
+// positions of it, leaving the opening the decoder reads from untouched. Its
+// packets come as the container holds them, their times as it states them:
+// only times are wanted, and no parser then reads every byte.
 class TStreamClock {
 public:
     TStreamClock(const AVFormatContext* model, const AVStream* stream, const AVIOInterruptCB& interrupt)
-        : FId(stream->id), FType(stream->codecpar->codec_type)
+        : FContext(OpenLocalFileAgain(model, interrupt, AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN)),
+          FId(stream->id),
+          FType(stream->codecpar->codec_type)
     {
-        AVFormatContext* ic = ff::avformat_alloc_context();
-        if (!ic)
-            return;
-        ic->interrupt_callback = interrupt;
-        // On failure the call frees the context itself.
-        if (ff::avformat_open_input(&ic, model->url, model->iformat, nullptr) < 0)
-            return;
-        FContext.reset(ic);
-        FPacket.reset(ff::av_packet_alloc());
+        if (FContext)
+            FPacket.reset(ff::av_packet_alloc());
     }
 
     bool Opened() const { return FContext && FPacket; }
@@ -219,16 +222,36 @@ public:
         return next(limit, sample) ? std::optional(sample) : std::nullopt;
     }
 
+    // The time one byte takes on the stream's clock over the next few of its
+    // packets, read on from the sample SampleAt just gave, up to limit;
+    // nothing where the clock jumps among them or they are too few.
+    std::optional<double> RateAfter(const TClockSample& from, int64_t limit)
+    {
+        constexpr int packets = 16;
+        TClockSample last = from, sample;
+        for (int i = 0; i < packets; ++i) {
+            if (!next(limit, sample) || sample.Time < last.Time || sample.Time - last.Time > kClockJump)
+                return std::nullopt;
+            if (sample.Time > last.Time)
+                FStep = sample.Time - last.Time;
+            last = sample;
+        }
+        if (last.Pos <= from.Pos || last.Time <= from.Time)
+            return std::nullopt;
+        return double(last.Time - from.Time) / double(last.Pos - from.Pos);
+    }
+
     // The time that passes on the stream from the packet at pos to the
     // first one at limit or after (to the end of the last one when limit
     // is the file's end), reading every packet in between: a time going
     // back, or far ahead, is a clock set anew, and the picture before it
-    // lasts as long as the ones before it did. -1 when it cannot be read.
-    int64_t PassedBetween(int64_t pos, int64_t limit, bool toEnd)
+    // lasts as long as the ones before it did (as they do elsewhere, where
+    // none came before it here). Nothing when it cannot be read.
+    std::optional<int64_t> PassedBetween(int64_t pos, int64_t limit, bool toEnd)
     {
         if (ff::av_seek_frame(FContext.get(), -1, pos, AVSEEK_FLAG_BYTE) < 0)
-            return -1;
-        int64_t passed = 0, step = 0;
+            return std::nullopt;
+        int64_t passed = 0, step = FStep;
         TClockSample last;
         TClockSample sample;
         bool any = false;
@@ -247,7 +270,7 @@ public:
                 break;
         }
         if (!any)
-            return -1;
+            return std::nullopt;
         return toEnd ? passed + step : passed;
     }
 
@@ -279,29 +302,76 @@ private:
         return false;
     }
 
-    std::unique_ptr<AVFormatContext, TFormatContextCloser> FContext;
+    TFormatContextPtr FContext;
     TPacketPtr FPacket;
     int FId;
     AVMediaType FType;
     int64_t FLastDuration = 0;
+    // How far apart the stream's packets lie on its clock where it runs
+    // on, as last seen: what a packet lasts whose own duration is unknown.
+    int64_t FStep = 0;
 };
+
+// The middle of a list's values, which a few outliers do not move.
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// Whether the clock ran on between two samples as it runs elsewhere in the
+// file, where one byte takes rate µs: it went neither back nor too far ahead,
+// and not much less time passed than the bytes between the samples take. A
+// clock set back on the way, by the length of a recording that ended there,
+// shows so unless that recording is short beside the stretch.
+bool runsOn(const TClockSample& from, const TClockSample& to, double rate)
+{
+    const double passed = double(to.Time - from.Time);
+    const double expected = rate * double(to.Pos - from.Pos);
+    return passed >= 0 && passed <= 2.0 * expected + double(kClockJump) && passed >= 0.75 * expected;
+}
+
+// How much time passes on the stream's clock between two of its samples, or
+// from the first one to the file's end (its last time stamp at to.Time), in
+// a file whose clock jumps somewhere: the stretch is halved at samples of its
+// middle into parts of partBytes or fewer, and a part whose clock does not
+// run on is read packet by packet. Nothing when the file cannot be read.
+std::optional<int64_t> passedBetween(TStreamClock& clock, const TClockSample& from, const TClockSample& to,
+                                     bool toEnd, double rate, int64_t partBytes)
+{
+    if (to.Pos - from.Pos > partBytes) {
+        const std::optional<TClockSample> middle = clock.SampleAt(from.Pos + (to.Pos - from.Pos) / 2, to.Pos);
+        if (middle && middle->Pos > from.Pos) {
+            const std::optional<int64_t> before = passedBetween(clock, from, *middle, false, rate, partBytes);
+            const std::optional<int64_t> after =
+                before ? passedBetween(clock, *middle, to, toEnd, rate, partBytes) : std::nullopt;
+            return after ? std::optional(boundedTime(*before + *after)) : std::nullopt;
+        }
+    }
+    if (runsOn(from, to, rate))
+        return to.Time - from.Time;
+    const std::optional<int64_t> read = clock.PassedBetween(from.Pos, to.Pos, toEnd);
+    return read ? std::optional(boundedTime(*read)) : std::nullopt;
+}
 
 // The file's length across the places where its clock starts again. The
 // libraries measure a transport stream from its first time stamp to its
 // last, so two recordings joined end to end measure as the second one
 // alone, while the conversion reads both. The clock is sampled at evenly
-// spread places of one stream; where it runs back, or ahead much further
-// than the bytes between two samples take elsewhere in the file, the
-// stretch between them is read packet by packet. Cost: a few hundred short
-// reads, plus whole stretches only where the clock jumps.
+// spread places of one stream; where it does not run on between every two
+// samples, every stretch between them is measured by passedBetween. Cost: a
+// few hundred short reads, and for a joined file about one more a megabyte
+// (a few thousand at most) and a megabyte read about each place where the
+// clock starts again.
 int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t fileSize,
                           const AVIOInterruptCB& interrupt)
 {
-    // Only a file on this machine is opened again: a stream from the network
-    // would be fetched again, a playlist with all its parts.
+    // The file measured is the one the container reads.
     if (measured <= 0 || fileSize <= 0 || ctx->start_time == AV_NOPTS_VALUE || !ctx->iformat ||
         (ctx->iformat->flags & (AVFMT_TS_DISCONT | AVFMT_NO_BYTE_SEEK)) != AVFMT_TS_DISCONT || !ctx->url ||
-        !ctx->pb || !(ctx->pb->seekable & AVIO_SEEKABLE_NORMAL) || FileSizeByName(LibraryText(ctx->url)) != fileSize)
+        FileSizeByName(LibraryText(ctx->url)) != fileSize)
         return measured;
     const AVStream* reference = nullptr;
     for (unsigned i = 0; i < ctx->nb_streams && !reference; ++i)
@@ -326,33 +396,55 @@ int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t 
     }
     if (samples.size() < 2)
         return measured;
+    const TClockSample end{fileSize, boundedTime(ctx->start_time) + boundedTime(measured)};
+    const auto next = [&](size_t j) -> const TClockSample& { return j + 1 < samples.size() ? samples[j + 1] : end; };
+    const auto jumps = [&](double rate) {
+        for (size_t j = 0; j < samples.size(); ++j)
+            if (!runsOn(samples[j], next(j), rate))
+                return true;
+        return false;
+    };
 
-    // The time one byte takes where the clock runs on: the middle of the
-    // stretches' rates, which a jump or two does not move.
-    std::vector<double> rates;
+    // A clock that ran on from every sample to the next, each stretch at
+    // about the rate of the others, ran on throughout: the libraries'
+    // measure stands.
+    std::vector<double> stretchRates;
     for (size_t j = 0; j + 1 < samples.size(); ++j) {
         const int64_t passed = samples[j + 1].Time - samples[j].Time;
         if (passed > 0)
-            rates.push_back(double(passed) / double(samples[j + 1].Pos - samples[j].Pos));
+            stretchRates.push_back(double(passed) / double(samples[j + 1].Pos - samples[j].Pos));
     }
-    double rate = 0;
-    if (!rates.empty()) {
-        std::nth_element(rates.begin(), rates.begin() + std::ptrdiff_t(rates.size() / 2), rates.end());
-        rate = rates[rates.size() / 2];
+    if (stretchRates.size() + 1 == samples.size() && !jumps(median(stretchRates)))
+        return measured;
+    // Else the time a byte takes is learnt from the few packets after each
+    // sample (the stretches of a file whose clock starts again every few
+    // seconds tell nothing of it), or, where too few of those tell it, from
+    // the stretches whose clock ran on.
+    std::vector<double> rates;
+    for (size_t j = 0; j < samples.size(); ++j) {
+        const int64_t limit = next(j).Pos;
+        std::optional<double> rate;
+        if (clock.SampleAt(samples[j].Pos, limit))
+            rate = clock.RateAfter(samples[j], limit);
+        if (rate)
+            rates.push_back(*rate);
     }
+    if (rates.size() < samples.size() / 2)
+        rates = std::move(stretchRates);
+    const double rate = median(std::move(rates));
+    if (!jumps(rate))
+        return measured;
 
-    const int64_t end = boundedTime(ctx->start_time) + boundedTime(measured);
+    // The file is recordings joined end to end, some of which may be short
+    // enough to hide between two samples: every stretch is looked at.
+    const int64_t partBytes = std::max(kPartBytes, fileSize / kMostParts);
     int64_t length = measured;
     for (size_t j = 0; j < samples.size(); ++j) {
-        const bool last = j + 1 == samples.size();
-        const int64_t to = last ? fileSize : samples[j + 1].Pos;
-        const int64_t passed = (last ? end : samples[j + 1].Time) - samples[j].Time;
-        if (passed >= 0 && double(passed) <= 2.0 * rate * double(to - samples[j].Pos) + double(kClockJump))
-            continue;
-        const int64_t read = clock.PassedBetween(samples[j].Pos, to, last);
-        if (read < 0)
+        const std::optional<int64_t> passed =
+            passedBetween(clock, samples[j], next(j), j + 1 == samples.size(), rate, partBytes);
+        if (!passed)
             return measured;
-        length = boundedTime(length + boundedTime(read) - passed);
+        length = boundedTime(length + *passed - (next(j).Time - samples[j].Time));
     }
     return std::max<int64_t>(0, length);
 }
@@ -423,6 +515,24 @@ bool isStillImageFormat(const String& name)
 }
 
 }  // namespace
+
+TFormatContextPtr OpenLocalFileAgain(const AVFormatContext* model, const AVIOInterruptCB& interrupt, int flags)
+{
+    // Only a file on this machine is opened again: a stream from the network
+    // would be fetched again.
+    if (!model->url || !model->iformat || !model->pb || !(model->pb->seekable & AVIO_SEEKABLE_NORMAL) ||
+        FileSizeByName(LibraryText(model->url)) < 0)
+        return nullptr;
+    AVFormatContext* ic = ff::avformat_alloc_context();
+    if (!ic)
+        return nullptr;
+    ic->interrupt_callback = interrupt;
+    ic->flags |= flags;
+    // On failure the call frees the context itself.
+    if (ff::avformat_open_input(&ic, model->url, model->iformat, nullptr) < 0)
+        return nullptr;
+    return TFormatContextPtr(ic);
+}
 
 // ---- deleters ------------------------------------------------------------------
 

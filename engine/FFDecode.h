@@ -102,9 +102,16 @@ struct TFrameDeleter {
 struct TPacketDeleter {
     void operator()(AVPacket* packet) const;
 };
+using TFormatContextPtr = std::unique_ptr<AVFormatContext, TFormatContextCloser>;
 using TCodecContextPtr = std::unique_ptr<AVCodecContext, TCodecContextDeleter>;
 using TFramePtr = std::unique_ptr<AVFrame, TFrameDeleter>;
 using TPacketPtr = std::unique_ptr<AVPacket, TPacketDeleter>;
+
+// A second, bare opening (its header read, nothing probed) of the file an
+// opened container reads, for reading ahead of or apart from it, with the
+// container flags (AVFMT_FLAG_*) given; nullptr unless that is a seekable
+// file on this machine, or when it fails.
+TFormatContextPtr OpenLocalFileAgain(const AVFormatContext* model, const AVIOInterruptCB& interrupt, int flags = 0);
 
 // Opening, attaching, closing and the information records. Used by one thread
 // at a time. An attached container is read once, at AttachFormatContext: its
@@ -163,7 +170,7 @@ protected:
     void startOperation();
     AVStream* streamAt(int index) const;
 
-    std::unique_ptr<AVFormatContext, TFormatContextCloser> FContext;
+    TFormatContextPtr FContext;
     String FLastError;
     // When the current blocking library call began (libraries' monotonic
     // clock); the largest value outside such a call.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/AVCodecStubs.h"
@@ -32,6 +33,83 @@ T* copyArray(const T* source, size_t count)
     if (copy)
         std::memcpy(copy, source, count * sizeof(T));
     return copy;
+}
+
+// The colour description pictures carry: range, primaries, transfer,
+// matrix and where the chroma samples lie.
+struct TPictureColours {
+    AVColorRange Range = AVCOL_RANGE_UNSPECIFIED;
+    AVColorPrimaries Primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic Transfer = AVCOL_TRC_UNSPECIFIED;
+    AVColorSpace Matrix = AVCOL_SPC_UNSPECIFIED;
+    AVChromaLocation ChromaLocation = AVCHROMA_LOC_UNSPECIFIED;
+};
+
+TPictureColours coloursOf(const AVCodecParameters* par)
+{
+    return {par->color_range, par->color_primaries, par->color_trc, par->color_space, par->chroma_location};
+}
+
+bool describesColours(const AVCodecParameters* par)
+{
+    return par->color_range != AVCOL_RANGE_UNSPECIFIED || par->color_primaries != AVCOL_PRI_UNSPECIFIED ||
+           par->color_trc != AVCOL_TRC_UNSPECIFIED || par->color_space != AVCOL_SPC_UNSPECIFIED;
+}
+
+// How the stream's decoder describes the colours of its first picture, read
+// from a second opening of the file so that the conversion's reading is left
+// as it is; nothing when no picture comes. Some decoders describe every
+// picture where the container says nothing (VP8: the BT.601 matrix, limited
+// range), and probing never runs them, their parser having told the size
+// and format already.
+std::optional<TPictureColours> firstPictureColours(const AVFormatContext* ic, const AVStream* st,
+                                                   const AVCodec* decoder)
+{
+    // A picture comes within a few packets, or after a group of pictures
+    // where the stream starts between key frames.
+    constexpr int packetsRead = 600;
+    TFormatContextPtr again = OpenLocalFileAgain(ic, ic->interrupt_callback);
+    if (!again || !decoder)
+        return std::nullopt;
+    AVStream* same = nullptr;
+    for (unsigned i = 0; i < again->nb_streams; ++i) {
+        AVStream* other = again->streams[i];
+        if (!same && other->id == st->id && other->codecpar->codec_type == st->codecpar->codec_type &&
+            (other->index == st->index || other->id != 0))
+            same = other;
+        else
+            other->discard = AVDISCARD_ALL;
+    }
+    if (!same)
+        return std::nullopt;
+    TCodecContextPtr dec(ff::avcodec_alloc_context3(decoder));
+    if (!dec || ff::avcodec_parameters_to_context(dec.get(), st->codecpar) < 0)
+        return std::nullopt;
+    dec->pkt_timebase = same->time_base;
+    AVDictionary* opts = nullptr;
+    ff::av_dict_set(&opts, "threads", "1", 0);
+    const int opened = ff::avcodec_open2(dec.get(), decoder, &opts);
+    ff::av_dict_free(&opts);
+    const TPacketPtr packet(ff::av_packet_alloc());
+    const TFramePtr frame(ff::av_frame_alloc());
+    if (opened < 0 || !packet || !frame)
+        return std::nullopt;
+    for (int read = 0; read < packetsRead;) {
+        const bool more = ff::av_read_frame(again.get(), packet.get()) >= 0;
+        if (more && packet->stream_index != same->index) {
+            ff::av_packet_unref(packet.get());
+            continue;
+        }
+        ++read;
+        const int sent = ff::avcodec_send_packet(dec.get(), more ? packet.get() : nullptr);
+        ff::av_packet_unref(packet.get());
+        if (ff::avcodec_receive_frame(dec.get(), frame.get()) >= 0)
+            return TPictureColours{frame->color_range, frame->color_primaries, frame->color_trc, frame->colorspace,
+                                   frame->chroma_location};
+        if (!more || (sent < 0 && sent != AVERROR_INVALIDDATA))
+            break;
+    }
+    return std::nullopt;
 }
 
 // The nearest of the rates an encoder lists that it opens with. The MPEG-1
@@ -396,15 +474,25 @@ int TCustomFFmpeg::prepareStream(TTargetStream& ost)
         ff::av_log(oc, AV_LOG_WARNING, "%s", LoadResString(SFrameRateVeryHigh).toUtf8().constData());
     for (int64_t& t : ost.ForcedKeyFrames)
         t = ff::av_rescale_q(t, AV_TIME_BASE_Q, enc->time_base);
-    // Tagged sources keep their colour description.
+    // The encoder describes the colours as the pictures reaching it do: as
+    // the stream does where it says, as its first picture does where the
+    // stream says nothing (an MPEG-2 header with a colour description is
+    // longer, and at a bit rate that binds its pictures differ).
+    TPictureColours colours = coloursOf(ipar);
+    if (!describesColours(ipar)) {
+        setReadMark();
+        colours = firstPictureColours(FSourceFiles[size_t(ist.FileIndex)].Context.get(), ist_st, ist.Decoder)
+                      .value_or(colours);
+    }
     if (enc->color_range == AVCOL_RANGE_UNSPECIFIED)
-        enc->color_range = ipar->color_range;
+        enc->color_range = colours.Range;
     if (enc->color_primaries == AVCOL_PRI_UNSPECIFIED)
-        enc->color_primaries = ipar->color_primaries;
+        enc->color_primaries = colours.Primaries;
     if (enc->color_trc == AVCOL_TRC_UNSPECIFIED)
-        enc->color_trc = ipar->color_trc;
+        enc->color_trc = colours.Transfer;
     if (enc->colorspace == AVCOL_SPC_UNSPECIFIED)
-        enc->colorspace = ipar->color_space;
+        enc->colorspace = colours.Matrix;
+    enc->chroma_sample_location = colours.ChromaLocation;
 
     FLastErrorText.clear();
     const int ret = BuildVideoFilterGraph(ost.Source, ost);

@@ -110,6 +110,12 @@ const TInputCase kCases[] = {
      "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=8000:d=2 -c:v libvpx-vp9 "
      "-deadline realtime -cpu-used 8 -b:v 300k -c:a libopus -ar 8000 -ac 1",
      TMade::Plain, kSame, kSame},
+    // Its decoder describes the colours (BT.601, limited range) that the
+    // container leaves unsaid; a DVD's MPEG-2 header says them too.
+    {"WebmVp8Vorbis", "in.webm",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v libvpx -deadline realtime "
+     "-cpu-used 8 -b:v 300k -c:a libvorbis",
+     TMade::Plain, kSame, kSame},
     {"MovPcm", "in.mov",
      "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 "
      "-preset ultrafast -c:a pcm_s16le -ac 2",

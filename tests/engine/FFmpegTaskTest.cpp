@@ -512,8 +512,9 @@ TEST_F(FFmpegTaskTest, StreamsFoundWhileProbingAreDecoded)
 // The total a task's progress counts towards is how long its conversion
 // runs: a recording whose clock starts at 10 s lasts its 10 s, and a
 // transport stream of two 3 s ones joined end to end lasts 6 s, not the 3 s
-// its container states from its restarted clock. The last report's share
-// of it is then the whole.
+// its container states from its restarted clock, and one of forty short
+// ones lasts them all. The last report's share of it is then the whole, and
+// the file's information gives the same length.
 TEST_F(FFmpegTaskTest, TheProgressTotalIsHowLongTheConversionRuns)
 {
     const QStringList sources = {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -531,17 +532,24 @@ TEST_F(FFmpegTaskTest, TheProgressTotalIsHowLongTheConversionRuns)
                      {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp2"),
                       QStringLiteral("-output_ts_offset"), QStringLiteral("10")},
                      late));
-    ASSERT_TRUE(make(QStringLiteral("3"),
-                     {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-c:a"), QStringLiteral("mp2")},
-                     part));
+    const QStringList mpeg2 = {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-c:a"),
+                               QStringLiteral("mp2")};
+    ASSERT_TRUE(make(QStringLiteral("3"), mpeg2, part));
     const QByteArray bytes = readAll(part);
     writeFile(joined, bytes + bytes);
+    // Recordings of 1 s and 1.6 s taken in turn, each starting its clock
+    // anew: wherever the clock is sampled, a recording or two lies between
+    // two samples.
+    const String shortPart = path("short.ts"), longPart = path("long.ts"), many = path("many.ts");
+    ASSERT_TRUE(make(QStringLiteral("1"), mpeg2, shortPart));
+    ASSERT_TRUE(make(QStringLiteral("1.6"), mpeg2, longPart));
+    writeFile(many, (readAll(shortPart) + readAll(longPart)).repeated(20));
 
     const struct {
         const char* Name;
         String Input;
         double Seconds;
-    } cases[] = {{"late clock", late, 10.0}, {"clock started again", joined, 6.0}};
+    } cases[] = {{"late clock", late, 10.0}, {"clock started again", joined, 6.0}, {"many short recordings", many, 52.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         int64_t total = -1, current = -1;
@@ -556,5 +564,11 @@ TEST_F(FFmpegTaskTest, TheProgressTotalIsHowLongTheConversionRuns)
         ASSERT_FALSE(r.Failed) << r.Error.toStdString();
         EXPECT_NEAR(double(total) / 1e6, c.Seconds, 0.2);
         EXPECT_NEAR(double(current) / double(total), 1.0, 0.05) << current << " of " << total;
+        // The file's information, read as files are added, says as much.
+        TFFDecoder decoder(nullptr);
+        ASSERT_TRUE(decoder.LoadFile(c.Input)) << decoder.LastError().toStdString();
+        TFileStreamInfo info;
+        decoder.GetFileStreamInfo(info);
+        EXPECT_EQ(info.Length, total);
     }
 }
