@@ -21,12 +21,13 @@ protected:
     }
 };
 
-// A packed picture in memory the test owns.
+// A packed picture in memory the test owns, with room for a vector past
+// its last row, where the scaler's reads of whole vectors reach.
 struct TPackedPicture {
     std::vector<uint8_t> bytes;
     TAVPicture picture;
 
-    TPackedPicture(int rowBytes, int height) : bytes(size_t(rowBytes) * size_t(height))
+    TPackedPicture(int rowBytes, int height) : bytes(size_t(rowBytes) * size_t(height) + 64)
     {
         picture.data[0] = bytes.data();
         picture.linesize[0] = rowBytes;
