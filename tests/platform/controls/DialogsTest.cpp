@@ -61,10 +61,18 @@ protected:
                 dialog->reject();
                 return;
             }
-            typed = true;
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(edit, nullptr);
-            edit->setFocus();
+            // Typed as the user types: into the name box once it has the
+            // keyboard (the dialog's window active). Text in a box without
+            // it is the dialog's to rewrite, with the names of the files it
+            // selects in its list for it as the list loads.
+            if (!edit->hasFocus()) {
+                dialog->activateWindow();
+                edit->setFocus();
+                return;
+            }
+            typed = true;
             edit->setText(Text);
             // Outside this timer's call, which could not come again to
             // answer a box the Return brings up.
