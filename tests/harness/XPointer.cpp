@@ -1,13 +1,20 @@
 #include "tests/harness/XPointer.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QThread>
+#include <QWidget>
+
+#ifdef VORLANE_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 #include "tests/harness/RunTool.h"
+#include "tests/harness/XServerView.h"
 
 namespace xpointer {
 
@@ -38,6 +45,74 @@ bool WaitFor(const std::function<bool()>& Condition, int TimeoutMs)
         QThread::msleep(5);
     }
     return true;
+}
+
+#ifdef VORLANE_HAVE_XCB
+namespace {
+// Counts the property changes of one window the program's connection reads.
+class TMarkWatch : public QAbstractNativeEventFilter {
+public:
+    explicit TMarkWatch(xcb_window_t Window) : FWindow(Window) {}
+    bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override
+    {
+        if (Type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(Message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == FWindow)
+            Seen = true;
+        return false;
+    }
+    bool Seen = false;
+
+private:
+    xcb_window_t FWindow;
+};
+}  // namespace
+#endif
+
+bool Drain()
+{
+#ifdef VORLANE_HAVE_XCB
+    const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 != nullptr && x11->connection() != nullptr) {
+        // The mark: a property set on a window of the test's own, unmapped,
+        // on the program's connection. The server reports the change behind
+        // every event it sent before, and the program reads them in order.
+        xcb_connection_t* c = x11->connection();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const xcb_window_t window = xcb_generate_id(c);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, 0, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                          XCB_CW_EVENT_MASK, &mask);
+        TMarkWatch watch(window);
+        QCoreApplication::instance()->installNativeEventFilter(&watch);
+        const char mark = 'm';
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 1, &mark);
+        xcb_flush(c);
+        const bool back = WaitFor([&watch] { return watch.Seen; });
+        QCoreApplication::instance()->removeNativeEventFilter(&watch);
+        xcb_destroy_window(c, window);
+        xcb_flush(c);
+        // The window system's events read with the mark are delivered in
+        // the next rounds, and what their handlers posted after them.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        return back;
+    }
+#endif
+    QApplication::processEvents();
+    return true;
+}
+
+bool WaitPlaced(QWidget* Window)
+{
+    const xview::TXServer server;
+    const bool placed = WaitFor([&] {
+        const xview::TWindow shown = server.Window(uint32_t(Window->winId()));
+        return shown.Viewable && shown.Area == QRect(Window->mapToGlobal(QPoint(0, 0)), Window->size());
+    });
+    return Drain() && placed;
 }
 
 bool Xdotool(const QStringList& Arguments)

@@ -7,12 +7,28 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
+
 namespace xpointer {
+
+// How long a wait for a state goes on before the state is taken never to
+// come: far beyond what the program and the X server take on a loaded
+// machine, so that only a hang reaches it.
+constexpr int HangLimitMs = 60000;
 
 // Empty when the tests can run: an X server (the xcb platform) and xdotool.
 QString Unavailable();
 // Handles events until Condition holds; false after TimeoutMs.
-bool WaitFor(const std::function<bool()>& Condition, int TimeoutMs = 5000);
+bool WaitFor(const std::function<bool()>& Condition, int TimeoutMs = HangLimitMs);
+// Handles every event the X server sent the program up to now, and what
+// their handlers posted: a mark sent through the server comes back behind
+// them. What a click or a key brought is then all in, and nothing of it is
+// still to come. False when the mark never came back.
+bool Drain();
+// Waits until the X server shows Window (a top-level widget) mapped where
+// the toolkit has it (where a window manager put it, once the toolkit has
+// heard), then drains the events; false when it never does.
+bool WaitPlaced(QWidget* Window);
 // Runs xdotool with Arguments; false when it fails.
 bool Xdotool(const QStringList& Arguments);
 // Moves the pointer to a screen point and waits until the program sees it there.
