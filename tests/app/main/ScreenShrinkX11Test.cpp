@@ -311,13 +311,14 @@ TEST_F(ScreenShrinkX11, TheOutputOptionsOpenOverTheMainWindowComeInsideWithIt)
     const QRect list = frame(main);
     ASSERT_TRUE(xpointer::MoveTo(list.center()));
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
-    xpointer::WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(xpointer::WaitFor([&] { return program.Windows(QStringLiteral(".*")).size() > 1; }, showLimitMs))
+        << "the list's menu never showed";
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
     uint32_t open = 0;
     ASSERT_TRUE(xpointer::WaitFor([&] { return (open = window(QStringLiteral("^Select files"))) != 0; }, showLimitMs))
         << "the open dialog never showed";
     ASSERT_TRUE(xpointer::MoveTo(frame(open).center()));
-    xpointer::WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(TProgramProcess::HasKeys(open, showLimitMs)) << "the open dialog never had the keyboard";
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), clip}));
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     uint32_t options = 0;
