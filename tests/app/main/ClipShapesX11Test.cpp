@@ -10,7 +10,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -134,19 +133,6 @@ protected:
         xpointer::WaitFor([&] { return (id = program.Window(Title)) != 0; }, programLimitMs);
         return id;
     }
-    // Waits until the window has the keyboard: the X server's input focus
-    // is set to a window once it has shown, and keys typed before that go
-    // to the window that had it.
-    static bool hasKeys(uint32_t Id)
-    {
-        return xpointer::WaitFor(
-            [Id] {
-                const vorlane::test::TToolRun focus = vorlane::test::RunTool(
-                    QStandardPaths::findExecutable(QStringLiteral("xdotool")), {QStringLiteral("getwindowfocus")});
-                return focus.ExitCode == 0 && focus.Output.trimmed().toUInt() == Id;
-            },
-            programLimitMs);
-    }
     bool clickInMain(QPoint At)
     {
         return xpointer::MoveTo(X.Window(main).Area.topLeft() + At) && xpointer::Click();
@@ -219,14 +205,14 @@ TEST_F(ClipShapesX11, EveryShapeConvertsToItsEndWithItsPreviewShown)
     const uint32_t open = shown(QStringLiteral("^Select files"));
     ASSERT_NE(open, 0u) << "the open dialog never showed";
     ASSERT_TRUE(xpointer::MoveTo(X.Frame(open).Area.center()));
-    ASSERT_TRUE(hasKeys(open)) << "the open dialog never had the keyboard";
+    ASSERT_TRUE(TProgramProcess::HasKeys(open, programLimitMs)) << "the open dialog never had the keyboard";
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"),
                                    names.join(QLatin1Char(' '))}));
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     const uint32_t options = shown(QStringLiteral("^Output Options$"));
     ASSERT_NE(options, 0u) << "the output options never showed";
     ASSERT_TRUE(xpointer::MoveTo(X.Frame(options).Area.center()));
-    ASSERT_TRUE(hasKeys(options)) << "the output options never had the keyboard";
+    ASSERT_TRUE(TProgramProcess::HasKeys(options, programLimitMs)) << "the output options never had the keyboard";
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     ASSERT_TRUE(xpointer::WaitFor([&] { return program.Window(QStringLiteral("^Output Options$")) == 0; },
                                   programLimitMs))

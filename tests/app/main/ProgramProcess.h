@@ -96,6 +96,19 @@ public:
         const QList<uint32_t> ids = Windows(Title);
         return ids.isEmpty() ? 0 : ids.first();
     }
+    // Waits until the window Id has the keyboard: the X server's input focus
+    // is set to a window once it has shown, and keys typed before that go to
+    // the window that had it. False when it never comes within LimitMs.
+    static bool HasKeys(uint32_t Id, int LimitMs)
+    {
+        return xpointer::WaitFor(
+            [Id] {
+                const vorlane::test::TToolRun focus = vorlane::test::RunTool(
+                    QStandardPaths::findExecutable(QStringLiteral("xdotool")), {QStringLiteral("getwindowfocus")});
+                return focus.ExitCode == 0 && focus.Output.trimmed().toUInt() == Id;
+            },
+            LimitMs);
+    }
 
 private:
     QTemporaryDir FHome;

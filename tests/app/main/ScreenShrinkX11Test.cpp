@@ -37,8 +37,9 @@
 
 namespace {
 
-// Moving in "at once" is within this on a loaded machine.
-constexpr int moveLimitMs = 5000;
+// A move "at once" ends long before this: only a program that never moves
+// the window reaches it, however loaded the machine.
+constexpr int moveLimitMs = xpointer::HangLimitMs;
 // The program's own work before a window shows or ends (starting, loading
 // the media libraries, reading a clip), far beyond it even in a sanitizer's
 // build on a loaded machine: each wait ends as soon as the window shows.
@@ -83,7 +84,7 @@ public:
                 return screen->geometry().size() == shown && work != before && work.right() < shown.width()
                        && work.bottom() < shown.height() && screen->availableGeometry() == work;
             },
-            10000);
+            xpointer::HangLimitMs);
     }
 
 private:
@@ -167,7 +168,7 @@ protected:
                 xpointer::WaitFor([] { return false; }, 100);
                 return same;
             },
-            10000);
+            xpointer::HangLimitMs);
     }
     void endProgram()
     {
@@ -311,19 +312,20 @@ TEST_F(ScreenShrinkX11, TheOutputOptionsOpenOverTheMainWindowComeInsideWithIt)
     const QRect list = frame(main);
     ASSERT_TRUE(xpointer::MoveTo(list.center()));
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
-    xpointer::WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(xpointer::WaitFor([&] { return program.Windows(QStringLiteral(".*")).size() > 1; }, showLimitMs))
+        << "the list's menu never showed";
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
     uint32_t open = 0;
     ASSERT_TRUE(xpointer::WaitFor([&] { return (open = window(QStringLiteral("^Select files"))) != 0; }, showLimitMs))
         << "the open dialog never showed";
     ASSERT_TRUE(xpointer::MoveTo(frame(open).center()));
-    xpointer::WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(TProgramProcess::HasKeys(open, showLimitMs)) << "the open dialog never had the keyboard";
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), clip}));
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     uint32_t options = 0;
     ASSERT_TRUE(xpointer::WaitFor([&] { return (options = window(QStringLiteral("^Output Options$"))) != 0; }, showLimitMs))
         << "the output options never showed";
-    ASSERT_TRUE(xpointer::WaitFor([&] { return X.WorkArea().contains(frame(options)); }, 5000))
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.WorkArea().contains(frame(options)); }))
         << "the dialog opened outside the work area: " << whereIs(options);
     const QSize size = frame(options).size();
     ASSERT_TRUE(screen.Set(QSize(1024, 768))) << "the screen did not shrink";
@@ -342,11 +344,11 @@ TEST_F(ScreenShrinkX11, AMaximisedWindowRestoredAfterTheShrinkComesBackInside)
     const auto fills = [&] { return fillsWorkArea(main); };
     // The caption double-clicked maximises the window, and again restores it.
     ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::Click(2));
-    ASSERT_TRUE(xpointer::WaitFor(fills, 5000)) << "not maximised: " << whereIs(main);
+    ASSERT_TRUE(xpointer::WaitFor(fills)) << "not maximised: " << whereIs(main);
     ASSERT_TRUE(screen.Set(QSize(1024, 768))) << "the screen did not shrink";
     EXPECT_TRUE(xpointer::WaitFor(fills, moveLimitMs)) << "maximised, " << whereIs(main);
     ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::Click(2));
-    ASSERT_TRUE(xpointer::WaitFor([&] { return frame(main).size() == normal; }, 5000))
+    ASSERT_TRUE(xpointer::WaitFor([&] { return frame(main).size() == normal; }))
         << "not restored: " << whereIs(main);
     EXPECT_TRUE(comesInside(main)) << "restored, " << whereIs(main);
 }
@@ -431,7 +433,7 @@ TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaxim
     };
     ASSERT_FALSE(button().isNull()) << "no maximise button in the program's skin";
     ASSERT_TRUE(xpointer::MoveTo(button()) && xpointer::Click());
-    ASSERT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager(); }, 5000))
+    ASSERT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager(); }))
         << "not maximised: " << whereIs(main) << states();
     for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
         SCOPED_TRACE("on " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
@@ -451,8 +453,7 @@ TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaxim
             const QStringList s = X.States(main);
             return X.Window(main).Area.size() == normal.size() && !s.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
                    && !s.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
-        },
-        5000))
+        }))
         << "the double click did not restore: " << whereIs(main) << states();
 }
 
@@ -467,7 +468,7 @@ TEST_F(ScreenShrinkX11, AMaximisedWindowFitsAScreenThatShrankWhileTheProgramWasB
     const auto fills = [&] { return fillsWorkArea(main); };
     const auto maximisedForTheManager = [&] { return maximisedForManager(main); };
     ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::Click(2));
-    ASSERT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager(); }, 5000))
+    ASSERT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager(); }))
         << "not maximised: " << whereIs(main);
     ASSERT_TRUE(standsStill(main)) << whereIs(main);
     const QRect before = frame(main);
@@ -475,7 +476,8 @@ TEST_F(ScreenShrinkX11, AMaximisedWindowFitsAScreenThatShrankWhileTheProgramWasB
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const bool shrunk = screen.Set(QSize(800, 600));
     // The manager's own fit (where it makes one) while the program is busy.
-    xpointer::WaitFor([&] { return frame(main) != before && standsStill(main); }, moveLimitMs);
+    // Not every manager makes one: this only names where it put the window.
+    xpointer::WaitFor([&] { return frame(main) != before && standsStill(main); }, 5000);
     const QRect byTheManager = frame(main);
     ::kill(pid, SIGCONT);
     ASSERT_TRUE(shrunk) << "the screen did not shrink";
@@ -582,7 +584,7 @@ TEST_F(ScreenShrinkPreviewX11, EveryWindowInEachCornerIsInsideTheShrunkScreenAtO
             SCOPED_TRACE(std::string(bottom ? "bottom" : "top") + (right ? " right" : " left") + " corner");
             TfrmMain* main = FHome.StartProgram(&dialogs);
             const uint32_t id = windowId(main);
-            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(id).Viewable; }, 5000)) << "the main window is not mapped";
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(id).Viewable; })) << "the main window is not mapped";
             const QRect work = X.WorkArea(), frame = X.Frame(id).Area;
             const QPoint to(right ? work.right() + 1 - frame.width() : work.left(),
                             bottom ? work.bottom() + 1 - frame.height() : work.top());
@@ -593,7 +595,7 @@ TEST_F(ScreenShrinkPreviewX11, EveryWindowInEachCornerIsInsideTheShrunkScreenAtO
             QImage picture(320, 240, QImage::Format_RGB32);
             picture.fill(qRgb(40, 160, 90));
             preview->PaintFrame(picture, 1, 40000);
-            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(form)).Viewable; }, 5000));
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(form)).Viewable; }));
             settle();
             const auto frames = [&] {
                 return QList<QRect>{X.Frame(id).Area, X.Frame(windowId(form)).Area};
