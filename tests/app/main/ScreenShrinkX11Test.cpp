@@ -593,8 +593,8 @@ TEST_F(ScreenShrinkPreviewX11, EveryWindowInEachCornerIsInsideTheShrunkScreenAtO
             QImage picture(320, 240, QImage::Format_RGB32);
             picture.fill(qRgb(40, 160, 90));
             preview->PaintFrame(picture, 1, 40000);
-            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(form)).Viewable; }, 5000));
-            settle();
+            // Where its placing put it, with the window manager's frame known.
+            ASSERT_TRUE(xpointer::WaitPlaced(form->Widget())) << "the preview is not shown where it was placed";
             const auto frames = [&] {
                 return QList<QRect>{X.Frame(id).Area, X.Frame(windowId(form)).Area};
             };
@@ -607,7 +607,9 @@ TEST_F(ScreenShrinkPreviewX11, EveryWindowInEachCornerIsInsideTheShrunkScreenAtO
                         return false;
                 return true;
             };
-            xpointer::WaitFor(inside, moveLimitMs);
+            // Until the window manager has fitted its windows to the new
+            // screen too (icewm moves them after the program's own move).
+            xpointer::WaitFor(inside);
             const QList<QRect> after = frames();
             const QRect shrunk = X.WorkArea();
             for (qsizetype i = 0; i < after.size(); ++i) {
