@@ -608,8 +608,16 @@ TEST_F(ScreenShrinkPreviewX11, EveryWindowInEachCornerIsInsideTheShrunkScreenAtO
                 return true;
             };
             // Until the window manager has fitted its windows to the new
-            // screen too (icewm moves them after the program's own move).
-            xpointer::WaitFor(inside);
+            // screen too (icewm moves them after the program's own move,
+            // without telling it) and the program has followed: the X
+            // server shows both windows where the program has them.
+            const auto followed = [&] {
+                for (TCustomForm* f : {static_cast<TCustomForm*>(main), static_cast<TCustomForm*>(form)})
+                    if (X.Window(windowId(f)).Area != f->Widget()->geometry())
+                        return false;
+                return true;
+            };
+            xpointer::WaitFor([&] { return inside() && followed(); });
             const QList<QRect> after = frames();
             const QRect shrunk = X.WorkArea();
             for (qsizetype i = 0; i < after.size(); ++i) {
