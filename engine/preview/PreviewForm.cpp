@@ -2,6 +2,7 @@
 // main thread (TPreviewer posts it there).
 #include "engine/preview/PreviewForm.h"
 
+#include <QRegion>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -255,6 +256,8 @@ void TPreviewForm::WorkAreaChanged(const std::vector<TRect>& Before)
 {
     if (!FShownOnce || !Visible() || FPlacing || MovingOrSizing())
         return;
+    // The window manager may still be fitting its windows to the new screen.
+    FWorkAreaRefits = maxPutBacks;
     // Placed again by its own rule only when the change left it outside.
     if (WorkAreaToMoveInto(outerBounds(), Before, MonitorWorkAreas()))
         place();
@@ -274,7 +277,10 @@ void TPreviewForm::fitFirstFrame(int Width, int Height)
     Widget()->setAttribute(Qt::WA_ShowWithoutActivating);
     if (!FPlaceWatch)
         FPlaceWatch = std::make_unique<TWindowPlaceWatch>([this] { return HandleAllocated() ? Widget() : nullptr; },
-                                                          [this] { checkPlaced(); });
+                                                          [this] {
+                                                              checkPlaced();
+                                                              keepOnWorkArea();
+                                                          });
     SetVisible(true);
     // Shown, the window may have gained a frame of its own (a skin's).
     place();
@@ -327,6 +333,29 @@ void TPreviewForm::checkPlaced()
         FPlaced = true;
 }
 
+void TPreviewForm::keepOnWorkArea()
+{
+    if (FWorkAreaRefits <= 0 || !FPlaced || FPlacing || !FShownOnce || !Visible() || !HandleAllocated()
+        || MovingOrSizing() || PointerButtonDown())
+        return;
+    // Read from the X server: the manager's own move may not have reached
+    // the toolkit at all.
+    const std::optional<TWindowOnScreen> shown = WindowOnScreen(Widget()->internalWinId());
+    if (!shown || !shown->Viewable)
+        return;
+    QRegion work;
+    for (const TRect& a : MonitorWorkAreas())
+        if (!a.IsEmpty())
+            work += QRect(a.Left, a.Top, a.Width(), a.Height());
+    if (QRegion(shown->Area.marginsAdded(managerFrame())).subtracted(work).isEmpty())
+        return;
+    --FWorkAreaRefits;
+    place();
+    // The toolkit may still believe the window stands where it was placed
+    // before, and would ask nothing for that place.
+    AskWindowPlace(Widget()->internalWinId(), Widget()->geometry());
+}
+
 void TPreviewForm::putBack()
 {
     if (FPutBackAsked)
@@ -349,6 +378,9 @@ void TPreviewForm::putBack()
 void TPreviewForm::BoundsChanged(bool Moved, bool Resized)
 {
     TForm::BoundsChanged(Moved, Resized);
+    // A place its user gives it stays, on the work area or off it.
+    if (PointerButtonDown() || MovingOrSizing())
+        FWorkAreaRefits = 0;
     if (!Moved || FPlacing || !FPlacedAt || !FShownOnce || !HandleAllocated())
         return;
     if (Left() == FPlacedAt->X && Top() == FPlacedAt->Y) {

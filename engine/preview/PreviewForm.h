@@ -96,6 +96,12 @@ private:
     // manager would not have it there, or its user moved it); until then
     // a window manager's move of it is put back.
     void checkPlaced();
+    // After a change of the work areas, a window manager that fits its
+    // windows to the new screen may move or size the window again, after
+    // the place the change gave it and without telling it (icewm does,
+    // over its own task bar): until its user moves it, a window the X
+    // server shows off the work areas is placed again, a few times at most.
+    void keepOnWorkArea();
     // Placed again by its own rule, after a window manager's move while
     // the window was being mapped, or for a frame the placing did not know.
     void putBack();
@@ -130,6 +136,7 @@ private:
     int FPutBacks = 0;
     bool FPutBackAsked = false;  // one is queued
     bool FPlaced = false;  // its placing is done (see checkPlaced)
+    int FWorkAreaRefits = 0;  // placings left to keepOnWorkArea
     // Hears the window manager's moves of the window and of its frame, and
     // its mapping and framing of the window.
     std::unique_ptr<TWindowPlaceWatch> FPlaceWatch;

@@ -229,6 +229,28 @@ void ReportWindowPlace(WId Window, const QRect& Geometry)
 #endif
 }
 
+void AskWindowPlace(WId Window, const QRect& Geometry)
+{
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr || Window == 0 || Geometry.isEmpty())
+        return;
+    // The coordinates the toolkit gives its own requests (the window's, the
+    // frame left out), which the window manager reads by the gravity the
+    // toolkit set in the window's size hints.
+    const uint32_t values[] = {uint32_t(int32_t(Geometry.x())), uint32_t(int32_t(Geometry.y())),
+                               uint32_t(Geometry.width()), uint32_t(Geometry.height())};
+    xcb_configure_window(c, xcb_window_t(Window),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                             | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(c);
+#else
+    (void)Window;
+    (void)Geometry;
+#endif
+}
+
 struct TWindowPlaceWatch::TFilter : QAbstractNativeEventFilter {
     TFilter(std::function<QWidget*()> Window, std::function<void()> OnMoved)
         : FWindow(std::move(Window)), FOnMoved(std::move(OnMoved))

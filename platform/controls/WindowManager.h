@@ -74,6 +74,14 @@ std::optional<TWindowOnScreen> WindowOnScreen(WId Window);
 // nothing. Does nothing off an X server.
 void ReportWindowPlace(WId Window, const QRect& Geometry);
 
+// Asks the X server (the window manager, where one manages the screen) to
+// put the top-level window Window at Geometry, inside any frame, whatever
+// the toolkit believes: a window manager that moved or sized the window
+// without telling it leaves the toolkit with the place it asked, and the
+// toolkit asks nothing for a place it believes the window has. Does nothing
+// off an X server.
+void AskWindowPlace(WId Window, const QRect& Geometry);
+
 // Hears of every move of a top-level window that a window manager frames,
 // the window manager's own included: each report of the window's place, and
 // each move of the frame around it (a window manager may move its frame

@@ -595,8 +595,8 @@ TEST_F(ScreenShrinkPreviewX11, EveryWindowInEachCornerIsInsideTheShrunkScreenAtO
             QImage picture(320, 240, QImage::Format_RGB32);
             picture.fill(qRgb(40, 160, 90));
             preview->PaintFrame(picture, 1, 40000);
-            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(form)).Viewable; }));
-            settle();
+            // Where its placing put it, with the window manager's frame known.
+            ASSERT_TRUE(xpointer::WaitPlaced(form->Widget())) << "the preview is not shown where it was placed";
             const auto frames = [&] {
                 return QList<QRect>{X.Frame(id).Area, X.Frame(windowId(form)).Area};
             };
@@ -609,7 +609,17 @@ TEST_F(ScreenShrinkPreviewX11, EveryWindowInEachCornerIsInsideTheShrunkScreenAtO
                         return false;
                 return true;
             };
-            xpointer::WaitFor(inside, moveLimitMs);
+            // Until the window manager has fitted its windows to the new
+            // screen too (icewm moves them after the program's own move,
+            // without telling it) and the program has followed: the X
+            // server shows both windows where the program has them.
+            const auto followed = [&] {
+                for (TCustomForm* f : {static_cast<TCustomForm*>(main), static_cast<TCustomForm*>(form)})
+                    if (X.Window(windowId(f)).Area != f->Widget()->geometry())
+                        return false;
+                return true;
+            };
+            xpointer::WaitFor([&] { return inside() && followed(); });
             const QList<QRect> after = frames();
             const QRect shrunk = X.WorkArea();
             for (qsizetype i = 0; i < after.size(); ++i) {
