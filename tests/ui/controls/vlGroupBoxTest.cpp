@@ -532,8 +532,9 @@ struct GroupBoxX11 : GroupBoxControl {
     // Dark pixels of the caption as the screen shows them.
     static int screenInk(TvlCustomGroupBox* ABox)
     {
-        QApplication::processEvents();
-        xpointer::WaitFor([] { return false; }, 150);  // the server has drawn the change
+        // The change's repaint is posted: handled, and so flushed to the
+        // server, before the drain ends.
+        EXPECT_TRUE(xpointer::Drain());
         const TRect caption = static_cast<TvlGroupBoxViewInfo*>(ABox->EditViewInfo())->CaptionRect;
         const QPoint at = ABox->Widget()->mapToGlobal(QPoint(caption.Left, caption.Top));
         const QImage image = QGuiApplication::primaryScreen()
@@ -558,7 +559,7 @@ TEST_F(GroupBoxX11, AShadowedBoxShowsItsCaptionOnScreen)
     boxes[1]->SetCaption(QStringLiteral("Options"));
     Form->Show();
     ASSERT_TRUE(xpointer::WaitFor([&] { return Form->Widget()->windowHandle()->isExposed(); }));
-    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    ASSERT_TRUE(xpointer::WaitPlaced(Form->Widget()));
     for (TvlCustomGroupBox* box : boxes) {
         SCOPED_TRACE(box->ClassName().toStdString());
         box->Style()->SetShadow(false);
@@ -601,7 +602,7 @@ TEST_F(GroupBoxX11, ASkinsCaptionMarginsLieInTheFrameAboveTheChildren)
         [&presses](TObject*, TMouseButton, TShiftState, int X, int Y) { presses.push_back(TPoint{X, Y}); });
     Form->Show();
     ASSERT_TRUE(xpointer::WaitFor([&] { return Form->Widget()->windowHandle()->isExposed(); }));
-    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    ASSERT_TRUE(xpointer::WaitPlaced(Form->Widget()));
 
     // The skin's caption margins (2 above the text, 2 below) are the frame.
     constexpr int band = 4;
@@ -626,7 +627,7 @@ TEST_F(GroupBoxX11, ASkinsCaptionMarginsLieInTheFrameAboveTheChildren)
     ASSERT_TRUE(xpointer::MoveTo(origin + QPoint(40, band + 10)));
     ASSERT_TRUE(xpointer::Click());
     ASSERT_TRUE(xpointer::WaitFor([&] { return !presses.empty(); }));
-    xpointer::WaitFor([] { return false; }, 100);
+    ASSERT_TRUE(xpointer::Drain());  // both clicks' events are handled
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses[0], (TPoint{40, 10}));
 

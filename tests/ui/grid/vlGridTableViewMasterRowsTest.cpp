@@ -1236,7 +1236,7 @@ struct MasterDetailX11 : MasterDetailTable {
             return Form->Widget()->windowHandle() != nullptr && Form->Widget()->windowHandle()->isExposed();
         }));
     }
-    static void settle() { xpointer::WaitFor([] { return false; }, 200); }
+    static void settle() { EXPECT_TRUE(xpointer::Drain()); }
     // What the screen shows of the master's window now.
     QImage shot() const
     {

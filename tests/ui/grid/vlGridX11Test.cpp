@@ -40,7 +40,7 @@ struct GridX11 : TableJobList {
     String value(int ARecord, int AColumn) const { return VarToStr(data()->GetValue(ARecord, AColumn)); }
     // Lets the program handle what the server sent, and the server show
     // what the program painted.
-    static void settle() { xpointer::WaitFor([] { return false; }, 200); }
+    static void settle() { EXPECT_TRUE(xpointer::Drain()); }
     static bool keys(const char* AKeys)
     {
         const bool sent = xpointer::Xdotool({QStringLiteral("key"), QString::fromLatin1(AKeys)});
@@ -328,8 +328,7 @@ struct GridActionsX11 : TControlUnitFixture {
     static bool clickAt(QWidget* AWidget, QPoint AAt)
     {
         const bool clicked = xpointer::MoveTo(AWidget->mapToGlobal(AAt)) && xpointer::Click();
-        xpointer::WaitFor([] { return false; }, 200);
-        return clicked;
+        return xpointer::Drain() && clicked;  // the click's own events are handled
     }
     bool clickButton() const { return clickAt(Form->Widget(), QPoint(button->Left() + 30, button->Top() + 15)); }
 
