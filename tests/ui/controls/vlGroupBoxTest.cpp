@@ -532,9 +532,7 @@ struct GroupBoxX11 : GroupBoxControl {
     // Dark pixels of the caption as the screen shows them.
     static int screenInk(TvlCustomGroupBox* ABox)
     {
-        // The change's repaint is posted: handled, and so flushed to the
-        // server, before the drain ends.
-        EXPECT_TRUE(xpointer::Drain());
+        EXPECT_TRUE(xpointer::Drain());  // what was painted is on the server
         const TRect caption = static_cast<TvlGroupBoxViewInfo*>(ABox->EditViewInfo())->CaptionRect;
         const QPoint at = ABox->Widget()->mapToGlobal(QPoint(caption.Left, caption.Top));
         const QImage image = QGuiApplication::primaryScreen()
@@ -565,8 +563,20 @@ TEST_F(GroupBoxX11, AShadowedBoxShowsItsCaptionOnScreen)
         box->Style()->SetShadow(false);
         const int plain = screenInk(box);
         ASSERT_GT(plain, 20);
+        // The screen is read once the box has painted itself with the shadow.
+        struct : QObject {
+            bool eventFilter(QObject*, QEvent* AEvent) override
+            {
+                Painted = Painted || AEvent->type() == QEvent::Paint;
+                return false;
+            }
+            bool Painted = false;
+        } paints;
+        box->Widget()->installEventFilter(&paints);
         box->Style()->SetShadow(true);
         ASSERT_TRUE(box->HasShadow());
+        ASSERT_TRUE(xpointer::WaitFor([&] { return paints.Painted; })) << "the shadow was never painted";
+        box->Widget()->removeEventFilter(&paints);
         EXPECT_EQ(screenInk(box), plain);
     }
     Form->Hide();
