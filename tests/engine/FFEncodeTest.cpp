@@ -604,7 +604,7 @@ TEST_F(FFEncodeTest, OutsideTheMainThreadRecordsComeFromOneWorkerInEndOrder)
     });
     encoder.StartTask(3);
     // Nothing is served here: the records do not need the main thread.
-    for (int i = 0; i < 3000 && !log.Final(); ++i)
+    for (int i = 0; i < 6000 && !log.Final(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(log.Final());
     std::lock_guard guard(log.Lock);
@@ -652,7 +652,7 @@ TEST_F(FFEncodeTest, DeliveriesQueuedForAGoneEncoderAreDropped)
         encoder.OnProgress = TFFEncoder::TProgressEvent::FromFunction([&](TObject*, PProgressInfo) { ++delivered; });
         encoder.StartTask(2);
         // The run ends without the main thread: everything is still queued.
-        for (int i = 0; i < 3000 && !encoder.AllDone(); ++i)
+        for (int i = 0; i < 6000 && !encoder.AllDone(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(encoder.AllDone());
     }

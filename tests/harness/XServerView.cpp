@@ -44,9 +44,9 @@ struct TXServer::TConnection {
     }
 };
 
-TXServer::TXServer() : FConnection(std::make_unique<TConnection>())
+TXServer::TXServer(const char* Display) : FConnection(std::make_unique<TConnection>())
 {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_connection_t* c = xcb_connect(Display, nullptr);
     if (xcb_connection_has_error(c) != 0) {
         xcb_disconnect(c);
         return;
@@ -90,6 +90,32 @@ TWindow TXServer::Window(uint32_t Id) const
     std::free(geometry);
     std::free(at);
     return result;
+}
+
+bool TXServer::Drawn(uint32_t Id) const
+{
+    const TWindow shown = Window(Id);
+    // The server gives only the part of a window on the screen.
+    const QRect part = shown.Area & QRect(0, 0, FConnection->ScreenWidth, FConnection->ScreenHeight);
+    if (!shown.Viewable || part.isEmpty())
+        return false;
+    xcb_connection_t* c = FConnection->Connection;
+    const QPoint from = part.topLeft() - shown.Area.topLeft();
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, Id, int16_t(from.x()), int16_t(from.y()), uint16_t(part.width()),
+                      uint16_t(part.height()), ~0u),
+        nullptr);
+    bool drawn = false;
+    if (image != nullptr && image->depth > 16) {
+        // Pixels of 32 bits at the depths of 24 and 32.
+        const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+        const int count = xcb_get_image_data_length(image) / 4;
+        for (int i = 1; i < count && !drawn; ++i)
+            drawn = (pixels[i] & 0xFFFFFF) != (pixels[0] & 0xFFFFFF);
+    }
+    std::free(image);
+    return drawn;
 }
 
 TWindow TXServer::Frame(uint32_t Id) const
@@ -262,10 +288,11 @@ bool TXServer::FocusOnRoot() const
 #else
 
 struct TXServer::TConnection {};
-TXServer::TXServer() : FConnection(std::make_unique<TConnection>()) {}
+TXServer::TXServer(const char*) : FConnection(std::make_unique<TConnection>()) {}
 TXServer::~TXServer() = default;
 QString TXServer::Unavailable() const { return QStringLiteral("built without the X client library"); }
 TWindow TXServer::Window(uint32_t) const { return TWindow(); }
+bool TXServer::Drawn(uint32_t) const { return false; }
 TWindow TXServer::Frame(uint32_t) const { return TWindow(); }
 bool TXServer::WindowManagerRunning() const { return false; }
 QRect TXServer::WorkArea() const { return QRect(); }

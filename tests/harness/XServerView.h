@@ -22,8 +22,8 @@ struct TWindow {
 
 class TXServer {
 public:
-    // Connects to the X server of $DISPLAY.
-    TXServer();
+    // Connects to the X server of Display (as ":1"), or of $DISPLAY.
+    explicit TXServer(const char* Display = nullptr);
     ~TXServer();
     TXServer(const TXServer&) = delete;
     TXServer& operator=(const TXServer&) = delete;
@@ -31,6 +31,9 @@ public:
     // Empty when the server can be asked; else why not.
     QString Unavailable() const;
     TWindow Window(uint32_t Id) const;
+    // Something is drawn in the window: the server shows it viewable, and
+    // its pixels are not all of one colour.
+    bool Drawn(uint32_t Id) const;
     // The window around it that is a child of the root window: a window
     // manager's frame (caption and borders), or the window itself.
     TWindow Frame(uint32_t Id) const;

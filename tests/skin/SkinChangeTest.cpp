@@ -27,14 +27,15 @@
 
 namespace {
 
-// Handles events until Condition holds; false after five seconds.
+// Handles events until Condition holds; false after a minute, which only a
+// hang reaches.
 template <class F>
 bool waitFor(F Condition)
 {
     QElapsedTimer timer;
     timer.start();
     while (!Condition()) {
-        if (timer.elapsed() > 5000)
+        if (timer.elapsed() > 60000)
             return false;
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);

@@ -1321,8 +1321,13 @@ TEST_F(SkinnedX11, TheCloseButtonsHintGoesWithItsWindow)
         return hint->HandleAllocated() && hint->Widget()->windowHandle() != nullptr &&
                server.Window(uint32_t(hint->Widget()->windowHandle()->winId())).Viewable;
     };
-    // Longer than the hint's pause, with the events served meanwhile.
-    const auto pastThePause = [] { xpointer::WaitFor([] { return false; }, 8 * 2 * 50); };
+    // Only a step of the hover timer over a caption button brings the hint
+    // up: once the window has let go of the button, none can; a hint that
+    // came first stays and fails the check.
+    const auto pastThePause = [&] {
+        EXPECT_TRUE(waitFor([&] { return skinner->MouseObject() == nullptr || hintOnScreen(); }));
+        EXPECT_TRUE(xpointer::Drain());
+    };
     skinner->LayoutCaptionButtons(form->Width());
     const TWinSysButton* close = button(0);
     ASSERT_NE(close, nullptr);
@@ -1351,11 +1356,11 @@ TEST_F(SkinnedX11, TheCloseButtonsHintGoesWithItsWindow)
         ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("mousemove"), QString::number(onClose.X),
                                        QString::number(onClose.Y), QStringLiteral("click"), QStringLiteral("1")}));
         ASSERT_TRUE(waitFor([&] { return !form->Visible(); }));
-        if (std::string(how) == "freed") {
-            pastThePause();
-            form.reset();
-        }
         pastThePause();
+        if (std::string(how) == "freed") {
+            form.reset();
+            EXPECT_TRUE(xpointer::Drain());
+        }
         EXPECT_FALSE(hintOnScreen()) << "a hint without its window";
         if (!form)
             break;

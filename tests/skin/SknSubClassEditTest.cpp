@@ -133,7 +133,7 @@ TEST_F(EditSkinnersX11, APrintAndAPaintIntoADCShowWhatWasTyped)
     show();
     skin<TSkinEdit>(edit);
     ASSERT_TRUE(xpointer::WaitFor([&] { return form->Widget()->windowHandle()->isExposed(); }));
-    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    ASSERT_TRUE(xpointer::WaitPlaced(form->Widget()));
     const auto centre = [](TWinControl* C) { return C->Widget()->mapToGlobal(QPoint(C->Width() / 2, C->Height() / 2)); };
     ASSERT_TRUE(xpointer::MoveTo(centre(edit)));
     ASSERT_TRUE(xpointer::Click());
@@ -145,7 +145,7 @@ TEST_F(EditSkinnersX11, APrintAndAPaintIntoADCShowWhatWasTyped)
     ASSERT_TRUE(xpointer::Click());
     ASSERT_TRUE(xpointer::WaitFor([&] { return other->Focused(); }));
     edit->Repaint();
-    xpointer::WaitFor([] { return false; }, 200);
+    ASSERT_TRUE(xpointer::Drain());  // the paint is on the server
     const QPoint at = edit->Widget()->mapToGlobal(QPoint(0, 0));
     const QImage screen = QGuiApplication::primaryScreen()
                               ->grabWindow(0, at.x(), at.y(), edit->Width(), edit->Height())

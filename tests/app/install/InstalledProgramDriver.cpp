@@ -2,7 +2,7 @@
 // does what a user does, with the toolkit's own input events. It drops the
 // clip named by VORLANE_DRIVE_CLIP on the job list, presses OK in the
 // options dialog and Convert on the tool bar, waits until the output in
-// VORLANE_DRIVE_OUTPUT stops growing, and closes the window. It also keeps
+// VORLANE_DRIVE_OUTPUT is written whole, and closes the window. It also keeps
 // every library the program loads loaded to the end (see dlclose below).
 #include <QApplication>
 #include <QCoreApplication>
@@ -77,8 +77,9 @@ private:
 
         }
         switch (FStep) {
-        case 0:  // the window is up and its deferred start-up has run
-            if (QWidget* main = window("frmMain"); main != nullptr && FClock.elapsed() > 1500) {
+        case 0:  // the window is up and its deferred start-up has run: it made the output folder
+            if (QWidget* main = window("frmMain");
+                main != nullptr && QFileInfo(qEnvironmentVariable("VORLANE_DRIVE_OUTPUT")).isDir()) {
                 if (QWidget* list = main->findChild<QWidget*>(QStringLiteral("lvFiles"))) {
                     FStep = 1;
                     // From the event loop: the drop runs the dialog's own
@@ -102,14 +103,11 @@ private:
                         click(bar, QPoint(3 * 80 + 40, 2 + 34));
                     }
             break;
-        case 3: {  // the output, once it stops growing
-            const QFileInfoList outputs =
-                QDir(qEnvironmentVariable("VORLANE_DRIVE_OUTPUT")).entryInfoList({QStringLiteral("*.mpg")}, QDir::Files);
-            const qint64 size = outputs.isEmpty() ? -1 : outputs.first().size();
-            if (size <= 0 || size != FLastSize) {
-                FLastSize = size;
-                FStable.restart();
-            } else if (FStable.elapsed() > 1500) {
+        case 3: {  // the output whole: it takes its name once written, the partial file (a dot name) gone
+            const QDir folder(qEnvironmentVariable("VORLANE_DRIVE_OUTPUT"));
+            const bool named = !folder.entryList({QStringLiteral("*.mpg")}, QDir::Files).isEmpty();
+            const bool partial = !folder.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty();
+            if (named && !partial) {
                 FStep = 4;
                 if (QWidget* main = window("frmMain"))
                     main->close();
@@ -122,9 +120,8 @@ private:
     }
 
     QTimer FTimer;
-    QElapsedTimer FClock, FStable;
+    QElapsedTimer FClock;
     int FStep = 0;
-    qint64 FLastSize = -1;
 };
 
 void startDriver()

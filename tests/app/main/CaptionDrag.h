@@ -25,15 +25,15 @@ inline bool DragWindowFrom(const xview::TXServer& X, uint32_t Id, QPoint Grab, Q
     constexpr int steps = 8;
     for (int i = 1; i <= steps; ++i)
         xpointer::MoveTo(Grab + by * i / steps);
-    xpointer::WaitFor([] { return false; }, 150);
-    if (!xpointer::Release())
+    // The program has handled every step (it moves a window whose caption
+    // its skin draws); a manager takes the steps and the release in order.
+    if (!xpointer::Drain() || !xpointer::Release())
         return false;
     return xpointer::WaitFor(
         [&] {
             const QPoint at = X.Frame(Id).Area.topLeft();
             return std::abs(at.x() - To.x()) <= Slack && std::abs(at.y() - To.y()) <= Slack;
-        },
-        5000);
+        });
 }
 
 // Drags Form by its caption so that its frame's top left corner comes to
@@ -52,5 +52,5 @@ inline bool DragByCaption(const xview::TXServer& X, TCustomForm* Form, QPoint To
                       above > 8 ? frame.top() + above / 2 : window.top() + std::max(4, skinCaption / 2));
     return DragWindowFrom(X, id, grab, To, Slack)
            && xpointer::WaitFor(
-               [&] { return Form->Widget()->geometry().topLeft() == X.Window(id).Area.topLeft(); }, 5000);
+               [&] { return Form->Widget()->geometry().topLeft() == X.Window(id).Area.topLeft(); });
 }

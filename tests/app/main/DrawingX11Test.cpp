@@ -202,7 +202,7 @@ TEST_F(DrawingX11, AboutSaysWhyALinkDidNotOpenInsideTheBoxAndClearOfTheLinks)
             return;
         looked = true;
         EXPECT_TRUE(clickAt(centreOf(about->Label5)));
-        EXPECT_TRUE(xpointer::WaitFor([&] { return about->lblLinkFailed->Visible(); }, 10000));
+        EXPECT_TRUE(xpointer::WaitFor([&] { return about->lblLinkFailed->Visible(); }));
         settle();
         const QImage box = onScreen(about);
         const TColor m = ColorToRGB(about->lblLinkFailed->Font()->Color());

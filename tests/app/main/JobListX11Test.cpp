@@ -1728,7 +1728,7 @@ TEST_F(ToolBarHoverX11, AChoiceFromTheHelpMenuLeavesTheButtonPlainOnceThePointer
     ASSERT_TRUE(xpointer::WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
     ASSERT_TRUE(main->ShowLog1->Checked());
     ASSERT_TRUE(pointerToList());
-    EXPECT_TRUE(xpointer::WaitFor([&] { return buttonShot(main->bHelp) == plain; }, 2000))
+    EXPECT_TRUE(xpointer::WaitFor([&] { return buttonShot(main->bHelp) == plain; }))
         << "the button keeps its hover frame";
     EXPECT_FALSE(main->bHelp->Hot());
 }
@@ -1747,9 +1747,9 @@ TEST_F(ToolBarHoverX11, AButtonReachedFromOutsideTheWindowInOneMoveShowsItsHover
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(xpointer::MoveTo(outside));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return buttonShot(main->bPreview) == plain; }, 2000));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return buttonShot(main->bPreview) == plain; }));
         ASSERT_TRUE(xpointer::MoveTo(buttonPoint(main->bPreview)));
-        EXPECT_TRUE(xpointer::WaitFor([&] { return buttonShot(main->bPreview) != plain; }, 2000)) << "no hover look";
+        EXPECT_TRUE(xpointer::WaitFor([&] { return buttonShot(main->bPreview) != plain; })) << "no hover look";
         EXPECT_TRUE(main->bPreview->Hot());
     }
 }

@@ -145,7 +145,7 @@ QStringList menuOpenedBy(const std::function<void()>& Action)
 {
     QStringList items;
     Action();
-    xpointer::WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 3000);
+    xpointer::WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
         for (QAction* a : menu->actions())
             if (!a->isSeparator())
@@ -265,7 +265,7 @@ protected:
         const int before = releases.Count;
         if (!xpointer::Xdotool({QStringLiteral("key"), name}))
             return false;
-        const bool seen = xpointer::WaitFor([&] { return releases.Count > before; }, 10000);
+        const bool seen = xpointer::WaitFor([&] { return releases.Count > before; });
         settle();
         return seen;
     }

@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QStandardPaths>
-#include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +20,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "tests/harness/XPointer.h"
+#include "tests/harness/XServerView.h"
 
 namespace {
 
@@ -43,9 +46,8 @@ void startUntilItCatches(QProcess& Program, const QProcessEnvironment& Env, int 
     Program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Program.start(QStringLiteral(VORLANE_PROGRAM_FILE), QStringList());
     ASSERT_TRUE(Program.waitForStarted(30000));
-    for (int i = 0; i < 600 && !catches(Program.processId(), Signal); ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(catches(Program.processId(), Signal)) << "the program never reached its event loop";
+    ASSERT_TRUE(xpointer::WaitFor([&] { return catches(Program.processId(), Signal); }))
+        << "the program never reached its event loop";
 }
 
 TEST(Program, TerminationSignalStoresTheSettingsAsAClosingDoes)
@@ -113,7 +115,14 @@ void startProgram(QProcess& Program, const QTemporaryDir& Home, const QByteArray
     Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     Env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(Display));
     ASSERT_NO_FATAL_FAILURE(startUntilItCatches(Program, Env, SIGTERM));
-    QThread::msleep(500);  // its windows shown and painted
+    // Its window shown and painted, as the X server has it.
+    const QByteArray name = ':' + Display;
+    const xview::TXServer server(name.constData());
+    ASSERT_TRUE(server.Unavailable().isEmpty()) << server.Unavailable().toStdString();
+    ASSERT_TRUE(xpointer::WaitFor([&] {
+        const QList<uint32_t> windows = server.Stacking();
+        return std::any_of(windows.begin(), windows.end(), [&](uint32_t Id) { return server.Drawn(Id); });
+    })) << "the program showed no window";
 }
 
 // The X server going away under the running program ends it without a

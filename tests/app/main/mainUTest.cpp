@@ -1246,7 +1246,7 @@ TEST_F(MainWindow, TheSkinFramesEveryWindowAroundItsClient)
                 QElapsedTimer clock;
                 clock.start();
                 TSknForm* skinner = nullptr;
-                while (clock.elapsed() < 5000
+                while (clock.elapsed() < xpointer::HangLimitMs
                        && ((skinner = SkinManager()->FindSkinner(form)) == nullptr || skinner->State() != 1))
                     settle();
                 ASSERT_NE(skinner, nullptr);
@@ -1301,7 +1301,7 @@ TEST_F(MainWindow, DialogControlsAreSkinnedAndKeepWorking)
         QElapsedTimer clock;
         clock.start();
         TSknForm* skinner = nullptr;
-        while (clock.elapsed() < 5000
+        while (clock.elapsed() < xpointer::HangLimitMs
                && ((skinner = SkinManager()->FindSkinner(form)) == nullptr || skinner->State() != 1))
             settle();
         settle();
@@ -1405,7 +1405,7 @@ TEST_F(MainWindow, MemosAreSkinnedAndTheSkinOffLooksNeverSkinned)
             skinner = SkinManager() != nullptr ? SkinManager()->FindSkinner(form) : nullptr;
             return skinned == (skinner != nullptr && skinner->State() == 1);
         };
-        while (clock.elapsed() < 5000 && !done())
+        while (clock.elapsed() < xpointer::HangLimitMs && !done())
             settle();
         settle();
         return skinner;

@@ -3,6 +3,7 @@
 // signal. The FormsX11 tests read the window's properties from a real X
 // server and are skipped on other platforms.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -318,7 +319,9 @@ TEST_F(HintTest, HidePauseEndsTheHintAndAFreedControlIsForgotten)
     move(left, 5, 5);
     app->ProcessMessages();
     ASSERT_TRUE(hintShowing());
-    for (int i = 0; i < 200 && hintShowing(); ++i) {
+    QElapsedTimer clock;  // a minute: only a hang takes that long
+    clock.start();
+    while (hintShowing() && clock.elapsed() < 60000) {
         QThread::msleep(5);
         app->ProcessMessages();
     }

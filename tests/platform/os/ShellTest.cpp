@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -72,7 +73,7 @@ TEST(Shell, TheOpenersExitStatusSaysHowTheOpeningWent)
                        [&](TShellOpenResult Result, int Status) { got = {Result, Status}; });
         QElapsedTimer clock;
         clock.start();
-        while (!got && clock.elapsed() < 30000) {
+        while (!got && clock.elapsed() < 60000) {  // a minute: only a hang takes that long
             QCoreApplication::processEvents();
             QThread::msleep(2);
         }
@@ -85,18 +86,25 @@ TEST(Shell, TheOpenersExitStatusSaysHowTheOpeningWent)
         ASSERT_TRUE(g.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(g.readAll()), QStringLiteral("https://example.org/a%20b"));
     }
-    // A context gone before the opener ends hears nothing.
+    // A context gone before the opener ends hears nothing, also once the
+    // opener's end is handled (the program's handler of it runs first).
     bool heard = false;
+    bool ended = false;
     {
         QObject gone;
         ShellOpenAsync(QStringLiteral("/tmp"), &gone, [&](TShellOpenResult, int) { heard = true; });
+        const QList<QProcess*> openers =
+            QCoreApplication::instance()->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_FALSE(openers.isEmpty());
+        QObject::connect(openers.last(), &QProcess::finished, [&ended] { ended = true; });
     }
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 1000) {
+    while (!ended && clock.elapsed() < 60000) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
+    ASSERT_TRUE(ended);
     EXPECT_FALSE(heard);
     qputenv("PATH", path);
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QVariantMap>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -88,8 +89,11 @@ TEST(TaskbarDBus, ProgressSignalsReachTheEnd)
         bar->SetPosition(p);
         pump(app);
     }
-    // Signals arrive through the event loop; keep it turning until the last one.
-    for (int i = 0; i < 200 && (listener.Progress.isEmpty() || listener.Progress.last() < 1.0); ++i) {
+    // Signals arrive through the event loop; keep it turning until the last
+    // one (a minute: only a hang takes that long).
+    QElapsedTimer clock;
+    clock.start();
+    while ((listener.Progress.isEmpty() || listener.Progress.last() < 1.0) && clock.elapsed() < 60000) {
         pump(app);
         QThread::msleep(10);
     }

@@ -489,7 +489,7 @@ TEST_F(CalendarX11, TheArrowsShowTheirLinesOnScreen)
             }
             return seen == expected;
         };
-        xpointer::WaitFor(look, 2000);
+        xpointer::WaitFor(look);
         EXPECT_EQ(seen, expected);
     }
 }

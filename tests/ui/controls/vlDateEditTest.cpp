@@ -450,7 +450,7 @@ TEST_F(DateEditX11, ClearingADateOnlyValueKeepsItsTimeAlone)
         edit->SetDate(may1At10);
         Changes = 0;
         ASSERT_TRUE(xpointer::WaitFor([&] { return Inner(edit)->isVisible() && Form->Widget()->windowHandle()->isExposed(); }));
-        xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+        ASSERT_TRUE(xpointer::WaitPlaced(Form->Widget()));
         ASSERT_TRUE(xpointer::MoveTo(Inner(edit)->mapToGlobal(QPoint(10, Inner(edit)->height() / 2))));
         ASSERT_TRUE(xpointer::Click());
         ASSERT_TRUE(xpointer::WaitFor([&] { return edit->Focused(); }));
@@ -491,7 +491,7 @@ TEST_F(DateEditX11, ATypedFourDigitYearIsKeptAsTyped)
         next->SetParent(Form.get());
         next->SetBounds(10, 80, 60, 21);
         ASSERT_TRUE(xpointer::WaitFor([&] { return Inner(edit)->isVisible() && Form->Widget()->windowHandle()->isExposed(); }));
-        xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+        ASSERT_TRUE(xpointer::WaitPlaced(Form->Widget()));
         ASSERT_TRUE(xpointer::MoveTo(Inner(edit)->mapToGlobal(QPoint(10, Inner(edit)->height() / 2))));
         ASSERT_TRUE(xpointer::Click());
         for (const Case& c : cases) {

@@ -40,7 +40,7 @@ TEST_F(FilterDialogX11, OperatorBoxesAreShownWhole)
     ASSERT_TRUE(xpointer::WaitFor([&] {
         return dialog.Widget()->windowHandle() != nullptr && dialog.Widget()->windowHandle()->isExposed();
     }));
-    xpointer::WaitFor([] { return false; }, 300);  // the first paints
+    ASSERT_TRUE(xpointer::WaitPlaced(dialog.Widget()));  // placed, and what its showing posted handled
     const QImage shown = dialog.Widget()->grab().toImage();
     for (TvlComboBox* combo : {dialog.cbOperator1, dialog.cbOperator2}) {
         SCOPED_TRACE(combo->Name().toStdString());

@@ -532,8 +532,7 @@ struct GroupBoxX11 : GroupBoxControl {
     // Dark pixels of the caption as the screen shows them.
     static int screenInk(TvlCustomGroupBox* ABox)
     {
-        QApplication::processEvents();
-        xpointer::WaitFor([] { return false; }, 150);  // the server has drawn the change
+        EXPECT_TRUE(xpointer::Drain());  // what was painted is on the server
         const TRect caption = static_cast<TvlGroupBoxViewInfo*>(ABox->EditViewInfo())->CaptionRect;
         const QPoint at = ABox->Widget()->mapToGlobal(QPoint(caption.Left, caption.Top));
         const QImage image = QGuiApplication::primaryScreen()
@@ -558,14 +557,26 @@ TEST_F(GroupBoxX11, AShadowedBoxShowsItsCaptionOnScreen)
     boxes[1]->SetCaption(QStringLiteral("Options"));
     Form->Show();
     ASSERT_TRUE(xpointer::WaitFor([&] { return Form->Widget()->windowHandle()->isExposed(); }));
-    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    ASSERT_TRUE(xpointer::WaitPlaced(Form->Widget()));
     for (TvlCustomGroupBox* box : boxes) {
         SCOPED_TRACE(box->ClassName().toStdString());
         box->Style()->SetShadow(false);
         const int plain = screenInk(box);
         ASSERT_GT(plain, 20);
+        // The screen is read once the box has painted itself with the shadow.
+        struct : QObject {
+            bool eventFilter(QObject*, QEvent* AEvent) override
+            {
+                Painted = Painted || AEvent->type() == QEvent::Paint;
+                return false;
+            }
+            bool Painted = false;
+        } paints;
+        box->Widget()->installEventFilter(&paints);
         box->Style()->SetShadow(true);
         ASSERT_TRUE(box->HasShadow());
+        ASSERT_TRUE(xpointer::WaitFor([&] { return paints.Painted; })) << "the shadow was never painted";
+        box->Widget()->removeEventFilter(&paints);
         EXPECT_EQ(screenInk(box), plain);
     }
     Form->Hide();
@@ -601,7 +612,7 @@ TEST_F(GroupBoxX11, ASkinsCaptionMarginsLieInTheFrameAboveTheChildren)
         [&presses](TObject*, TMouseButton, TShiftState, int X, int Y) { presses.push_back(TPoint{X, Y}); });
     Form->Show();
     ASSERT_TRUE(xpointer::WaitFor([&] { return Form->Widget()->windowHandle()->isExposed(); }));
-    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    ASSERT_TRUE(xpointer::WaitPlaced(Form->Widget()));
 
     // The skin's caption margins (2 above the text, 2 below) are the frame.
     constexpr int band = 4;
@@ -626,7 +637,7 @@ TEST_F(GroupBoxX11, ASkinsCaptionMarginsLieInTheFrameAboveTheChildren)
     ASSERT_TRUE(xpointer::MoveTo(origin + QPoint(40, band + 10)));
     ASSERT_TRUE(xpointer::Click());
     ASSERT_TRUE(xpointer::WaitFor([&] { return !presses.empty(); }));
-    xpointer::WaitFor([] { return false; }, 100);
+    ASSERT_TRUE(xpointer::Drain());  // both clicks' events are handled
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses[0], (TPoint{40, 10}));
 

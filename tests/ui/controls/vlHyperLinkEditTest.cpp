@@ -291,7 +291,7 @@ TEST_F(HyperLinkX11, TypedLinksAreStoredAndOpenedAsTheUserMeantThem)
     Form->Show();
     QWidget* inner = edit->InnerEdit()->GetControl()->Widget();
     ASSERT_TRUE(xpointer::WaitFor([&] { return inner->isVisible() && Form->Widget()->windowHandle()->isExposed(); }));
-    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    ASSERT_TRUE(xpointer::WaitPlaced(Form->Widget()));
     struct Case { const char* Typed; const char* Stored; const char* Opened; };
     const Case cases[] = {
         {"mailto:12345", "mailto:12345", "mailto:12345"},

@@ -457,12 +457,12 @@ TEST_F(VirtualListBoxX11, AClickPicksARowAndTypingFindsOne)
     box->SetTopIndex(500000);
     QWidget* viewport = view(box)->viewport();
     ASSERT_TRUE(xpointer::WaitFor([&] { return viewport->isVisible() && Form->Widget()->windowHandle()->isExposed(); }));
-    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    ASSERT_TRUE(xpointer::WaitPlaced(Form->Widget()));
     ASSERT_EQ(box->TopIndex(), 500000);
     ASSERT_TRUE(xpointer::MoveTo(viewport->mapToGlobal(rowRect(box, 500003).center())));
     ASSERT_TRUE(xpointer::Click());
     ASSERT_TRUE(xpointer::WaitFor([&] { return box->ItemIndex() == 500003; })) << box->ItemIndex();
-    xpointer::WaitFor([] { return false; }, 100);  // the click's own events are handled
+    ASSERT_TRUE(xpointer::Drain());  // the click's own events are handled
 
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("4321")}));
     ASSERT_TRUE(xpointer::WaitFor([&] { return box->ItemIndex() == 4321; })) << box->ItemIndex();

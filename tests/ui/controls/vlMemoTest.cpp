@@ -331,7 +331,7 @@ TEST_F(MemoX11, PastedTextTakesTheLetterCase)
     Form->Show();
     QPlainTextEdit* w = Widget(memo);
     ASSERT_TRUE(xpointer::WaitFor([&] { return w->isVisible() && Form->Widget()->windowHandle()->isExposed(); }));
-    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    ASSERT_TRUE(xpointer::WaitPlaced(Form->Widget()));
     for (const auto& [charCase, expected] : {std::pair{ecUpperCase, "abXYZ"}, std::pair{ecLowerCase, "abxyz"}}) {
         SCOPED_TRACE(expected);
         memo->Properties()->SetCharCase(charCase);

@@ -493,22 +493,22 @@ TEST_F(RadioGroupX11, EachKeyReachesTheGroupOnceDownPressUp)
     group->OnKeyUp = TKeyEvent::FromFunction([&](TObject*, uint16_t& Key, TShiftState) { keys.push_back("up " + std::to_string(Key)); });
     QWidget* first = group->RadioButton(0)->Widget();
     ASSERT_TRUE(xpointer::WaitFor([&] { return first->isVisible() && Form->Widget()->windowHandle()->isExposed(); }));
-    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    ASSERT_TRUE(xpointer::WaitPlaced(Form->Widget()));
     ASSERT_TRUE(xpointer::MoveTo(first->mapToGlobal(QPoint(5, first->height() / 2))));
     ASSERT_TRUE(xpointer::Click());
     ASSERT_TRUE(xpointer::WaitFor([&] { return group->GetFocusedButtonIndex() == 0; }));
-    xpointer::WaitFor([] { return false; }, 100);  // the click's own events are handled
+    ASSERT_TRUE(xpointer::Drain());  // the click's own events are handled
 
     keys.clear();
     ASSERT_TRUE(Keys("x"));
     ASSERT_TRUE(xpointer::WaitFor([&] { return !keys.empty() && keys.back().rfind("up", 0) == 0; }));
-    xpointer::WaitFor([] { return false; }, 100);  // nothing else follows
+    ASSERT_TRUE(xpointer::Drain());  // nothing else follows
     EXPECT_EQ(keys, (std::vector<std::string>{"down 88", "press x", "up 88"}));
 
     keys.clear();
     ASSERT_TRUE(Keys("Down"));
     ASSERT_TRUE(xpointer::WaitFor([&] { return !keys.empty() && keys.back().rfind("up", 0) == 0; }));
-    xpointer::WaitFor([] { return false; }, 100);
+    ASSERT_TRUE(xpointer::Drain());
     EXPECT_EQ(keys, (std::vector<std::string>{"down 40", "up 40"}));
     EXPECT_EQ(group->GetFocusedButtonIndex(), 1);
 }

@@ -31,7 +31,7 @@ TEST_F(TextEditX11, NoMaximumLengthKeepsALongValueWholeWhenItIsEdited)
     const String value(40000, QChar(u'a'));
     edit->SetEditValue(Variant(value));
     ASSERT_TRUE(xpointer::WaitFor([&] { return Line(edit)->isVisible() && Form->Widget()->windowHandle()->isExposed(); }));
-    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    ASSERT_TRUE(xpointer::WaitPlaced(Form->Widget()));
     EXPECT_EQ(edit->Text().size(), value.size());
 
     ASSERT_TRUE(xpointer::MoveTo(Line(edit)->mapToGlobal(QPoint(10, Line(edit)->height() / 2))));
@@ -55,7 +55,7 @@ TEST_F(TextEditX11, NoMaximumLengthKeepsALongValueWholeWhenItIsEdited)
     ASSERT_TRUE(Keys("End"));
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("cde")}));
     ASSERT_TRUE(xpointer::WaitFor([&] { return edit->Text() == String::fromLatin1("abc"); }));
-    xpointer::WaitFor([] { return false; }, 200);
+    ASSERT_TRUE(xpointer::Drain());  // every typed key is in
     EXPECT_EQ(edit->Text(), String::fromLatin1("abc"));
 }
 
@@ -75,7 +75,7 @@ TEST_F(TextEditX11, ThePointerLeavingTheTextLeavesTheEditorCool)
     Form->Show();
     QWidget* inner = Line(edit);
     ASSERT_TRUE(xpointer::WaitFor([&] { return inner->isVisible() && Form->Widget()->windowHandle()->isExposed(); }));
-    xpointer::WaitFor([] { return false; }, 300);  // the window settles where the server put it
+    ASSERT_TRUE(xpointer::WaitPlaced(Form->Widget()));
     auto hot = [&] { return edit->EditViewInfo()->ContainerState.Contains(csHotTrack); };
     ASSERT_TRUE(xpointer::MoveTo(Form->Widget()->mapToGlobal(QPoint(300, 200))));
     ASSERT_TRUE(xpointer::WaitFor([&] { return !hot(); }));

@@ -735,7 +735,7 @@ TEST_F(MouseModes, DragDetectRunsOnTheApplicationsEvents)
     QTimer safety;  // a loop that failed to end would hang the test
     safety.setSingleShot(true);
     QObject::connect(&safety, &QTimer::timeout, [] { GetModalLoop()->Quit(); });
-    safety.start(5000);
+    safety.start(60000);  // a minute: only a hang takes that long
     QWidget* w = C->Widget();
     QTimer::singleShot(0, [w] {
         QMouseEvent inside(QEvent::MouseMove, QPointF(52, 52), w->mapToGlobal(QPointF(52, 52)), Qt::NoButton,

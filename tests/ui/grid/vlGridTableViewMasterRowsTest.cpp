@@ -1236,7 +1236,7 @@ struct MasterDetailX11 : MasterDetailTable {
             return Form->Widget()->windowHandle() != nullptr && Form->Widget()->windowHandle()->isExposed();
         }));
     }
-    static void settle() { xpointer::WaitFor([] { return false; }, 200); }
+    static void settle() { EXPECT_TRUE(xpointer::Drain()); }
     // What the screen shows of the master's window now.
     QImage shot() const
     {
@@ -1270,16 +1270,20 @@ TEST_F(MasterDetailX11, FocusingARowWhoseDetailsAreCutBringsItToTheTop)
         relayout();
         const TRect cell = layout(0)->Bounds;
         QWidget* w = info()->Site()->Widget();
-        ASSERT_TRUE(xpointer::MoveTo(w->mapToGlobal(QPoint(cell.Left + 40, (cell.Top + cell.Bottom) / 2))));
+        // Each time at another point, so that two clicks are not taken for
+        // a double click.
+        const int x = cell.Left + (maxHeight == 0 ? 40 : 60);
+        ASSERT_TRUE(xpointer::MoveTo(w->mapToGlobal(QPoint(x, (cell.Top + cell.Bottom) / 2))));
         ASSERT_TRUE(xpointer::Click());
+        // A window manager may hold the press a while before it passes it on.
+        ASSERT_TRUE(xpointer::WaitFor([&] { return controller->FocusedRecordIndex() == 0; }));
         settle();
-        ASSERT_EQ(controller->FocusedRecordIndex(), 0);
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 1; i <= 2; ++i) {
             ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
-            settle();
+            ASSERT_TRUE(xpointer::WaitFor([&] { return controller->FocusedRecordIndex() == i; }));
         }
+        settle();
         ASSERT_EQ(grid->FocusedView(), master);
-        ASSERT_EQ(controller->FocusedRecordIndex(), 2);
         const QImage screen = shot();
         if (maxHeight == 0) {
             EXPECT_EQ(controller->TopRecordIndex(), 2);

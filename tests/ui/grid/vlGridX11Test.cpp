@@ -22,6 +22,25 @@ using namespace gridtest;
 
 namespace {
 
+// Clicks where the pointer is and waits until the program has had the
+// release: a window manager may hold the press a while before it passes it
+// on, and what the click did is looked at afterwards.
+bool clickHeard()
+{
+    struct : QObject {
+        bool eventFilter(QObject*, QEvent* AEvent) override
+        {
+            Released = Released || AEvent->type() == QEvent::MouseButtonRelease;
+            return false;
+        }
+        bool Released = false;
+    } releases;
+    QApplication::instance()->installEventFilter(&releases);
+    const bool heard = xpointer::Click() && xpointer::WaitFor([&] { return releases.Released; });
+    QApplication::instance()->removeEventFilter(&releases);
+    return heard && xpointer::Drain();
+}
+
 struct GridX11 : TableJobList {
     void SetUp() override
     {
@@ -40,7 +59,7 @@ struct GridX11 : TableJobList {
     String value(int ARecord, int AColumn) const { return VarToStr(data()->GetValue(ARecord, AColumn)); }
     // Lets the program handle what the server sent, and the server show
     // what the program painted.
-    static void settle() { xpointer::WaitFor([] { return false; }, 200); }
+    static void settle() { EXPECT_TRUE(xpointer::Drain()); }
     static bool keys(const char* AKeys)
     {
         const bool sent = xpointer::Xdotool({QStringLiteral("key"), QString::fromLatin1(AKeys)});
@@ -58,10 +77,7 @@ struct GridX11 : TableJobList {
     {
         const TRect r = row(ARow)->GetCellViewInfoByItem(column(AColumn))->Bounds;
         const QPoint p = site()->Widget()->mapToGlobal(QPoint(r.Left + 6, r.Top + r.Height() / 2));
-        if (!xpointer::MoveTo(p) || !xpointer::Click())
-            return false;
-        settle();
-        return true;
+        return xpointer::MoveTo(p) && clickHeard();
     }
     // What the screen shows of the grid's rows now.
     QImage shot() const
@@ -327,9 +343,7 @@ struct GridActionsX11 : TControlUnitFixture {
     void TearDown() override { g.reset(); }
     static bool clickAt(QWidget* AWidget, QPoint AAt)
     {
-        const bool clicked = xpointer::MoveTo(AWidget->mapToGlobal(AAt)) && xpointer::Click();
-        xpointer::WaitFor([] { return false; }, 200);
-        return clicked;
+        return xpointer::MoveTo(AWidget->mapToGlobal(AAt)) && clickHeard();
     }
     bool clickButton() const { return clickAt(Form->Widget(), QPoint(button->Left() + 30, button->Top() + 15)); }
 
