@@ -140,39 +140,6 @@ std::optional<QPoint> followWindowPlace(TCustomForm* Form, std::optional<QPoint>
     return at;
 }
 
-// Raises a top-level window once more when the window system first shows
-// it. A raise asked right after the map request can reach the bare window
-// before the window manager has taken it in; the manager then stacks it by
-// a rule of its own (xfwm4 on a busy machine left a modal form beneath the
-// program's stay-on-top window of its layer, out of the pointer's reach).
-class TRaiseWhenExposed : public QObject {
-public:
-    explicit TRaiseWhenExposed(QWidget* Widget) : QObject(Widget), FWidget(Widget), FWindow(Widget->windowHandle())
-    {
-        if (FWindow != nullptr)
-            FWindow->installEventFilter(this);
-    }
-    ~TRaiseWhenExposed() override
-    {
-        if (FWindow != nullptr)
-            FWindow->removeEventFilter(this);
-    }
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (Watched == FWindow && Event->type() == QEvent::Expose && FWindow->isExposed()) {
-            FWindow->removeEventFilter(this);
-            if (FWidget->isVisible() && FWidget->windowHandle() == FWindow)
-                FWidget->raise();
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QWidget* FWidget;
-    QPointer<QWindow> FWindow;
-};
-
 // Follows a top-level form's window wherever a window manager moves it; a
 // child of the form's widget, which keeps it across new native windows.
 class TPlaceFollower : public QObject {
@@ -396,10 +363,6 @@ void TCustomForm::UpdateWidget()
         if (FModal && w->windowType() == Qt::Window)
             SetTransientForGroup(w->internalWinId(), true);
         w->raise();
-        if (Parent() == nullptr && w->windowHandle() != nullptr && !w->windowHandle()->isExposed()) {
-            auto raiser = std::make_unique<TRaiseWhenExposed>(w);
-            raiser.release();  // owned by the widget, its parent
-        }
         if (FCustomFrame)
             watchReportedState();
         if (FFormStyle == fsStayOnTop)
