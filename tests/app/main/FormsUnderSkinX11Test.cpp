@@ -31,6 +31,7 @@
 #include "skin/SknManage.h"
 #include "tests/app/main/ProgramHome.h"
 #include "tests/harness/XPointer.h"
+#include "tests/harness/XServerView.h"
 #include "ui/controls/vlProgressBar.h"
 
 namespace {
@@ -53,13 +54,16 @@ protected:
         ASSERT_TRUE(FHome.Enter());
         QDir().mkpath(FHome.path() + QStringLiteral("/Documents"));
         main = FHome.StartProgram(&FDialogs);
-        ASSERT_TRUE(xpointer::WaitFor([&] { return main->Widget()->windowHandle()->isExposed(); }));
         if (!skinned()) {
+            ASSERT_TRUE(xpointer::WaitFor([&] { return main->Widget()->windowHandle()->isExposed(); }));
             // The program's skin switched off: every window wears the
             // window system's frame (here: none).
             main->SkinData1->SetActive(false);
             ASSERT_TRUE(xpointer::WaitFor([] { return SkinManager() == nullptr || SkinManager()->Skinners().empty(); }));
         }
+        // The main window stands dressed where the user sees it before a
+        // test opens anything over it.
+        ready(main);
     }
     void TearDown() override
     {
@@ -68,10 +72,16 @@ protected:
     }
     bool skinned() const { return GetParam(); }
 
-    // Shown, exposed and, with the skin, skinned to the end.
+    // Shown, exposed and, with the skin, skinned to the end; where the X
+    // server shows it and the topmost window at its middle, so that the
+    // pointer reaches it and a picture of the screen shows it.
     void shown(TCustomForm* Form)
     {
         Form->Show();
+        ready(Form);
+    }
+    void ready(TCustomForm* Form)
+    {
         ASSERT_TRUE(xpointer::WaitFor([&] {
             if (!Form->Widget()->windowHandle() || !Form->Widget()->windowHandle()->isExposed())
                 return false;
@@ -81,7 +91,13 @@ protected:
             return s != nullptr && s->State() == 1;
         })) << Form->Name().toStdString();
         EXPECT_EQ(Form->CustomFrame(), skinned());
-        xpointer::WaitFor([] { return false; }, 100);  // the frame's size settles
+        ASSERT_TRUE(xpointer::WaitPlaced(Form->Widget())) << Form->Name().toStdString() << " is not where it is drawn";
+        const xview::TXServer server;
+        const uint32_t id = uint32_t(Form->Widget()->winId());
+        const QWidget* w = Form->Widget();
+        const QPoint middle = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
+        EXPECT_TRUE(xpointer::WaitFor([&] { return server.TopmostAt(middle) == server.Frame(id).Id; }))
+            << Form->Name().toStdString() << " lies beneath another window";
     }
 
     static bool showing(const TControl* Control, const TCustomForm* Form)
@@ -147,7 +163,7 @@ protected:
         for (TWinControl* b : buttons) {
             const QPoint middle = b->Widget()->mapToGlobal(QPoint(b->Width() / 2, b->Height() / 2));
             ASSERT_TRUE(xpointer::MoveTo(middle));
-            EXPECT_TRUE(xpointer::WaitFor([&] { return b->Widget()->underMouse(); }, 2000))
+            EXPECT_TRUE(xpointer::WaitFor([&] { return b->Widget()->underMouse(); }))
                 << b->Name().toStdString() << " is not under the pointer at its middle";
         }
     }
@@ -241,7 +257,7 @@ TEST_P(FormsX11, TheSettingsGroupsFramesRunUnbroken)
     for (const auto& [page, group] : groups) {
         SCOPED_TRACE(group->Name().toStdString() + (skinned() ? " skinned" : " plain"));
         settings->PageControl1->SetActivePage(page);
-        xpointer::WaitFor([] { return false; }, 300);  // painted
+        ASSERT_TRUE(xpointer::Drain());  // the page drawn
         const TPoint at = group->ClientToScreen(TPoint{0, 0});
         const int w = group->Width(), h = group->Height();
         const QImage shot =

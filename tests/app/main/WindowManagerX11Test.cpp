@@ -61,9 +61,6 @@ int rounds()
     return ok && n > 0 ? n : 30;
 }
 
-// A window that does not map within this is one a user waits for in vain.
-constexpr int mapLimitMs = 2000;
-
 class WindowManagerX11 : public ::testing::Test {
 protected:
     // Tests of a fixture made with NeedsManager false run without a window
@@ -127,8 +124,7 @@ protected:
             [&] {
                 seen = X.Window(windowId(Form));
                 return seen.Viewable && seen.Area.size() == Size && (!At || seen.Area.topLeft() == *At);
-            },
-            mapLimitMs);
+            });
         return seen;
     }
     // Mapped at its client size plus the skin's frame, inside the work area,
@@ -142,7 +138,7 @@ protected:
         const QRect owner = X.Window(windowId(main)).Area;
         const std::optional<QPoint> at = Centred ? std::optional(centredOn(owner, size)) : std::nullopt;
         const xview::TWindow w = mapped(Form, size, at);
-        ASSERT_TRUE(w.Viewable) << What << " is not mapped within " << mapLimitMs << " ms";
+        ASSERT_TRUE(w.Viewable) << What << " is not mapped";
         EXPECT_EQ(w.Area.size(), size) << What << " client " << Client.width() << "x" << Client.height();
         if (at) {
             EXPECT_EQ(w.Area.topLeft(), *at) << What << " at " << w.Area.x() << "," << w.Area.y() << " main at "
@@ -200,7 +196,7 @@ protected:
             done = true;
             // A button the pointer did not reach (another window over it)
             // would leave the form's loop running, and the test with it.
-            if (!xpointer::WaitFor([form] { return form->ModalResult() != mrNone; }, mapLimitMs)) {
+            if (!xpointer::WaitFor([form] { return form->ModalResult() != mrNone; })) {
                 ADD_FAILURE() << What << " was not closed by the pointer";
                 form->SetModalResult(mrCancel);
             }
@@ -226,7 +222,7 @@ protected:
         main = FHome.StartProgram(&dialogs);
         const QSize size = framed(main, QSize(812, 575));
         const xview::TWindow w = mapped(main, size);
-        ASSERT_TRUE(w.Viewable) << "the main window is not mapped within " << mapLimitMs << " ms";
+        ASSERT_TRUE(w.Viewable) << "the main window is not mapped";
         EXPECT_EQ(w.Area.size(), size) << "main window of " << main->Width() << "x" << main->Height() << ", client "
                                        << main->ClientWidth() << "x" << main->ClientHeight();
         expectInside(w.Area, "main window");
@@ -235,7 +231,7 @@ protected:
             // manager's bar may take part of the screen).
             EXPECT_EQ(w.Area.topLeft(), centredOn(QGuiApplication::primaryScreen()->geometry(), size));
         }
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
     }
 
     // Settings and About, each closed with its OK by the pointer.
@@ -369,7 +365,7 @@ protected:
         EXPECT_TRUE(clickOn(main->bPause));
         // Four previews painting on a loaded machine can hold the window's
         // queue a while before the click is read.
-        if (!xpointer::WaitFor([this] { return main->bResume->Visible(); }, 20000) || !main->Converting()) {
+        if (!xpointer::WaitFor([this] { return main->bResume->Visible(); }) || !main->Converting()) {
             // Previews of a run that ended are gone: none is handed on.
             ADD_FAILURE() << "Pause was not reached, or the run ended (converting: " << main->Converting()
                           << "); Pause stands at " << describe(onScreen(main->bPause)) << ", Stop at "
@@ -481,8 +477,8 @@ protected:
             }
             return true;
         };
-        xpointer::WaitFor([&] { return read() && fine(); }, mapLimitMs);
-        EXPECT_TRUE(read()) << "a preview is not mapped and managed within " << mapLimitMs << " ms";
+        xpointer::WaitFor([&] { return read() && fine(); });
+        EXPECT_TRUE(read()) << "a preview is not mapped and managed";
         for (qsizetype i = 0; i < frames.size(); ++i) {
             const std::string what = "preview " + std::to_string(i + 1) + " of " + describe(frames[i]);
             expectInside(frames[i], what);
@@ -524,7 +520,7 @@ protected:
             return true;
         };
         // The caption is painted again after each placing.
-        xpointer::WaitFor(readable, mapLimitMs);
+        xpointer::WaitFor(readable);
         const TRect at = s->CaptionTextRect();
         EXPECT_TRUE(readable()) << What << " " << Preview->Width() << " wide shows \""
                                 << Preview->Caption().toStdString() << "\" in " << at.Width() << " of the "
@@ -560,7 +556,7 @@ protected:
             QWidget* w = QApplication::activeModalWidget();
             return done && (w == nullptr || !Is(w));
         };
-        if (!xpointer::WaitFor(closed, 20000)) {
+        if (!xpointer::WaitFor(closed)) {
             ADD_FAILURE() << What << (done ? " was not closed" : " did not open");
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog != nullptr && Is(dialog))
                 dialog->reject();
@@ -623,7 +619,7 @@ protected:
                    && std::all_of(Parts.begin(), Parts.end(), [&](const TPart& P) { return X.TopmostAt(P.At) == frame; });
         };
         // The window manager stacks a new window a moment after it maps.
-        xpointer::WaitFor(fine, mapLimitMs);
+        xpointer::WaitFor(fine);
         const uint32_t frame = X.Frame(id).Id;
         for (qsizetype i = 0; i < Ids.size(); ++i)
             EXPECT_TRUE(X.Above(id, Ids[i]))
@@ -657,7 +653,7 @@ protected:
             const auto fine = [&] {
                 return std::all_of(previews.begin(), previews.end(), [&](uint32_t P) { return X.Above(P, windowId(main)); });
             };
-            xpointer::WaitFor(fine, mapLimitMs);
+            xpointer::WaitFor(fine);
             for (qsizetype i = 0; i < previews.size(); ++i)
                 EXPECT_TRUE(X.Above(previews[i], windowId(main)))
                     << "after " << After << ", preview " << i + 1 << " is stacked beneath the main window";
@@ -681,10 +677,9 @@ protected:
                        EXPECT_TRUE(xpointer::WaitFor(
                            [&] {
                                return X.Window(windowId(preview)).Viewable && (!managed || X.Managed(windowId(preview)));
-                           },
-                           mapLimitMs))
+                           }))
                            << "the new preview did not show";
-                       settle();
+                       EXPECT_TRUE(xpointer::Drain());
                        expectAbove(chooser, previews + QList<uint32_t>{windowId(preview)},
                                    titleBar(chooser) + partOf(chooser, "lookInCombo", "\"Look in\" row"),
                                    "the chooser, after a preview opened");
@@ -785,7 +780,7 @@ TEST_F(WindowManagerX11, WhileFourConversionsRunEveryWindowMapsInPlaceAndThePrev
         openSettingsAndAbout();
         ASSERT_TRUE(main->Converting());
         ASSERT_TRUE(clickOn(main->bResume));
-        ASSERT_TRUE(xpointer::WaitFor([this] { return main->bPause->Visible(); }, 20000)) << "Resume was not reached";
+        ASSERT_TRUE(xpointer::WaitFor([this] { return main->bPause->Visible(); })) << "Resume was not reached";
         // The clips last ten minutes: the user stops the run.
         stopTheRun();
         FHome.EndProgram();
@@ -810,19 +805,27 @@ TEST_F(WindowManagerX11, AModalFormOpensAboveTheProgramsStayOnTopWindows)
         TButton* ok = okButton(dialog.get());
         const auto showCover = [&] {
             cover->Show();
-            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(cover.get())).Viewable; }, mapLimitMs));
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(cover.get())).Viewable; }));
         };
         if (coverFirst)
             showCover();
         modal<TForm>([&] { dialog->ShowModal(); },
                      [&](TForm* f) {
                          ASSERT_EQ(f, dialog.get());
-                         ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(f)).Viewable; }, mapLimitMs));
+                         ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(f)).Viewable; }));
                          if (!coverFirst)
                              showCover();
-                         settle();
+                         EXPECT_TRUE(xpointer::Drain());
                          const TPoint at = ok->ClientToScreen(TPoint{ok->Width() / 2, ok->Height() / 2});
                          EXPECT_TRUE(X.Frame(windowId(cover.get())).Area.contains(QPoint(at.X, at.Y)));
+                         // Above the stay-on-top window where they overlap:
+                         // a window manager may take the form's mark (sent
+                         // as it maps) a moment after it stacked it.
+                         const auto formOnTop = [&] {
+                             return X.TopmostAt(QPoint(at.X, at.Y)) == X.Frame(windowId(f)).Id;
+                         };
+                         ASSERT_TRUE(xpointer::WaitFor(formOnTop))
+                             << "the modal form lies beneath the stay-on-top window";
                          EXPECT_TRUE(clickOn(ok));
                      },
                      "the modal form");
@@ -850,15 +853,15 @@ TEST_F(WindowManagerX11, AFormOpenedFromARaisedModalFormOpensAboveIt)
     modal<TForm>([&] { outer->ShowModal(); },
                  [&](TForm* f) {
                      ASSERT_EQ(f, outer.get());
-                     ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(f)).Viewable; }, mapLimitMs));
+                     ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(f)).Viewable; }));
                      cover->Show();
-                     ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(cover.get())).Viewable; }, mapLimitMs));
+                     ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(cover.get())).Viewable; }));
                      cover->Hide();
                      modal<TInnerForm>([&] { inner->ShowModal(); },
                                        [&](TInnerForm* i) {
                                            ASSERT_TRUE(xpointer::WaitFor(
-                                               [&] { return X.Window(windowId(i)).Viewable; }, mapLimitMs));
-                                           settle();
+                                               [&] { return X.Window(windowId(i)).Viewable; }));
+                                           EXPECT_TRUE(xpointer::Drain());
                                            EXPECT_TRUE(clickOn(ok));
                                        },
                                        "the inner form");
@@ -901,16 +904,16 @@ TEST_F(WindowManagerX11, AMaximisedMainWindowLeavesTheStayOnTopWindowsAboveAndTh
                + std::to_string(a.y()) + " " + std::to_string(a.width()) + "x" + std::to_string(a.height()) + " ("
                + states() + ")";
     };
-    ASSERT_TRUE(xpointer::WaitFor(maximised, mapLimitMs)) << "the double click did not maximise: " << where();
-    EXPECT_TRUE(xpointer::WaitFor(maximisedForTheWindowManager, mapLimitMs)) << states();
+    ASSERT_TRUE(xpointer::WaitFor(maximised)) << "the double click did not maximise: " << where();
+    EXPECT_TRUE(xpointer::WaitFor(maximisedForTheWindowManager)) << states();
 
     const auto cover = centredForm(300, 200, true);
     cover->Show();
     const uint32_t coverId = windowId(cover.get());
-    ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(coverId).Viewable; }, mapLimitMs));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(coverId).Viewable; }));
     const QPoint middle = X.Window(coverId).Area.center();
     const auto coverOnTop = [&] { return X.TopmostAt(middle) == X.Frame(coverId).Id; };
-    ASSERT_TRUE(xpointer::WaitFor(coverOnTop, mapLimitMs)) << "the stay-on-top window does not show";
+    ASSERT_TRUE(xpointer::WaitFor(coverOnTop)) << "the stay-on-top window does not show";
 
     // A click on the main window beside it (the job list) activates the
     // main window, as the window manager shows.
@@ -918,40 +921,40 @@ TEST_F(WindowManagerX11, AMaximisedMainWindowLeavesTheStayOnTopWindowsAboveAndTh
     const QPoint away(beside.left() - 60, beside.center().y());
     ASSERT_EQ(X.TopmostAt(away), X.Frame(id).Id);
     ASSERT_TRUE(xpointer::MoveTo(away) && xpointer::Click());
-    ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, mapLimitMs));
-    settle();
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }));
+    EXPECT_TRUE(xpointer::Drain());
     EXPECT_TRUE(coverOnTop()) << "the stay-on-top window went under the maximised main window";
     EXPECT_TRUE(X.Window(coverId).Viewable);
 
     // Minimised and restored from outside (a task bar): still maximised.
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("windowminimize"), QString::number(id)}));
-    ASSERT_TRUE(xpointer::WaitFor([&] { return main->WindowState() == wsMinimized; }, mapLimitMs));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return main->WindowState() == wsMinimized; }));
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("windowactivate"), QString::number(id)}));
-    EXPECT_TRUE(xpointer::WaitFor([&] { return maximised() && X.ActiveWindow() == id; }, mapLimitMs))
+    EXPECT_TRUE(xpointer::WaitFor([&] { return maximised() && X.ActiveWindow() == id; }))
         << where();
     EXPECT_TRUE(maximisedForTheWindowManager()) << states();
-    settle();
+    EXPECT_TRUE(xpointer::Drain());
     EXPECT_TRUE(coverOnTop()) << "the stay-on-top window went under the restored main window";
 
     // Restored by a double click: the window manager hears of it too.
     ASSERT_TRUE(doubleClickCaption());
     EXPECT_TRUE(
-        xpointer::WaitFor([&] { return main->WindowState() == wsNormal && X.Window(id).Area == normal; }, mapLimitMs))
+        xpointer::WaitFor([&] { return main->WindowState() == wsNormal && X.Window(id).Area == normal; }))
         << "the double click did not restore: " << where();
-    EXPECT_TRUE(xpointer::WaitFor([&] { return !maximisedForTheWindowManager(); }, mapLimitMs)) << states();
+    EXPECT_TRUE(xpointer::WaitFor([&] { return !maximisedForTheWindowManager(); })) << states();
     // The program hears the window manager's word of that restore before
     // the next change comes, as it does between a user's clicks: the
     // toolkit reads the state when it takes the word in, and would find the
     // next one already.
-    settle();
+    EXPECT_TRUE(xpointer::Drain());
 
     // Maximised and restored by the window manager itself (its menu, a task
     // bar): the form takes the state, and its normal place comes back.
     ASSERT_TRUE(X.AskMaximized(id, true));
-    EXPECT_TRUE(xpointer::WaitFor(maximised, mapLimitMs)) << "not maximised from outside: " << where();
+    EXPECT_TRUE(xpointer::WaitFor(maximised)) << "not maximised from outside: " << where();
     ASSERT_TRUE(X.AskMaximized(id, false));
     EXPECT_TRUE(
-        xpointer::WaitFor([&] { return main->WindowState() == wsNormal && X.Window(id).Area == normal; }, mapLimitMs))
+        xpointer::WaitFor([&] { return main->WindowState() == wsNormal && X.Window(id).Area == normal; }))
         << "not restored from outside: " << where();
 }
 
@@ -972,7 +975,7 @@ TEST_F(WindowManagerX11, AResizedMainWindowComesBackAtTheSameSizeAndPlaceFiveTim
         const xview::TWindow w = mapped(main, size, QPoint(40, 30));
         ASSERT_TRUE(w.Viewable);
         EXPECT_EQ(w.Area, left.Area);
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
         EXPECT_EQ(X.Window(windowId(main)).Area, left.Area);
     }
 }
@@ -991,8 +994,8 @@ TEST_F(WindowManagerX11, APreviewMovesWithThePictureDraggedAndStaysAfterAClick)
     picture.fill(qRgb(40, 160, 90));
     window->PaintFrame(picture, 1, 40000);
     const uint32_t id = windowId(preview);
-    ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(id).Viewable && X.Frame(id).Id != id; }, mapLimitMs));
-    settle();
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(id).Viewable && X.Frame(id).Id != id; }));
+    EXPECT_TRUE(xpointer::Drain());
     const auto pictureCentre = [&] {
         const QRect w = X.Window(id).Area;
         const TPoint at = preview->Picture()->ClientToScreen(
@@ -1007,9 +1010,10 @@ TEST_F(WindowManagerX11, APreviewMovesWithThePictureDraggedAndStaysAfterAClick)
 
     ASSERT_TRUE(xpointer::MoveTo(pictureCentre()));
     ASSERT_TRUE(xpointer::Click());
-    settle();
+    EXPECT_TRUE(xpointer::Drain());
     ASSERT_TRUE(xpointer::MoveTo(pictureCentre() + away));
     ASSERT_TRUE(xpointer::MoveTo(pictureCentre() + QPoint(away.x(), -away.y() / 2)));
+    ASSERT_TRUE(xpointer::Drain());
     EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area != before; }, 1000))
         << "the preview followed the pointer after a click, to " << X.Frame(id).Area.x() << ","
         << X.Frame(id).Area.y();
@@ -1020,10 +1024,11 @@ TEST_F(WindowManagerX11, APreviewMovesWithThePictureDraggedAndStaysAfterAClick)
     for (int step = 1; step <= 4; ++step)
         ASSERT_TRUE(xpointer::MoveTo(from + away / 4 * step));
     ASSERT_TRUE(xpointer::Release());
-    EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == before.translated(away); }, mapLimitMs))
+    EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == before.translated(away); }))
         << "the preview stands at " << X.Frame(id).Area.x() << "," << X.Frame(id).Area.y() << ", not "
         << before.x() + away.x() << "," << before.y() + away.y();
     ASSERT_TRUE(xpointer::MoveTo(from + away * 2));
+    ASSERT_TRUE(xpointer::Drain());
     EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area != before.translated(away); }, 1000))
         << "the preview followed the pointer after the button was released";
 }
@@ -1040,7 +1045,6 @@ protected:
     // The program and the window manager answer each other in a moment; a
     // busy machine may take seconds. A state not reached within this never
     // comes (a hang guard, not a timing check).
-    static constexpr int stateLimitMs = 30000;
 
     void SetUp() override
     {
@@ -1059,9 +1063,9 @@ protected:
     {
         if (Stored) {
             main = FHome.StartProgram(&dialogs);
-            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(main)).Viewable; }, stateLimitMs))
-                << "the main window is not mapped within " << stateLimitMs << " ms";
-            settle();
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(windowId(main)).Viewable; }))
+                << "the main window is not mapped";
+            EXPECT_TRUE(xpointer::Drain());
         } else {
             startProgram(First);
         }
@@ -1070,8 +1074,8 @@ protected:
         skin = SkinManager()->FindSkinner(main);
         ASSERT_NE(skin, nullptr);
         ASSERT_TRUE(xpointer::MoveTo(park));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, stateLimitMs)) << "not active";
-        settle();
+        ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; })) << "not active";
+        EXPECT_TRUE(xpointer::Drain());
     }
 
     QRect area() const { return X.Window(id).Area; }
@@ -1108,7 +1112,8 @@ protected:
     // time to answer each other (a maximise undone comes within it).
     void reachedAndHeld(const std::function<bool()>& State, const std::string& What)
     {
-        ASSERT_TRUE(xpointer::WaitFor(State, stateLimitMs)) << What << " not reached: " << where();
+        ASSERT_TRUE(xpointer::WaitFor(State)) << What << " not reached: " << where();
+        ASSERT_TRUE(xpointer::Drain());
         EXPECT_FALSE(xpointer::WaitFor([&] { return !State(); }, 400)) << What << " undone: " << where();
         ASSERT_TRUE(State()) << What << " undone: " << where();
     }
@@ -1137,7 +1142,7 @@ protected:
     void captionShows(const QImage& Expected, const std::string& What) const
     {
         QImage seen;
-        const bool same = xpointer::WaitFor([&] { return (seen = caption()) == Expected; }, stateLimitMs);
+        const bool same = xpointer::WaitFor([&] { return (seen = caption()) == Expected; });
         EXPECT_TRUE(same) << What << ": " << differing(seen, Expected) << " pixels of the caption differ";
     }
 
@@ -1165,13 +1170,12 @@ protected:
     bool minimisedFromOutside()
     {
         return xpointer::Xdotool({QStringLiteral("windowminimize"), QString::number(id)})
-               && xpointer::WaitFor([&] { return main->WindowState() == wsMinimized && !X.Window(id).Viewable; },
-                                    stateLimitMs);
+               && xpointer::WaitFor([&] { return main->WindowState() == wsMinimized && !X.Window(id).Viewable; });
     }
     bool activatedFromOutside()
     {
         return xpointer::Xdotool({QStringLiteral("windowactivate"), QString::number(id)})
-               && xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, stateLimitMs);
+               && xpointer::WaitFor([&] { return X.ActiveWindow() == id; });
     }
 
     // The caption with the pointer away, in the normal and the maximised
@@ -1181,12 +1185,12 @@ protected:
     {
         normal = area();
         ASSERT_TRUE(xpointer::MoveTo(park));
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
         plainNormal = caption();
         ASSERT_TRUE(doubleClickCaption());
         reachedAndHeld([&] { return maximised(); }, "the double click's maximise");
         ASSERT_TRUE(xpointer::MoveTo(park));
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
         plainMaximised = caption();
         ASSERT_NE(plainMaximised.size(), plainNormal.size());
         ASSERT_TRUE(doubleClickCaption());
@@ -1195,7 +1199,7 @@ protected:
         captionShows(plainNormal, "normal again");
         // The program takes in the window manager's word of that restore
         // before the next change comes, as between a user's clicks.
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
     }
 
     // The window manager's own key that maximises the active window and
@@ -1228,7 +1232,7 @@ protected:
     // The program, closed by the user, has ended: the application is freed.
     void ended(const std::string& What)
     {
-        EXPECT_TRUE(xpointer::WaitFor([] { return Application->Terminated(); }, 10000)) << What << " did not end it";
+        EXPECT_TRUE(xpointer::WaitFor([] { return Application->Terminated(); })) << What << " did not end it";
         FHome.Main = nullptr;
         FHome.EndProgram();
         main = nullptr;
@@ -1257,18 +1261,18 @@ TEST_F(WindowStatesX11, TheWindowManagersMaximiseRestoreAndMinimiseHoldAndTheCap
         ASSERT_TRUE(X.AskMaximized(id, true));
         reachedAndHeld([&] { return maximised(); }, "the window manager's maximise");
         captionShows(plainMaximised, "maximised from outside");
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
 
         ASSERT_TRUE(X.AskMaximized(id, false));
         reachedAndHeld([&] { return normalAt(normal); }, "the window manager's restore");
         captionShows(plainNormal, "restored from outside");
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
 
         ASSERT_TRUE(minimisedFromOutside()) << where();
         ASSERT_TRUE(activatedFromOutside()) << where();
         reachedAndHeld([&] { return normalAt(normal); }, "the restore after a minimise");
         captionShows(plainNormal, "restored after a minimise");
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
     }
 }
 
@@ -1286,18 +1290,18 @@ TEST_F(WindowStatesX11, TheWindowManagersMaximiseKeyHoldsAndTheCaptionAndItsButt
         ASSERT_TRUE(toggledByTheWindowManagersKey(true));
         reachedAndHeld([&] { return maximised(); }, "the key's maximise");
         captionShows(plainMaximised, "maximised by the key");
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
 
         ASSERT_TRUE(toggledByTheWindowManagersKey(false));
         reachedAndHeld([&] { return normalAt(normal); }, "the key's restore");
         captionShows(plainNormal, "restored by the key");
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
 
         // The maximise button, and the restore button in its place.
         for (const bool maximise : {true, false}) {
             const QImage before = maximise ? plainNormal : plainMaximised;
             ASSERT_TRUE(xpointer::MoveTo(captionButton(1)));
-            ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != before; }, stateLimitMs))
+            ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != before; }))
                 << "the button does not light";
             ASSERT_TRUE(xpointer::Click());
             if (maximise)
@@ -1306,7 +1310,7 @@ TEST_F(WindowStatesX11, TheWindowManagersMaximiseKeyHoldsAndTheCaptionAndItsButt
                 reachedAndHeld([&] { return normalAt(normal); }, "the restore button after the key");
             ASSERT_TRUE(xpointer::MoveTo(park));
             captionShows(maximise ? plainMaximised : plainNormal, "after the button, the pointer gone");
-            settle();
+            EXPECT_TRUE(xpointer::Drain());
         }
     }
 }
@@ -1329,7 +1333,7 @@ TEST_F(WindowStatesX11, TheCaptionIsDrawnActiveWhileTheWindowIsTheActiveOneAfter
                 reachedAndHeld([&] { return maximised(); }, "the key's maximise");
             else
                 reachedAndHeld([&] { return normalAt(normal); }, "the key's restore");
-            ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, stateLimitMs))
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }))
                 << "the window is not the active one";
             captionShows(maximise ? plainMaximised : plainNormal, maximise ? "maximised by the key" : "restored by the key");
             EXPECT_TRUE(skin->Active()) << "the caption is drawn inactive";
@@ -1353,18 +1357,17 @@ TEST_F(WindowStatesX11, WithTheFocusGoneTheCaptionIsDrawnAsTheWindowManagerNames
         ASSERT_TRUE(X.FocusOnRoot());
         // A manager may give the focus straight back to its active window
         // (openbox does); the caption is then active as ever.
-        xpointer::WaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, 5000);
-        settle();
+        ASSERT_TRUE(xpointer::Drain());
         if (QGuiApplication::focusWindow() != nullptr || X.ActiveWindow() == id) {
             captionShows(plainNormal, "still the active one");
             EXPECT_TRUE(skin->Active()) << "the caption is drawn inactive";
         } else {
-            EXPECT_TRUE(xpointer::WaitFor([&] { return !skin->Active(); }, stateLimitMs))
+            EXPECT_TRUE(xpointer::WaitFor([&] { return !skin->Active(); }))
                 << "the caption is drawn active, the manager naming " << X.ActiveWindow();
         }
         ASSERT_TRUE(activatedFromOutside()) << where();
         captionShows(plainNormal, "active again");
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
     }
 }
 
@@ -1404,7 +1407,7 @@ TEST_F(WindowStatesX11, ACaptionButtonIsLitOnlyWhileThePointerIsOverIt)
     for (int round = 0; round < 3 && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         ASSERT_TRUE(xpointer::MoveTo(captionButton(1)));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainNormal; }, stateLimitMs))
+        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainNormal; }))
             << "the button does not light";
         ASSERT_TRUE(xpointer::Click());
         reachedAndHeld([&] { return maximised(); }, "the maximise button");
@@ -1414,26 +1417,25 @@ TEST_F(WindowStatesX11, ACaptionButtonIsLitOnlyWhileThePointerIsOverIt)
         // The restore button stands where the maximise button stood, at the
         // screen's corner: the restored window leaves the pointer outside.
         ASSERT_TRUE(xpointer::MoveTo(captionButton(1)));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainMaximised; }, stateLimitMs))
+        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainMaximised; }))
             << "the button does not light";
         ASSERT_TRUE(xpointer::Click());
         reachedAndHeld([&] { return normalAt(normal); }, "the restore button");
         ASSERT_FALSE(area().contains(QCursor::pos()));
         captionShows(plainNormal, "restored from under the pointer");
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
 
         ASSERT_TRUE(xpointer::MoveTo(captionButton(2)));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainNormal; }, stateLimitMs))
+        ASSERT_TRUE(xpointer::WaitFor([&] { return caption() != plainNormal; }))
             << "the button does not light";
         ASSERT_TRUE(xpointer::Click());
-        ASSERT_TRUE(xpointer::WaitFor([&] { return main->WindowState() == wsMinimized && !X.Window(id).Viewable; },
-                                      stateLimitMs))
+        ASSERT_TRUE(xpointer::WaitFor([&] { return main->WindowState() == wsMinimized && !X.Window(id).Viewable; }))
             << where();
         ASSERT_TRUE(xpointer::MoveTo(park));
         ASSERT_TRUE(activatedFromOutside()) << where();
         reachedAndHeld([&] { return normalAt(normal); }, "the restore after the minimise button");
         captionShows(plainNormal, "restored after the minimise button");
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
     }
 }
 
@@ -1462,14 +1464,13 @@ TEST_F(WindowStatesX11, TheUsersSizeComesBackAfterTheProgramWasLeftMaximised)
         ASSERT_TRUE(xpointer::Release());
         const QRect own(before.topLeft(), before.size() + QSize(by.x(), by.y()));
         ASSERT_TRUE(xpointer::WaitFor(
-            [&] { return area() == own && main->Width() == own.width() && main->Height() == own.height(); },
-            stateLimitMs))
+            [&] { return area() == own && main->Width() == own.width() && main->Height() == own.height(); }))
             << "the corner's drag gave " << where();
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
 
         ASSERT_TRUE(X.AskMaximized(id, true));
         reachedAndHeld([&] { return maximised(); }, "the window manager's maximise");
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
         FHome.EndProgram();
         main = nullptr;
 
@@ -1483,7 +1484,7 @@ TEST_F(WindowStatesX11, TheUsersSizeComesBackAfterTheProgramWasLeftMaximised)
         }
         reachedAndHeld([&] { return normalAt(own); }, round % 2 == 0 ? "the window manager's restore"
                                                                      : "the double click's restore");
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
         FHome.EndProgram();
         main = nullptr;
     }
@@ -1521,7 +1522,7 @@ TEST_F(PreviewsX11, FourPreviewsCoverNeitherEachOtherNorTheMainWindow)
             const QPoint to(work.right() + 1 - frame.width(), frame.y());
             ASSERT_TRUE(DragByCaption(X, main, to))
                 << "the main window stands at " << X.Frame(id).Area.x() << "," << X.Frame(id).Area.y();
-            settle();
+            EXPECT_TRUE(xpointer::Drain());
         }
         const bool room = X.WorkArea().width() >= 2 * X.Frame(id).Area.width();
         const QList<TPreviewForm*> shown = fourPreviewsHeld();
@@ -1589,7 +1590,7 @@ TEST_F(PreviewsX11, APreviewOpeningWhileTheUserTypesTakesNoKey)
     startProgram(true);
     ASSERT_FALSE(HasFatalFailure());
     const uint32_t id = windowId(main);
-    ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; }, mapLimitMs)) << "the main window is not active";
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.ActiveWindow() == id; })) << "the main window is not active";
     TKeyLandings landed;
     qApp->installEventFilter(&landed);
     const std::unique_ptr<IPreviewWindow> window = PreviewWindowFactory()([] {});
@@ -1605,7 +1606,7 @@ TEST_F(PreviewsX11, APreviewOpeningWhileTheUserTypesTakesNoKey)
             window->PaintFrame(picture, 1, 40000);
         ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("a")}));
         ++typed;
-        ASSERT_TRUE(xpointer::WaitFor([&] { return landed.Windows.size() == typed; }, 30000))
+        ASSERT_TRUE(xpointer::WaitFor([&] { return landed.Windows.size() == typed; }))
             << "key " << typed << " reached no window of the program";
         if (typed > 3 && X.Window(windowId(preview)).Viewable && X.Managed(windowId(preview)))
             ++afterShown;
@@ -1664,9 +1665,9 @@ protected:
         // that asks for none).
         const uint32_t id = windowId(preview);
         EXPECT_TRUE(xpointer::WaitFor(
-            [&] { return X.Window(id).Viewable && (preview->CustomFrame() || X.Frame(id).Id != id); }, mapLimitMs))
+            [&] { return X.Window(id).Viewable && (preview->CustomFrame() || X.Frame(id).Id != id); }))
             << "the preview is not mapped by the window manager";
-        settle();
+        EXPECT_TRUE(xpointer::Drain());
         return preview;
     }
 
@@ -1680,7 +1681,7 @@ protected:
     // Waits until the program knows where Form stands; the place otherwise.
     std::string knowsWhere(TCustomForm* Form) const
     {
-        if (xpointer::WaitFor([&] { return knows(X, Form); }, mapLimitMs))
+        if (xpointer::WaitFor([&] { return knows(X, Form); }))
             return std::string();
         return "the X server shows the window at " + describe(X.Window(windowId(Form)).Area) + ", the program has "
                + std::to_string(Form->Left()) + "," + std::to_string(Form->Top()) + " (toolkit "
@@ -1710,7 +1711,7 @@ protected:
         const QPoint back = X.WorkArea().center() - kept.center() + Off;
         ASSERT_TRUE(dragFrom(Grip(), back));
         const QRect to = kept.translated(back);
-        EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == to; }, mapLimitMs))
+        EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == to; }))
             << "dragged from " << describe(kept) << " by " << back.x() << "," << back.y() << ", the window stands at "
             << describe(X.Frame(id).Area) << ", not at " << describe(to);
         EXPECT_EQ(knowsWhere(Form), "") << "after the drag back";
@@ -1827,9 +1828,10 @@ TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropp
                 const QPoint at = X.Frame(id).Area.topLeft();
                 return (at - to).manhattanLength() * 4 < way.manhattanLength() && knows(X, preview);
             };
-            ASSERT_TRUE(xpointer::WaitFor(dropped, mapLimitMs))
+            ASSERT_TRUE(xpointer::WaitFor(dropped))
                 << "dragged from " << describe(frame) << ", the preview stands at " << describe(X.Frame(id).Area);
             const QPoint at = X.Frame(id).Area.topLeft();
+            ASSERT_TRUE(xpointer::Drain());
             EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() != at; }, 1000))
                 << "the preview went from where it was dropped to " << describe(X.Frame(id).Area);
             EXPECT_EQ(knowsWhere(preview), "");
@@ -1900,7 +1902,7 @@ TEST_F(ScreenChangeMovesX11, AfterTheScreenShrankEveryDragLandsWhereItIsDropped)
     // The window manager has moved the windows where it would.
     EXPECT_EQ(knowsWhere(main), "") << "the main window, after the screen shrank";
     EXPECT_EQ(knowsWhere(preview), "") << "the preview, after the screen shrank";
-    settle();
+    EXPECT_TRUE(xpointer::Drain());
     const QRect work = X.WorkArea();
     // Inside the work area and clear of its edges, where no manager snaps
     // the window.
@@ -1914,7 +1916,7 @@ TEST_F(ScreenChangeMovesX11, AfterTheScreenShrankEveryDragLandsWhereItIsDropped)
         SCOPED_TRACE("main window dropped at " + std::to_string(to.x()) + "," + std::to_string(to.y()));
         const QRect frame = X.Frame(id).Area;
         ASSERT_TRUE(dragFrom(skinCaption(main), to - frame.topLeft()));
-        EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() == to; }, mapLimitMs))
+        EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() == to; }))
             << "the main window stands at " << describe(X.Frame(id).Area) << ", dragged from " << describe(frame);
         EXPECT_EQ(knowsWhere(main), "");
     }
@@ -1923,11 +1925,12 @@ TEST_F(ScreenChangeMovesX11, AfterTheScreenShrankEveryDragLandsWhereItIsDropped)
     const QSize previewSize = X.Frame(previewId).Area.size();
     const QPoint to = middle.center() - QPoint(previewSize.width() / 2, previewSize.height() / 2);
     EXPECT_TRUE(DragByCaption(X, preview, to, 0)) << "the preview stands at " << describe(X.Frame(previewId).Area);
+    ASSERT_TRUE(xpointer::Drain());
     EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(previewId).Area.topLeft() != to; }, 1000))
         << "the preview went from where it was dropped to " << describe(X.Frame(previewId).Area);
     const QPoint by(-70, 50);
     ASSERT_TRUE(dragFrom(pictureCentre(preview), by));
-    EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(previewId).Area.topLeft() == to + by; }, mapLimitMs))
+    EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(previewId).Area.topLeft() == to + by; }))
         << "the preview dragged by its picture stands at " << describe(X.Frame(previewId).Area);
     EXPECT_EQ(knowsWhere(preview), "");
 }
