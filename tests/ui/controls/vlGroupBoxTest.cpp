@@ -10,6 +10,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/StdCtrls.h"
+#include "tests/harness/EventSeen.h"
 #include "tests/harness/XPointer.h"
 #include "tests/ui/editors/EditControlFixture.h"
 #include "ui/controls/vlGroupBox.h"
@@ -564,19 +565,12 @@ TEST_F(GroupBoxX11, AShadowedBoxShowsItsCaptionOnScreen)
         const int plain = screenInk(box);
         ASSERT_GT(plain, 20);
         // The screen is read once the box has painted itself with the shadow.
-        struct : QObject {
-            bool eventFilter(QObject*, QEvent* AEvent) override
-            {
-                Painted = Painted || AEvent->type() == QEvent::Paint;
-                return false;
-            }
-            bool Painted = false;
-        } paints;
-        box->Widget()->installEventFilter(&paints);
-        box->Style()->SetShadow(true);
-        ASSERT_TRUE(box->HasShadow());
-        ASSERT_TRUE(xpointer::WaitFor([&] { return paints.Painted; })) << "the shadow was never painted";
-        box->Widget()->removeEventFilter(&paints);
+        {
+            const xpointer::TEventSeen paints(box->Widget(), QEvent::Paint);
+            box->Style()->SetShadow(true);
+            ASSERT_TRUE(box->HasShadow());
+            ASSERT_TRUE(xpointer::WaitFor([&] { return paints.Seen; })) << "the shadow was never painted";
+        }
         EXPECT_EQ(screenInk(box), plain);
     }
     Form->Hide();

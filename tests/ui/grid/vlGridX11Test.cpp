@@ -15,6 +15,7 @@
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/StdCtrls.h"
+#include "tests/harness/EventSeen.h"
 #include "tests/harness/XPointer.h"
 #include "ui/grid/vlGridTableViewController.h"
 
@@ -27,17 +28,11 @@ namespace {
 // on, and what the click did is looked at afterwards.
 bool clickHeard()
 {
-    struct : QObject {
-        bool eventFilter(QObject*, QEvent* AEvent) override
-        {
-            Released = Released || AEvent->type() == QEvent::MouseButtonRelease;
-            return false;
-        }
-        bool Released = false;
-    } releases;
-    QApplication::instance()->installEventFilter(&releases);
-    const bool heard = xpointer::Click() && xpointer::WaitFor([&] { return releases.Released; });
-    QApplication::instance()->removeEventFilter(&releases);
+    bool heard = false;
+    {
+        const xpointer::TEventSeen releases(QApplication::instance(), QEvent::MouseButtonRelease);
+        heard = xpointer::Click() && xpointer::WaitFor([&] { return releases.Seen; });
+    }
     return heard && xpointer::Drain();
 }
 
