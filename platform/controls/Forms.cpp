@@ -140,6 +140,30 @@ std::optional<QPoint> followWindowPlace(TCustomForm* Form, std::optional<QPoint>
     return at;
 }
 
+// A shown window of the program that stays above the ordinary ones (a
+// conversion's preview, a modal window raised to their level). Hints,
+// popups and drag images stay on top too, but only for a moment.
+bool shownStayOnTop(const QWidget* W)
+{
+    const Qt::WindowType type = W->windowType();
+    return W->isVisible() && W->testAttribute(Qt::WA_WState_Created) && W->windowFlags().testFlag(Qt::WindowStaysOnTopHint)
+           && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool);
+}
+
+// Raises the program's shown stay-on-top windows other than Except, as a
+// modal window of theirs opens. A window manager that took the modal window
+// in before it heard the group mark stacked it by the plain window's rule,
+// beneath the group's tool windows of its level, and it may take the modal
+// window's own raise for one already done (xfwm4 does): raised, those
+// windows bring the modal window of their group above them again, and the
+// modal window's own raise that follows is one the manager carries out.
+void raiseStayOnTopWindows(const QWidget* Except)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != Except && shownStayOnTop(w))
+            w->raise();
+}
+
 // Follows a top-level form's window wherever a window manager moves it; a
 // child of the form's widget, which keeps it across new native windows.
 class TPlaceFollower : public QObject {
@@ -360,8 +384,11 @@ void TCustomForm::UpdateWidget()
         // to the program's whole group (one keeps a plain window beneath
         // the group's tool windows of its level, whichever came last). Told
         // once shown: the toolkit takes the mark off a plain window it shows.
-        if (FModal && w->windowType() == Qt::Window)
+        if (FModal && w->windowType() == Qt::Window) {
             SetTransientForGroup(w->internalWinId(), true);
+            if (FModalOnTop)
+                raiseStayOnTopWindows(w);
+        }
         w->raise();
         if (FCustomFrame)
             watchReportedState();
@@ -775,19 +802,12 @@ bool toolkitModalWindow(const QWidget* W)
     return own == nullptr || dynamic_cast<const TCustomForm*>(own->OwnerControl()) == nullptr;
 }
 
-// Whether a window of the program that stays above the ordinary ones (a
-// conversion's preview, a modal window raised to their level) shows, other
-// than Except. Hints, popups and drag images stay on top too, but only for
-// a moment.
+// Whether a stay-on-top window of the program shows, other than Except.
 bool stayOnTopWindowShown(const QWidget* Except)
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [Except](const QWidget* W) {
-        const Qt::WindowType type = W->windowType();
-        return W != Except && W->isVisible() && W->testAttribute(Qt::WA_WState_Created)
-               && W->windowFlags().testFlag(Qt::WindowStaysOnTopHint)
-               && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool);
-    });
+    return std::any_of(windows.begin(), windows.end(),
+                       [Except](const QWidget* W) { return W != Except && shownStayOnTop(W); });
 }
 
 // Sets or clears the stay-on-top hint of a toolkit window in place: a
