@@ -159,8 +159,14 @@ bool shownStayOnTop(const QWidget* W)
 // modal window's own raise that follows is one the manager carries out.
 void raiseStayOnTopWindows(const QWidget* Except)
 {
+    // Raised in the order they stand, each keeps its place among the others.
+    std::vector<WId> ids;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != Except && shownStayOnTop(w))
+            ids.push_back(w->internalWinId());
+    SortByStacking(ids);
+    for (const WId id : ids)
+        if (QWidget* w = QWidget::find(id); w != nullptr)
             w->raise();
 }
 

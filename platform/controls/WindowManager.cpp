@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <cstring>
@@ -88,6 +89,48 @@ void SetTransientForGroup(WId Window, bool On)
 #else
     (void)Window;
     (void)On;
+#endif
+}
+
+void SortByStacking(std::vector<WId>& Windows)
+{
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr || Windows.size() < 2)
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (screen == nullptr)
+        return;
+    const auto top = owned(xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr));
+    if (!top)
+        return;
+    const xcb_window_t* children = xcb_query_tree_children(top.get());
+    const int count = xcb_query_tree_children_length(top.get());
+    // The root's child that holds the window: its frame, or the window
+    // itself where no window manager frames it.
+    const auto level = [&](WId Window) {
+        xcb_window_t w = xcb_window_t(Window);
+        while (w != XCB_WINDOW_NONE) {
+            const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+            if (!tree || tree->parent == XCB_WINDOW_NONE)
+                return -1;
+            if (tree->parent == tree->root)
+                break;
+            w = tree->parent;
+        }
+        const xcb_window_t* at = std::find(children, children + count, w);
+        return at == children + count ? -1 : int(at - children);
+    };
+    std::vector<std::pair<int, WId>> levels;
+    levels.reserve(Windows.size());
+    for (const WId w : Windows)
+        levels.emplace_back(level(w), w);
+    std::stable_sort(levels.begin(), levels.end(),
+                     [](const auto& A, const auto& B) { return A.first < B.first; });
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        Windows[i] = levels[i].second;
+#else
+    (void)Windows;
 #endif
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 typedef struct xcb_connection_t xcb_connection_t;
@@ -31,6 +32,12 @@ bool PointerButtonDown();
 // takes that mark off again. Does nothing off an X server or for a window
 // not made yet.
 void SetTransientForGroup(WId Window, bool On);
+
+// Orders the top-level windows Windows as the X server stacks them now,
+// the lowest first, each by the frame a window manager keeps it in. A window
+// the server does not show among its top-level windows comes first; the
+// order stays as it is off an X server.
+void SortByStacking(std::vector<WId>& Windows);
 
 // Keeps the toolkit's word of a shown window's state in step with a window
 // manager that ends the window's last state by deleting its _NET_WM_STATE
