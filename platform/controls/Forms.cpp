@@ -295,10 +295,19 @@ void TCustomForm::applySizeLimits()
         // A maximised or minimised window is never made larger by its
         // minimum: the toolkit would ask that size of the window system,
         // and a window manager takes a size the program asks of a maximised
-        // window for the end of the maximise (fluxbox restores it). The full
-        // minimum comes with the window's next size.
+        // window for the end of the maximise (fluxbox restores it). Nor is
+        // its minimum raised meanwhile: a window manager that had held the
+        // maximised window at its minimum on a smaller screen may take a
+        // raise of it, once the screen has grown again, for the end of the
+        // maximise, and restore the window to the size it held it at
+        // (fluxbox does). The minimum only comes down where a smaller screen
+        // needs it, and the full one comes back with the normal state.
         if (WindowState() != wsNormal) {
-            w->setMinimumSize(std::min(c.MinWidth, w->width()), std::min(c.MinHeight, w->height()));
+            const QSize held = w->minimumSize();
+            const QSize least(std::min({c.MinWidth, w->width(), held.width()}),
+                              std::min({c.MinHeight, w->height(), held.height()}));
+            if (least != held)
+                w->setMinimumSize(least);
             w->setMaximumSize(c.MaxWidth > 0 ? c.MaxWidth : QWIDGETSIZE_MAX, c.MaxHeight > 0 ? c.MaxHeight : QWIDGETSIZE_MAX);
             return;
         }
@@ -654,6 +663,9 @@ void TCustomForm::settleMaximizedAfterWorkAreaChange()
         const QRect area(m.Left, m.Top, m.Width(), m.Height());
         if (!shown || !shown->Viewable || shown->Area == area || shown->Area != before)
             return;
+        // A manager that takes this size for the end of the maximise is
+        // asked the maximise again at its word (see followReportedState).
+        FMaximizeThroughFit = true;
         SetBoundsRect(m);
         setToolkitStates(Qt::WindowMaximized);
     });
@@ -1018,8 +1030,11 @@ void TCustomForm::applyWindowState()
         }
         if (FWindowState == wsMaximized)
             fillMaximizedBounds();
-        else if (FWindowState == wsNormal && !FNormalBounds.IsEmpty())
-            SetBoundsRect(FNormalBounds);
+        else if (FWindowState == wsNormal) {
+            applySizeLimits();  // the minimum held down while maximised
+            if (!FNormalBounds.IsEmpty())
+                SetBoundsRect(FNormalBounds);
+        }
         if (HandleAllocated())
             setToolkitStates(s);
         return;
@@ -1127,9 +1142,12 @@ void TCustomForm::followReportedState()
         return;
     // A window manager that had held the maximised window at its minimum,
     // wider or taller than a smaller screen's area, may end the maximise
-    // when that minimum comes down (fluxbox does, when it fitted the window
-    // before the program heard of the smaller screen): the window is asked
-    // maximised again, and the manager fits it to the area.
+    // when that minimum comes down, or later on its own, once the screen
+    // has grown again and it has maximised the window to the larger area
+    // (fluxbox does both, when it fitted the window before the program
+    // heard of the smaller screen): the window is asked maximised again,
+    // and the manager fits it to the area. Only the manager's word ends
+    // that watch, or a state the program gives the window.
     if (reported == wsNormal && FMaximizeThroughFit) {
         FMaximizeThroughFit = false;
         setToolkitStates(Qt::WindowMaximized);
@@ -1144,6 +1162,8 @@ void TCustomForm::followReportedState()
     // restore brings the window back to them.
     const TRect maximizedBounds = MaximizedBounds();
     FWindowState = reported;
+    if (reported == wsNormal)
+        applySizeLimits();  // the minimum held down while maximised
     if (reported == wsNormal && BoundsRect() == maximizedBounds && !FNormalBounds.IsEmpty())
         // The window manager's restore came while the form still counted
         // itself maximised, which kept its maximised bounds (the frame's look
@@ -1759,8 +1779,6 @@ void TCustomForm::BoundsChanged(bool Moved, bool Resized)
         return;
     }
     TWinControl::BoundsChanged(Moved, Resized);
-    if (Resized && FMaximizeThroughFit && WindowState() == wsMaximized && fillsMaximizedBounds())
-        FMaximizeThroughFit = false;
     // A minimum held down while the window was maximised or minimised
     // comes back with its next size.
     if (Resized && HandleAllocated() && Parent() == nullptr) {
