@@ -264,7 +264,12 @@ void ReportWindowPlace(WId Window, const QRect& Geometry)
     e.y = int16_t(Geometry.y());
     e.width = uint16_t(Geometry.width());
     e.height = uint16_t(Geometry.height());
-    xcb_send_event(c, 0, xcb_window_t(Window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    // The request carries an event of 32 bytes, more than the structure
+    // holds: the rest goes as zeros, not as whatever follows it in memory.
+    char sent[32] = {};
+    static_assert(sizeof e <= sizeof sent);
+    std::memcpy(sent, &e, sizeof e);
+    xcb_send_event(c, 0, xcb_window_t(Window), XCB_EVENT_MASK_NO_EVENT, sent);
     xcb_flush(c);
 #else
     (void)Window;
