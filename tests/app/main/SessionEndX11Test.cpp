@@ -31,6 +31,7 @@
 #include "app/settingsU.h"
 #include "platform/controls/Dialogs.h"
 #include "tests/app/main/ProgramHome.h"
+#include "tests/app/main/ProgramProcess.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/RunTool.h"
 #include "tests/harness/XPointer.h"
@@ -341,9 +342,10 @@ TEST_F(SessionEndX11, TheFileDialogHasTheKeys)
                 QTimer::singleShot(0, [&, dialog, escape, lost] {
                     if (lost) {
                         EXPECT_TRUE(X.FocusFollowsPointer());
-                        // The program hears the dialog lose the keys (and may
-                        // take them back at once).
-                        xpointer::WaitFor([dialog] { return QApplication::activeWindow() != dialog; }, 1000);
+                        // Typed once the program has given the keys back to
+                        // the dialog: the X server has its window focused.
+                        EXPECT_TRUE(TProgramProcess::HasKeys(uint32_t(dialog->winId()), xpointer::HangLimitMs))
+                            << "the file dialog did not get the keys back";
                         settle();
                     }
                     // Keys as a user types them, to whichever window has them.
