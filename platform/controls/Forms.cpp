@@ -645,17 +645,20 @@ void TCustomForm::settleMaximizedAfterWorkAreaChange()
     // A window manager sizes a maximised window to the new work area itself,
     // but may leave it as it stood when its minimum of the moment is larger
     // than the area (xfwm4 does, and keeps it so when the area grows
-    // again): once the manager has had a moment for its own resize, a
-    // maximised window the X server shows still as it stood when the change
-    // came, and not filling the area, asks for the maximised area itself
-    // and stays maximised. A size asked of a maximised window the manager
-    // did resize would be taken for a restore (fluxbox takes it so).
+    // again): once the manager has handled the change (it answers a
+    // question asked after it, however busy the machine is), a maximised
+    // window the X server shows still as it stood when the change came, and
+    // not filling the area, asks for the maximised area itself and stays
+    // maximised. A size asked of a maximised window the manager would still
+    // resize is taken for a restore (fluxbox takes it so, and then keeps
+    // that size as the one its own restore comes back to); a change that
+    // comes before the answer drops the wait for the one before.
     if (!HandleAllocated() || !WindowManagerManages(Widget()->winId()))
         return;
     const std::optional<TWindowOnScreen> then = WindowOnScreen(Widget()->internalWinId());
     if (!then)
         return;
-    QTimer::singleShot(250, Widget(), [this, before = then->Area] {
+    AfterWindowManagerAnswers(Widget(), [this, before = then->Area] {
         if (!HandleAllocated() || FWindowState != wsMaximized || !FCustomFrame || !FShown || MovingOrSizing())
             return;
         const std::optional<TWindowOnScreen> shown = WindowOnScreen(Widget()->internalWinId());

@@ -299,6 +299,119 @@ void AskWindowPlace(WId Window, const QRect& Geometry)
 #endif
 }
 
+namespace {
+#if defined(VORLANE_HAVE_XCB)
+xcb_atom_t atomNamed(xcb_connection_t* C, const char* Name)
+{
+    const auto atom = owned(xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, uint16_t(std::strlen(Name)), Name), nullptr));
+    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Whether the window manager lists Atom among what it supports.
+bool windowManagerSupports(xcb_connection_t* C, xcb_window_t Root, xcb_atom_t Atom)
+{
+    const xcb_atom_t supported = atomNamed(C, "_NET_SUPPORTED");
+    if (supported == XCB_ATOM_NONE || Atom == XCB_ATOM_NONE)
+        return false;
+    const auto p = owned(
+        xcb_get_property_reply(C, xcb_get_property(C, 0, Root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!p || p->type != XCB_ATOM_ATOM || p->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(p.get()));
+    const int count = xcb_get_property_value_length(p.get()) / 4;
+    return std::find(atoms, atoms + count, Atom) != atoms + count;
+}
+#endif
+
+// The name a wait for the window manager's answer goes by among its
+// window's children, so that a later one finds and drops it.
+constexpr char answerWaitName[] = "window-manager-answer-wait";
+
+// Waits, as a child of the window's widget, for the window manager's answer
+// (the frame extents it sets on the window) and then runs what waited on it.
+class TAnswerWait : public QObject, public QAbstractNativeEventFilter {
+public:
+    TAnswerWait(QWidget* Window, quint32 Id, quint32 Answer, std::function<void()> Then)
+        : QObject(Window), FId(Id), FAnswer(Answer), FThen(std::move(Then))
+    {
+        setObjectName(QLatin1String(answerWaitName));
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~TAnswerWait() override
+    {
+        if (QCoreApplication::instance() != nullptr)
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    TAnswerWait(const TAnswerWait&) = delete;
+    TAnswerWait& operator=(const TAnswerWait&) = delete;
+
+    bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*) override
+    {
+#if defined(VORLANE_HAVE_XCB)
+        if (FAnswered || EventType != "xcb_generic_event_t" || Message == nullptr)
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(Message);
+        if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* p = static_cast<const xcb_property_notify_event_t*>(Message);
+        if (p->window != FId || p->atom != FAnswer)
+            return false;
+        FAnswered = true;
+        // Run from the loop, once the toolkit has taken in the events before.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const std::function<void()> then = std::move(FThen);
+                setObjectName(QString());  // a wait Then starts is not this one
+                deleteLater();
+                then();
+            },
+            Qt::QueuedConnection);
+#else
+        (void)EventType;
+        (void)Message;
+#endif
+        return false;
+    }
+
+private:
+    quint32 FId;
+    quint32 FAnswer;
+    std::function<void()> FThen;
+    bool FAnswered = false;
+};
+}  // namespace
+
+void AfterWindowManagerAnswers(QWidget* Window, std::function<void()> Then)
+{
+    if (Window == nullptr)
+        return;
+    for (QObject* earlier : Window->findChildren<QObject*>(QLatin1String(answerWaitName), Qt::FindDirectChildrenOnly))
+        delete earlier;
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    const WId id = Window->internalWinId();
+    const xcb_screen_t* screen = c != nullptr ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
+    const xcb_atom_t request = c != nullptr ? atomNamed(c, "_NET_REQUEST_FRAME_EXTENTS") : xcb_atom_t(XCB_ATOM_NONE);
+    const xcb_atom_t answer = c != nullptr ? atomNamed(c, "_NET_FRAME_EXTENTS") : xcb_atom_t(XCB_ATOM_NONE);
+    if (id != 0 && screen != nullptr && answer != XCB_ATOM_NONE && windowManagerSupports(c, screen->root, request)) {
+        // Heard before the question goes, so that no answer slips past.
+        (void)new TAnswerWait(Window, quint32(id), answer, std::move(Then));
+        xcb_client_message_event_t ask{};
+        ask.response_type = XCB_CLIENT_MESSAGE;
+        ask.format = 32;
+        ask.window = xcb_window_t(id);
+        ask.type = request;
+        xcb_send_event(c, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&ask));
+        xcb_flush(c);
+        return;
+    }
+#endif
+    QTimer::singleShot(0, Window, std::move(Then));
+}
+
 struct TWindowPlaceWatch::TFilter : QAbstractNativeEventFilter {
     TFilter(std::function<QWidget*()> Window, std::function<void()> OnMoved)
         : FWindow(std::move(Window)), FOnMoved(std::move(OnMoved))
