@@ -396,7 +396,8 @@ void AfterWindowManagerAnswers(QWidget* Window, std::function<void()> Then)
     const xcb_atom_t answer = c != nullptr ? atomNamed(c, "_NET_FRAME_EXTENTS") : xcb_atom_t(XCB_ATOM_NONE);
     if (id != 0 && screen != nullptr && answer != XCB_ATOM_NONE && windowManagerSupports(c, screen->root, request)) {
         // Heard before the question goes, so that no answer slips past.
-        (void)new TAnswerWait(Window, quint32(id), answer, std::move(Then));
+        auto wait = std::make_unique<TAnswerWait>(Window, quint32(id), answer, std::move(Then));
+        wait.release();  // owned by the widget, its parent
         xcb_client_message_event_t ask{};
         ask.response_type = XCB_CLIENT_MESSAGE;
         ask.format = 32;
