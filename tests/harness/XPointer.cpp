@@ -5,9 +5,13 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
+
+#include <vector>
 
 #ifdef VORLANE_HAVE_XCB
 #include <xcb/xcb.h>
@@ -143,6 +147,58 @@ bool Click(int Count)
 {
     return Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Count),
                     QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+}
+
+namespace {
+// The left presses and double clicks the program's windows receive, with
+// the X server's time of each: the time the toolkit pairs presses by.
+class TPressWatch : public QObject {
+public:
+    TPressWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TPressWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    TPressWatch(const TPressWatch&) = delete;
+    TPressWatch& operator=(const TPressWatch&) = delete;
+
+    bool eventFilter(QObject* Receiver, QEvent* Event) override
+    {
+        // A window receives each press once; its widgets may pass it on.
+        if (!Receiver->isWindowType())
+            return false;
+        if (Event->type() == QEvent::MouseButtonDblClick
+            && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton)
+            Paired = true;
+        else if (Event->type() == QEvent::MouseButtonPress
+                 && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton)
+            Presses.push_back(static_cast<QMouseEvent*>(Event)->timestamp());
+        return false;
+    }
+
+    std::vector<quint64> Presses;
+    bool Paired = false;
+};
+}  // namespace
+
+bool DoubleClick()
+{
+    const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        TPressWatch watch;
+        if (!Click(2))
+            return false;
+        // Both presses in, when they reach this process at all.
+        WaitFor([&watch] { return watch.Paired || watch.Presses.size() >= 2; });
+        Drain();
+        const bool split = !watch.Paired && watch.Presses.size() >= 2
+                           && watch.Presses[1] - watch.Presses[0] >= interval;
+        if (!split)
+            return true;
+        qWarning("the double click came as two clicks %llu ms apart; sent again",
+                 static_cast<unsigned long long>(watch.Presses[1] - watch.Presses[0]));
+        QElapsedTimer since;
+        since.start();
+        WaitFor([&] { return quint64(since.elapsed()) > interval; });
+    }
+    return false;
 }
 
 }  // namespace xpointer

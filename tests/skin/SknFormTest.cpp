@@ -1260,7 +1260,7 @@ protected:
     void doubleClick(TPoint At)
     {
         moveTo(screenOf(At));
-        ASSERT_TRUE(xpointer::Click(2));
+        ASSERT_TRUE(xpointer::DoubleClick());
     }
 };
 

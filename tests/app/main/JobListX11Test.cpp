@@ -722,7 +722,7 @@ protected:
         });
         poll.start(50);
         ASSERT_TRUE(xpointer::MoveTo(rowPoint(row)));
-        ASSERT_TRUE(xpointer::Click(2));
+        ASSERT_TRUE(xpointer::DoubleClick());
         ASSERT_TRUE(pumpUntil([&] { return done && main->frmOption == nullptr; }));
         poll.stop();
         settle();

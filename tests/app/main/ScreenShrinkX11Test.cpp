@@ -343,11 +343,11 @@ TEST_F(ScreenShrinkX11, AMaximisedWindowRestoredAfterTheShrinkComesBackInside)
     const QSize normal = frame(main).size();
     const auto fills = [&] { return fillsWorkArea(main); };
     // The caption double-clicked maximises the window, and again restores it.
-    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::Click(2));
+    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::DoubleClick());
     ASSERT_TRUE(xpointer::WaitFor(fills)) << "not maximised: " << whereIs(main);
     ASSERT_TRUE(screen.Set(QSize(1024, 768))) << "the screen did not shrink";
     EXPECT_TRUE(xpointer::WaitFor(fills, moveLimitMs)) << "maximised, " << whereIs(main);
-    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::Click(2));
+    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::DoubleClick());
     ASSERT_TRUE(xpointer::WaitFor([&] { return frame(main).size() == normal; }))
         << "not restored: " << whereIs(main);
     EXPECT_TRUE(comesInside(main)) << "restored, " << whereIs(main);
@@ -447,7 +447,7 @@ TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaxim
     // The caption double-clicked (where the window stood before it grew):
     // the program restores the window it counts maximised.
     ASSERT_TRUE(standsStill(main)) << whereIs(main);
-    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::Click(2));
+    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::DoubleClick());
     EXPECT_TRUE(xpointer::WaitFor(
         [&] {
             const QStringList s = X.States(main);
@@ -467,7 +467,7 @@ TEST_F(ScreenShrinkX11, AMaximisedWindowFitsAScreenThatShrankWhileTheProgramWasB
     ASSERT_NO_FATAL_FAILURE(startProgram());
     const auto fills = [&] { return fillsWorkArea(main); };
     const auto maximisedForTheManager = [&] { return maximisedForManager(main); };
-    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::Click(2));
+    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::DoubleClick());
     ASSERT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager(); }))
         << "not maximised: " << whereIs(main);
     ASSERT_TRUE(standsStill(main)) << whereIs(main);

@@ -887,7 +887,7 @@ TEST_F(WindowManagerX11, AMaximisedMainWindowLeavesTheStayOnTopWindowsAboveAndTh
     ASSERT_NE(skin, nullptr);
     const auto doubleClickCaption = [&] {
         const QRect at = X.Window(id).Area;
-        return xpointer::MoveTo(at.topLeft() + QPoint(at.width() / 3, skin->TopHeight() / 2)) && xpointer::Click(2);
+        return xpointer::MoveTo(at.topLeft() + QPoint(at.width() / 3, skin->TopHeight() / 2)) && xpointer::DoubleClick();
     };
     const auto maximisedForTheWindowManager = [&] {
         const QStringList states = X.States(id);
@@ -1165,7 +1165,7 @@ protected:
     bool doubleClickCaption() const
     {
         const QRect a = area();
-        return xpointer::MoveTo(a.topLeft() + QPoint(a.width() / 3, skin->TopHeight() / 2)) && xpointer::Click(2);
+        return xpointer::MoveTo(a.topLeft() + QPoint(a.width() / 3, skin->TopHeight() / 2)) && xpointer::DoubleClick();
     }
     bool minimisedFromOutside()
     {

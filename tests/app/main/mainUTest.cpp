@@ -1826,14 +1826,14 @@ TEST_F(MainWindowX11, SkinnedWindowsAreOperatedByThePointer)
     dragCaption(main);
     const TRect normal = main->BoundsRect();
     ASSERT_TRUE(xpointer::MoveTo(screenOf(main, QPoint(main->Width() / 3, 10))));
-    ASSERT_TRUE(xpointer::Click(2));
+    ASSERT_TRUE(xpointer::DoubleClick());
     // A window manager sizes the window after it has told the new state.
     xpointer::WaitFor(
         [&] { return main->WindowState() == wsMaximized && main->BoundsRect() == main->MaximizedBounds(); });
     ASSERT_EQ(main->WindowState(), wsMaximized);
     EXPECT_EQ(main->BoundsRect(), main->MaximizedBounds());
     ASSERT_TRUE(xpointer::MoveTo(screenOf(main, QPoint(main->Width() / 3, 10))));
-    ASSERT_TRUE(xpointer::Click(2));
+    ASSERT_TRUE(xpointer::DoubleClick());
     xpointer::WaitFor([&] { return main->WindowState() == wsNormal && main->BoundsRect() == normal; });
     ASSERT_EQ(main->WindowState(), wsNormal);
     EXPECT_EQ(main->BoundsRect(), normal);
