@@ -96,7 +96,7 @@ bool startServer(QProcess& Server, QByteArray& Display)
     Server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                           QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
+                                          QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!Server.waitForStarted(10000))
         return false;
     while (!Display.contains('\n') && Server.waitForReadyRead(30000))
