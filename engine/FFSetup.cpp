@@ -56,6 +56,15 @@ bool describesColours(const AVCodecParameters* par)
            par->color_trc != AVCOL_TRC_UNSPECIFIED || par->color_space != AVCOL_SPC_UNSPECIFIED;
 }
 
+// Whether the stream's decoder describes its pictures by its format's own
+// definition over what the container says, where probing never ran it to
+// learn so: a VP8 picture's matrix is BT.601 whatever a WebM tags. (The
+// decoders probing runs have given the stream their description already.)
+bool picturesDescribeThemselves(const AVCodecParameters* par)
+{
+    return par->codec_id == AV_CODEC_ID_VP8;
+}
+
 // How the stream's decoder describes the colours of its first picture, read
 // from a second opening of the file so that the conversion's reading is left
 // as it is; nothing when no picture comes. Some decoders describe every
@@ -476,10 +485,11 @@ int TCustomFFmpeg::prepareStream(TTargetStream& ost)
         t = ff::av_rescale_q(t, AV_TIME_BASE_Q, enc->time_base);
     // The encoder describes the colours as the pictures reaching it do: as
     // the stream does where it says, as its first picture does where the
-    // stream says nothing (an MPEG-2 header with a colour description is
-    // longer, and at a bit rate that binds its pictures differ).
+    // stream says nothing or its decoder overrides what it says (an MPEG-2
+    // header with a colour description is longer, and at a bit rate that
+    // binds its pictures differ).
     TPictureColours colours = coloursOf(ipar);
-    if (!describesColours(ipar)) {
+    if (!describesColours(ipar) || picturesDescribeThemselves(ipar)) {
         setReadMark();
         colours = firstPictureColours(FSourceFiles[size_t(ist.FileIndex)].Context.get(), ist_st, ist.Decoder)
                       .value_or(colours);

@@ -87,6 +87,11 @@ void TCustomFFmpeg::Transcode()
     int64_t lastReport = timerStart;
     std::vector<bool> noPacket(FSourceFiles.size(), false);
     TPacketPtr packet(ff::av_packet_alloc());
+    // What each file holds as its reading begins: one that holds less when
+    // its reading ends was emptied or cut while it was read, wherever that
+    // left its container's last packet.
+    for (TSourceFile& input : FSourceFiles)
+        input.SizeAtStart = input.Context ? fileSizeOf(input.Context.get()) : 0;
 
     while (!FAbort.load()) {
         if (!PassPauseGate())
@@ -153,8 +158,10 @@ void TCustomFFmpeg::Transcode()
                 logText(llError, text);
             }
             // Demuxers end a cut file quietly: its last packet came short,
-            // or its index or its container names data past the file's end.
-            if ((ic->pb && ic->pb->error) || input.LastPacketCorrupt || (!FAbort.load() && endsCutShort(ic)))
+            // its index or its container names data past the file's end, or
+            // the file shrank under its reading.
+            if ((ic->pb && ic->pb->error) || input.LastPacketCorrupt ||
+                (!FAbort.load() && (fileSizeOf(ic) < input.SizeAtStart || endsCutShort(ic))))
                 input.Damaged = input.Cut = true;
             input.StatedLength = statedLength(input);
             if (FJoinMode) {

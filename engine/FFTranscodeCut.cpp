@@ -5,6 +5,7 @@
 #include "engine/FFTranscodeCut.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 namespace {
@@ -187,48 +188,56 @@ enum class TBoxWalkEnd {
     NotUnderstood  // at bytes that are no box, a box sized to the end, or too many boxes
 };
 
+// Where a walk of the boxes ended, and the type of the box it ended at
+// when that one reaches past the file's end.
+struct TBoxWalk {
+    TBoxWalkEnd End;
+    std::array<uint8_t, 4> PastEndType{};
+};
+
 // Walks the MP4's top-level boxes from the file's start, handing the
 // visitor each box that lies wholly inside the file: its type, where it
 // starts, the length of its header and its whole length. The visitor
 // returns false to stop the walk.
-TBoxWalkEnd walkBoxes(const TCutReadAt& readAt, int64_t size,
-                      const std::function<bool(const uint8_t* type, int64_t pos, int header, int64_t length)>& visit)
+TBoxWalk walkBoxes(const TCutReadAt& readAt, int64_t size,
+                   const std::function<bool(const uint8_t* type, int64_t pos, int header, int64_t length)>& visit)
 {
     int64_t pos = 0;
     for (int n = 0; n < MaxBoxes && pos < size; ++n) {
         uint8_t box[8];
         if (!readInside(readAt, size, pos, box, 8))
-            return n > 0 ? TBoxWalkEnd::InHeader : TBoxWalkEnd::NotUnderstood;
+            return {n > 0 ? TBoxWalkEnd::InHeader : TBoxWalkEnd::NotUnderstood};
         if (!isBoxType(box + 4))
-            return TBoxWalkEnd::NotUnderstood;
+            return {TBoxWalkEnd::NotUnderstood};
+        const TBoxWalk pastEnd{TBoxWalkEnd::PastEnd, {box[4], box[5], box[6], box[7]}};
         int64_t length = bigEndian32(box);
         int header = 8;
         if (length == 0)  // to the end
-            return TBoxWalkEnd::NotUnderstood;
+            return {TBoxWalkEnd::NotUnderstood};
         if (length == 1) {
             // A 64-bit size follows the type.
             uint8_t large[8];
             if (!readInside(readAt, size, pos + 8, large, 8))
-                return TBoxWalkEnd::PastEnd;
+                return pastEnd;
             uint64_t value = 0;
             for (const uint8_t byte : large)
                 value = value << 8 | byte;
             if (value < 16)
-                return TBoxWalkEnd::NotUnderstood;
+                return {TBoxWalkEnd::NotUnderstood};
             if (value > uint64_t(size - pos))
-                return TBoxWalkEnd::PastEnd;
+                return pastEnd;
             length = int64_t(value);
             header = 16;
         } else if (length < 8) {
-            return TBoxWalkEnd::NotUnderstood;
+            return {TBoxWalkEnd::NotUnderstood};
         }
         if (length > size - pos)
-            return TBoxWalkEnd::PastEnd;
+            return pastEnd;
         if (!visit(box + 4, pos, header, length))
-            return TBoxWalkEnd::Stopped;
+            return {TBoxWalkEnd::Stopped};
         pos += length;
     }
-    return pos == size ? TBoxWalkEnd::Whole : TBoxWalkEnd::NotUnderstood;
+    return {pos == size ? TBoxWalkEnd::Whole : TBoxWalkEnd::NotUnderstood};
 }
 
 // Whether the movie box of that length at pos, wholly inside the file,
@@ -257,18 +266,21 @@ bool announcesFragments(const TCutReadAt& readAt, int64_t size, int64_t pos, int
 }  // namespace
 
 // An MP4 is a chain of boxes that state their sizes (the last may reach
-// to the end unsized): one reaching past the file's end tells a cut file,
-// whether its index came first or it was written in fragments. A file
-// that ends in a box's header was cut, unless a movie box that indexes
-// every sample came before: what follows its boxes then is too short to
-// be one, and the samples are all there (their places in the index are
-// checked apart).
+// to the end unsized): one holding samples or their index (a media data,
+// movie or fragment box) reaching past the file's end tells a cut file,
+// whether its index came first or it was written in fragments. Bytes
+// after the last whole box that only look like a box's header (a line of
+// text, a tag a tagger appended) state a size of their own making: the
+// samples are all there. A file that ends in a box's header was cut,
+// unless a movie box that indexes every sample came before: what follows
+// its boxes then is too short to be one, and the samples are all there
+// (their places in the index are checked apart).
 bool boxPastEnd(const TCutReadAt& readAt, int64_t size)
 {
     int64_t moovAt = -1, moovLength = 0;
     int moovHeader = 0;
     bool fragments = false;
-    const TBoxWalkEnd end = walkBoxes(readAt, size, [&](const uint8_t* type, int64_t pos, int header, int64_t length) {
+    const TBoxWalk walk = walkBoxes(readAt, size, [&](const uint8_t* type, int64_t pos, int header, int64_t length) {
         if (hasType(type, "moof"))
             fragments = true;
         if (hasType(type, "moov")) {
@@ -278,9 +290,11 @@ bool boxPastEnd(const TCutReadAt& readAt, int64_t size)
         }
         return true;
     });
-    if (end == TBoxWalkEnd::InHeader)
+    if (walk.End == TBoxWalkEnd::InHeader)
         return moovAt < 0 || fragments || announcesFragments(readAt, size, moovAt, moovHeader, moovLength);
-    return end == TBoxWalkEnd::PastEnd;
+    const uint8_t* type = walk.PastEndType.data();
+    return walk.End == TBoxWalkEnd::PastEnd &&
+           (hasType(type, "mdat") || hasType(type, "moov") || hasType(type, "moof"));
 }
 
 bool mp4InFragments(const TCutReadAt& readAt, int64_t size)
@@ -350,9 +364,12 @@ bool packPastEnd(const TCutReadAt& readAt, int64_t size)
         const int have = int(std::min<int64_t>(left, 6));
         if (!readInside(readAt, size, pos, head, have))
             return false;
-        // The start of a start code, and the file ends: cut in it.
+        // A whole start code, and the file ends: cut in the packet's id.
+        // One or two zero bytes are the start of one no more than they are
+        // a writer's padding: nothing of a packet is there, as in a cut on
+        // the packet's edge.
         if (have < 4)
-            return std::equal(head, head + have, StartCode);
+            return have == 3 && std::equal(head, head + 3, StartCode);
         if (!std::equal(head, head + 3, StartCode))
             return false;
         const uint8_t id = head[3];

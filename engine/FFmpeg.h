@@ -186,6 +186,8 @@ struct TSourceFile {
     // past its end.
     bool Cut = false;
     bool LastPacketCorrupt = false;  // the last packet read came short or damaged
+    // The file's size in bytes as the conversion began; 0 where unknown.
+    int64_t SizeAtStart = 0;
     // Joining: where this input begins on the output's clock, and where
     // the packets read from it end (µs; NOPTS before the first).
     int64_t JoinStart = 0;

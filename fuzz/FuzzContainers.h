@@ -83,6 +83,14 @@ inline QByteArray FuzzPack(bool AMpeg2, int AStuffing, std::initializer_list<std
     return bytes;
 }
 
+// The tag a tagger appends to a file's end (ID3 version 1): 128 bytes,
+// "TAG", then the title and the rest, padded with zeros.
+inline QByteArray FuzzTagAtEnd(const char* ATitle)
+{
+    QByteArray tag = QByteArray("TAG") + QByteArray(ATitle).leftJustified(30, '\0', true);
+    return tag.leftJustified(128, '\0');
+}
+
 struct FuzzContainerFile {
     const char* Name;
     const char* Format;  // the demuxer's name, as the cut report is given it
@@ -114,6 +122,8 @@ inline std::vector<FuzzContainerFile> FuzzContainerFiles()
         {"mp4-cut", movName, mp4.left(mp4.size() - 10), true},
         {"mp4-index-last", movName, indexLast, false},
         {"mp4-index-last-trailed", movName, indexLast + FuzzBytes({0, 0, 0, 0}), false},
+        {"mp4-tagged", movName, mp4 + FuzzTagAtEnd("Holiday clip"), false},
+        {"mp4-index-last-text", movName, indexLast + QByteArray("made on the old camera\n"), false},
         {"mp4-fragments", movName, fragments, false},
         {"mp4-fragments-cut", movName, fragments.left(fragments.size() - 10), true},
         {"mp4-fragments-cut-in-header", movName, fragments + FuzzBox("moof", 12).left(5), true},
@@ -126,5 +136,7 @@ inline std::vector<FuzzContainerFile> FuzzContainerFiles()
         {"ps-cut", "mpeg", ps.left(ps.size() - 10), true},
         {"ps-mpeg1", "mpeg", mpeg1, false},
         {"ps-mpeg1-cut", "mpeg", mpeg1.left(mpeg1.size() - 10), true},
+        {"ps-zeros", "mpeg", ps + FuzzBytes({0, 0}), false},
+        {"ps-mpeg1-zero", "mpeg", mpeg1 + FuzzBytes({0}), false},
     };
 }

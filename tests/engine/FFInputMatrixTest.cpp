@@ -21,6 +21,7 @@
 #include "engine/FFLoad.h"
 #include "engine/FFLog.h"
 #include "engine/FFmpeg.h"
+#include "fuzz/FuzzContainers.h"
 #include "tests/engine/Authoring.h"
 #include "tests/harness/RunTool.h"
 
@@ -115,6 +116,13 @@ const TInputCase kCases[] = {
     {"WebmVp8Vorbis", "in.webm",
      "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v libvpx -deadline realtime "
      "-cpu-used 8 -b:v 300k -c:a libvorbis",
+     TMade::Plain, kSame, kSame},
+    // Its container tags BT.709 colours; its decoder describes the pictures
+    // with the BT.601 matrix, as the format defines, and the DVD's MPEG-2
+    // header says what the pictures are.
+    {"WebmVp8TaggedBt709", "in.webm",
+     "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:r=44100:d=2 -c:v libvpx -deadline realtime "
+     "-cpu-used 8 -b:v 300k -colorspace bt709 -color_primaries bt709 -color_trc bt709 -c:a libvorbis",
      TMade::Plain, kSame, kSame},
     {"MovPcm", "in.mov",
      "-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=f=440:r=48000:d=2 -c:v libx264 "
@@ -659,8 +667,10 @@ protected:
 // fragments among them), as cut; a whole file is not, even where its sound
 // ends a little after its pictures, its time stamps start late, it is two
 // recordings joined end to end, it starts later than its stored pictures,
-// a recorder padded it, bytes too few to be a box follow an MP4, or its
-// sound, converted without it, outlasts its pictures.
+// a recorder padded it, bytes too few to be a box or only looking like a
+// box's header (a tagger's tag, a line of text) follow an MP4, one or two
+// zero bytes follow a program stream, or its sound, converted without it,
+// outlasts its pictures.
 TEST_F(FFInputWarningsTest, ACutFileIsReportedAndAWholeOneNot)
 {
     const char* const av = "-f lavfi -i testsrc2=s=160x120:r=25:d=4 -f lavfi -i sine=f=440:r=48000:d=4.03";
@@ -703,6 +713,14 @@ TEST_F(FFInputWarningsTest, ACutFileIsReportedAndAWholeOneNot)
     ASSERT_TRUE(writeBytes(path("trailed.mp4"), readBytes(path("whole.mp4")) + QByteArray(4, '\0')));
     ASSERT_TRUE(
         writeBytes(path("trailed-index-last.mp4"), readBytes(path("keyed.mp4")) + QByteArray("\x7f\x01\x02", 3)));
+    ASSERT_TRUE(writeBytes(path("tagged.mp4"), readBytes(path("whole.mp4")) + FuzzTagAtEnd("Holiday clip")));
+    ASSERT_TRUE(writeBytes(path("texted-index-last.mp4"), readBytes(path("keyed.mp4")) + "made on the old camera\n"));
+    ASSERT_TRUE(
+        writeBytes(path("tagged-fragments.mp4"), readBytes(path("fragments.mp4")) + FuzzTagAtEnd("Holiday clip")));
+    for (const char* stream : {"mpg", "vob"})
+        for (const int zeros : {1, 2})
+            ASSERT_TRUE(writeBytes(FDir.filePath(QStringLiteral("zeros%1.%2").arg(zeros).arg(QLatin1String(stream))),
+                                   readBytes(path("whole.") + QLatin1String(stream)) + QByteArray(zeros, '\0')));
 
     const char* const withSound = "-f mpeg -c:v mpeg1video -c:a mp2 -threads 1";
     const char* const noSound = "-f mpeg -c:v mpeg1video -an -threads 1";
@@ -735,6 +753,10 @@ TEST_F(FFInputWarningsTest, ACutFileIsReportedAndAWholeOneNot)
         {"edited.mp4", 1000, nullptr},
         {"trailed.mp4", 1000, nullptr},
         {"trailed-index-last.mp4", 1000, nullptr},
+        {"tagged.mp4", 1000, nullptr},
+        {"tagged.mp4", 600, " of the 00:00:04.0"},
+        {"texted-index-last.mp4", 1000, nullptr},
+        {"tagged-fragments.mp4", 1000, nullptr},
         // A file in fragments states no length of its own either.
         {"fragments.mp4", 1000, nullptr},
         {"fragments.mp4", 600, ", where the file is cut short"},
@@ -745,11 +767,15 @@ TEST_F(FFInputWarningsTest, ACutFileIsReportedAndAWholeOneNot)
         // A program stream states no length either: its last pack
         // reaches past the file's end.
         {"whole.mpg", 1000, nullptr},
+        {"zeros1.mpg", 1000, nullptr},
+        {"zeros2.mpg", 1000, nullptr},
         {"whole.mpg", 990, ", where the file is cut short"},
         {"whole.mpg", 950, ", where the file is cut short"},
         {"whole.mpg", 600, ", where the file is cut short"},
         {"whole.mpg", 300, ", where the file is cut short"},
         {"whole.vob", 1000, nullptr},
+        {"zeros1.vob", 1000, nullptr},
+        {"zeros2.vob", 1000, nullptr},
         {"whole.vob", 990, ", where the file is cut short"},
         {"whole.vob", 950, ", where the file is cut short"},
         {"whole.vob", 600, ", where the file is cut short"},
@@ -780,6 +806,53 @@ TEST_F(FFInputWarningsTest, ACutFileIsReportedAndAWholeOneNot)
             continue;
         const QRegularExpression line(QLatin1Char('^') + QRegularExpression::escape(input) +
                                       QStringLiteral(": the input ended at 00:00:0[0-4]\\.\\d\\d") +
+                                      QRegularExpression::escape(QString::fromLatin1(c.Said)));
+        EXPECT_TRUE(line.match(reports[0]).hasMatch()) << reports[0].toStdString();
+    }
+}
+
+// A file emptied while it is read (another program cutting it to nothing)
+// is reported as one cut short is: with the length its header states or,
+// where it states none, as cut.
+TEST_F(FFInputWarningsTest, AFileEmptiedWhileReadIsReported)
+{
+    const char* const av = "-f lavfi -i testsrc2=s=160x120:r=25:d=20 -f lavfi -i sine=f=440:r=48000:d=20";
+    const struct {
+        const char* File;
+        const char* Make;  // the generator's arguments after the sources
+        const char* Said;  // what the report says after the time read
+    } cases[] = {
+        {"emptied.ts", "-c:v mpeg2video -c:a mp2", ", where the file is cut short"},
+        {"emptied.mpg", "-c:v mpeg2video -c:a mp2 -f mpeg", ", where the file is cut short"},
+        {"emptied.mp4", "-c:v libx264 -preset ultrafast -c:a aac -movflags +faststart", " of the 00:00:20.0"},
+        {"emptied.mkv", "-c:v libx264 -preset ultrafast -c:a aac", " of the 00:00:20.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const QString input = path(c.File);
+        ASSERT_TRUE(make((std::string(av) + " " + c.Make).c_str(), input));
+        bool emptied = false;
+        {
+            TCustomFFmpeg task;
+            ASSERT_GE(task.OpenInput(nullptr, input), 0) << task.LastErrorText().toStdString();
+            task.ParseOptions("-f mpeg -c:v mpeg1video -c:a mp2 -threads 1");
+            ASSERT_GE(task.OpenOutput(path("out.mpg")), 0) << task.LastErrorText().toStdString();
+            // Emptied once the first packets are converted.
+            task.SetProgressInterval(0);
+            task.OnProgress = TProgressEvent::FromFunction(
+                [&](TObject*, int fileIndex, int, int, float, float, int64_t, int64_t, int64_t) {
+                    if (fileIndex >= 0 && !emptied)
+                        emptied = QFile::resize(input, 0);
+                });
+            task.Start();
+            EXPECT_TRUE(!task.Failed() && task.Finished()) << task.ErrorMessage().toStdString();
+        }
+        ASSERT_TRUE(emptied);
+        const QStringList said = takeLines();
+        const QStringList reports = said.filter(QStringLiteral("the input ended at"));
+        ASSERT_EQ(reports.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+        const QRegularExpression line(QLatin1Char('^') + QRegularExpression::escape(input) +
+                                      QStringLiteral(": the input ended at 00:00:\\d\\d\\.\\d\\d") +
                                       QRegularExpression::escape(QString::fromLatin1(c.Said)));
         EXPECT_TRUE(line.match(reports[0]).hasMatch()) << reports[0].toStdString();
     }

@@ -152,6 +152,13 @@ TEST(FFTranscodeCutTest, HandMadeHeadsGiveTheirKnownAnswers)
          {FuzzPack(true, 0, {{0xE0, 100}}) + FuzzPack(true, 7, {{0xC0, 50}}).left(16)}, true},
         {"packs, cut in a packet's start code", "mpeg",
          {FuzzPack(true, 0, {{0xE0, 100}}) + FuzzBytes({0, 0, 1})}, true},
+        // One or two zeros hold nothing of a packet: padding, or a cut on
+        // the packet's edge that cannot be told.
+        {"packs, then a zero byte", "mpeg", {FuzzPack(true, 0, {{0xE0, 100}}) + FuzzBytes({0})}, false},
+        {"packs, then two zero bytes", "mpeg", {FuzzPack(true, 0, {{0xE0, 100}}) + FuzzBytes({0, 0})}, false},
+        {"MPEG-1 packs, then a zero byte", "mpeg", {FuzzPack(false, 0, {{0xE0, 100}}) + FuzzBytes({0})}, false},
+        {"MPEG-1 packs, then two zero bytes", "mpeg", {FuzzPack(false, 0, {{0xE0, 100}}) + FuzzBytes({0, 0})},
+         false},
         {"packs, cut in a packet's length", "mpeg", {FuzzPack(false, 0, {{0xE0, 100}}) + FuzzBytes({0, 0, 1, 0xC0, 0})},
          true},
         {"packs and the program's end code", "mpeg", {FuzzPack(true, 0, {{0xE0, 100}}) + FuzzBytes({0, 0, 1, 0xB9, 7})},
@@ -174,6 +181,22 @@ TEST(FFTranscodeCutTest, HandMadeHeadsGiveTheirKnownAnswers)
         {"the index last, then seven bytes", "mov,mp4,m4a,3gp,3g2,mj2",
          {FuzzBox("ftyp", 8) + FuzzBox("mdat", 100) + movieBox(false) + QByteArray("\x7f\x01\x02\x03" "abc", 7)},
          false},
+        // Bytes after the last whole box that look like a box's header
+        // state a size of their own making; a box holding samples or their
+        // index that reaches past the end was cut.
+        {"the index first, then a line of text", "mov,mp4,m4a,3gp,3g2,mj2",
+         {FuzzBox("ftyp", 8) + movieBox(false) + FuzzBox("mdat", 100) + QByteArray("converted at home\n")}, false},
+        {"the index last, then a tagger's tag", "mov,mp4,m4a,3gp,3g2,mj2",
+         {FuzzBox("ftyp", 8) + FuzzBox("mdat", 100) + movieBox(false) + FuzzTagAtEnd("Holiday clip")}, false},
+        {"fragments, then a tagger's tag", "mov,mp4,m4a,3gp,3g2,mj2",
+         {FuzzBox("ftyp", 8) + movieBox(true) + FuzzBox("moof", 12) + FuzzBox("mdat", 30) + FuzzTagAtEnd("Holiday clip")},
+         false},
+        {"the index first, the media data cut", "mov,mp4,m4a,3gp,3g2,mj2",
+         {FuzzBox("ftyp", 8) + movieBox(false) + FuzzBox("mdat", 100).chopped(1)}, true},
+        {"the movie box cut", "mov,mp4,m4a,3gp,3g2,mj2", {FuzzBox("ftyp", 8) + movieBox(false).chopped(1)}, true},
+        {"fragments, a fragment's box cut", "mov,mp4,m4a,3gp,3g2,mj2",
+         {FuzzBox("ftyp", 8) + movieBox(true) + FuzzBox("moof", 12) + FuzzBox("mdat", 30) + FuzzBox("moof", 12).left(12)},
+         true},
         {"fragments announced, cut in a box's header", "mov,mp4,m4a,3gp,3g2,mj2",
          {FuzzBox("ftyp", 8) + movieBox(true) + FuzzBox("moof", 12) + FuzzBox("mdat", 30) + FuzzBox("moof", 8).left(5)},
          true},
