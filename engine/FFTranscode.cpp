@@ -75,6 +75,11 @@ bool endsCutShort(AVFormatContext* ic)
 
 void TCustomFFmpeg::Transcode()
 {
+    // What each file holds as the conversion begins: one that holds less when
+    // its reading ends was emptied or cut while it was read, wherever that
+    // left its container's last packet.
+    for (TSourceFile& input : FSourceFiles)
+        input.SizeAtStart = input.Context ? fileSizeOf(input.Context.get()) : 0;
     FLastErrorText.clear();
     const int ret = PrepareConversion();
     if (ret < 0)
@@ -87,11 +92,6 @@ void TCustomFFmpeg::Transcode()
     int64_t lastReport = timerStart;
     std::vector<bool> noPacket(FSourceFiles.size(), false);
     TPacketPtr packet(ff::av_packet_alloc());
-    // What each file holds as its reading begins: one that holds less when
-    // its reading ends was emptied or cut while it was read, wherever that
-    // left its container's last packet.
-    for (TSourceFile& input : FSourceFiles)
-        input.SizeAtStart = input.Context ? fileSizeOf(input.Context.get()) : 0;
 
     while (!FAbort.load()) {
         if (!PassPauseGate())
