@@ -14,7 +14,8 @@ using TCutReadAt = std::function<bool(int64_t pos, uint8_t* data, int count)>;
 bool segmentPastEnd(const TCutReadAt& readAt, int64_t size);
 // An AVI whose chain of RIFF chunks reaches past the file's end.
 bool riffPastEnd(const TCutReadAt& readAt, int64_t size);
-// An MP4 whose chain of boxes reaches past the file's end.
+// An MP4 whose chain of boxes reaches past the file's end at a box holding
+// samples or their index.
 bool boxPastEnd(const TCutReadAt& readAt, int64_t size);
 // An MP4 written in fragments, each with its own index: its header states
 // no length of the whole. Told by its movie box, or by a fragment met

@@ -182,8 +182,8 @@ struct TSourceFile {
     // error, a packet marked corrupt, or a packet its decoder refused.
     bool Damaged = false;
     // The file is cut or broken: its reading ended on an error, its last
-    // packet came short, or its index or its container's size names data
-    // past its end.
+    // packet came short, its index or its container's size names data
+    // past its end, or it shrank while it was read.
     bool Cut = false;
     bool LastPacketCorrupt = false;  // the last packet read came short or damaged
     // The file's size in bytes as the conversion began; 0 where unknown.
