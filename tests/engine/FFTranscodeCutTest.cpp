@@ -189,13 +189,15 @@ TEST(FFTranscodeCutTest, HandMadeHeadsGiveTheirKnownAnswers)
         {"the index last, then a tagger's tag", "mov,mp4,m4a,3gp,3g2,mj2",
          {FuzzBox("ftyp", 8) + FuzzBox("mdat", 100) + movieBox(false) + FuzzTagAtEnd("Holiday clip")}, false},
         {"fragments, then a tagger's tag", "mov,mp4,m4a,3gp,3g2,mj2",
-         {FuzzBox("ftyp", 8) + movieBox(true) + FuzzBox("moof", 12) + FuzzBox("mdat", 30) + FuzzTagAtEnd("Holiday clip")},
+         {FuzzBox("ftyp", 8) + movieBox(true) + FuzzBox("moof", 12) + FuzzBox("mdat", 30) +
+              FuzzTagAtEnd("Holiday clip")},
          false},
         {"the index first, the media data cut", "mov,mp4,m4a,3gp,3g2,mj2",
          {FuzzBox("ftyp", 8) + movieBox(false) + FuzzBox("mdat", 100).chopped(1)}, true},
         {"the movie box cut", "mov,mp4,m4a,3gp,3g2,mj2", {FuzzBox("ftyp", 8) + movieBox(false).chopped(1)}, true},
         {"fragments, a fragment's box cut", "mov,mp4,m4a,3gp,3g2,mj2",
-         {FuzzBox("ftyp", 8) + movieBox(true) + FuzzBox("moof", 12) + FuzzBox("mdat", 30) + FuzzBox("moof", 12).left(12)},
+         {FuzzBox("ftyp", 8) + movieBox(true) + FuzzBox("moof", 12) + FuzzBox("mdat", 30) +
+              FuzzBox("moof", 12).left(12)},
          true},
         {"fragments announced, cut in a box's header", "mov,mp4,m4a,3gp,3g2,mj2",
          {FuzzBox("ftyp", 8) + movieBox(true) + FuzzBox("moof", 12) + FuzzBox("mdat", 30) + FuzzBox("moof", 8).left(5)},
