@@ -339,8 +339,8 @@ int64_t TCustomFFmpeg::statedLength(const TSourceFile& input) const
 // it can be read; the user is told when the file is cut (its reading broke
 // off, its last packet came short, its container names data past its end,
 // or it shrank while it was read), and when less was read than its header
-// states by more than a second. Reading more than the header states is no sign of a cut: files
-// joined end to end state the first one's length.
+// states by more than a second. Reading more than the header states is no
+// sign of a cut: files joined end to end state the first one's length.
 void TCustomFFmpeg::WarnShortInputs()
 {
     if (FAbort.load())
