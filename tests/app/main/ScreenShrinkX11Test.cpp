@@ -475,12 +475,17 @@ TEST_F(ScreenShrinkX11, AMaximisedWindowFitsAScreenThatShrankWhileTheProgramWasB
     const pid_t pid = program.Pid();
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const bool shrunk = screen.Set(QSize(800, 600));
-    // The manager's own fit (where it makes one) while the program is busy.
-    // Not every manager makes one: this only names where it put the window.
-    xpointer::WaitFor([&] { return frame(main) != before && standsStill(main); }, 5000);
+    // The window manager fits the maximised window to the smaller work area
+    // while the program is busy: the case this test is about. Without a
+    // manager nothing moves the window until the program answers.
+    const bool managed = X.WindowManagerRunning();
+    const bool fitted = shrunk && managed
+                        && xpointer::WaitFor([&] { return frame(main) != before && standsStill(main); }, moveLimitMs);
     const QRect byTheManager = frame(main);
     ::kill(pid, SIGCONT);
     ASSERT_TRUE(shrunk) << "the screen did not shrink";
+    ASSERT_TRUE(fitted || !managed) << "the window manager left the window where it was while the program was busy, "
+                                    << whereIs(main);
     EXPECT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager() && standsStill(main); }, moveLimitMs))
         << "not maximised on the small screen: " << whereIs(main) << "; the manager had put it at "
         << describe(byTheManager) << "; states " << X.States(main).join(u' ').toStdString();
