@@ -1816,6 +1816,13 @@ TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropp
         for (const QPoint& spot : spots) {
             const QPoint to = middle + spot;
             SCOPED_TRACE("dropped at " + std::to_string(to.x()) + "," + std::to_string(to.y()));
+            // Settled first: icewm's task bar may grow after the manager has
+            // taken the screen, and the preview that opened over its top is
+            // then fitted above it; a press where it stood before misses the
+            // title bar.
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.WorkArea().contains(X.Frame(id).Area) && knows(X, preview); }))
+                << "the preview stands at " << describe(X.Frame(id).Area) << " in a work area of "
+                << describe(X.WorkArea()) << "; " << knowsWhere(preview);
             const QRect frame = X.Frame(id).Area, window = X.Window(id).Area;
             const int above = window.top() - frame.top();
             ASSERT_GT(above, 8) << "the window manager draws no title bar";
@@ -1829,7 +1836,10 @@ TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropp
                 return (at - to).manhattanLength() * 4 < way.manhattanLength() && knows(X, preview);
             };
             ASSERT_TRUE(xpointer::WaitFor(dropped))
-                << "dragged from " << describe(frame) << ", the preview stands at " << describe(X.Frame(id).Area);
+                << "dragged from " << describe(frame) << ", the preview stands at " << describe(X.Frame(id).Area)
+                << (X.Frame(id).Id == id ? " without the manager's frame" : "")
+                << (X.Window(id).Viewable ? "" : ", unmapped") << (X.WindowManagerRunning() ? "" : ", no manager")
+                << "; the work area " << describe(X.WorkArea()) << "; " << knowsWhere(preview);
             const QPoint at = X.Frame(id).Area.topLeft();
             ASSERT_TRUE(xpointer::Drain());
             EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() != at; }, 1000))
