@@ -541,9 +541,23 @@ protected:
                     const std::function<void(QWidget*)>& Check, const std::string& What)
     {
         bool done = false;
+        std::string stuck;
+        QElapsedTimer since;
+        since.start();
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             QWidget* w = QApplication::activeModalWidget();
+            if (!done && w != nullptr && since.elapsed() > xpointer::HangLimitMs) {
+                // A dialog Open left running that never showed as Check
+                // needs it: closed, so that the test fails instead of
+                // waiting in the dialog's own loop for ever.
+                if (auto* dialog = qobject_cast<QDialog*>(w); dialog != nullptr && stuck.empty()) {
+                    stuck = " (\"" + w->windowTitle().toStdString() + "\" stood open, "
+                            + (X.Window(uint32_t(w->winId())).Viewable ? "shown" : "not shown") + ")";
+                    dialog->reject();
+                }
+                return;
+            }
             if (done || w == nullptr || !Is(w) || !X.Window(uint32_t(w->winId())).Viewable)
                 return;
             done = true;
@@ -556,7 +570,9 @@ protected:
             QWidget* w = QApplication::activeModalWidget();
             return done && (w == nullptr || !Is(w));
         };
-        if (!xpointer::WaitFor(closed)) {
+        if (!stuck.empty()) {
+            ADD_FAILURE() << What << " did not open" << stuck;
+        } else if (!xpointer::WaitFor(closed)) {
             ADD_FAILURE() << What << (done ? " was not closed" : " did not open");
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog != nullptr && Is(dialog))
                 dialog->reject();
