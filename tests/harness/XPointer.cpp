@@ -5,7 +5,6 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QStyleHints>
 #include <QStandardPaths>
 #include <QThread>
@@ -14,7 +13,13 @@
 #include <vector>
 
 #ifdef VORLANE_HAVE_XCB
+#include <X11/extensions/XI2.h>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <cstdlib>
+#include <cstring>
 #endif
 
 #include "tests/harness/RunTool.h"
@@ -149,54 +154,155 @@ bool Click(int Count)
                     QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
 }
 
+#ifdef VORLANE_HAVE_XCB
 namespace {
-// The left presses and double clicks the program's windows receive, with
-// the X server's time of each: the time the toolkit pairs presses by.
-class TPressWatch : public QObject {
+// The left presses of the pointer anywhere on the screen, as the X server
+// reports them, with the server's time of each: the time the toolkit pairs
+// two presses into a double click by. They are read on a connection of the
+// test's own through the input extension's raw events, which the server
+// sends beside the presses it delivers: the window pressed may belong to
+// the program started as its own process, and only one client may take
+// the presses of a window.
+class TServerPresses {
 public:
-    TPressWatch() { QCoreApplication::instance()->installEventFilter(this); }
-    ~TPressWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
-    TPressWatch(const TPressWatch&) = delete;
-    TPressWatch& operator=(const TPressWatch&) = delete;
-
-    bool eventFilter(QObject* Receiver, QEvent* Event) override
+    TServerPresses() : FConnection(xcb_connect(nullptr, nullptr))
     {
-        // A window receives each press once; its widgets may pass it on.
-        if (!Receiver->isWindowType())
-            return false;
-        if (Event->type() == QEvent::MouseButtonDblClick
-            && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton)
-            Paired = true;
-        else if (Event->type() == QEvent::MouseButtonPress
-                 && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton)
-            Presses.push_back(static_cast<QMouseEvent*>(Event)->timestamp());
-        return false;
+        if (xcb_connection_has_error(FConnection) != 0)
+            return;
+        const char name[] = "XInputExtension";
+        xcb_query_extension_reply_t* extension =
+            xcb_query_extension_reply(FConnection, xcb_query_extension(FConnection, sizeof name - 1, name), nullptr);
+        if (extension == nullptr)
+            return;
+        const bool present = extension->present != 0;
+        FOpcode = extension->major_opcode;
+        free(extension);
+        // The version first: the server takes no other request of the
+        // extension's second version before it; raw events reach every
+        // client that asks from 2.1 on.
+        constexpr uint8_t queryVersion = 47, selectEvents = 46;
+        std::vector<uint8_t> version(8, 0);
+        put16(version, 4, 2);
+        put16(version, 6, 2);
+        if (!present || !send(queryVersion, version, false))
+            return;
+        // Raw presses of every device the pointer follows, on the root
+        // window: one mask, of one four-byte unit.
+        std::vector<uint8_t> select(20, 0);
+        put32(select, 4, xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root);
+        put16(select, 8, 1);
+        put16(select, 12, XIAllMasterDevices);
+        put16(select, 14, 1);
+        select[16 + XI_RawButtonPress / 8] = uint8_t(1u << (XI_RawButtonPress % 8));
+        FReady = send(selectEvents, select, true);
+    }
+    ~TServerPresses() { xcb_disconnect(FConnection); }
+    TServerPresses(const TServerPresses&) = delete;
+    TServerPresses& operator=(const TServerPresses&) = delete;
+
+    // False when the server cannot report them (no input extension of the
+    // version needed).
+    bool Ready() const { return FReady; }
+    // The server's times of the left presses it has reported so far.
+    const std::vector<uint32_t>& Presses()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(FConnection)) {
+            // A raw event: the extension's generic event, its type at byte
+            // 8, the server's time at 12, the button at 16.
+            const auto* bytes = reinterpret_cast<const uint8_t*>(event);
+            uint16_t type = 0;
+            uint32_t time = 0, button = 0;
+            std::memcpy(&type, bytes + 8, 2);
+            std::memcpy(&time, bytes + 12, 4);
+            std::memcpy(&button, bytes + 16, 4);
+            if ((event->response_type & 0x7f) == XCB_GE_GENERIC && bytes[1] == FOpcode && type == XI_RawButtonPress
+                && button == 1)
+                FPresses.push_back(time);
+            free(event);
+        }
+        return FPresses;
     }
 
-    std::vector<quint64> Presses;
-    bool Paired = false;
+private:
+    static void put16(std::vector<uint8_t>& Request, size_t At, uint16_t Value)
+    {
+        std::memcpy(Request.data() + At, &Value, 2);
+    }
+    static void put32(std::vector<uint8_t>& Request, size_t At, uint32_t Value)
+    {
+        std::memcpy(Request.data() + At, &Value, 4);
+    }
+    // Sends the extension's request Minor (its bytes, the first four left to
+    // fill) and waits for its reply, or with Void for the server to have
+    // taken it; false on an error.
+    bool send(uint8_t Minor, std::vector<uint8_t>& Request, bool Void)
+    {
+        Request[1] = Minor;
+        iovec parts[3] = {};
+        parts[2].iov_base = Request.data();
+        parts[2].iov_len = Request.size();
+        xcb_protocol_request_t request = {1, nullptr, FOpcode, uint8_t(Void ? 1 : 0)};
+        const unsigned sequence = xcb_send_request(FConnection, XCB_REQUEST_CHECKED, parts + 2, &request);
+        if (sequence == 0)
+            return false;
+        xcb_generic_error_t* error = nullptr;
+        if (Void) {
+            error = xcb_request_check(FConnection, xcb_void_cookie_t{sequence});
+        } else {
+            void* reply = xcb_wait_for_reply(FConnection, sequence, &error);
+            const bool answered = reply != nullptr;
+            free(reply);
+            if (!answered && error == nullptr)
+                return false;
+        }
+        const bool ok = error == nullptr;
+        free(error);
+        return ok;
+    }
+
+    xcb_connection_t* FConnection;
+    uint8_t FOpcode = 0;
+    bool FReady = false;
+    std::vector<uint32_t> FPresses;
 };
 }  // namespace
+#endif
 
 bool DoubleClick()
 {
-    const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const auto interval = uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     for (int attempt = 0; attempt < 5; ++attempt) {
-        TPressWatch watch;
+#ifdef VORLANE_HAVE_XCB
+        TServerPresses presses;
+#endif
+        QElapsedTimer took;
+        took.start();
         if (!Click(2))
             return false;
-        // Both presses in, when they reach this process at all.
-        WaitFor([&watch] { return watch.Paired || watch.Presses.size() >= 2; });
+#ifdef VORLANE_HAVE_XCB
+        // Both presses as the server timed them; they come as soon as the
+        // server has taken xdotool's clicks.
+        const bool both = presses.Ready() && WaitFor([&presses] { return presses.Presses().size() >= 2; });
+#endif
+        // What the presses brought to a window of this process, all in.
         Drain();
-        const bool split = !watch.Paired && watch.Presses.size() >= 2
-                           && watch.Presses[1] - watch.Presses[0] >= interval;
-        if (!split)
+#ifdef VORLANE_HAVE_XCB
+        if (!both) {
+            qInfo("double click: %lld ms, the presses' times unknown", static_cast<long long>(took.elapsed()));
             return true;
-        qWarning("the double click came as two clicks %llu ms apart; sent again",
-                 static_cast<unsigned long long>(watch.Presses[1] - watch.Presses[0]));
+        }
+        const uint32_t apart = presses.Presses()[1] - presses.Presses()[0];
+        qInfo("double click: %lld ms, the presses %u ms apart", static_cast<long long>(took.elapsed()), apart);
+        if (apart < interval)
+            return true;
+        qWarning("the double click came as two clicks %u ms apart; sent again", apart);
+        // No press of the next pair may pair with the last of this one.
         QElapsedTimer since;
         since.start();
-        WaitFor([&] { return quint64(since.elapsed()) > interval; });
+        WaitFor([&] { return uint32_t(since.elapsed()) > interval; });
+#else
+        return true;
+#endif
     }
     return false;
 }

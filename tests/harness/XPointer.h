@@ -37,13 +37,16 @@ bool Press();
 bool Release();
 // Left clicks (Count 2: a double click) where the pointer is.
 bool Click(int Count = 1);
-// A left double click where the pointer is, on a window of this process,
-// as the toolkit counts one: the second press within its double-click
-// interval of the first. A loaded machine can hold xdotool or the X server
-// between the two clicks past that interval; the program then rightly sees
-// two single clicks, and the pair is sent again once the interval has run
-// out, so that no press of the retry pairs with one before it. False when
-// xdotool fails, or when no pair came close enough in a few tries.
+// A left double click where the pointer is, on a window of this process or
+// of the program started as its own, as the toolkit counts one: the second
+// press within its double-click interval of the first, by the X server's
+// times of the two (read on a connection of the test's own). A loaded
+// machine can hold xdotool or the X server between the two clicks past that
+// interval; the program then rightly sees two single clicks, and the pair is
+// sent again once the interval has run out, so that no press of the retry
+// pairs with one before it. Each double click logs how long it took and how
+// far apart its presses came. False when xdotool fails, or when no pair came
+// close enough in a few tries.
 bool DoubleClick();
 
 }  // namespace xpointer

@@ -232,6 +232,15 @@ protected:
                || (states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
                    && states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")));
     }
+    // The name the window manager gives itself (empty without one).
+    static QString windowManagerName()
+    {
+        const vorlane::test::TToolRun run = vorlane::test::RunTool(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
+        for (const QByteArray& line : run.Output.split('\n'))
+            if (line.startsWith("Name: "))
+                return QString::fromUtf8(line.mid(6)).trimmed();
+        return QString();
+    }
     std::string whereIs(uint32_t Id) const
     {
         return "it stands at " + describe(frame(Id)) + " in a work area of " + describe(X.WorkArea());
@@ -475,12 +484,20 @@ TEST_F(ScreenShrinkX11, AMaximisedWindowFitsAScreenThatShrankWhileTheProgramWasB
     const pid_t pid = program.Pid();
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const bool shrunk = screen.Set(QSize(800, 600));
-    // The manager's own fit (where it makes one) while the program is busy.
-    // Not every manager makes one: this only names where it put the window.
-    xpointer::WaitFor([&] { return frame(main) != before && standsStill(main); }, 5000);
+    // The window manager fits the maximised window to the smaller work area
+    // while the program is busy, before the program hears of the change:
+    // the case this test is about. Without a manager nothing moves the
+    // window until the program answers; xfwm4 resizes the window only once
+    // the program answers again, so that there the program meets the
+    // smaller screen first.
+    const bool fitsWhileBusy = X.WindowManagerRunning() && windowManagerName() != QLatin1String("Xfwm4");
+    const bool fitted = shrunk && fitsWhileBusy
+                        && xpointer::WaitFor([&] { return frame(main) != before && standsStill(main); }, moveLimitMs);
     const QRect byTheManager = frame(main);
     ::kill(pid, SIGCONT);
     ASSERT_TRUE(shrunk) << "the screen did not shrink";
+    ASSERT_EQ(fitted, fitsWhileBusy) << "the window manager left the window where it was while the program was busy, "
+                                     << whereIs(main);
     EXPECT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager() && standsStill(main); }, moveLimitMs))
         << "not maximised on the small screen: " << whereIs(main) << "; the manager had put it at "
         << describe(byTheManager) << "; states " << X.States(main).join(u' ').toStdString();

@@ -541,9 +541,23 @@ protected:
                     const std::function<void(QWidget*)>& Check, const std::string& What)
     {
         bool done = false;
+        std::string stuck;
+        QElapsedTimer since;
+        since.start();
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             QWidget* w = QApplication::activeModalWidget();
+            if (!done && w != nullptr && since.elapsed() > xpointer::HangLimitMs) {
+                // A dialog Open left running that never showed as Check
+                // needs it: closed, so that the test fails instead of
+                // waiting in the dialog's own loop for ever.
+                if (auto* dialog = qobject_cast<QDialog*>(w); dialog != nullptr && stuck.empty()) {
+                    stuck = " (\"" + w->windowTitle().toStdString() + "\" stood open, "
+                            + (X.Window(uint32_t(w->winId())).Viewable ? "shown" : "not shown") + ")";
+                    dialog->reject();
+                }
+                return;
+            }
             if (done || w == nullptr || !Is(w) || !X.Window(uint32_t(w->winId())).Viewable)
                 return;
             done = true;
@@ -556,7 +570,9 @@ protected:
             QWidget* w = QApplication::activeModalWidget();
             return done && (w == nullptr || !Is(w));
         };
-        if (!xpointer::WaitFor(closed)) {
+        if (!stuck.empty()) {
+            ADD_FAILURE() << What << " did not open" << stuck;
+        } else if (!xpointer::WaitFor(closed)) {
             ADD_FAILURE() << What << (done ? " was not closed" : " did not open");
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog != nullptr && Is(dialog))
                 dialog->reject();
@@ -1816,6 +1832,13 @@ TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropp
         for (const QPoint& spot : spots) {
             const QPoint to = middle + spot;
             SCOPED_TRACE("dropped at " + std::to_string(to.x()) + "," + std::to_string(to.y()));
+            // Settled first: icewm's task bar may grow after the manager has
+            // taken the screen, and the preview that opened over its top is
+            // then fitted above it; a press where it stood before misses the
+            // title bar.
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.WorkArea().contains(X.Frame(id).Area) && knows(X, preview); }))
+                << "the preview stands at " << describe(X.Frame(id).Area) << " in a work area of "
+                << describe(X.WorkArea()) << "; " << knowsWhere(preview);
             const QRect frame = X.Frame(id).Area, window = X.Window(id).Area;
             const int above = window.top() - frame.top();
             ASSERT_GT(above, 8) << "the window manager draws no title bar";
@@ -1829,7 +1852,10 @@ TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropp
                 return (at - to).manhattanLength() * 4 < way.manhattanLength() && knows(X, preview);
             };
             ASSERT_TRUE(xpointer::WaitFor(dropped))
-                << "dragged from " << describe(frame) << ", the preview stands at " << describe(X.Frame(id).Area);
+                << "dragged from " << describe(frame) << ", the preview stands at " << describe(X.Frame(id).Area)
+                << (X.Frame(id).Id == id ? " without the manager's frame" : "")
+                << (X.Window(id).Viewable ? "" : ", unmapped") << (X.WindowManagerRunning() ? "" : ", no manager")
+                << "; the work area " << describe(X.WorkArea()) << "; " << knowsWhere(preview);
             const QPoint at = X.Frame(id).Area.topLeft();
             ASSERT_TRUE(xpointer::Drain());
             EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() != at; }, 1000))
