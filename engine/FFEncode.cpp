@@ -463,7 +463,7 @@ int TCustomEncoder::AddTask(const String& fileName, PInputOptions options)
             return r;
         }
         const int input = task->SourceFileCount() - 1;
-        task->InputDecoder(input)->AttachFormatContext(task->SourceFile(input).Context.get());
+        task->InputDecoder(input)->AttachDescriptionOf(*task->SourceFile(input).Decoder);
         task->OnProgress = ::TProgressEvent(this, &TCustomEncoder::DoProgress);
         task->OnTerminate = ::TTerminateEvent(this, &TCustomEncoder::DoTerminate);
         task->RecordBuildStep(buildStep(false, fileName, options, nullptr, FStrictOptions));
@@ -503,7 +503,7 @@ int TCustomEncoder::AddInput(int taskIndex, const String& fileName, PInputOption
             return r;
         }
         const int input = task->SourceFileCount() - 1;
-        task->InputDecoder(input)->AttachFormatContext(task->SourceFile(input).Context.get());
+        task->InputDecoder(input)->AttachDescriptionOf(*task->SourceFile(input).Decoder);
         task->RecordBuildStep(buildStep(false, fileName, options, nullptr, FStrictOptions));
         return r;
     } catch (const Exception& e) {
