@@ -57,6 +57,8 @@ int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputCo
                              std::unique_ptr<TFFDecoder> description)
 {
     int error = 0;
+    if (!held)
+        description.reset();
     TAVInputContextPtr input = held ? std::move(held) : openProbed(o, fileName, error);
     if (!input)
         return error;
@@ -86,7 +88,7 @@ int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputCo
     file.ClockShift = file.TSOffset;
     file.ReadStart = file.TSOffset + timestamp;
     file.GivenTSOffset = o.InputTSOffset;
-    if (held && description) {
+    if (description) {
         file.Decoder = std::move(description);
     } else {
         file.Decoder = std::make_unique<TFFDecoder>(nullptr);
