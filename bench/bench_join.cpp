@@ -4,13 +4,14 @@
 // prints wall time, CPU time, peak memory and the most threads of both, and
 // their ratios.
 //
-//   vorlane_bench_join [clips] [rounds]
+//   vorlane_bench_join [clips] [rounds] [container]
 //
-// 200 clips and one round unless given; with several rounds the two sides
+// 200 clips, one round and MP4 ("mp4", or "ts" for transport streams, "mkv"
+// for Matroska) unless given; with several rounds the two sides
 // take turns and each figure is the median of its rounds, which steadies
 // them on a busy machine; the CPU time is checked by the median of the
-// rounds' own ratios. The join should stay within 64 MiB of the tool's
-// peak memory and 1.05 times its CPU time, and run no more threads than one
+// rounds' own ratios. The join should stay within 16 MiB of the tool's
+// peak memory and its CPU time, and run no more threads than one
 // input's decoders and the encoders need, however many clips there are.
 //
 // Every measured conversion runs in a child process of its own (the engine in
@@ -150,7 +151,7 @@ int engineChild(const QStringList& clips, const QString& output)
 
 // Clip i's pictures carry its number in their colour and their own in
 // their brightness; twenty clips come from each run of the tool.
-bool makeClips(const QString& dir, int count, QStringList& clips)
+bool makeClips(const QString& dir, int count, const QString& container, QStringList& clips)
 {
     for (int first = 0; first < count; first += 20) {
         std::string graph;
@@ -160,7 +161,7 @@ bool makeClips(const QString& dir, int count, QStringList& clips)
             const std::string k = std::to_string(i - first);
             graph += "color=c=black:s=320x240:r=25:d=1,format=yuv420p,geq=lum=16+8*mod(N\\,25):cb=" +
                      std::to_string(16 + 11 * (i % 20)) + ":cr=128[v" + k + "];sine=f=440:r=48000:d=1[a" + k + "];";
-            const QString clip = QDir(dir).filePath(QStringLiteral("clip%1.mp4").arg(i));
+            const QString clip = QDir(dir).filePath(QStringLiteral("clip%1.%2").arg(i).arg(container));
             outputs.insert(outputs.end(), {"-map", "[v" + k + "]", "-map", "[a" + k + "]", "-c:v", "libx264",
                                            "-preset", "ultrafast", "-c:a", "aac", "-threads", "1",
                                            clip.toStdString()});
@@ -203,10 +204,11 @@ int main(int argc, char** argv)
 
     const int count = args.size() >= 2 ? std::max(2, args[1].toInt()) : 200;
     const int rounds = args.size() >= 3 ? std::max(1, args[2].toInt()) : 1;
+    const QString container = args.size() >= 4 ? args[3] : QStringLiteral("mp4");
     QTemporaryDir dir;
-    std::printf("generating %d one-second 320x240 H.264 clips in MP4...\n", count);
+    std::printf("generating %d one-second 320x240 H.264 clips in %s...\n", count, container.toUtf8().constData());
     QStringList clips;
-    if (!makeClips(dir.path(), count, clips)) {
+    if (!makeClips(dir.path(), count, container, clips)) {
         std::fprintf(stderr, "could not generate the clips\n");
         return 1;
     }
@@ -260,9 +262,9 @@ int main(int argc, char** argv)
     std::printf("  %-22s %10d %10d\n", "threads at most", engine.Threads, tool.Threads);
     std::printf("  CPU time ratio, the median of the rounds' own: %.3f (%.3f to %.3f)\n", cpuRatio,
                 cpuRatios.front(), cpuRatios.back());
-    std::printf("  memory %s 64 MiB of the tool's, CPU time %s 1.05 times the tool's\n",
-                engine.PeakKiB - tool.PeakKiB <= 64 * 1024 ? "within" : "NOT within",
-                cpuRatio <= 1.05 ? "within" : "NOT within");
+    std::printf("  memory %s 16 MiB of the tool's, CPU time %s the tool's\n",
+                engine.PeakKiB - tool.PeakKiB <= 16 * 1024 ? "within" : "NOT within",
+                cpuRatio <= 1.0 ? "within" : "NOT within");
     if (!engine.Ok || !tool.Ok)
         std::printf("  (a conversion failed: engine %s, ffmpeg %s)\n", engine.Ok ? "ok" : "FAILED",
                     tool.Ok ? "ok" : "FAILED");

@@ -764,6 +764,27 @@ void TCustomDecoder::AttachFormatContext(AVFormatContext* context)
     FAttached = true;
 }
 
+void TCustomDecoder::AttachDescriptionOf(const TCustomDecoder& other)
+{
+    if (&other == this)
+        return;
+    FFLoader()->CheckLoaded(DecoderLibraries);
+    CloseFile();
+    if (!other.FAttached)
+        return;
+    FSnapshot = std::make_unique<TSnapshot>(*other.FSnapshot);
+    FFileSize = other.FFileSize;
+    FStreamCount = other.FStreamCount;
+    FProgramCount = other.FProgramCount;
+    FAudioStreamCount = other.FAudioStreamCount;
+    FVideoStreamCount = other.FVideoStreamCount;
+    FSubtitleStreamCount = other.FSubtitleStreamCount;
+    FFirstAudioStream = other.FFirstAudioStream;
+    FFirstVideoStream = other.FFirstVideoStream;
+    FFirstSubtitleStream = other.FFirstSubtitleStream;
+    FAttached = true;
+}
+
 void TCustomDecoder::CloseFile()
 {
     if (!FKeep) {

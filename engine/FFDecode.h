@@ -128,6 +128,9 @@ public:
     // Takes the information of a container opened elsewhere; the decoder
     // neither owns nor keeps the context.
     virtual void AttachFormatContext(AVFormatContext* context);
+    // What another decoder read of the container attached to it, as if
+    // that container were attached here, without reading it again.
+    void AttachDescriptionOf(const TCustomDecoder& other);
     virtual void CloseFile();
 
     void GetFileStreamInfo(TFileStreamInfo& info);

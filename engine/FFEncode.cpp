@@ -359,6 +359,19 @@ bool TCustomEncoder::LoadAVLibs(const String& libraryFolder)
 
 void TCustomEncoder::UnloadAVLibs()
 {
+    // A task's thread still calls the libraries after its end is reported,
+    // and the final record may be handled before it returns: the libraries
+    // go once every ended task has left its thread. The join is outside the
+    // run lock, which a thread reporting its end takes.
+    std::vector<TFFmpeg*> ended;
+    {
+        const std::lock_guard guard(FRunLock);
+        for (int i = 0; i < FTasks.Count(); ++i)
+            if (FTasks.Items(i)->Ended())
+                ended.push_back(FTasks.Items(i));
+    }
+    for (TFFmpeg* task : ended)
+        task->JoinThread();
     FFLoader()->UnloadLibs(EncoderLibraries);
 }
 
@@ -450,7 +463,7 @@ int TCustomEncoder::AddTask(const String& fileName, PInputOptions options)
             return r;
         }
         const int input = task->SourceFileCount() - 1;
-        task->InputDecoder(input)->AttachFormatContext(task->SourceFile(input).Context.get());
+        task->InputDecoder(input)->AttachDescriptionOf(*task->SourceFile(input).Decoder);
         task->OnProgress = ::TProgressEvent(this, &TCustomEncoder::DoProgress);
         task->OnTerminate = ::TTerminateEvent(this, &TCustomEncoder::DoTerminate);
         task->RecordBuildStep(buildStep(false, fileName, options, nullptr, FStrictOptions));
@@ -490,7 +503,7 @@ int TCustomEncoder::AddInput(int taskIndex, const String& fileName, PInputOption
             return r;
         }
         const int input = task->SourceFileCount() - 1;
-        task->InputDecoder(input)->AttachFormatContext(task->SourceFile(input).Context.get());
+        task->InputDecoder(input)->AttachDescriptionOf(*task->SourceFile(input).Decoder);
         task->RecordBuildStep(buildStep(false, fileName, options, nullptr, FStrictOptions));
         return r;
     } catch (const Exception& e) {

@@ -53,9 +53,12 @@ int TCustomFFmpeg::OpenInput(TFileOptions* po, const String& fileName)
     return openInput(po ? *po : FOptions, fileName, nullptr);
 }
 
-int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputContextPtr held)
+int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputContextPtr held,
+                             std::unique_ptr<TFFDecoder> description)
 {
     int error = 0;
+    if (!held)
+        description.reset();
     TAVInputContextPtr input = held ? std::move(held) : openProbed(o, fileName, error);
     if (!input)
         return error;
@@ -85,8 +88,12 @@ int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputCo
     file.ClockShift = file.TSOffset;
     file.ReadStart = file.TSOffset + timestamp;
     file.GivenTSOffset = o.InputTSOffset;
-    file.Decoder = std::make_unique<TFFDecoder>(nullptr);
-    file.Decoder->AttachFormatContext(ic);
+    if (description) {
+        file.Decoder = std::move(description);
+    } else {
+        file.Decoder = std::make_unique<TFFDecoder>(nullptr);
+        file.Decoder->AttachFormatContext(ic);
+    }
     // The progress counts towards how long the conversion runs, which the
     // file's information measured (a transport stream whose clock starts
     // again part-way runs past what its container states); the container's

@@ -103,6 +103,10 @@ std::optional<TPictureColours> firstPictureColours(const AVFormatContext* ic, co
     const TFramePtr frame(ff::av_frame_alloc());
     if (opened < 0 || !packet || !frame)
         return std::nullopt;
+    const auto colours = [&frame] {
+        return TPictureColours{frame->color_range, frame->color_primaries, frame->color_trc, frame->colorspace,
+                               frame->chroma_location};
+    };
     for (int read = 0; read < packetsRead;) {
         const bool more = ff::av_read_frame(again.get(), packet.get()) >= 0;
         if (more && packet->stream_index != same->index) {
@@ -113,10 +117,18 @@ std::optional<TPictureColours> firstPictureColours(const AVFormatContext* ic, co
         const int sent = ff::avcodec_send_packet(dec.get(), more ? packet.get() : nullptr);
         ff::av_packet_unref(packet.get());
         if (ff::avcodec_receive_frame(dec.get(), frame.get()) >= 0)
-            return TPictureColours{frame->color_range, frame->color_primaries, frame->color_trc, frame->colorspace,
-                                   frame->chroma_location};
+            return colours();
         if (!more || (sent < 0 && sent != AVERROR_INVALIDDATA))
             break;
+        // A decoder that holds its pictures back to put them in order (B
+        // pictures) gives the one it decoded when drained: the colours are
+        // those of its sequence, and the pictures that would come before it
+        // need not be decoded for them. Drained, the decoder starts anew on
+        // the next packet, where this one gave no picture.
+        if (sent >= 0 && ff::avcodec_send_packet(dec.get(), nullptr) >= 0 &&
+            ff::avcodec_receive_frame(dec.get(), frame.get()) >= 0)
+            return colours();
+        ff::avcodec_flush_buffers(dec.get());
     }
     return std::nullopt;
 }

@@ -442,13 +442,18 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
     // and probed them, none read since: they are handed to the steps again
     // rather than opened and probed a second time, which for a join of many
     // short inputs is a good part of the whole conversion's work.
+    // Their descriptions go with them: what was measured of them (a
+    // transport stream's length reads its clock at many places) holds.
     std::vector<TAVInputContextPtr> held;
+    std::vector<std::unique_ptr<TFFDecoder>> described;
     if (!FParked) {
         const auto inputs = std::count_if(FBuildSteps.begin(), FBuildSteps.end(),
                                           [](const TBuildStep& step) { return !step.Output; });
         if (size_t(inputs) == FSourceFiles.size())
-            for (TSourceFile& input : FSourceFiles)
+            for (TSourceFile& input : FSourceFiles) {
                 held.push_back(std::move(input.Context));
+                described.push_back(std::move(input.Decoder));
+            }
     }
     resetBuild();
     // The inputs were opened before, often in another thread, whose
@@ -488,8 +493,10 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
                 RaiseError(SInputChanged, {step.FileName});
         }
         TAVInputContextPtr context = nextHeld < held.size() ? std::move(held[nextHeld]) : nullptr;
+        std::unique_ptr<TFFDecoder> description =
+            nextHeld < described.size() ? std::move(described[nextHeld]) : nullptr;
         ++nextHeld;
-        if (openInput(FOptions, step.FileName, std::move(context)) < 0)
+        if (openInput(FOptions, step.FileName, std::move(context), std::move(description)) < 0)
             RaiseError(FLastErrorText);
     }
 }

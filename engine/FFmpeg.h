@@ -683,7 +683,10 @@ private:
     bool hasDeferredOutputs() const;
     // OpenInput, with the input's container taken from `held` when it is
     // given: one this task opened and probed before for the same step.
-    int openInput(TFileOptions& o, const String& fileName, TAVInputContextPtr held);
+    // A held context comes with the description made of it when it was
+    // first opened, when there is one.
+    int openInput(TFileOptions& o, const String& fileName, TAVInputContextPtr held,
+                  std::unique_ptr<TFFDecoder> description = nullptr);
     TAVInputContextPtr openProbed(TFileOptions& o, const String& fileName, int& error);
     // Brings a released input back to where its reading began, before its
     // first packet is read.
