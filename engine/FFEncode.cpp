@@ -8,6 +8,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <thread>
@@ -33,11 +34,15 @@ public:
             FItems.push_back(std::move(delivery));
     }
 
-    void Pump()
+    // Delivers what is queued, and what is pushed meanwhile. Given a budget,
+    // it stops once the budget is spent (after one delivery at least) and
+    // tells whether deliveries are left for another turn.
+    bool Pump(std::chrono::steady_clock::duration budget = std::chrono::steady_clock::duration::max())
     {
+        const auto start = std::chrono::steady_clock::now();
         std::unique_lock lock(FLock);
         if (FDelivering)  // a handler's own wait, or another thread already delivering
-            return;
+            return false;
         FDelivering = true;
         FDeliveringThread = std::this_thread::get_id();
         while (FAlive && !FItems.empty()) {
@@ -46,10 +51,14 @@ public:
             lock.unlock();
             SafeCall(delivery);
             delivery = nullptr;
+            const bool spent = std::chrono::steady_clock::now() - start >= budget;
             lock.lock();
+            if (spent)
+                break;
         }
         FDelivering = false;
         FDeliveringThread = std::thread::id();
+        return FAlive && !FItems.empty();
     }
 
     // Whether a handler delivered by this thread is running (and waiting):
@@ -127,6 +136,18 @@ bool inMainThread()
 // Set while this thread holds the run lock for Stop: the records it causes
 // are handed over once the lock is released.
 thread_local int deferDispatch = 0;
+
+// The main thread delivers for this long on one turn of its event loop and
+// leaves the rest for the next turns, so that a run whose tasks end faster
+// than their records are handled never holds the window: it paints and
+// answers the user in between.
+constexpr std::chrono::milliseconds mainThreadSlice{8};
+
+void pumpInMainThread(const std::weak_ptr<TEncoderEvents>& events)
+{
+    if (auto alive = events.lock(); alive && alive->Pump(mainThreadSlice))
+        TThread::ForceQueue(nullptr, [events] { pumpInMainThread(events); });
+}
 
 }  // namespace
 
@@ -880,10 +901,7 @@ void TCustomEncoder::dispatch()
             FEvents->Pump();
         } else {
             std::weak_ptr<TEncoderEvents> events = FEvents;
-            TThread::Queue(nullptr, [events] {
-                if (auto alive = events.lock())
-                    alive->Pump();
-            });
+            TThread::Queue(nullptr, [events] { pumpInMainThread(events); });
         }
     } else {
         FEvents->SignalWorker();
