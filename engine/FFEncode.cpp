@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "engine/FFLoad.h"
 #include "platform/graphics/Bitmap.h"
@@ -59,6 +60,20 @@ public:
         FDelivering = false;
         FDeliveringThread = std::thread::id();
         return FAlive && !FItems.empty();
+    }
+
+    // The main thread's turn: one at a time is waiting in its queue, however
+    // many deliveries are pushed before it comes. Claim says whether the
+    // caller is to queue one; a turn gives its claim up as it starts.
+    bool ClaimMainTurn()
+    {
+        const std::lock_guard guard(FLock);
+        return !std::exchange(FMainTurnQueued, true);
+    }
+    void StartMainTurn()
+    {
+        const std::lock_guard guard(FLock);
+        FMainTurnQueued = false;
     }
 
     // Whether a handler delivered by this thread is running (and waiting):
@@ -119,6 +134,7 @@ private:
     std::condition_variable FWake;
     std::deque<std::function<void()>> FItems;
     bool FDelivering = false;
+    bool FMainTurnQueued = false;
     std::thread::id FDeliveringThread;  // the thread delivering, while FDelivering
     bool FAlive = true;
     bool FStop = false;
@@ -145,7 +161,11 @@ constexpr std::chrono::milliseconds mainThreadSlice{8};
 
 void pumpInMainThread(const std::weak_ptr<TEncoderEvents>& events)
 {
-    if (auto alive = events.lock(); alive && alive->Pump(mainThreadSlice))
+    auto alive = events.lock();
+    if (!alive)
+        return;
+    alive->StartMainTurn();
+    if (alive->Pump(mainThreadSlice) && alive->ClaimMainTurn())
         TThread::ForceQueue(nullptr, [events] { pumpInMainThread(events); });
 }
 
@@ -900,8 +920,10 @@ void TCustomEncoder::dispatch()
         if (inMainThread()) {
             FEvents->Pump();
         } else {
-            std::weak_ptr<TEncoderEvents> events = FEvents;
-            TThread::Queue(nullptr, [events] { pumpInMainThread(events); });
+            if (FEvents->ClaimMainTurn()) {
+                std::weak_ptr<TEncoderEvents> events = FEvents;
+                TThread::Queue(nullptr, [events] { pumpInMainThread(events); });
+            }
         }
     } else {
         FEvents->SignalWorker();
