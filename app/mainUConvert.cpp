@@ -126,14 +126,15 @@ void TfrmMain::WMPrepareTasks(TMessage&)
 void TfrmMain::prepareTasks()
 {
     // Each job's task opens its input: a long list is handed over in slices,
-    // so the window keeps answering while it is.
+    // so the window keeps answering while it is. A slice leaves room within
+    // a frame or two for the paint and the input that wait behind it.
     QElapsedTimer slice;
     slice.start();
     TRunPreparation& p = *FPreparation;
     // Tasks are numbered as they are added; a job that cannot become a task
     // leaves the list with its reason, so later jobs keep their own tasks.
     while (p.NextRow < JobCount() && !FStopped) {
-        if (slice.elapsed() >= 30) {
+        if (slice.elapsed() >= 15) {
             PostMessage(Handle(), WM_PREPARE_TASKS, 0, 0);
             return;
         }
