@@ -395,6 +395,7 @@ private:
                           const std::function<void(TfrmOption&)>& OnOk);
     void logLoadError(const String& Error);
     void updateTotalBar();
+    void setTaskProgress(size_t Task, int64_t Reached);
     // Writes the task's newest report into its row.
     void showReport(int Task);
     // Forgets the bookkeeping of the last run.
@@ -451,6 +452,8 @@ private:
     std::vector<int> FFailedRows;         // leave the list at the final record
     std::vector<TProgressCopy> FTaskReports;  // each task's newest report
     std::vector<bool> FTaskPending;           // a report not yet shown
+    std::vector<int> FPendingTasks;           // the tasks with FTaskPending set
+    int64_t FProgressSeconds = 0;             // the total bar's sum over FTaskProgress
     std::vector<bool> FTaskDone;              // its terminate record arrived
     QSet<String> FShownFolders;               // output folders shown this run
     // The run's output folders, claimed from its start to its end.

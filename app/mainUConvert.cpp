@@ -126,14 +126,15 @@ void TfrmMain::WMPrepareTasks(TMessage&)
 void TfrmMain::prepareTasks()
 {
     // Each job's task opens its input: a long list is handed over in slices,
-    // so the window keeps answering while it is.
+    // so the window keeps answering while it is. A slice leaves room within
+    // a frame or two for the paint and the input that wait behind it.
     QElapsedTimer slice;
     slice.start();
     TRunPreparation& p = *FPreparation;
     // Tasks are numbered as they are added; a job that cannot become a task
     // leaves the list with its reason, so later jobs keep their own tasks.
     while (p.NextRow < JobCount() && !FStopped) {
-        if (slice.elapsed() >= 30) {
+        if (slice.elapsed() >= 15) {
             PostMessage(Handle(), WM_PREPARE_TASKS, 0, 0);
             return;
         }
@@ -260,8 +261,10 @@ void TfrmMain::ComputeTotalDuration()
     FTaskProgress.assign(size_t(tasks), 0);
     FTaskReports.assign(size_t(tasks), TProgressCopy{});
     FTaskPending.assign(size_t(tasks), false);
+    FPendingTasks.clear();
     FTaskDone.assign(size_t(tasks), false);
     FTotalSeconds = 0;
+    FProgressSeconds = 0;
     for (int t = 0; t < tasks; ++t) {
         // A joined task converts all its inputs into one output.
         int64_t duration = 0;
@@ -286,16 +289,26 @@ void TfrmMain::clearRun()
     FTaskProgress.clear();
     FTaskReports.clear();
     FTaskPending.clear();
+    FPendingTasks.clear();
     FTaskDone.clear();
     FFailedRows.clear();
+    FProgressSeconds = 0;
+}
+
+// The total bar's sum follows each task's change, so that a report or a
+// task's end costs the same in a list of ten jobs as in one of ten thousand.
+void TfrmMain::setTaskProgress(size_t Task, int64_t Reached)
+{
+    const auto seconds = [this, Task](int64_t At) {
+        return std::clamp<int64_t>(At, 0, FTaskDurations[Task]) / 1000000;
+    };
+    FProgressSeconds += seconds(Reached) - seconds(FTaskProgress[Task]);
+    FTaskProgress[Task] = Reached;
 }
 
 void TfrmMain::updateTotalBar()
 {
-    int64_t seconds = 0;
-    for (size_t t = 0; t < FTaskDurations.size(); ++t)
-        seconds += std::clamp<int64_t>(FTaskProgress[t], 0, FTaskDurations[t]) / 1000000;
-    ProgressBar1->SetPosition(int(std::min<int64_t>(seconds, FTotalSeconds)));
+    ProgressBar1->SetPosition(int(std::clamp<int64_t>(FProgressSeconds, 0, FTotalSeconds)));
 }
 
 void TfrmMain::FFEncoderProgress(TObject*, PProgressInfo AProgressInfo)
@@ -307,6 +320,8 @@ void TfrmMain::FFEncoderProgress(TObject*, PProgressInfo AProgressInfo)
     // the grid is painted do not hide each other.
     if (p.TaskIndex >= 0 && p.TaskIndex < int(FTaskReports.size())) {
         FTaskReports[size_t(p.TaskIndex)] = FProgressCopy;
+        if (!FTaskPending[size_t(p.TaskIndex)])
+            FPendingTasks.push_back(p.TaskIndex);
         FTaskPending[size_t(p.TaskIndex)] = true;
     }
     if (!FProgressPosted) {
@@ -323,7 +338,7 @@ void TfrmMain::showReport(int Task)
     const int row = RowOfTask(Task);
     if (row < 0 || r.TotalDuration == 0)
         return;
-    FTaskProgress[t] = r.CurrentDuration;
+    setTaskProgress(t, r.CurrentDuration);
     // An unknown total shows no percentage rather than a negative one.
     const int64_t percent =
         r.TotalDuration > 0 ? std::clamp<int64_t>(r.CurrentDuration * 100 / r.TotalDuration, 0, 100) : 0;
@@ -346,10 +361,13 @@ void TfrmMain::WMConvertProgress(TMessage&)
         return;
     {
         // The view repaints again also when a change in between raises.
+        // Only the tasks that reported since: the others show what they did.
         const TvlGridViewUpdateLock update(lvFilesTableView1);
-        for (size_t t = 0; t < FTaskReports.size(); ++t)
-            if (FTaskPending[t] && !FTaskDone[t])
-                showReport(int(t));
+        std::vector<int> pending;
+        pending.swap(FPendingTasks);
+        for (const int t : pending)
+            if (size_t(t) < FTaskPending.size() && FTaskPending[size_t(t)] && !FTaskDone[size_t(t)])
+                showReport(t);
     }
     updateTotalBar();
 }
@@ -442,7 +460,7 @@ void TfrmMain::WMTaskFinished(TMessage&)
             FTaskDone[t] = true;
             // A task that ran to its end counts its whole duration, once.
             if (FTerminateFinished)
-                FTaskProgress[t] = FTaskDurations[t];
+                setTaskProgress(t, FTaskDurations[t]);
         }
         // A task that ended before a stop reached it is converted all the same.
         // One that did not keeps the percentage it reached and its status:

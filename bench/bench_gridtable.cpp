@@ -1,6 +1,7 @@
 // bench_gridtable - the job list's table view with 10,000 jobs on the
 // offscreen platform: a full paint, then scrolling down by one row at a
-// time through the pixel path and through a repaint.
+// time through the pixel path and through a repaint; then the cost of
+// one row's update (a task's end), which is not to grow with the list.
 //
 //   vorlane_bench_gridtable [jobs] [scrolls]     (defaults 10000 and 200)
 #include <QApplication>
@@ -63,6 +64,18 @@ int main(int argc, char** argv)
             site->PaintTo(image);
         }
         std::printf("%d scrolls by repaint: %lld ms\n", scrolls, static_cast<long long>(timer.restart()));
+        // What the end of one task costs the list: two of its row's cells
+        // changed in one update, and the loop turned once.
+        TvlGridDataController* data = f.view->DataController();
+        for (int i = 0; i < scrolls; ++i) {
+            const int row = (i * 7919) % jobs;
+            f.view->BeginUpdate();
+            data->SetValue(row, gridtest::JobListFixture::colProgress, Variant(100));
+            data->SetValue(row, gridtest::JobListFixture::colStatus, Variant(2));
+            f.view->EndUpdate();
+            QApplication::processEvents();
+        }
+        std::printf("%d row updates: %.3f ms each\n", scrolls, double(timer.nsecsElapsed()) / 1e6 / scrolls);
     }
     units.Finalize();
     return 0;

@@ -4,10 +4,14 @@
 // event loop runs until the run has ended.
 //
 // Prints the time to list the files and the longest stall of the event loop
-// while they are listed, the time from the final record to an idle event
+// while they are listed (and the CPU time the main thread and the reading
+// threads spent on it), the time from the final record to an idle event
 // loop, the longest stall of the event loop during the run (a 1 ms timer's
-// largest gap), the main thread's CPU time per second of the run, the time
-// of Clear All, and the resident memory before, during and after.
+// largest gap) and, over the stalls, how much of them the main thread ran
+// and how much it was off its CPU (waiting on a lock, or preempted: the
+// machine's load is printed beside), the main thread's CPU time during the
+// run and the part of it the terminate records' handling took, the time of
+// Clear All, and the resident memory before, during and after.
 //
 //   vorlane_bench_mainwindow [jobs] [threads]     (defaults 1000 and 4)
 //
@@ -21,6 +25,7 @@
 
 #include <malloc.h>
 #include <mcheck.h>
+#include <sys/resource.h>
 #if __has_include(<valgrind/memcheck.h>)
 #include <valgrind/memcheck.h>
 #endif
@@ -37,21 +42,57 @@
 
 namespace {
 
-// Stands between the encoder and the window to time the final record.
+qint64 threadCpuNs();
+
+// Stands between the encoder and the window to time the final record, and
+// what the window's handling of the records costs the main thread.
 class TerminateTap : public TObject {
 public:
     TCustomEncoder::TTerminateEvent Inner;
     QElapsedTimer* Clock = nullptr;
     qint64 FinalAt = -1;
     int Records = 0;
+    qint64 HandlerWallNs = 0, HandlerCpuNs = 0, LongestHandlerNs = 0;
     void Terminate(TObject* Sender, const TTerminateInfo& Info)
     {
         ++Records;
         if (Info.TaskIndex < 0)
             FinalAt = Clock->nsecsElapsed();
+        const qint64 wall = Clock->nsecsElapsed(), cpu = threadCpuNs();
         Inner(Sender, Info);
+        const qint64 took = Clock->nsecsElapsed() - wall;
+        HandlerWallNs += took;
+        HandlerCpuNs += threadCpuNs() - cpu;
+        LongestHandlerNs = std::max(LongestHandlerNs, took);
     }
 };
+
+// The calling thread's waits: those it chose (a lock, a condition, the
+// event loop's sleep) and those the machine imposed (preempted by others).
+struct Switches {
+    long Waited = 0, Preempted = 0;
+};
+
+Switches threadSwitches()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return {u.ru_nvcsw, u.ru_nivcsw};
+}
+
+double loadAverage()
+{
+    double load[1] = {-1};
+    getloadavg(load, 1);
+    return load[0];
+}
+
+qint64 processCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 void leakCheck()
 {
@@ -165,9 +206,13 @@ int main(int argc, char** argv)
         addLongestStall = 0;
     };
     addClock.start();
+    const qint64 addCpuStart = threadCpuNs(), addProcessStart = processCpuNs();
+    const double addLoad = loadAverage();
     addPulse.start(1);
     program.AddFiles();
     const double addSeconds = addClock.nsecsElapsed() / 1e9;
+    const double addCpuSeconds = (threadCpuNs() - addCpuStart) / 1e9;
+    const double addOthersSeconds = (processCpuNs() - addProcessStart) / 1e9 - addCpuSeconds;
     // The pulse's first tick after a listing that held the loop measures it.
     const qint64 ticked = addLastTick;
     while (addLastTick == ticked)
@@ -183,6 +228,8 @@ int main(int argc, char** argv)
         std::printf("jobs %d: listed in %.2f s (%.2f ms a file); first row after %.2f s; longest event-loop stall "
                     "while listing: %.1f ms\n",
                     jobs, addSeconds, addSeconds * 1000 / jobs, firstRowAt / 1e9, addLongestStall / 1e6);
+        std::printf("listing's CPU time: main thread %.2f s, the reading threads %.2f s; load average %.1f\n",
+                    addCpuSeconds, addOthersSeconds, addLoad);
         for (const auto& [from, length] : addStalls)
             std::printf("  %.1f ms from %.3f s after OK\n", length / 1e6, from / 1e9);
         return 0;
@@ -200,9 +247,11 @@ int main(int argc, char** argv)
     qint64 lastTick = 0, longestStall = 0, longestAt = 0, idleFrom = -1;
     struct Stall {
         qint64 Length, At, Cpu;  // ns; Cpu: the main thread's own time in it
+        Switches In;             // the main thread's waits in it
     };
     std::vector<Stall> stalls;  // over 50 ms
     qint64 lastCpu = 0;
+    Switches lastSwitches;
     int quietTicks = 0;
     QTimer pulse;
     pulse.setTimerType(Qt::PreciseTimer);
@@ -213,12 +262,15 @@ int main(int argc, char** argv)
         const qint64 cpu = threadCpuNs();
         const qint64 cpuGap = cpu - lastCpu;
         lastCpu = cpu;
+        const Switches switches = threadSwitches();
+        const Switches in{switches.Waited - lastSwitches.Waited, switches.Preempted - lastSwitches.Preempted};
+        lastSwitches = switches;
         if (gap > longestStall) {
             longestStall = gap;
             longestAt = now - gap;
         }
         if (gap > 50'000'000)
-            stalls.push_back({gap, now - gap, cpuGap});
+            stalls.push_back({gap, now - gap, cpuGap, in});
         if (tap.FinalAt >= 0) {
             // Idle: the loop answers its timer on time, 20 times in a row.
             if (gap < 5'000'000) {
@@ -233,6 +285,9 @@ int main(int argc, char** argv)
     frmMain->ThreadCount = threads;
     clock.start();
     lastCpu = threadCpuNs();
+    lastSwitches = threadSwitches();
+    const Switches runSwitchesStart = lastSwitches;
+    const double runLoadStart = loadAverage();
     const qint64 runCpuStart = lastCpu;
     pulse.start(1);
     frmMain->bStartClick(frmMain->bStart);
@@ -248,6 +303,9 @@ int main(int argc, char** argv)
     }
     pulse.stop();
     const qint64 runCpu = threadCpuNs() - runCpuStart;
+    const double runLoadEnd = loadAverage();
+    const Switches runEnd = threadSwitches();
+    const Switches runSwitches{runEnd.Waited - runSwitchesStart.Waited, runEnd.Preempted - runSwitchesStart.Preempted};
     const double runSeconds = tap.FinalAt / 1e9;
     const double toIdleMs = (idleFrom - tap.FinalAt) / 1e6;
     const long afterRunKiB = residentKiB();
@@ -282,6 +340,8 @@ int main(int argc, char** argv)
     std::printf("adding through the options dialog: %.2f s (%.2f ms a file); first row after %.2f s; longest "
                 "event-loop stall while listing: %.1f ms\n",
                 addSeconds, addSeconds * 1000 / jobs, firstRowAt / 1e9, addLongestStall / 1e6);
+    std::printf("listing's CPU time: main thread %.2f s, the reading threads %.2f s; load average %.1f\n",
+                addCpuSeconds, addOthersSeconds, addLoad);
     if (std::getenv("VORLANE_BENCH_STALLS") != nullptr)
         for (const auto& [from, length] : addStalls)
             std::printf("  listing: %.1f ms from %.3f s after OK\n", length / 1e6, from / 1e9);
@@ -290,12 +350,28 @@ int main(int argc, char** argv)
     std::printf("longest event-loop stall during the run: %.1f ms, from %.2f s after Convert\n", longestStall / 1e6,
                 longestAt / 1e9);
     std::printf("event-loop stalls over 50 ms: %zu\n", stalls.size());
-    std::printf("main thread's CPU time during the run: %.1f ms a second\n",
-                runCpu / 1e6 / (clock.nsecsElapsed() / 1e9));
+    // Where the stalls' time went: the main thread working, or off its CPU
+    // (waiting on a lock, or preempted on a loaded machine).
+    qint64 stalledNs = 0, stalledCpuNs = 0;
+    for (const Stall& st : stalls) {
+        stalledNs += st.Length;
+        stalledCpuNs += st.Cpu;
+    }
+    std::printf("  in them %.2f s, of which the main thread ran %.2f s and was off its CPU %.2f s\n", stalledNs / 1e9,
+                stalledCpuNs / 1e9, (stalledNs - stalledCpuNs) / 1e9);
+    const double runWall = clock.nsecsElapsed() / 1e9;
+    std::printf("main thread's CPU time during the run: %.2f s of %.2f s (%.1f ms a second); handling the %d "
+                "terminate records: %.2f s of CPU time, %.2f s in all, the longest %.1f ms\n",
+                runCpu / 1e9, runWall, runCpu / 1e6 / runWall, tap.Records, tap.HandlerCpuNs / 1e9,
+                tap.HandlerWallNs / 1e9, tap.LongestHandlerNs / 1e6);
+    std::printf("main thread's waits during the run: %ld chosen (locks, the loop's sleep), %ld preempted; load "
+                "average %.1f at Convert, %.1f at the end\n",
+                runSwitches.Waited, runSwitches.Preempted, runLoadStart, runLoadEnd);
     if (std::getenv("VORLANE_BENCH_STALLS") != nullptr)
         for (const Stall& st : stalls)
-            std::printf("  %.1f ms from %.2f s, %.1f ms of it on the main thread's CPU time\n", st.Length / 1e6,
-                        st.At / 1e9, st.Cpu / 1e6);
+            std::printf("  %.1f ms from %.2f s, %.1f ms of it on the main thread's CPU time; %ld waits, %ld "
+                        "preemptions\n",
+                        st.Length / 1e6, st.At / 1e9, st.Cpu / 1e6, st.In.Waited, st.In.Preempted);
     std::printf("Clear All: %.1f ms, %d rows left\n", clearMs, frmMain->JobCount());
     std::printf("resident KiB: start %ld, listed %ld, peak %ld, after the run %ld, after Clear All %ld, "
                 "after returning free memory to the system %ld\n",

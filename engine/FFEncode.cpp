@@ -8,9 +8,11 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "engine/FFLoad.h"
 #include "platform/graphics/Bitmap.h"
@@ -33,11 +35,15 @@ public:
             FItems.push_back(std::move(delivery));
     }
 
-    void Pump()
+    // Delivers what is queued, and what is pushed meanwhile. Given a budget,
+    // it stops once the budget is spent (after one delivery at least) and
+    // tells whether deliveries are left for another turn.
+    bool Pump(std::chrono::steady_clock::duration budget = std::chrono::steady_clock::duration::max())
     {
+        const auto start = std::chrono::steady_clock::now();
         std::unique_lock lock(FLock);
         if (FDelivering)  // a handler's own wait, or another thread already delivering
-            return;
+            return false;
         FDelivering = true;
         FDeliveringThread = std::this_thread::get_id();
         while (FAlive && !FItems.empty()) {
@@ -46,10 +52,28 @@ public:
             lock.unlock();
             SafeCall(delivery);
             delivery = nullptr;
+            const bool spent = std::chrono::steady_clock::now() - start >= budget;
             lock.lock();
+            if (spent)
+                break;
         }
         FDelivering = false;
         FDeliveringThread = std::thread::id();
+        return FAlive && !FItems.empty();
+    }
+
+    // The main thread's turn: one at a time is waiting in its queue, however
+    // many deliveries are pushed before it comes. Claim says whether the
+    // caller is to queue one; a turn gives its claim up as it starts.
+    bool ClaimMainTurn()
+    {
+        const std::lock_guard guard(FLock);
+        return !std::exchange(FMainTurnQueued, true);
+    }
+    void StartMainTurn()
+    {
+        const std::lock_guard guard(FLock);
+        FMainTurnQueued = false;
     }
 
     // Whether a handler delivered by this thread is running (and waiting):
@@ -110,6 +134,7 @@ private:
     std::condition_variable FWake;
     std::deque<std::function<void()>> FItems;
     bool FDelivering = false;
+    bool FMainTurnQueued = false;
     std::thread::id FDeliveringThread;  // the thread delivering, while FDelivering
     bool FAlive = true;
     bool FStop = false;
@@ -127,6 +152,22 @@ bool inMainThread()
 // Set while this thread holds the run lock for Stop: the records it causes
 // are handed over once the lock is released.
 thread_local int deferDispatch = 0;
+
+// The main thread delivers for this long on one turn of its event loop and
+// leaves the rest for the next turns, so that a run whose tasks end faster
+// than their records are handled never holds the window: it paints and
+// answers the user in between.
+constexpr std::chrono::milliseconds mainThreadSlice{8};
+
+void pumpInMainThread(const std::weak_ptr<TEncoderEvents>& events)
+{
+    auto alive = events.lock();
+    if (!alive)
+        return;
+    alive->StartMainTurn();
+    if (alive->Pump(mainThreadSlice) && alive->ClaimMainTurn())
+        TThread::ForceQueue(nullptr, [events] { pumpInMainThread(events); });
+}
 
 }  // namespace
 
@@ -892,11 +933,10 @@ void TCustomEncoder::dispatch()
         if (inMainThread()) {
             FEvents->Pump();
         } else {
-            std::weak_ptr<TEncoderEvents> events = FEvents;
-            TThread::Queue(nullptr, [events] {
-                if (auto alive = events.lock())
-                    alive->Pump();
-            });
+            if (FEvents->ClaimMainTurn()) {
+                std::weak_ptr<TEncoderEvents> events = FEvents;
+                TThread::Queue(nullptr, [events] { pumpInMainThread(events); });
+            }
         }
     } else {
         FEvents->SignalWorker();

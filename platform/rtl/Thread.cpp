@@ -309,6 +309,16 @@ void TThread::Queue(TThread* AThread, TThreadMethod AMethod)
     post(entry);
 }
 
+void TThread::ForceQueue(TThread* AThread, TThreadMethod AMethod)
+{
+    if (mainThreadID.load() == 0)
+        return;
+    auto entry = std::make_shared<TSyncEntry>();
+    entry->Thread = AThread;
+    entry->Method = std::move(AMethod);
+    post(entry);
+}
+
 void TThread::RemoveQueuedEvents(TThread* AThread)
 {
     TSyncQueue& q = syncQueue();

@@ -89,6 +89,9 @@ public:
     // Posts AMethod to the main thread without waiting; an exception it
     // raises goes to HandleCurrentException. In the main thread it runs at once.
     static void Queue(TThread* AThread, TThreadMethod AMethod);
+    // As Queue, but the main thread too only posts the call: it runs on a
+    // later turn of the event loop, after what is already waiting there.
+    static void ForceQueue(TThread* AThread, TThreadMethod AMethod);
     // Drops the calls AThread queued that have not run yet.
     static void RemoveQueuedEvents(TThread* AThread);
     // Before start-up and after shutdown no thread is the main thread: then

@@ -619,6 +619,48 @@ TEST_F(FFEncodeTest, OutsideTheMainThreadRecordsComeFromOneWorkerInEndOrder)
     EXPECT_EQ(log.Records[4].TaskIndex, -1);
 }
 
+// Records that piled up while the main thread was busy elsewhere are handed
+// to it a slice per turn of its queue, not all in one: between two long
+// handlers the thread gets back to what else waits for it (painting, the
+// user), and every record still comes, in end order, the final one last.
+TEST_F(FFEncodeTest, PiledUpRecordsReachTheMainThreadOverSeveralTurns)
+{
+    TCountingEncoder encoder;
+    addTasks(encoder, 4, QStringLiteral("p"), {}, "-an -f mpeg2video -c:v mpeg2video -t 1");
+    std::vector<TTerminateInfo> records;
+    int round = 0;
+    std::vector<int> rounds;  // the queue's round each record came in
+    encoder.OnTerminate = TFFEncoder::TTerminateEvent::FromFunction([&](TObject*, const TTerminateInfo& info) {
+        records.push_back(info);
+        rounds.push_back(round);
+        // A handler that keeps the thread a while, as a long list's does.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    });
+    encoder.StartTask(4);
+    // Nothing is served until every task has ended and the run is done.
+    for (int i = 0; i < 6000 && !encoder.AllDone(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(encoder.AllDone());
+    ASSERT_TRUE(records.empty());
+    ++round;
+    CheckSynchronize();
+    EXPECT_GE(records.size(), 1u);
+    EXPECT_LT(records.size(), 5u);
+    while (records.size() < 5 && round < 100) {
+        ++round;
+        CheckSynchronize(20);
+    }
+    ASSERT_EQ(records.size(), 5u);
+    std::vector<int> delivered;
+    for (size_t i = 0; i < 4; ++i)
+        delivered.push_back(records[i].TaskIndex);
+    EXPECT_EQ(delivered, encoder.EndOrder());
+    EXPECT_EQ(records[4].TaskIndex, -1);
+    EXPECT_GT(rounds.back(), rounds.front());
+}
+
 TEST_F(FFEncodeTest, PropertiesAndTheEmptyRun)
 {
     TFFEncoder encoder(nullptr);

@@ -2058,6 +2058,12 @@ void TvlDataSummary::calculateItems(TvlDataSummaryItems* AItems, const std::vect
 
 void TvlDataSummary::CalculateFooterSummary()
 {
+    // Without items there is nothing to sum: a change in a long list then
+    // costs no walk over its rows.
+    if (FFooterSummaryItems->Count() == 0) {
+        FFooterSummaryValues = Null();
+        return;
+    }
     std::vector<int> records;
     if (!FDataController->IsGridMode()) {
         TvlCustomDataControllerInfo* info = FDataController->DataControllerInfo();
@@ -2987,6 +2993,8 @@ TvlRowInfo TvlCustomDataControllerInfo::GetRowInfo(int ARowIndex) const
 
 int TvlCustomDataControllerInfo::GetRecordListIndex(int ARecordIndex) const
 {
+    if (FRecordListInOrder)
+        return ARecordIndex >= 0 && ARecordIndex < int(FRecordList.size()) ? ARecordIndex : -1;
     const auto it = std::find(FRecordList.begin(), FRecordList.end(), ARecordIndex);
     return it == FRecordList.end() ? -1 : int(it - FRecordList.begin());
 }
@@ -3111,14 +3119,18 @@ void TvlCustomDataControllerInfo::doFilter()
 {
     TvlCustomDataController* dc = FDataController;
     const int count = dc->GetRecordCount();
+    // A list still in the records' order only grows or shrinks at its end.
+    const size_t kept = FRecordListInOrder ? std::min(FRecordList.size(), size_t(count)) : 0;
     FRecordList.resize(size_t(count));
-    for (int i = 0; i < count; ++i)
-        FRecordList[size_t(i)] = i;
+    for (size_t i = kept; i < size_t(count); ++i)
+        FRecordList[i] = int(i);
+    FRecordListInOrder = true;
     const bool byEvent = dc->HasFilterRecordHandler() && !dc->IsGridMode();
     const bool byIncremental = dc->HasIncrementalFilter();
     const bool byCriteria = dc->Filter()->IsFiltering();
     if (!byEvent && !byIncremental && !byCriteria)
         return;
+    FRecordListInOrder = false;
     const int editing = dc->Provider()->EditingRecordIndex();
     std::vector<char> keep(FRecordList.size(), 1);
     bool removed = false;
@@ -3157,10 +3169,13 @@ void TvlCustomDataControllerInfo::doSort()
         return;
     prepareComparison();
     Finally unprepare{[this] { unprepareComparison(); }};
-    if (FDataController->IsProviderMode() && FDataController->Provider()->IsCustomSorting())
+    if (FDataController->IsProviderMode() && FDataController->Provider()->IsCustomSorting()) {
+        FRecordListInOrder = false;
         FDataController->Provider()->CustomSort();
-    else if (total->GetCount() > 0)
+    } else if (total->GetCount() > 0) {
+        FRecordListInOrder = false;
         QuickSortList(FRecordList, 0, int(FRecordList.size()) - 1, [this](int a, int b) { return compareRecords(a, b); });
+    }
 }
 
 void TvlCustomDataControllerInfo::doGroup()

@@ -1333,6 +1333,9 @@ private:
     std::unique_ptr<TvlGroupingFieldList> FGroupingFieldList;
     TvlDataFocusingInfo FPrevFocusingInfo;
     std::vector<int> FRecordList;
+    // FRecordList holds the records in their own order, unfiltered (record i
+    // at row i): a change of values then rebuilds nothing.
+    bool FRecordListInOrder = false;
     std::unique_ptr<TvlDataSelection> FSelection;
     std::unique_ptr<TvlSortingFieldList> FSortingFieldList;
     std::unique_ptr<TvlSortingFieldList> FTotalSortingFieldList;

@@ -1411,11 +1411,76 @@ TEST(vlCustomData, FilterValueLists)
     EXPECT_EQ(entries(*tv), (std::vector<std::string>{"(All)", "one", "two"}));
 }
 
+// The rows follow the records through appends, value changes, sorting and
+// its end, a filter and its end, and deletions: each row shows its record
+// and each record finds its row, whichever way the list was last built.
+TEST(vlCustomData, RowsFollowTheRecordsThroughEveryRebuild)
+{
+    NamedController c;
+    c.fill({Variant(5), Variant(3), Variant(8)});
+    const auto rowsOfRecords = [&] {
+        std::vector<int> rows;
+        for (int r = 0; r < c.dc->GetRecordCount(); ++r)
+            rows.push_back(c.dc->GetRowIndexByRecordIndex(r, false));
+        return rows;
+    };
+    EXPECT_EQ(c.rowRecords(), (std::vector<int>{0, 1, 2}));
+    c.dc->SetValue(1, 0, Variant(9));
+    EXPECT_EQ(rowsOfRecords(), (std::vector<int>{0, 1, 2}));
+
+    TvlDataFilterCriteria* filter = c.dc->Filter();
+    filter->AddItem(nullptr, c.age(), foGreater, Variant(6), String::fromLatin1("6"));
+    filter->SetActive(true);
+    EXPECT_EQ(c.rowRecords(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(rowsOfRecords(), (std::vector<int>{-1, 0, 1}));
+    filter->SetActive(false);
+    EXPECT_EQ(c.rowRecords(), (std::vector<int>{0, 1, 2}));
+
+    const int added = c.dc->AppendRecord();
+    c.dc->SetValue(added, 0, Variant(1));
+    EXPECT_EQ(c.rowRecords(), (std::vector<int>{0, 1, 2, 3}));
+    c.dc->DeleteRecord(3);
+    c.dc->DeleteRecord(0);
+    EXPECT_EQ(c.rowRecords(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(rowsOfRecords(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(c.dc->GetValue(c.dc->GetRowInfo(0).RecordIndex, 0).AsInteger(), 9);
+    c.dc->SetItemSortOrder(0, soAscending);
+    EXPECT_EQ(c.rowRecords(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(rowsOfRecords(), (std::vector<int>{1, 0}));
+}
+
 // ---- summaries ------------------------------------------------------------------------
 
 namespace {
 class vlCustomDataSummary : public vorlane::test::DefaultFormatSettingsTest {};
 }  // namespace
+
+// A footer follows every change of the values it sums, one after another
+// as a run's task ends change them, and a footer without items has no
+// values to show.
+TEST_F(vlCustomDataSummary, FooterValuesAfterManySingleChanges)
+{
+    NamedController c;
+    std::vector<Variant> ages(500, Variant(0));
+    c.fill(ages);
+    TvlDataSummary* summary = c.dc->Summary();
+    EXPECT_TRUE(VarIsNull(summary->GetFooterSummaryValue(0)));
+    TvlDataFooterSummaryItems* footer = summary->FooterSummaryItems();
+    footer->Add(c.age(), spFooter, String(), skSum);
+    footer->Add(c.age(), spFooter, String(), skMax);
+    for (int r = 0; r < 500; ++r) {
+        c.dc->SetValue(r, 0, Variant(2));
+        ASSERT_EQ(summary->GetFooterSummaryValue(0).AsInteger(), 2 * (r + 1)) << r;
+    }
+    c.dc->SetValue(499, 0, Variant(7));
+    EXPECT_EQ(summary->GetFooterSummaryValue(0).AsInteger(), 1005);
+    EXPECT_EQ(summary->GetFooterSummaryValue(1).AsInteger(), 7);
+    c.dc->DeleteRecord(499);
+    EXPECT_EQ(summary->GetFooterSummaryValue(0).AsInteger(), 998);
+    EXPECT_EQ(summary->GetFooterSummaryValue(1).AsInteger(), 2);
+    footer->Clear();
+    EXPECT_TRUE(VarIsNull(summary->GetFooterSummaryValue(0)));
+}
 
 // Footer summaries over 1, Null, 2: nulls count for the count and the
 // average's divisor unless soNullIgnore leaves them out; minimum ignores
