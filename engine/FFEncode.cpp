@@ -1025,7 +1025,7 @@ void TCustomEncoder::DoTerminate(TObject* task)
             const TTerminateInfo info{taskIndex(task),           ffmpeg->Finished(),
                                       ffmpeg->Failed(),          ffmpeg->ErrorMessage(),
                                       ffmpeg->InputEndedAt(),    ffmpeg->InputStatedLength(),
-                                      ffmpeg->OutputsMoved()};
+                                      ffmpeg->OutputsMoved(),    ffmpeg->PlacedOutput()};
             post([this, info] {
                 if (OnTerminate.Assigned())
                     OnTerminate(this, info);
