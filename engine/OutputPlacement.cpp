@@ -106,8 +106,8 @@ bool copyWithoutReplacing(const TAt& From, const TAt& To, int& Error)
             continue;
         // No copy in the kernel between these file systems: by reads and writes.
         char buffer[1 << 16];
-        ssize_t got;
-        while ((got = ::read(in, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+        ssize_t got = 0;
+        while (copied && ((got = ::read(in, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)))
             for (ssize_t done = 0; got > 0 && done < got;) {
                 const ssize_t put = ::write(out, buffer + done, size_t(got - done));
                 if (put < 0 && errno != EINTR) {
@@ -115,8 +115,6 @@ bool copyWithoutReplacing(const TAt& From, const TAt& To, int& Error)
                     break;
                 }
                 done += put > 0 ? put : 0;
-                if (!copied)
-                    break;
             }
         copied = copied && got == 0;
         break;
@@ -386,6 +384,10 @@ TUnfinishedOutput::TPlaced TUnfinishedOutput::Place(const TOutputPlacement& Plac
     if (Placement.NumberedName) {
         name = placeAt(TAt{FFolder, FPart}, TAt{FFolder, FTarget}, FAskedFolder,
                        [](const String& numbered) { return baseName(numbered); }, Placement, Taken, Error, swapped);
+    } else if (Taken && Taken(FTargetPath)) {
+        // Replacing is for what stood at the name, never another output of
+        // the run, whatever name or link leads to it.
+        Error = EEXIST;
     } else if (::renameat(FFolder, FPart.constData(), FFolder, FTarget.constData()) == 0) {
         name = String::fromUtf8(FTarget);
     } else {
@@ -405,10 +407,16 @@ TUnfinishedOutput::TPlaced TUnfinishedOutput::Place(const TOutputPlacement& Plac
     const String asMade = atTarget ? FFolderPath : FAskedFolderPath;
     const String file = atTarget ? FTargetPath : name;
     placed.Name = nowIn == asMade ? file : nowIn + u'/' + QFileInfo(file).fileName();
+    // The file as it was put there: the part itself, or (moved between
+    // file systems) its copy, looked at at once.
+    const int placedIn = atTarget ? FFolder : FAskedFolder;
+    const QByteArray placedName = atTarget ? FTarget : baseName(name);
     struct stat st {};
-    if (::fstat(FFd, &st) == 0)
+    if (stillAt(placedIn, placedName) && ::fstat(FFd, &st) == 0)
         placed.Mark = TOutputMark{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
                                   nanoseconds(st.st_ctim), nanoseconds(st.st_mtim)};
+    else
+        placed.Mark = markAt(placedIn, placedName);
     if (!atTarget)
         placed.Moves.push_back(TOutputMove{FAsked, placed.Name, TOutputMoveKind::NameTaken});
     else if (nowIn != asMade)

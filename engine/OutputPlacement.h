@@ -111,6 +111,8 @@ public:
     };
     // Puts the part at its target, by Placement's rule (see PlaceOutput):
     // in the folder it was made in, whatever that folder is called now.
+    // Without a rule for numbers it replaces what stands at the target,
+    // unless that is a name Taken by another output of the run.
     TPlaced Place(const TOutputPlacement& Placement, const std::function<bool(const String&)>& Taken, int& Error);
     // Removes the part, while its name still holds it.
     void Remove();

@@ -1692,6 +1692,7 @@ TEST_F(JobListX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
         SCOPED_TRACE(removed ? "removed" : "renamed");
         QDir(renamed).removeRecursively();
         QDir(chosen).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(chosen));
         addVideos(inputs, clickOk);
         const qsizetype logged = log().size();
         main->ThreadCount = 1;
