@@ -489,15 +489,13 @@ void TfrmMain::WMTaskFinished(TMessage&)
             TOutFileData* job = Jobs(row);
             // What the stop left is known by its mark, so that the next run
             // replaces or removes that file and no other. Only what this
-            // job's own conversion wrote is its part, and a conversion that
-            // wrote reports the bytes it wrote: a job the stop caught before
-            // its conversion began wrote nothing, and the file at its name
-            // is not the job's however it changed during the run (the
-            // user's, saved anew while another job converted, with
-            // Overwrite Files on). A part an earlier stop left stays the
-            // job's while it is as it was left.
-            // The engine took the mark as it put the part in place: a file
-            // saved at the name an instant later is not taken for it.
+            // job's own conversion wrote is its part: the engine took its
+            // mark as it put it in place, so a file saved at the name an
+            // instant later is not taken for it, and a job the stop caught
+            // before its conversion began placed nothing (the file at its
+            // name is not the job's however it changed during the run). A
+            // part an earlier stop left stays the job's while it is as it
+            // was left.
             const std::optional<TOutputMark> now = TOutputMark::Of(job->OutputFileName);
             if (FTerminatePlaced)
                 job->StoppedOutput = FTerminatePlaced;
