@@ -107,8 +107,12 @@ std::optional<TOutputNamer::TFileId> TOutputNamer::fileId(const String& FileName
 String TOutputNamer::canonical(const String& FileName)
 {
     // The folder may exist while the file does not yet: resolve the folder
-    // (links, "..") and keep the name; an existing file resolves whole.
-    const QFileInfo info(FileName);
+    // (links, "..") and keep the name; an existing file resolves whole. A
+    // link that leads nowhere yet is followed to the name it leads to, which
+    // an output written through it takes.
+    QFileInfo info(FileName);
+    for (int depth = 0; depth < 40 && info.isSymLink() && !info.exists(); ++depth)
+        info = QFileInfo(info.symLinkTarget());
     const String existing = info.canonicalFilePath();
     if (!existing.isEmpty())
         return existing;

@@ -31,9 +31,9 @@ public:
     // OutputFileName: while the file there still bears it, it is the job's
     // own, to be replaced or removed by the job's next conversion.
     std::optional<TOutputMark> StoppedOutput;
-    // The mark of the file at OutputFileName when the job's task was made:
-    // what its run wrote there is told from what stood there before.
-    std::optional<TOutputMark> OutputBeforeRun;
+    // The target of the link that stood at the output name when the job was
+    // named; empty when none did.
+    String LinkBeforeRun;
     // A file found where a stopped conversion of the job left its part but
     // no longer that part (the user's own, put there since): the job never
     // writes over it, whether Overwrite Files is on or off.

@@ -1,36 +1,39 @@
 #include "app/PartialOutputs.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// One lock file per folder, among the user's runtime files: the output
-// folder itself gets nothing of ours but the outputs.
-String lockFileFor(const String& Folder)
-{
-    String runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
-    const QByteArray key =
-        QCryptographicHash::hash(QFileInfo(Folder).canonicalFilePath().toUtf8(), QCryptographicHash::Sha1).toHex();
-    return runtime + QStringLiteral("/vorlane-output-") + QString::fromLatin1(key) + QStringLiteral(".lock");
-}
-
-int lockFile(int Fd, int Operation)
-{
-    int result;
-    while ((result = ::flock(Fd, Operation)) != 0 && errno == EINTR) {
+// A descriptor closed when it goes.
+struct TFd {
+    int Fd;
+    ~TFd()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
     }
-    return result;
+};
+
+// Whether the file Name in the open folder Dir is an unfinished output that
+// nobody writes: it bears the mark, and its lock can be had. Held holds the
+// lock taken then.
+bool abandonedPart(int Dir, const QByteArray& Name, TFd& Held, struct stat& Opened)
+{
+    Held.Fd = ::openat(Dir, Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Held.Fd < 0 || ::fstat(Held.Fd, &Opened) != 0 || !S_ISREG(Opened.st_mode) ||
+        !TUnfinishedOutput::Marked(Held.Fd))
+        return false;
+    int locked;
+    while ((locked = ::flock(Held.Fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    return locked == 0;
 }
 
 }  // namespace
@@ -41,33 +44,26 @@ bool IsPartialOutputName(const String& FileName)
     return pattern.match(FileName).hasMatch();
 }
 
-TOutputFolderClaim::~TOutputFolderClaim()
+QStringList RemoveUnfinishedOutputs(const String& Folder)
 {
-    ::close(FFd);  // the lock goes with the descriptor
-}
-
-std::unique_ptr<TOutputFolderClaim> TOutputFolderClaim::Claim(const String& Folder, QStringList* Removed)
-{
-    if (!QFileInfo(Folder).isDir())
-        return nullptr;
-    const int fd = ::open(lockFileFor(Folder).toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return nullptr;
-    std::unique_ptr<TOutputFolderClaim> claim(new TOutputFolderClaim(fd));
-    // Alone in the folder: what partial files are there belong to runs
-    // that ended without finishing them.
-    if (lockFile(fd, LOCK_EX | LOCK_NB) == 0) {
-        const QDir dir(Folder);
-        const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-        for (const QFileInfo& entry : entries) {
-            if (entry.isSymLink() || !entry.isFile() || !IsPartialOutputName(entry.fileName()))
-                continue;
-            if (QFile::remove(entry.absoluteFilePath()) && Removed != nullptr)
-                *Removed << entry.fileName();
-        }
+    QStringList removed;
+    const TFd dir{::open(Utf8FileName(Folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.Fd < 0)
+        return removed;
+    const QStringList names = QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const String& name : names) {
+        if (!IsPartialOutputName(name))
+            continue;
+        const QByteArray local = Utf8FileName(name);
+        TFd part{-1};
+        struct stat opened {};
+        if (!abandonedPart(dir.Fd, local, part, opened))
+            continue;
+        // Removed only while the name still holds the file looked at.
+        struct stat now {};
+        if (::fstatat(dir.Fd, local.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev &&
+            now.st_ino == opened.st_ino && ::unlinkat(dir.Fd, local.constData(), 0) == 0)
+            removed << name;
     }
-    // Shared with the other instances running into the folder now.
-    if (lockFile(fd, LOCK_SH | LOCK_NB) != 0)
-        return nullptr;
-    return claim;
+    return removed;
 }

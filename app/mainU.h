@@ -71,6 +71,11 @@ VORLANE_RESOURCESTRING(SStoppedPartReplaced,
                        "%s is no longer the unfinished output its stopped conversion left (it was replaced or "
                        "changed since) and is kept; the job now writes %s.");
 VORLANE_RESOURCESTRING(SOutputNameTaken, "A file put at %s during the conversion is kept; the job wrote %s instead.");
+VORLANE_RESOURCESTRING(SOutputNameLinked,
+                       "%s was a link to %s when the conversion started and is kept; the job wrote %s instead.");
+VORLANE_RESOURCESTRING(SOutputFolderMoved,
+                       "The output folder of %s was moved or renamed during the conversion; the output is %s.");
+VORLANE_RESOURCESTRING(SOutputThroughLink, "The output was written through the link %s to %s.");
 }  // namespace MainConsts
 
 // Messages the main window posts to itself.
@@ -401,7 +406,9 @@ private:
     // Forgets the bookkeeping of the last run.
     void clearRun();
     // Claims the run's output folders, removing what killed runs left there.
-    void claimOutputFolders();
+    void removeUnfinishedOutputs();
+    // The log's line for an output that is not at the name asked for.
+    String outputMovedText(const TOutFileData& Job, const TOutputMove& Move) const;
     // Makes the next tasks of the run being started; starts it after the last.
     void prepareTasks();
     bool jobOutputExists(int Row) const;
@@ -446,6 +453,7 @@ private:
     // The engine's word on a cut input of the record's task: where it
     // ended and its stated length, µs; -1 for none.
     int64_t FTerminateInputEndedAt = -1, FTerminateInputStatedLength = -1;
+    std::optional<TOutputMark> FTerminatePlaced;
     std::vector<int> FTaskRows;
     std::vector<int64_t> FTaskDurations;  // µs, 0 when unknown
     std::vector<int64_t> FTaskProgress;   // µs reached
@@ -456,8 +464,6 @@ private:
     int64_t FProgressSeconds = 0;             // the total bar's sum over FTaskProgress
     std::vector<bool> FTaskDone;              // its terminate record arrived
     QSet<String> FShownFolders;               // output folders shown this run
-    // The run's output folders, claimed from its start to its end.
-    std::vector<std::unique_ptr<TOutputFolderClaim>> FFolderClaims;
     int FTotalSeconds = 0;
     bool FConverting = false;
     bool FStopped = false;

@@ -85,7 +85,7 @@ void TfrmMain::StartConversion()
         for (int i = 0; i < job->InputFiles->Count(); ++i)
             inputs << job->InputFiles->Strings(i);
     }
-    claimOutputFolders();
+    removeUnfinishedOutputs();
     FPreparation = std::make_unique<TRunPreparation>(TRunPreparation{TOutputNamer(inputs, OverwriteFiles), 0, {}, {}});
     FConverting = true;
     FStopped = false;
@@ -94,12 +94,10 @@ void TfrmMain::StartConversion()
     prepareTasks();
 }
 
-void TfrmMain::claimOutputFolders()
+void TfrmMain::removeUnfinishedOutputs()
 {
     // A run killed before its end leaves its outputs' hidden partial files
-    // behind; the next run into the folder removes them, unless another
-    // instance is running into it.
-    FFolderClaims.clear();
+    // behind; the next run into the folder removes them, and only them.
     const String chosen = edtOutPath->Text().trimmed();
     QStringList folders;
     for (const auto& job : FJobs) {
@@ -109,12 +107,28 @@ void TfrmMain::claimOutputFolders()
             folders << folder;
     }
     for (const String& folder : std::as_const(folders)) {
-        QStringList removed;
-        if (auto claim = TOutputFolderClaim::Claim(folder, &removed))
-            FFolderClaims.push_back(std::move(claim));
+        const QStringList removed = RemoveUnfinishedOutputs(folder);
         if (!removed.isEmpty())
             AddLog(Format(LoadResString(MainConsts::SPartialsRemoved), {folder, removed.join(QStringLiteral(", "))}));
     }
+}
+
+String TfrmMain::outputMovedText(const TOutFileData& Job, const TOutputMove& Move) const
+{
+    switch (Move.Kind) {
+    case TOutputMoveKind::FolderMoved:
+        return Format(LoadResString(MainConsts::SOutputFolderMoved), {Move.Asked, Move.Written});
+    case TOutputMoveKind::ThroughLink:
+        return Format(LoadResString(MainConsts::SOutputThroughLink), {Move.Asked, Move.Written});
+    case TOutputMoveKind::NameTaken:
+        break;
+    }
+    // What stood at the name when the job was named, still there: no file
+    // put there during the conversion.
+    const QFileInfo there(Move.Asked);
+    if (!Job.LinkBeforeRun.isEmpty() && there.isSymLink() && there.symLinkTarget() == Job.LinkBeforeRun)
+        return Format(LoadResString(MainConsts::SOutputNameLinked), {Move.Asked, Job.LinkBeforeRun, Move.Written});
+    return Format(LoadResString(MainConsts::SOutputNameTaken), {Move.Asked, Move.Written});
 }
 
 void TfrmMain::WMPrepareTasks(TMessage&)
@@ -174,9 +188,9 @@ void TfrmMain::prepareTasks()
         // user moved theirs away): what the job writes there now is its own.
         if (output == job->KeptOutput)
             job->KeptOutput.clear();
-        // What stands at the name now, so that the end of the run tells what
-        // the job's own conversion wrote there.
-        job->OutputBeforeRun = TOutputMark::Of(output);
+        // A link standing at the name now, so that the end of the run tells
+        // it from a file put there meanwhile.
+        job->LinkBeforeRun = QFileInfo(output).isSymLink() ? QFileInfo(output).symLinkTarget() : String();
         job->OutputOptions.FileName = output;
         job->OutputFileName = output;
         // Without Overwrite Files no file at the name is ever replaced, not
@@ -378,6 +392,7 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
     FTerminateFinished = ATerminateInfo.Finished && !ATerminateInfo.Failed;
     FTerminateInputEndedAt = ATerminateInfo.InputEndedAt;
     FTerminateInputStatedLength = ATerminateInfo.InputStatedLength;
+    FTerminatePlaced = ATerminateInfo.PlacedOutput;
     const int task = ATerminateInfo.TaskIndex;
     if (task >= 0) {
         const int row = RowOfTask(task);
@@ -386,7 +401,7 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
         for (const TOutputMove& move : ATerminateInfo.OutputsMoved)
             if (row >= 0 && move.Asked == Jobs(row)->OutputFileName) {
                 Jobs(row)->OutputFileName = move.Written;
-                AddLog(Format(LoadResString(MainConsts::SOutputNameTaken), {move.Asked, move.Written}));
+                AddLog(outputMovedText(*Jobs(row), move));
             }
         if (ATerminateInfo.Failed) {
             ReportFailure(Format(LoadResString(MainConsts::STaskError),
@@ -437,7 +452,6 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
     bPause->SetVisible(true);
     bResume->SetVisible(false);
     FConverting = false;
-    FFolderClaims.clear();
     if (FAllRemoved && FFEncoder->TaskCount() == 0)
         mnuClearClick(this);
 }
@@ -493,17 +507,16 @@ void TfrmMain::WMTaskFinished(TMessage&)
             TOutFileData* job = Jobs(row);
             // What the stop left is known by its mark, so that the next run
             // replaces or removes that file and no other. Only what this
-            // job's own conversion wrote is its part, and a conversion that
-            // wrote reports the bytes it wrote: a job the stop caught before
-            // its conversion began wrote nothing, and the file at its name
-            // is not the job's however it changed during the run (the
-            // user's, saved anew while another job converted, with
-            // Overwrite Files on). A part an earlier stop left stays the
-            // job's while it is as it was left.
-            const bool wrote = t < FTaskReports.size() && FTaskReports[t].CurrentSize > 0;
+            // job's own conversion wrote is its part: the engine took its
+            // mark as it put it in place, so a file saved at the name an
+            // instant later is not taken for it, and a job the stop caught
+            // before its conversion began placed nothing (the file at its
+            // name is not the job's however it changed during the run). A
+            // part an earlier stop left stays the job's while it is as it
+            // was left.
             const std::optional<TOutputMark> now = TOutputMark::Of(job->OutputFileName);
-            if (wrote && now != job->OutputBeforeRun)
-                job->StoppedOutput = now;
+            if (FTerminatePlaced)
+                job->StoppedOutput = FTerminatePlaced;
             else if (job->StoppedOutput != now)
                 job->StoppedOutput.reset();
             // A job stopped on its way neither converts nor waits, nor is it

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <sched.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -622,8 +623,12 @@ int TCustomEncoder::TaskCount() const
 
 bool TCustomEncoder::OutputNameTaken(const TObject* asking, const String& fileName) const
 {
+    // One name, or two names (links, hard links) of one file.
     const auto same = [](const String& a, const String& b) {
-        return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+        struct stat x {}, y {};
+        return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath()) ||
+               (::stat(Utf8FileName(a).constData(), &x) == 0 && ::stat(Utf8FileName(b).constData(), &y) == 0 &&
+                x.st_dev == y.st_dev && x.st_ino == y.st_ino);
     };
     const std::lock_guard guard(FRunLock);
     for (int i = 0; i < FTasks.Count(); ++i) {
@@ -1078,7 +1083,7 @@ void TCustomEncoder::DoTerminate(TObject* task)
             const TTerminateInfo info{taskIndex(task),           ffmpeg->Finished(),
                                       ffmpeg->Failed(),          ffmpeg->ErrorMessage(),
                                       ffmpeg->InputEndedAt(),    ffmpeg->InputStatedLength(),
-                                      ffmpeg->OutputsMoved()};
+                                      ffmpeg->OutputsMoved(),    ffmpeg->PlacedOutput()};
             post([this, info] {
                 if (OnTerminate.Assigned())
                     OnTerminate(this, info);

@@ -78,6 +78,9 @@ struct TTerminateInfo {
     int64_t InputStatedLength = -1;
     // The outputs a file at their name kept from it (see TOutputPlacement).
     std::vector<TOutputMove> OutputsMoved;
+    // The output kept, as it was when put in its place: a file replaced or
+    // changed since is not what the task wrote.
+    std::optional<TOutputMark> PlacedOutput;
 };
 
 struct TPreviewInfo {

@@ -521,17 +521,15 @@ int TCustomFFmpeg::copyMetadata(TFileOptions& o, AVFormatContext* oc, int fileIn
     return 0;
 }
 
-void TCustomFFmpeg::dropOutput(AVFormatContext* oc, const String& writingName, size_t streamsBefore)
+void TCustomFFmpeg::dropOutput(AVFormatContext* oc, TUnfinishedOutput* part, size_t streamsBefore)
 {
     FTargetStreams.resize(streamsBefore);
     if (oc) {
         const bool writesFile = !(oc->oformat->flags & AVFMT_NOFILE);
         if (writesFile && oc->pb)
             ff::avio_closep(&oc->pb);
-        if (writesFile && !writingName.isEmpty() && FileSizeByName(writingName) == 0) {
-            std::error_code ec;
-            std::filesystem::remove(std::filesystem::path(writingName.toStdU16String()), ec);
-        }
+        if (writesFile && part != nullptr && part->Size() == 0)
+            part->Remove();
         ff::avformat_free_context(oc);
     }
     ResetOptionsContext(FOptions, false);
@@ -588,10 +586,11 @@ int TCustomFFmpeg::OpenOutput(const String& fileName, bool join)
         return -1;
     }
     String writingName;
+    std::unique_ptr<TUnfinishedOutput> part;
     auto fail = [&](const String& text) {
         FLastErrorText = text;
         logText(llError, text);
-        dropOutput(oc, writingName, streamsBefore);
+        dropOutput(oc, part.get(), streamsBefore);
         return -1;
     };
     oc->interrupt_callback = FWriteInterruptCB;
@@ -624,7 +623,7 @@ int TCustomFFmpeg::OpenOutput(const String& fileName, bool join)
         if (joining && Join(o, oc, int(streamsBefore)) < 0)
             return fail(FLastErrorText);
     } catch (...) {
-        dropOutput(oc, writingName, streamsBefore);
+        dropOutput(oc, part.get(), streamsBefore);
         throw;
     }
 
@@ -648,7 +647,11 @@ int TCustomFFmpeg::OpenOutput(const String& fileName, bool join)
             return fail(LoadResStringFmt(SOutputExists, {fileName}));
         // A folder of the name would be found only when the finished output
         // is put in its place: refused now, as opening it for writing is.
-        if (isFile && QFileInfo(resolvedOutputName(plainFileName(fileName))).isDir())
+        // An output that takes a numbered name when its own is taken takes
+        // one for a folder there as for a file.
+        const TOutputPlacement* placement = outputPlacement(int(FTargetFiles.size()));
+        if (isFile && !(placement && placement->NumberedName) &&
+            QFileInfo(resolvedOutputName(plainFileName(fileName))).isDir())
             return fail(ErrorText(fileName, AVERROR(EISDIR)));
         if (isFile && FDeferOutputFiles) {
             // The file is made when the task starts; its folder must take it.
@@ -666,14 +669,28 @@ int TCustomFFmpeg::OpenOutput(const String& fileName, bool join)
     if (!(oc->oformat->flags & AVFMT_NOFILE) && !deferred) {
         const bool isFile = !isProtocolName(utf8);
         targetName = isFile ? resolvedOutputName(plainFileName(fileName)) : fileName;
-        writingName = isFile ? temporaryNameFor(targetName) : fileName;
+        writingName = fileName;
+        if (isFile) {
+            // Made in the folder opened now, and written through its own
+            // descriptor: the output keeps to that folder whatever it is
+            // called by the time the output is kept.
+            int error = 0;
+            part = TUnfinishedOutput::Make(plainFileName(fileName), targetName,
+                                           [&targetName] { return temporaryNameFor(targetName); }, error);
+            if (!part)
+                return fail(ErrorText(fileName, AVERROR(error != 0 ? error : EIO)));
+            writingName = part->Name();
+        }
         setWriteMark();
-        ret = ff::avio_open2(&oc->pb, Utf8FileName(writingName).constData(), AVIO_FLAG_WRITE, &oc->interrupt_callback,
-                             &options);
+        ret = ff::avio_open2(&oc->pb, Utf8FileName(part ? part->WritePath() : writingName).constData(), AVIO_FLAG_WRITE,
+                             &oc->interrupt_callback, &options);
         recordOptions.release();
         recordOptions.reset(options);
         if (ret < 0) {
             const String text = ErrorText(fileName, ret);
+            if (part)
+                part->Remove();
+            part.reset();
             writingName.clear();
             return fail(text);
         }
@@ -704,6 +721,7 @@ int TCustomFFmpeg::OpenOutput(const String& fileName, bool join)
     of.LimitFileSize = o.LimitFileSize;
     of.FileName = fileName;
     of.WritingName = writingName;
+    of.Part = std::move(part);
     of.TargetName = targetName.isEmpty() ? fileName : targetName;
     of.Deferred = deferred;
     FTargetFiles.push_back(std::move(of));

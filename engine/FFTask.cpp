@@ -303,6 +303,10 @@ void TCustomFFmpeg::endOutputs(bool keep)
         const bool writesFile = oc && !(oc->oformat->flags & AVFMT_NOFILE);
         if (writesFile && oc->pb)
             ff::avio_closep(&oc->pb);
+        if (writesFile && of.Part) {
+            keepOutput(of, int(index), keep);
+            continue;
+        }
         if (!writesFile || of.WritingName.isEmpty())
             continue;
         const std::filesystem::path written(of.WritingName.toStdU16String());
@@ -339,6 +343,36 @@ void TCustomFFmpeg::endOutputs(bool keep)
         }
         of.WritingName.clear();
     }
+}
+
+// A part kept is put in its place in the folder it was written in, whatever
+// that folder is called now; one that cannot be placed, its folder gone
+// included, fails the task.
+void TCustomFFmpeg::keepOutput(TTargetFile& of, int index, bool keep)
+{
+    const std::unique_ptr<TUnfinishedOutput> part = std::move(of.Part);
+    of.WritingName.clear();
+    if (!keep || part->Size() <= 0) {
+        part->Remove();
+        return;
+    }
+    static const TOutputPlacement replacing;
+    const TOutputPlacement* placement = outputPlacement(index);
+    int error = 0;
+    const TUnfinishedOutput::TPlaced placed = part->Place(
+        placement ? *placement : replacing, [this](const String& name) { return outputNameTaken(name); }, error);
+    if (!placed.Name.isEmpty() && !placed.Swapped) {
+        FOutputsMoved.insert(FOutputsMoved.end(), placed.Moves.begin(), placed.Moves.end());
+        if (!FPlacedOutput)
+            FPlacedOutput = placed.Mark;
+        return;
+    }
+    if (placed.Swapped)
+        RaiseError(SOutputSwapped, {of.FileName, placed.Name});
+    part->Remove();
+    if (placed.FolderGone)
+        RaiseError(SOutputFolderGone, {of.FileName});
+    RaiseError(SRenameFailed, {of.FileName, String::fromStdString(std::generic_category().message(error))});
 }
 
 void TCustomFFmpeg::Cleanup()

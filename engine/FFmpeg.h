@@ -243,6 +243,8 @@ struct TTargetFile {
     int64_t LimitFileSize = INT64_MAX;
     String FileName;      // the name asked for
     String WritingName;   // the name written (FileName or the temporary one)
+    // The temporary file written, when there is one.
+    std::unique_ptr<TUnfinishedOutput> Part;
     // Where a kept output goes: FileName, or the file its symbolic link names.
     String TargetName;
     // Checked but not yet made: the file is made when the task starts.
@@ -604,6 +606,8 @@ public:
     int64_t InputStatedLength() const { return FInputStatedLength; }
     // The outputs that were written beside a file found at their name.
     const std::vector<TOutputMove>& OutputsMoved() const { return FOutputsMoved; }
+    // The first output kept, as it was when put in its place.
+    const std::optional<TOutputMark>& PlacedOutput() const { return FPlacedOutput; }
     bool Aborted() const { return FAbort.load(); }
     int DupFrames() const { return FDupFrames; }
     int DropFrames() const { return FDropFrames; }
@@ -677,7 +681,7 @@ protected:
     virtual bool outputNameTaken(const String&) const { return false; }
 
 private:
-    void dropOutput(AVFormatContext* oc, const String& writingName, size_t streamsBefore);
+    void dropOutput(AVFormatContext* oc, TUnfinishedOutput* part, size_t streamsBefore);
     // Back to a task with no files and default settings.
     void resetBuild();
     bool hasDeferredOutputs() const;
@@ -746,6 +750,7 @@ private:
     int prepareStream(TTargetStream& ost);
     int prepareAudioStream(TTargetStream& ost);
     void endOutputs(bool keep);
+    void keepOutput(TTargetFile& of, int index, bool keep);
     void logInfo(TLogLevel level, const String& text) { logText(level, text); }
     void encodeQueuedAudio(TTargetStream& ost, bool last);
     void noteEncodedPacket(TTargetStream& ost, const AVPacket* packet, int frameNumber);
@@ -797,6 +802,7 @@ private:
     String FErrorText;
     int64_t FInputEndedAt = -1, FInputStatedLength = -1;
     std::vector<TOutputMove> FOutputsMoved;
+    std::optional<TOutputMark> FPlacedOutput;
     AVIOInterruptCB FReadInterruptCB{};
     AVIOInterruptCB FWriteInterruptCB{};
     std::atomic<int64_t> FReadMark{INT64_MAX};

@@ -1,9 +1,14 @@
 #include "engine/OutputPlacement.h"
 
+#include <QFileInfo>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -20,33 +25,202 @@ bool unsupported(int error)
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-// Whether the file at Name is the one Mark tells of, as it was written.
-// What a rename changes (the time of last change) is not looked at.
-bool sameWrittenFile(const QByteArray& Name, const TOutputMark& Mark)
+std::optional<TOutputMark> markAt(int Dir, const QByteArray& Name)
 {
     struct stat st {};
-    return ::lstat(Name.constData(), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_dev) == Mark.Device &&
-           uint64_t(st.st_ino) == Mark.Inode && int64_t(st.st_size) == Mark.Size &&
-           nanoseconds(st.st_mtim) == Mark.ModifiedNs;
+    if (Name.isEmpty() || ::fstatat(Dir, Name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return TOutputMark{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size), nanoseconds(st.st_ctim),
+                       nanoseconds(st.st_mtim)};
 }
+
+// Whether the file at Name is the one Mark tells of, as it was written.
+// What a rename changes (the time of last change) is not looked at.
+bool sameWrittenFile(int Dir, const QByteArray& Name, const TOutputMark& Mark)
+{
+    const std::optional<TOutputMark> now = markAt(Dir, Name);
+    return now && now->Device == Mark.Device && now->Inode == Mark.Inode && now->Size == Mark.Size &&
+           now->ModifiedNs == Mark.ModifiedNs;
+}
+
+// A file in one folder and a name in another (or the same), each named
+// relative to an open folder (AT_FDCWD for names of the working folder's).
+struct TAt {
+    int Dir;
+    QByteArray Name;
+};
+
+enum class TReplaced { Yes, No, Swapped };
 
 // Puts Written in the place of the file at Target while that file is the
 // one Mark tells of. The two are exchanged in one step, and what came out
 // is looked at: a file that took Target's name between the look before and
-// the exchange is put back.
-bool replaceIfStill(const String& Written, const String& Target, const TOutputMark& Mark)
+// the exchange is put back. Swapped when it could not be put back: the
+// output is at Target then, and the other file at Written's name.
+TReplaced replaceIfStill(const TAt& Written, const TAt& Target, const TOutputMark& Mark)
 {
-    if (TOutputMark::Of(Target) != Mark)
-        return false;
-    const QByteArray written = Utf8FileName(Written), target = Utf8FileName(Target);
-    if (::renameat2(AT_FDCWD, written.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
+    if (markAt(Target.Dir, Target.Name) != Mark)
+        return TReplaced::No;
+    if (::renameat2(Written.Dir, Written.Name.constData(), Target.Dir, Target.Name.constData(), RENAME_EXCHANGE) != 0) {
         // A file system that cannot exchange: the file was looked at just now.
-        return unsupported(errno) && ::rename(written.constData(), target.constData()) == 0;
+        return unsupported(errno) &&
+                       ::renameat(Written.Dir, Written.Name.constData(), Target.Dir, Target.Name.constData()) == 0
+                   ? TReplaced::Yes
+                   : TReplaced::No;
     }
-    if (sameWrittenFile(written, Mark))
-        return ::unlink(written.constData()) == 0 || errno == ENOENT;
-    ::renameat2(AT_FDCWD, written.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
+    if (sameWrittenFile(Written.Dir, Written.Name, Mark)) {
+        ::unlinkat(Written.Dir, Written.Name.constData(), 0);
+        return TReplaced::Yes;
+    }
+    if (::renameat2(Written.Dir, Written.Name.constData(), Target.Dir, Target.Name.constData(), RENAME_EXCHANGE) != 0)
+        return TReplaced::Swapped;
+    return TReplaced::No;
+}
+
+// Copies the file From to a new file To made only where no name stands,
+// for a move between two file systems; From goes once the copy is whole.
+bool copyWithoutReplacing(const TAt& From, const TAt& To, int& Error)
+{
+    const int in = ::openat(From.Dir, From.Name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) {
+        Error = errno;
+        return false;
+    }
+    struct stat st {};
+    ::fstat(in, &st);
+    const int out = ::openat(To.Dir, To.Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             st.st_mode & 0777);
+    if (out < 0) {
+        Error = errno;
+        ::close(in);
+        return false;
+    }
+    bool copied = true;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        // No copy in the kernel between these file systems: by reads and writes.
+        char buffer[1 << 16];
+        ssize_t got = 0;
+        while (copied && ((got = ::read(in, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)))
+            for (ssize_t done = 0; got > 0 && done < got;) {
+                const ssize_t put = ::write(out, buffer + done, size_t(got - done));
+                if (put < 0 && errno != EINTR) {
+                    copied = false;
+                    break;
+                }
+                done += put > 0 ? put : 0;
+            }
+        copied = copied && got == 0;
+        break;
+    }
+    if (copied && ::fsync(out) != 0)
+        copied = false;
+    if (!copied)
+        Error = errno != 0 ? errno : EIO;
+    ::close(out);
+    ::close(in);
+    if (!copied) {
+        ::unlinkat(To.Dir, To.Name.constData(), 0);
+        return false;
+    }
+    ::unlinkat(From.Dir, From.Name.constData(), 0);
+    return true;
+}
+
+bool moveWithoutReplacing(const TAt& From, const TAt& To, int& Error, TNoReplaceWay First)
+{
+    const char* from = From.Name.constData();
+    const char* to = To.Name.constData();
+    Error = 0;
+    if (First == TNoReplaceWay::Rename) {
+        if (::renameat2(From.Dir, from, To.Dir, to, RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EXDEV)
+            return copyWithoutReplacing(From, To, Error);
+        if (!unsupported(errno)) {
+            Error = errno;
+            return false;
+        }
+    }
+    if (First != TNoReplaceWay::Placeholder) {
+        // A link is made only where no name stands; the first name then goes.
+        if (::linkat(From.Dir, from, To.Dir, to, 0) == 0) {
+            ::unlinkat(From.Dir, from, 0);
+            return true;
+        }
+        if (errno == EXDEV)
+            return copyWithoutReplacing(From, To, Error);
+        if (!unsupported(errno) && errno != EPERM) {
+            Error = errno;
+            return false;
+        }
+    }
+    // A file system without either (some network and foreign ones): the
+    // name is taken by a file made only where none stands, which the rename
+    // then replaces; the rename follows at once.
+    const int fd = ::openat(To.Dir, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Error = errno;
+        return false;
+    }
+    struct stat made {};
+    ::fstat(fd, &made);
+    ::close(fd);
+    if (::renameat(From.Dir, from, To.Dir, to) == 0)
+        return true;
+    Error = errno;
+    // Only the empty file made here goes.
+    struct stat now {};
+    if (::fstatat(To.Dir, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == made.st_dev &&
+        now.st_ino == made.st_ino)
+        ::unlinkat(To.Dir, to, 0);
+    if (Error == EXDEV)
+        return copyWithoutReplacing(From, To, Error);
     return false;
+}
+
+// PlaceOutput's rule with the names relative to open folders: Target in
+// the written file's folder, the numbered names in NamesDir.
+String placeAt(const TAt& Written, const TAt& Target, int NamesDir, const std::function<QByteArray(const String&)>& InNames,
+               const TOutputPlacement& Placement, const std::function<bool(const String&)>& Taken, int& Error,
+               bool& Swapped)
+{
+    Swapped = false;
+    if (moveWithoutReplacing(Written, Target, Error, TNoReplaceWay::Rename))
+        return String::fromUtf8(Target.Name);
+    if (Error != EEXIST || !Placement.NumberedName)
+        return String();
+    if (Placement.Replaceable) {
+        const TReplaced replaced = replaceIfStill(Written, Target, *Placement.Replaceable);
+        if (replaced == TReplaced::Yes) {
+            Error = 0;
+            return String::fromUtf8(Target.Name);
+        }
+        if (replaced == TReplaced::Swapped) {
+            // The output stands at the name, the file that took it meanwhile
+            // at the output's: neither is moved again, and the caller says so.
+            Swapped = true;
+            Error = EEXIST;
+            return String();
+        }
+    }
+    // A bound only a rule that gives the same name again would reach.
+    for (int n = 1; n <= 1000000; ++n) {
+        const String name = Placement.NumberedName(n);
+        if (Taken && Taken(name))
+            continue;
+        if (moveWithoutReplacing(Written, TAt{NamesDir, InNames(name)}, Error, TNoReplaceWay::Rename))
+            return name;
+        if (Error != EEXIST)
+            return String();
+    }
+    return String();
 }
 
 }  // namespace
@@ -62,68 +236,193 @@ std::optional<TOutputMark> TOutputMark::Of(const String& FileName)
 
 bool MoveWithoutReplacing(const String& From, const String& To, int& Error, TNoReplaceWay First)
 {
-    const QByteArray from = Utf8FileName(From), to = Utf8FileName(To);
-    Error = 0;
-    if (First == TNoReplaceWay::Rename) {
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-            return true;
-        if (!unsupported(errno)) {
-            Error = errno;
-            return false;
-        }
-    }
-    if (First != TNoReplaceWay::Placeholder) {
-        // A link is made only where no name stands; the first name then goes.
-        if (::link(from.constData(), to.constData()) == 0) {
-            ::unlink(from.constData());
-            return true;
-        }
-        if (!unsupported(errno) && errno != EPERM) {
-            Error = errno;
-            return false;
-        }
-    }
-    // A file system without either (some network and foreign ones): the
-    // name is taken by a file made only where none stands, which the rename
-    // then replaces; the rename follows at once.
-    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Error = errno;
-        return false;
-    }
-    struct stat made {};
-    ::fstat(fd, &made);
-    ::close(fd);
-    if (::rename(from.constData(), to.constData()) == 0)
-        return true;
-    Error = errno;
-    // Only the empty file made here goes.
-    struct stat now {};
-    if (::lstat(to.constData(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
-        ::unlink(to.constData());
-    return false;
+    return moveWithoutReplacing(TAt{AT_FDCWD, Utf8FileName(From)}, TAt{AT_FDCWD, Utf8FileName(To)}, Error, First);
 }
 
 String PlaceOutput(const String& Written, const String& Target, const TOutputPlacement& Placement,
                    const std::function<bool(const String&)>& Taken, int& Error)
 {
-    if (MoveWithoutReplacing(Written, Target, Error))
-        return Target;
-    if (Error != EEXIST || !Placement.NumberedName)
+    bool swapped = false;
+    const String placed = placeAt(TAt{AT_FDCWD, Utf8FileName(Written)}, TAt{AT_FDCWD, Utf8FileName(Target)}, AT_FDCWD,
+                                  [](const String& name) { return Utf8FileName(name); }, Placement, Taken, Error,
+                                  swapped);
+    return placed;
+}
+
+// ---- TUnfinishedOutput ----
+
+namespace {
+
+// The program's mark on its unfinished outputs.
+constexpr const char* markName = "user.vorlane.unfinished-output";
+constexpr char markValue[] = "vorlane";
+
+int openFolder(const String& Path)
+{
+    return ::open(Utf8FileName(Path.isEmpty() ? String(QLatin1String(".")) : Path).constData(),
+                  O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+QByteArray baseName(const String& Path)
+{
+    return Utf8FileName(QFileInfo(Path).fileName());
+}
+
+int lockFile(int Fd, int Operation)
+{
+    int result;
+    while ((result = ::flock(Fd, Operation)) != 0 && errno == EINTR) {
+    }
+    return result;
+}
+
+}  // namespace
+
+TUnfinishedOutput::~TUnfinishedOutput()
+{
+    // The lock goes with the descriptor.
+    for (const int fd : {FFd, FFolder, FAskedFolder})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+std::unique_ptr<TUnfinishedOutput> TUnfinishedOutput::Make(const String& Asked, const String& Target,
+                                                           const std::function<String()>& PartName, int& Error)
+{
+    std::unique_ptr<TUnfinishedOutput> part(new TUnfinishedOutput);
+    part->FAsked = Asked;
+    part->FTargetPath = Target;
+    part->FTarget = baseName(Target);
+    const String folder = QFileInfo(Target).path(), askedFolder = QFileInfo(Asked).path();
+    part->FFolder = openFolder(folder);
+    part->FAskedFolder = askedFolder == folder ? ::fcntl(part->FFolder, F_DUPFD_CLOEXEC, 0) : openFolder(askedFolder);
+    if (part->FFolder < 0 || part->FAskedFolder < 0) {
+        Error = errno;
+        return nullptr;
+    }
+    part->FFolderPath = folderNow(part->FFolder);
+    part->FAskedFolderPath = folderNow(part->FAskedFolder);
+    for (int tries = 0; part->FFd < 0; ++tries) {
+        part->FName = PartName();
+        part->FPart = baseName(part->FName);
+        part->FFd = ::openat(part->FFolder, part->FPart.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             0666);
+        if (part->FFd < 0 && (errno != EEXIST || tries >= 100)) {
+            Error = errno;
+            return nullptr;
+        }
+    }
+    // Locked before it is marked: a clean-up that finds the mark finds the
+    // lock too. A file system without extended attributes leaves the part
+    // unmarked, which no clean-up then takes for its own.
+    lockFile(part->FFd, LOCK_EX);
+    ::fsetxattr(part->FFd, markName, markValue, sizeof markValue - 1, 0);
+    Error = 0;
+    return part;
+}
+
+bool TUnfinishedOutput::Marked(int Fd)
+{
+    char value[sizeof markValue] = {};
+    const ssize_t size = ::fgetxattr(Fd, markName, value, sizeof value);
+    return size == ssize_t(sizeof markValue - 1) && std::memcmp(value, markValue, size_t(size)) == 0;
+}
+
+String TUnfinishedOutput::WritePath() const
+{
+    return QStringLiteral("/proc/self/fd/") + String::number(FFd);
+}
+
+int64_t TUnfinishedOutput::Size() const
+{
+    struct stat st {};
+    return ::fstat(FFd, &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+String TUnfinishedOutput::folderNow(int Fd)
+{
+    char buffer[PATH_MAX + 1];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(Fd);
+    const ssize_t size = ::readlink(link.constData(), buffer, PATH_MAX);
+    if (size <= 0)
         return String();
-    if (Placement.Replaceable && replaceIfStill(Written, Target, *Placement.Replaceable)) {
-        Error = 0;
-        return Target;
+    const String path = String::fromUtf8(buffer, size);
+    // A removed folder is named with this word after its last name.
+    struct stat st {};
+    if (::fstat(Fd, &st) != 0 || st.st_nlink == 0 || path.endsWith(QLatin1String(" (deleted)")))
+        return String();
+    return path;
+}
+
+bool TUnfinishedOutput::stillAt(int Dir, const QByteArray& Name) const
+{
+    struct stat mine {}, there {};
+    return ::fstat(FFd, &mine) == 0 && ::fstatat(Dir, Name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+}
+
+void TUnfinishedOutput::Remove()
+{
+    if (stillAt(FFolder, FPart))
+        ::unlinkat(FFolder, FPart.constData(), 0);
+}
+
+TUnfinishedOutput::TPlaced TUnfinishedOutput::Place(const TOutputPlacement& Placement,
+                                                    const std::function<bool(const String&)>& Taken, int& Error)
+{
+    TPlaced placed;
+    const String folder = folderNow(FFolder), askedFolder = folderNow(FAskedFolder);
+    if (folder.isEmpty() || askedFolder.isEmpty()) {
+        placed.FolderGone = true;
+        Error = ENOENT;
+        return placed;
     }
-    // A bound only a rule that gives the same name again would reach.
-    for (int n = 1; n <= 1000000; ++n) {
-        const String name = Placement.NumberedName(n);
-        if (Taken && Taken(name))
-            continue;
-        if (MoveWithoutReplacing(Written, name, Error))
-            return name;
-        if (Error != EEXIST)
-            return String();
+    bool swapped = false;
+    // The output is no part any more: its mark goes before it takes its name.
+    ::fremovexattr(FFd, markName);
+    String name;
+    if (Placement.NumberedName) {
+        name = placeAt(TAt{FFolder, FPart}, TAt{FFolder, FTarget}, FAskedFolder,
+                       [](const String& numbered) { return baseName(numbered); }, Placement, Taken, Error, swapped);
+    } else if (Taken && Taken(FTargetPath)) {
+        // Replacing is for what stood at the name, never another output of
+        // the run, whatever name or link leads to it.
+        Error = EEXIST;
+    } else if (::renameat(FFolder, FPart.constData(), FFolder, FTarget.constData()) == 0) {
+        name = String::fromUtf8(FTarget);
+    } else {
+        Error = errno;
     }
-    return String();
+    if (name.isEmpty()) {
+        placed.Swapped = swapped;
+        if (swapped)
+            placed.Name = folder + u'/' + String::fromUtf8(FPart);
+        else if (stillAt(FFolder, FPart))
+            ::fsetxattr(FFd, markName, markValue, sizeof markValue - 1, 0);
+        return placed;
+    }
+    // Numbered names are the asked folder's; the target is in the part's.
+    const bool atTarget = name == String::fromUtf8(FTarget);
+    const String nowIn = atTarget ? folder : askedFolder;
+    const String asMade = atTarget ? FFolderPath : FAskedFolderPath;
+    const String file = atTarget ? FTargetPath : name;
+    placed.Name = nowIn == asMade ? file : nowIn + u'/' + QFileInfo(file).fileName();
+    // The file as it was put there: the part itself, or (moved between
+    // file systems) its copy, looked at at once.
+    const int placedIn = atTarget ? FFolder : FAskedFolder;
+    const QByteArray placedName = atTarget ? FTarget : baseName(name);
+    struct stat st {};
+    if (stillAt(placedIn, placedName) && ::fstat(FFd, &st) == 0)
+        placed.Mark = TOutputMark{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                                  nanoseconds(st.st_ctim), nanoseconds(st.st_mtim)};
+    else
+        placed.Mark = markAt(placedIn, placedName);
+    if (!atTarget)
+        placed.Moves.push_back(TOutputMove{FAsked, placed.Name, TOutputMoveKind::NameTaken});
+    else if (nowIn != asMade)
+        placed.Moves.push_back(TOutputMove{FAsked, placed.Name, TOutputMoveKind::FolderMoved});
+    else if (FTargetPath != FAsked)
+        placed.Moves.push_back(TOutputMove{FAsked, FTargetPath, TOutputMoveKind::ThroughLink});
+    Error = 0;
+    return placed;
 }

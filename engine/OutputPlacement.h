@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/rtl/String.h"
 
@@ -35,11 +37,17 @@ struct TOutputPlacement {
     std::optional<TOutputMark> Replaceable;
 };
 
-// An output that a file at its name kept from it: the name asked for and
-// the name written.
+// Why an output is not where its name says: a file at its name kept it
+// from there, its folder was moved or renamed while it was written, or the
+// name is a link the output was written through.
+enum class TOutputMoveKind { NameTaken, FolderMoved, ThroughLink };
+
+// An output that is not at the name asked for: the name asked for and the
+// name written (for a link written through, the file it leads to).
 struct TOutputMove {
     String Asked;
     String Written;
+    TOutputMoveKind Kind = TOutputMoveKind::NameTaken;
     bool operator==(const TOutputMove&) const = default;
 };
 
@@ -62,3 +70,69 @@ bool MoveWithoutReplacing(const String& From, const String& To, int& Error,
 // code when it could not be put anywhere (Written is then left where it was).
 String PlaceOutput(const String& Written, const String& Target, const TOutputPlacement& Placement,
                    const std::function<bool(const String&)>& Taken, int& Error);
+
+// An output being written: a hidden file beside the name it is to take, made
+// in the folder opened as it was made, so that it keeps to that folder
+// whatever the folder is called later. It carries the program's mark (an
+// extended attribute) and holds a lock while it lives, by which a later
+// clean-up tells an unfinished output of this program that nobody writes
+// any more from anything else of the same name.
+class TUnfinishedOutput {
+public:
+    ~TUnfinishedOutput();
+    TUnfinishedOutput(const TUnfinishedOutput&) = delete;
+    TUnfinishedOutput& operator=(const TUnfinishedOutput&) = delete;
+
+    // Makes the part for the output asked as Asked, whose kept file goes to
+    // Target (Asked, or the file its link leads to), under the first of
+    // PartName's names at which nothing stands. Null with the system's
+    // error code when it cannot be made.
+    static std::unique_ptr<TUnfinishedOutput> Make(const String& Asked, const String& Target,
+                                                   const std::function<String()>& PartName, int& Error);
+
+    // The name by which the part is opened for writing: its descriptor's,
+    // which reaches it wherever its folder went.
+    String WritePath() const;
+    // The part's name as it was made.
+    const String& Name() const { return FName; }
+    // Its size now; -1 when it cannot be told.
+    int64_t Size() const;
+
+    // Where Place put the output.
+    struct TPlaced {
+        String Name;  // the file's name now (empty when it was not placed)
+        std::optional<TOutputMark> Mark;  // the file as it was put there
+        std::vector<TOutputMove> Moves;   // how it differs from the name asked
+        bool FolderGone = false;          // the folder was removed meanwhile
+        // The output took its name in one step with a file put there
+        // meanwhile, and that file could not be put back: it is at Name,
+        // the output at the target.
+        bool Swapped = false;
+    };
+    // Puts the part at its target, by Placement's rule (see PlaceOutput):
+    // in the folder it was made in, whatever that folder is called now.
+    // Without a rule for numbers it replaces what stands at the target,
+    // unless that is a name Taken by another output of the run.
+    TPlaced Place(const TOutputPlacement& Placement, const std::function<bool(const String&)>& Taken, int& Error);
+    // Removes the part, while its name still holds it.
+    void Remove();
+
+    // Whether the open file Fd bears the program's mark of an unfinished output.
+    static bool Marked(int Fd);
+
+private:
+    TUnfinishedOutput() = default;
+    // The folder's path now; empty when it was removed.
+    static String folderNow(int Fd);
+    bool stillAt(int Dir, const QByteArray& Name) const;
+    int FFd = -1;            // the part, locked
+    int FFolder = -1;        // the folder the part and its target are in
+    int FAskedFolder = -1;   // the folder of the name asked for
+    String FName;            // the part's path as made
+    QByteArray FPart;        // its name in FFolder
+    QByteArray FTarget;      // the target's name in FFolder
+    String FAsked;           // the name asked for
+    String FTargetPath;      // the target's path as made
+    String FFolderPath;      // FFolder's path as made (canonical)
+    String FAskedFolderPath; // FAskedFolder's, as made (canonical)
+};

@@ -31,6 +31,11 @@
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
+#include <thread>
+#include <atomic>
+#include <unistd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 
 #include "app/OptionsU.h"
 #include "app/ProgramAddresses.h"
@@ -421,44 +426,127 @@ TEST_F(JobListWindow, ATruncatedInputsRowShowsTheTimeConverted)
 }
 
 // The hidden partial files a killed run left in the output folder go at the
-// next run into it, unless another instance is running into that folder;
-// nothing else there is touched.
-TEST_F(JobListWindow, PartialFilesOfAKilledRunGoAtTheNextRunIntoTheFolder)
+// next run into it; nothing else there is touched: not the user's files of
+// names like theirs, byte for byte, nor the part another window of the
+// program is writing into that folder, which that window then keeps whole.
+TEST_F(JobListWindow, OnlyUnfinishedOutputsNobodyWritesGoAtTheNextRunIntoTheFolder)
 {
     const QDir out(main->edtOutPath->Text());
-    ASSERT_TRUE(out.exists()) << main->edtOutPath->Text().toStdString();
-    const QStringList stale{QStringLiteral(".clip0.part-1a2b3c.mpg"), QStringLiteral(".old film.part-ffffffff.m2v")};
-    const QStringList kept{QStringLiteral("clip.part-12.mpg"), QStringLiteral(".other.part-xyz.mpg"),
-                           QStringLiteral(".notes.txt"), QStringLiteral(".clip.part-12.mpg.keep")};
-    const auto present = [&](const QString& name) { return QFileInfo::exists(out.filePath(name)); };
-    const auto convertOne = [&] {
-        addVideos(clips(1), pressOk);
-        click(main->bStart);
-        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
-        settle();
-        EXPECT_EQ(cell(0, 9), QStringLiteral("2"));
-        click(main->bRemoveAll);
-    };
-    {
-        // Another instance running into the folder holds it (and its own
-        // claim found nothing to remove yet).
-        const auto other = TOutputFolderClaim::Claim(out.absolutePath());
-        ASSERT_NE(other, nullptr);
-        for (const QString& name : stale + kept) {
-            QFile f(out.filePath(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("partial");
-        }
-        convertOne();
-        for (const QString& name : stale)
-            EXPECT_TRUE(present(name)) << name.toStdString();
+    ASSERT_TRUE(QDir().mkpath(out.path())) << main->edtOutPath->Text().toStdString();
+    // Parts as a killed run of the program leaves them: marked, no longer written.
+    const QStringList stale{QStringLiteral("clip0.mpg"), QStringLiteral("old film.m2v")};
+    QStringList staleParts;
+    for (const QString& name : stale) {
+        int error = 0;
+        const auto part = TUnfinishedOutput::Make(out.filePath(name), out.filePath(name), [&] {
+            return out.filePath(QStringLiteral(".%1.part-%2.%3")
+                                    .arg(QFileInfo(name).completeBaseName())
+                                    .arg(staleParts.size() + 0x1a2b)
+                                    .arg(QFileInfo(name).suffix()));
+        }, error);
+        ASSERT_NE(part, nullptr) << error;
+        QFile f(part->WritePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("partial");
+        staleParts << QFileInfo(part->Name()).fileName();
     }
-    convertOne();
-    for (const QString& name : stale)
-        EXPECT_FALSE(present(name)) << name.toStdString();
-    for (const QString& name : kept)
-        EXPECT_TRUE(present(name)) << name.toStdString();
-    EXPECT_EQ(log().filter(QStringLiteral("Unfinished outputs of an earlier run were removed")).size(), 1);
+    // The user's own, of names of the same kind.
+    const QStringList users{QStringLiteral(".draft.part-2.txt"), QStringLiteral(".old.part-abc.mpg"),
+                            QStringLiteral("clip.part-12.mpg"), QStringLiteral(".notes.txt")};
+    for (const QString& name : users) {
+        QFile f(out.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's " + name.toUtf8());
+    }
+    // Another window converting into the folder: its part, written as the
+    // engine writes it, while this window converts.
+    const QString others = out.filePath(QStringLiteral("others.mpg"));
+    int error = 0;
+    auto writing = TUnfinishedOutput::Make(others, others, [&] { return out.filePath(QStringLiteral(".others.part-77.mpg")); },
+                                           error);
+    ASSERT_NE(writing, nullptr) << error;
+    QFile other(writing->WritePath());
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("the other window's output, ");
+
+    addVideos(clips(1), pressOk);
+    click(main->bStart);
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    EXPECT_EQ(cell(0, 9), QStringLiteral("2"));
+    for (const QString& name : staleParts)
+        EXPECT_FALSE(QFileInfo::exists(out.filePath(name))) << name.toStdString();
+    for (const QString& name : users) {
+        QFile f(out.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(f.readAll(), "the user's " + name.toUtf8());
+    }
+    EXPECT_EQ(log().filter(QStringLiteral("Unfinished outputs of an earlier run were removed")).join(u'\n').toStdString(),
+              QStringLiteral("Unfinished outputs of an earlier run were removed from %1: %2")
+                  .arg(out.absolutePath(), staleParts.join(QStringLiteral(", ")))
+                  .toStdString());
+    // The other window's output goes on and is kept whole.
+    other.write("whole");
+    other.close();
+    const TUnfinishedOutput::TPlaced placed = writing->Place(TOutputPlacement{}, {}, error);
+    EXPECT_EQ(placed.Name.toStdString(), others.toStdString());
+    QFile kept(others);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the other window's output, whole");
+    EXPECT_EQ(out.entryList({QStringLiteral(".*.part-*")}, QDir::Files | QDir::Hidden).join(u' ').toStdString(),
+              ".draft.part-2.txt .old.part-abc.mpg");
+}
+
+// With Overwrite Files on, two jobs of one run never write the same file:
+// not where a link at the second's name leads to the first's output. A link
+// at a job's name that leads elsewhere is written through, and the log says
+// to which file.
+TEST_F(JobListWindow, TwoJobsNeverWriteOneFileWhateverLinksLeadToIt)
+{
+    main->OverwriteFiles = true;
+    QStringList inputs = clips(1);
+    QDir().mkpath(FHome.path() + QStringLiteral("/other"));
+    inputs << FHome.path() + QStringLiteral("/other/clip0.avi");
+    ASSERT_TRUE(QFile::copy(inputs.first(), inputs.last()));
+    const QDir out(main->edtOutPath->Text());
+    ASSERT_TRUE(QDir().mkpath(out.path()));
+    const QString elsewhere = FHome.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    // Both lead nowhere yet.
+    ASSERT_TRUE(QFile::link(QStringLiteral("clip0.mpg"), out.filePath(QStringLiteral("clip0_(1).mpg"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../elsewhere/film.mpg"), out.filePath(QStringLiteral("clip0_(2).mpg"))));
+    addVideos(inputs, pressOk);
+    click(main->bStart);
+    ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+    settle();
+    ASSERT_EQ(main->JobCount(), 2) << log().join(u'\n').toStdString();
+    const QString first = out.filePath(QStringLiteral("clip0.mpg"));
+    const QString film = QDir(elsewhere).filePath(QStringLiteral("film.mpg"));
+    EXPECT_EQ(main->Jobs(0)->OutputFileName.toStdString(), first.toStdString());
+    EXPECT_EQ(main->Jobs(1)->OutputFileName.toStdString(), film.toStdString());
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(cell(r, 9), QStringLiteral("2")) << r;
+        const QFileInfo output(main->Jobs(r)->OutputFileName);
+        EXPECT_TRUE(output.isFile() && !output.isSymLink()) << r;
+    }
+    struct stat a {}, b {};
+    ASSERT_EQ(::stat(QFile::encodeName(first).constData(), &a), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(film).constData(), &b), 0);
+    EXPECT_FALSE(a.st_dev == b.st_dev && a.st_ino == b.st_ino);
+    EXPECT_EQ(QFileInfo(out.filePath(QStringLiteral("clip0_(1).mpg"))).symLinkTarget(), first);
+    EXPECT_EQ(log().filter(QStringLiteral("through the link")).join(u'\n').toStdString(),
+              QStringLiteral("The output was written through the link %1 to %2.")
+                  .arg(out.filePath(QStringLiteral("clip0_(2).mpg")), film)
+                  .toStdString());
+    // Both whole, each with its own picture of the 3 s clip.
+    for (const QString& file : {first, film}) {
+        QProcess p;
+        p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), file});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_NEAR(QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble(), 3.0, 0.5) << file.toStdString();
+    }
 }
 
 // ---- under X ------------------------------------------------------------------------------
@@ -1507,7 +1595,10 @@ TEST_F(JobListX11, AFileTheUserSavesDuringTheRunIsNeverReplaced)
         bool Stop;           // that run is stopped
         const char* Written[2];  // each job's output afterwards
         const char* Files;       // the output folder afterwards
+        bool Folder = false;     // a folder is made at the name, not a file saved
     } cases[] = {
+        {"a folder made at a waiting job's name", false, "long0_(1).mpg", false, {"long0.mpg", "long0_(2).mpg"},
+         "long0.mpg long0_(2).mpg", true},
         {"a waiting job's name", false, "long0_(1).mpg", false, {"long0.mpg", "long0_(2).mpg"},
          "long0.mpg long0_(1).mpg long0_(2).mpg"},
         {"the running job's name", false, "long0.mpg", false, {"long0_(2).mpg", "long0_(1).mpg"},
@@ -1520,6 +1611,8 @@ TEST_F(JobListX11, AFileTheUserSavesDuringTheRunIsNeverReplaced)
     const auto run = [&](const Case& c) {
         for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
             QFile::remove(folder.filePath(name));
+        for (const QString& name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(folder.filePath(name)).removeRecursively();
         addVideos(inputs, clickOk);
         if (c.StoppedBefore) {
             ASSERT_NO_FATAL_FAILURE(convertAndStopOnItsWay());
@@ -1537,13 +1630,22 @@ TEST_F(JobListX11, AFileTheUserSavesDuringTheRunIsNeverReplaced)
         ASSERT_EQ(main->Jobs(0)->OutputFileName.toStdString(), folder.filePath(QStringLiteral("long0.mpg")).toStdString());
         ASSERT_EQ(main->Jobs(1)->OutputFileName.toStdString(),
                   folder.filePath(QStringLiteral("long0_(1).mpg")).toStdString());
-        ASSERT_NO_FATAL_FAILURE(saveAsProgramsDo(saved, usersOwn));
+        if (c.Folder) {
+            ASSERT_TRUE(QDir().mkdir(saved));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(saveAsProgramsDo(saved, usersOwn));
+        }
         ASSERT_TRUE(clickAt(buttonPoint(c.Stop ? main->bStop : main->bResume)));
         ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
         settle();
         ASSERT_EQ(main->JobCount(), 2) << log().join(u'\n').toStdString();
 
-        EXPECT_EQ(contents(saved), usersOwn);
+        if (c.Folder) {
+            EXPECT_TRUE(QFileInfo(saved).isDir());
+            EXPECT_TRUE(QDir(saved).isEmpty());
+        } else {
+            EXPECT_EQ(contents(saved), usersOwn);
+        }
         // The job whose name the user took.
         const int moved = QString::fromLatin1(c.Saved) == QStringLiteral("long0.mpg") ? 0 : 1;
         for (int r = 0; r < 2; ++r)
@@ -1573,6 +1675,187 @@ TEST_F(JobListX11, AFileTheUserSavesDuringTheRunIsNeverReplaced)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         run(c);
+        ASSERT_NO_FATAL_FAILURE(stopAndRemoveAll());
+    }
+}
+
+// A job keeps to the folder it started in: the folder renamed while the job
+// converts receives the whole output under its final name, and the log
+// says where it is; the folder removed meanwhile fails the job in words,
+// and no row says done.
+TEST_F(JobListX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
+{
+    const QString chosen = QDir(main->edtOutPath->Text()).absolutePath();
+    const QString renamed = chosen + QStringLiteral(".old");
+    const QStringList inputs = longClips(1);
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "renamed");
+        QDir(renamed).removeRecursively();
+        QDir(chosen).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(chosen));
+        addVideos(inputs, clickOk);
+        const qsizetype logged = log().size();
+        main->ThreadCount = 1;
+        ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+        ASSERT_TRUE(pumpUntil([this] { return cell(0, 7).toInt() > 0 || !main->Converting(); }));
+        ASSERT_TRUE(clickAt(buttonPoint(main->bPause)));
+        ASSERT_TRUE(main->Converting()) << "the job ended before the pause";
+        const QString asked = main->Jobs(0)->OutputFileName;
+        ASSERT_EQ(asked.toStdString(), QDir(chosen).filePath(QStringLiteral("long0.mpg")).toStdString());
+        if (removed)
+            ASSERT_TRUE(QDir(chosen).removeRecursively());
+        else
+            ASSERT_TRUE(QDir().rename(chosen, renamed));
+        ASSERT_TRUE(clickAt(buttonPoint(main->bResume)));
+        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+        settle();
+        const QStringList lines = log().mid(logged);
+        if (removed) {
+            // A failed job leaves the list with its reason.
+            EXPECT_EQ(main->JobCount(), 0);
+            EXPECT_EQ(lines.filter(QStringLiteral("was removed during the conversion")).size(), 2)
+                << lines.join(u'\n').toStdString();
+            EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^ERROR: The folder of .+long0.mpg"))).size(), 1)
+                << lines.join(u'\n').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(chosen));
+        } else {
+            ASSERT_EQ(main->JobCount(), 1) << lines.join(u'\n').toStdString();
+            EXPECT_EQ(cell(0, 9), String::number(StatusConverted));
+            const QString output = QDir(renamed).filePath(QStringLiteral("long0.mpg"));
+            EXPECT_EQ(main->Jobs(0)->OutputFileName.toStdString(), output.toStdString());
+            EXPECT_EQ(lines.filter(QStringLiteral("was moved or renamed")).join(u'\n').toStdString(),
+                      QStringLiteral("The output folder of %1 was moved or renamed during the conversion; the output is %2.")
+                          .arg(asked, output)
+                          .toStdString());
+            EXPECT_EQ(QDir(renamed).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString(),
+                      "long0.mpg");
+            EXPECT_NEAR(probed(output, QStringLiteral("format=duration")).toDouble(), 40.0, 0.5);
+        }
+        ASSERT_NO_FATAL_FAILURE(stopAndRemoveAll());
+    }
+}
+
+// The output a stop puts at its job's name is known for the job's own as
+// it was put there: a file the user saves at that name the instant after is
+// the user's, kept byte for byte when Convert converts the job again, which
+// then writes the next numbered name.
+TEST_F(JobListX11, AFileSavedAtAStoppedJobsNameTheInstantAfterIsKept)
+{
+    main->OverwriteFiles = false;
+    addVideos(longClips(1), clickOk);
+    const QDir folder(main->edtOutPath->Text());
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    const QString name = folder.filePath(QStringLiteral("long0.mpg"));
+    const QByteArray usersOwn("the user's film, saved as the stop came");
+    // Watches the folder from before the stop and saves at the name as soon
+    // as the stopped output appears there.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder.path()).constData(), IN_MOVED_TO | IN_CREATE), 0);
+    std::atomic<bool> saved{false}, quit{false};
+    std::thread saver([&] {
+        alignas(inotify_event) char buffer[4096];
+        while (!saved.load() && !quit.load()) {
+            const ssize_t got = ::read(watch, buffer, sizeof buffer);
+            if (got <= 0)
+                return;
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && QString::fromUtf8(event->name) == QStringLiteral("long0.mpg") && !saved.load()) {
+                    QSaveFile file(name);
+                    if (file.open(QIODevice::WriteOnly)) {
+                        file.write(usersOwn);
+                        file.commit();
+                    }
+                    saved.store(true);
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+    });
+    convertAndStopOnItsWay();
+    const bool seen = xpointer::WaitFor([&] { return saved.load(); });
+    if (!seen) {
+        // The thread's read ends only when an event comes.
+        quit.store(true);
+        QFile poke(folder.filePath(QStringLiteral("long0.mpg.poke")));
+        poke.open(QIODevice::WriteOnly);
+    }
+    saver.join();
+    ::close(watch);
+    ASSERT_TRUE(seen);
+    QFile::remove(folder.filePath(QStringLiteral("long0.mpg.poke")));
+    ASSERT_EQ(main->Jobs(0)->State, 1);
+    convertAll();
+    ASSERT_EQ(main->JobCount(), 1) << log().join(u'\n').toStdString();
+    EXPECT_EQ(contents(name), usersOwn);
+    const QString output = folder.filePath(QStringLiteral("long0_(1).mpg"));
+    EXPECT_EQ(main->Jobs(0)->OutputFileName.toStdString(), output.toStdString());
+    EXPECT_EQ(cell(0, 9), String::number(StatusConverted));
+    EXPECT_NEAR(probed(output, QStringLiteral("format=duration")).toDouble(), 40.0, 0.5);
+}
+
+// With Overwrite Files off, a link that led nowhere at a job's name when
+// Convert was clicked is followed; a file the user saves where it leads
+// during the run is kept, and the job is numbered beside the link, also
+// where the link leads into another file system. The log says what stood
+// at the name, and since when.
+TEST_F(JobListX11, ALinkAtTheNameBeforeTheRunIsToldOfAsSuch)
+{
+    main->OverwriteFiles = false;
+    const QDir folder(main->edtOutPath->Text());
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    const QStringList inputs = longClips(1);
+    QTemporaryDir shared(QStringLiteral("/dev/shm/vorlane-test-XXXXXX"));
+    struct Case {
+        const char* Name;
+        QString Where;  // the folder the link leads into
+    } cases[] = {
+        {"a link into the home", FHome.path() + QStringLiteral("/elsewhere")},
+        {"a link into another file system", shared.isValid() ? shared.path() : QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Where.isEmpty())
+            continue;
+        struct stat home {}, where {};
+        ASSERT_TRUE(QDir().mkpath(c.Where));
+        ::stat(QFile::encodeName(FHome.path()).constData(), &home);
+        ::stat(QFile::encodeName(c.Where).constData(), &where);
+        if (QString::fromLatin1(c.Name).contains(QStringLiteral("another")) && home.st_dev == where.st_dev)
+            continue;
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(folder.filePath(name));
+        const QString link = folder.filePath(QStringLiteral("long0.mpg"));
+        const QString target = QDir(c.Where).filePath(QStringLiteral("film.mpg"));
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::link(target, link));
+        addVideos(inputs, clickOk);
+        const qsizetype logged = log().size();
+        main->ThreadCount = 1;
+        ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
+        ASSERT_TRUE(pumpUntil([this] { return cell(0, 7).toInt() > 0 || !main->Converting(); }));
+        ASSERT_TRUE(clickAt(buttonPoint(main->bPause)));
+        ASSERT_TRUE(main->Converting()) << "the job ended before the pause";
+        const QByteArray usersOwn("the user's film, saved where the link leads");
+        ASSERT_NO_FATAL_FAILURE(saveAsProgramsDo(target, usersOwn));
+        ASSERT_TRUE(clickAt(buttonPoint(main->bResume)));
+        ASSERT_TRUE(pumpUntil([this] { return !main->Converting(); }));
+        settle();
+        ASSERT_EQ(main->JobCount(), 1) << log().join(u'\n').toStdString();
+        EXPECT_EQ(contents(target), usersOwn);
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+        const QString output = folder.filePath(QStringLiteral("long0_(1).mpg"));
+        EXPECT_EQ(main->Jobs(0)->OutputFileName.toStdString(), output.toStdString());
+        EXPECT_EQ(cell(0, 9), String::number(StatusConverted));
+        EXPECT_EQ(log().mid(logged).filter(QStringLiteral(" instead.")).join(u'\n').toStdString(),
+                  QStringLiteral("%1 was a link to %2 when the conversion started and is kept; the job wrote %3 instead.")
+                      .arg(link, target, output)
+                      .toStdString());
+        EXPECT_NEAR(probed(output, QStringLiteral("format=duration")).toDouble(), 40.0, 0.5);
+        // Nothing of the conversion is left where the link leads.
+        EXPECT_EQ(QDir(c.Where).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(), "film.mpg");
+        QFile::remove(link);
         ASSERT_NO_FATAL_FAILURE(stopAndRemoveAll());
     }
 }
