@@ -327,8 +327,15 @@ bool windowManagerSupports(xcb_connection_t* C, xcb_window_t Root, xcb_atom_t At
 // window's children, so that a later one finds and drops it.
 constexpr char answerWaitName[] = "window-manager-answer-wait";
 
-// Waits, as a child of the window's widget, for the window manager's answer
-// (the frame extents it sets on the window) and then runs what waited on it.
+// The longest a wait for the window manager's word lasts: most managers
+// never answer the question for a window already mapped (openbox,
+// metacity, fluxbox, icewm), and one that does not resize the window
+// either has done what it does about the change long before.
+constexpr int answerBoundMs = 1000;
+
+// Waits, as a child of the window's widget, for the window manager's word on
+// the window (the frame extents it sets on it, or a new place or size it
+// gives it), at most answerBoundMs, and then runs what waited on it.
 class TAnswerWait : public QObject, public QAbstractNativeEventFilter {
 public:
     TAnswerWait(QWidget* Window, quint32 Id, quint32 Answer, std::function<void()> Then)
@@ -336,6 +343,9 @@ public:
     {
         setObjectName(QLatin1String(answerWaitName));
         QCoreApplication::instance()->installNativeEventFilter(this);
+        FBound.setSingleShot(true);
+        QObject::connect(&FBound, &QTimer::timeout, this, [this] { answered(); });
+        FBound.start(answerBoundMs);
     }
     ~TAnswerWait() override
     {
@@ -351,12 +361,33 @@ public:
         if (FAnswered || EventType != "xcb_generic_event_t" || Message == nullptr)
             return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(Message);
-        if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto* p = static_cast<const xcb_property_notify_event_t*>(Message);
-        if (p->window != FId || p->atom != FAnswer)
-            return false;
+        switch (e->response_type & 0x7F) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* p = static_cast<const xcb_property_notify_event_t*>(Message);
+            if (p->window == FId && FAnswer != XCB_ATOM_NONE && p->atom == FAnswer)
+                answered();
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY:
+            if (static_cast<const xcb_configure_notify_event_t*>(Message)->window == FId)
+                answered();
+            break;
+        default: break;
+        }
+#else
+        (void)EventType;
+        (void)Message;
+#endif
+        return false;
+    }
+
+private:
+    void answered()
+    {
+        if (FAnswered)
+            return;
         FAnswered = true;
+        FBound.stop();
         // Run from the loop, once the toolkit has taken in the events before.
         QMetaObject::invokeMethod(
             this,
@@ -367,18 +398,13 @@ public:
                 then();
             },
             Qt::QueuedConnection);
-#else
-        (void)EventType;
-        (void)Message;
-#endif
-        return false;
     }
 
-private:
     quint32 FId;
     quint32 FAnswer;
     std::function<void()> FThen;
     bool FAnswered = false;
+    QTimer FBound;
 };
 }  // namespace
 
@@ -394,10 +420,12 @@ void AfterWindowManagerAnswers(QWidget* Window, std::function<void()> Then)
     const xcb_screen_t* screen = c != nullptr ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
     const xcb_atom_t request = c != nullptr ? atomNamed(c, "_NET_REQUEST_FRAME_EXTENTS") : xcb_atom_t(XCB_ATOM_NONE);
     const xcb_atom_t answer = c != nullptr ? atomNamed(c, "_NET_FRAME_EXTENTS") : xcb_atom_t(XCB_ATOM_NONE);
-    if (id != 0 && screen != nullptr && answer != XCB_ATOM_NONE && windowManagerSupports(c, screen->root, request)) {
+    if (id != 0 && screen != nullptr && WindowManagerManages(id)) {
         // Heard before the question goes, so that no answer slips past.
         auto wait = std::make_unique<TAnswerWait>(Window, quint32(id), answer, std::move(Then));
         wait.release();  // owned by the widget, its parent
+        if (answer == XCB_ATOM_NONE || !windowManagerSupports(c, screen->root, request))
+            return;
         xcb_client_message_event_t ask{};
         ask.response_type = XCB_CLIENT_MESSAGE;
         ask.format = 32;

@@ -90,15 +90,15 @@ void ReportWindowPlace(WId Window, const QRect& Geometry);
 void AskWindowPlace(WId Window, const QRect& Geometry);
 
 // Runs Then in the main thread's loop once the window manager of the shown
-// top-level window Window has answered a question asked of it now (the
-// frame it keeps around the window): a window manager handles what the X
-// server tells it in order, so by then it has done what it does about all
-// it heard before the question (a change of the screen's size among them),
-// however long it takes on a busy machine. A later wait on the same window
-// drops one whose answer has not come yet, and none runs once the widget is
-// gone. Then runs at once (in the loop) off an X server, for a window not
-// made yet or where the window manager does not say it answers that
-// question.
+// top-level window Window has said its word on the window: answered a
+// question asked of it now (the frame it keeps around the window), which a
+// manager handles after all it heard before (a change of the screen's size
+// among them), or given the window a new place or size. Most managers never
+// answer that question for a mapped window: Then runs at the latest a
+// second after the call. A later wait on the same window drops one whose
+// word has not come yet, and none runs once the widget is gone. Then runs
+// at once (in the loop) off an X server, for a window not made yet or one
+// no window manager manages.
 void AfterWindowManagerAnswers(QWidget* Window, std::function<void()> Then);
 
 // Hears of every move of a top-level window that a window manager frames,
