@@ -27,25 +27,31 @@ xcb_connection_t* XConnection()
 #endif
 }
 
-bool WindowManagerManages(WId Window)
+WId WindowManagerCheck(WId Window)
 {
 #if defined(VORLANE_HAVE_XCB)
     xcb_connection_t* c = XConnection();
-    if (c == nullptr || Window == 0)
-        return false;
-    const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(Window)), nullptr));
+    if (c == nullptr)
+        return 0;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (Window == 0 && screen == nullptr)
+        return 0;
+    const xcb_window_t asked = Window != 0 ? xcb_window_t(Window) : screen->root;
+    const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, asked), nullptr));
     static constexpr char name[] = "_NET_SUPPORTING_WM_CHECK";
     const auto atom = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
     if (!tree || !atom || atom->atom == XCB_ATOM_NONE)
-        return false;
+        return 0;
     const auto checkOf = [&](xcb_window_t W) { return xreply::windowNamedBy(c, W, atom->atom).value_or(0); };
     const xcb_window_t check = checkOf(tree->root);
-    return check != 0 && checkOf(check) == check;
+    return check != 0 && checkOf(check) == check ? WId(check) : 0;
 #else
     (void)Window;
-    return false;
+    return 0;
 #endif
 }
+
+bool WindowManagerManages(WId Window) { return Window != 0 && WindowManagerCheck(Window) != 0; }
 
 bool PointerButtonDown()
 {
@@ -531,6 +537,94 @@ TWindowPlaceWatch::TWindowPlaceWatch(std::function<QWidget*()> Window, std::func
 }
 
 TWindowPlaceWatch::~TWindowPlaceWatch()
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeNativeEventFilter(FFilter.get());
+}
+
+std::optional<QMargins> WindowManagerFrame(WId Window)
+{
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr || Window == 0)
+        return std::nullopt;
+    static constexpr char name[] = "_NET_FRAME_EXTENTS";
+    const auto atom = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto p = owned(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(Window), atom->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!p || p->type != XCB_ATOM_CARDINAL || p->format != 32 || xcb_get_property_value_length(p.get()) < 16)
+        return std::nullopt;
+    // Left, right, top and bottom, as the property lists them.
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p.get()));
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+#else
+    (void)Window;
+    return std::nullopt;
+#endif
+}
+
+struct TWindowFrameWatch::TFilter : QAbstractNativeEventFilter {
+    TFilter(std::function<QWidget*()> Window, std::function<void(const QMargins&)> OnFrame)
+        : FWindow(std::move(Window)), FOnFrame(std::move(OnFrame))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*) override
+    {
+#if defined(VORLANE_HAVE_XCB)
+        if (FPending || EventType != "xcb_generic_event_t" || Message == nullptr)
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(Message);
+        if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* p = static_cast<const xcb_property_notify_event_t*>(Message);
+        const QWidget* window = FWindow ? FWindow() : nullptr;
+        if (window == nullptr || !window->isWindow() || window->internalWinId() != WId(p->window))
+            return false;
+        if (FExtents == XCB_ATOM_NONE) {
+            xcb_connection_t* c = XConnection();
+            if (c == nullptr)
+                return false;
+            FExtents = atomNamed(c, "_NET_FRAME_EXTENTS");
+        }
+        if (p->atom != FExtents || p->state != XCB_PROPERTY_NEW_VALUE)
+            return false;
+        // Read from the loop, once the toolkit has taken in the events before.
+        FPending = true;
+        QTimer::singleShot(0, &FContext, [this] {
+            FPending = false;
+            const QWidget* w = FWindow ? FWindow() : nullptr;
+            if (w == nullptr || !FOnFrame)
+                return;
+            if (const std::optional<QMargins> frame = WindowManagerFrame(w->internalWinId()))
+                FOnFrame(*frame);
+        });
+#else
+        (void)EventType;
+        (void)Message;
+#endif
+        return false;  // the toolkit hears every event as ever
+    }
+
+    std::function<QWidget*()> FWindow;
+    std::function<void(const QMargins&)> FOnFrame;
+    QObject FContext;
+    bool FPending = false;
+#if defined(VORLANE_HAVE_XCB)
+    xcb_atom_t FExtents = XCB_ATOM_NONE;
+#endif
+};
+
+TWindowFrameWatch::TWindowFrameWatch(std::function<QWidget*()> Window, std::function<void(const QMargins&)> OnFrame)
+    : FFilter(std::make_unique<TFilter>(std::move(Window), std::move(OnFrame)))
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->installNativeEventFilter(FFilter.get());
+}
+
+TWindowFrameWatch::~TWindowFrameWatch()
 {
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->removeNativeEventFilter(FFilter.get());
