@@ -149,3 +149,21 @@ private:
     struct TFilter;
     std::unique_ptr<TFilter> FFilter;
 };
+
+// Keeps the top-level window Window, just shown at the place the
+// program asked (its widget's place now, inside any frame), at that place
+// once a window manager has framed it: a manager that misreads the place's
+// gravity at the map (fvwm puts the window lower by half its title bar) is
+// asked the place again, once it has said the frame's widths. Only a
+// window standing off the asked place by no more than its frame is asked
+// again; one the manager moved further it moved by a rule of its own. A
+// later call for the same window drops the one before, and nothing is done
+// off an X server.
+void KeepPlaceAsked(QWidget* Window);
+
+// Names the top-level window Window's icon Name (a window manager shows it
+// under the minimised window's icon and in its lists): the toolkit's icon
+// text, which it gives every native window of the widget, and the older
+// property besides on the native window there is now. Off an X server only
+// the toolkit's text is set.
+void SetWindowIconName(QWidget* Window, const QString& Name);
