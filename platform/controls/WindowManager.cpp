@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -759,13 +760,41 @@ private:
             return;
         const std::optional<TWindowOnScreen> shown = WindowOnScreen(WId(FId));
         const std::optional<QMargins> frame = WindowManagerFrame(WId(FId));
-        if (!shown || !frame || !shown->Framed || !shown->NormalState || shown->Area.topLeft() == FAsked)
+        if (!shown || !frame || !shown->Framed || !shown->NormalState || shown->Area.topLeft() == FAsked
+            || !placeAsked())
             return;
         const QPoint off = shown->Area.topLeft() - FAsked;
         if (std::abs(off.x()) > std::max(frame->left(), frame->right())
             || std::abs(off.y()) > frame->top() + frame->bottom())
             return;
+        // A manager keeps a frame's corner, with the title bar, on the work
+        // area (openbox moves a window asked at the screen's corner so): the
+        // asked place is kept only where the frame around it stays there.
+        const QPoint corner = FAsked - QPoint(frame->left(), frame->top());
+        const QScreen* screen = QGuiApplication::screenAt(corner);
+        if (screen == nullptr || !screen->availableGeometry().contains(corner))
+            return;
         AskWindowPlace(WId(FId), QRect(FAsked, shown->Area.size()));
+    }
+
+    // The window's size hints ask a place of its own (the user's or the
+    // program's); without, the manager places the window as it sees fit.
+    bool placeAsked() const
+    {
+#if defined(VORLANE_HAVE_XCB)
+        xcb_connection_t* c = XConnection();
+        if (c == nullptr)
+            return false;
+        const auto hints = owned(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, FId, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr));
+        if (!hints || hints->format != 32 || xcb_get_property_value_length(hints.get()) < 4)
+            return false;
+        constexpr uint32_t userPosition = 1, programPosition = 4;
+        const uint32_t flags = *static_cast<const uint32_t*>(xcb_get_property_value(hints.get()));
+        return (flags & (userPosition | programPosition)) != 0;
+#else
+        return false;
+#endif
     }
 
     QWidget* FWindow;
