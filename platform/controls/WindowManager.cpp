@@ -763,9 +763,12 @@ private:
         if (!shown || !frame || !shown->Framed || !shown->NormalState || shown->Area.topLeft() == FAsked
             || !placeAsked())
             return;
+        // Lower, and by less than the title bar: a place the manager took
+        // with its frame's corner at the asked place (its reading of the
+        // gravity, which fluxbox has) is the window's whole frame off, and
+        // it stays.
         const QPoint off = shown->Area.topLeft() - FAsked;
-        if (std::abs(off.x()) > std::max(frame->left(), frame->right())
-            || std::abs(off.y()) > frame->top() + frame->bottom())
+        if (off.x() != 0 || off.y() <= 0 || off.y() >= frame->top())
             return;
         // A manager keeps a frame's corner, with the title bar, on the work
         // area (openbox moves a window asked at the screen's corner so): the

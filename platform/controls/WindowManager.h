@@ -155,8 +155,9 @@ private:
 // once a window manager has framed it: a manager that misreads the place's
 // gravity at the map (fvwm puts the window lower by half its title bar) is
 // asked the place again, once it has said the frame's widths. Only a
-// window standing off the asked place by no more than its frame is asked
-// again; one the manager moved further it moved by a rule of its own. A
+// window standing straight below the asked place by less than the title
+// bar is asked again; one the manager put elsewhere (its frame's corner at
+// the place, or kept on the work area) it put there by a rule of its own. A
 // later call for the same window drops the one before, and nothing is done
 // off an X server.
 void KeepPlaceAsked(QWidget* Window);
