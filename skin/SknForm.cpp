@@ -9,6 +9,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/WindowManager.h"
 #include "platform/controls/Messages.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
@@ -433,6 +434,7 @@ void TSknForm::finish()
             FForm->FrameChanged();
         else
             UpdateWindowRegion();
+        watchManagersFrame();
     }
     SkinMenus();
     FireAfterSkinForm();
@@ -834,6 +836,59 @@ void TSknForm::UpdateWindowSize(bool KeepClient)
     }
     FForm->SetBounds(FForm->Left(), FForm->Top(), width, height);
     FForm->FrameChanged();
+}
+
+void TSknForm::watchManagersFrame()
+{
+    if (FManagersFrame || FForm == nullptr)
+        return;
+    // A manager that honours the window's wish for no decoration keeps its
+    // frame even (or none); one that puts its title bar above the window
+    // anyway says so in the frame's top.
+    const auto titled = [](const QMargins& M) { return M.top() > std::max({M.left(), M.right(), M.bottom()}); };
+    FManagersFrame = std::make_unique<TWindowFrameWatch>(
+        [this]() -> QWidget* { return FForm != nullptr && FForm->HandleAllocated() ? FForm->Widget() : nullptr; },
+        [this, titled](const QMargins& Frame) {
+            if (titled(Frame))
+                leaveFrameToManager();
+        });
+    if (FForm->HandleAllocated()) {
+        if (const std::optional<QMargins> frame = WindowManagerFrame(FForm->Widget()->internalWinId()); frame && titled(*frame))
+            leaveFrameToManager();
+    }
+}
+
+void TSknForm::leaveFrameToManager()
+{
+    if (!FFrameSkinning || FForm == nullptr || !FForm->CustomFrame() || FState == 4 || FState == 6
+        || FForm->ComponentState().Contains(csDestroying) || !FForm->HandleAllocated())
+        return;
+    // Every later window of the program leaves its caption to this manager
+    // from the start.
+    if (SkinManager() != nullptr)
+        SkinManager()->SetManagerTitlingEveryWindow(WindowManagerCheck(FForm->Widget()->internalWinId()));
+    FSystemMenu.reset();
+    if (FSkinData != nullptr)
+        FSkinData->HideCaptionHint();
+    if (dynamic_cast<TWinSysButton*>(FMouseObject) != nullptr)
+        FMouseObject = nullptr;
+    // The form's own bar comes back in its client area.
+    if (FMenuBar) {
+        TMainMenu* menu = FMenuBar->Menu();
+        FMenuBar.reset();
+        if (menu != nullptr)
+            menu->ReattachBar();
+    }
+    FFrameSkinning = false;
+    // The window keeps its place and size, its caption's room now the
+    // client's: a size and place stored for the next start are the
+    // window's, whoever draws its caption, and come back as they were left.
+    const TRect kept = FForm->BoundsRect();
+    RemoveWindowRegion();
+    FForm->SetCustomFrame(false);
+    if (FForm->WindowState() == wsNormal)
+        FForm->SetBoundsRect(kept);
+    FForm->Invalidate();
 }
 
 void TSknForm::Unskin(bool Repaint)

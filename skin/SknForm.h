@@ -78,6 +78,7 @@ void SknFormFinalization();
 // ---- the form skinner -------------------------------------------------------
 
 class TCustomForm;
+class TWindowFrameWatch;
 class TSkinData;
 class TSknForm;
 class TDataSkinSysButton;
@@ -458,6 +459,11 @@ private:
     // The frame's messages; true when handled here.
     bool frameMessage(TMessage& Message);
     void finish();
+    // Where the window manager frames the window with a title bar of its
+    // own although the window asked for none, the skin's frame goes: the
+    // caption is the manager's, as on a window the skin does not frame.
+    void watchManagersFrame();
+    void leaveFrameToManager();
     void startHoverTimer();
     void stopHoverTimer();
 
@@ -471,6 +477,7 @@ private:
     bool FChildrenSkinned = false;
 
     bool FFrameSkinning = false;
+    std::unique_ptr<TWindowFrameWatch> FManagersFrame;
     int FBorderKind = bkSizeable;
     int FCaptionButtonFlags = 0;
     bool FDialogBox = false;

@@ -8,6 +8,7 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/WindowManager.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/SysMetrics.h"
@@ -97,7 +98,12 @@ void TSknForm::ReadStyles()
 {
     if (FForm == nullptr || FSkinData == nullptr)
         return;
-    FFrameSkinning = FSkinData->SkinControls().Contains(xcMainMenu);
+    // A window manager seen framing the skin's windows with a title bar of
+    // its own frames this one too: its caption is left to the manager.
+    const uintptr_t titling = SkinManager() != nullptr ? SkinManager()->ManagerTitlingEveryWindow() : 0;
+    FFrameSkinning = FSkinData->SkinControls().Contains(xcMainMenu)
+                     && (titling == 0
+                         || titling != WindowManagerCheck(FForm->HandleAllocated() ? FForm->Widget()->internalWinId() : 0));
     const String className = FForm->ClassName();
     FDialogBox = className == QLatin1String("TMessageForm");
     switch (FForm->BorderStyle()) {

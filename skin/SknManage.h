@@ -129,7 +129,15 @@ public:
     // The cached background of the skinner of the window showing Menu.
     TBitmap* FindPopupBackground(const QMenu* Menu) const;
 
+    // The window manager (by its check window) frames every window with a
+    // title bar of its own, whatever the window asks: it was seen framing a
+    // window whose caption the skin draws. The skin then leaves every
+    // window's caption to it. 0: none seen doing so.
+    uintptr_t ManagerTitlingEveryWindow() const { return FManagerTitlingEveryWindow; }
+    void SetManagerTitlingEveryWindow(uintptr_t Check) { FManagerTitlingEveryWindow = Check; }
+
 private:
+    uintptr_t FManagerTitlingEveryWindow = 0;
     std::vector<std::unique_ptr<TSknPopMenu>> FPopups;
     int FMenuKind = 0;
     bool FMenuBarOpen = false;

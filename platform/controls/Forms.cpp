@@ -147,6 +147,8 @@ void TCustomForm::UpdateWidget()
     TWinControl::UpdateWidget();
     QWidget* w = Widget();
     w->setWindowTitle(Caption());
+    if (Parent() == nullptr)
+        SetWindowIconName(w, Caption());
     if (!FIcon->Empty() && w->windowIcon().isNull())
         w->setWindowIcon(toolkitIcon(FIcon.get()));
     applyWindowFlags();
@@ -177,6 +179,8 @@ void TCustomForm::UpdateWidget()
             && w->findChild<QObject*>(QLatin1String(placeFollowerName), Qt::FindDirectChildrenOnly) == nullptr)
             attachPlaceFollower(this, w);
         w->show();
+        KeepPlaceAsked(w);
+        SetWindowIconName(w, Caption());
         // A modal form is kept above every other window of the program, as
         // the toolkit's own dialogs are: the window manager hears it belongs
         // to the program's whole group (one keeps a plain window beneath

@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -15,6 +16,14 @@
 
 #if defined(VORLANE_HAVE_XCB)
 using xreply::owned;
+
+namespace {
+xcb_atom_t atomNamed(xcb_connection_t* C, const char* Name)
+{
+    const auto atom = owned(xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, uint16_t(std::strlen(Name)), Name), nullptr));
+    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+}  // namespace
 #endif
 
 xcb_connection_t* XConnection()
@@ -27,25 +36,31 @@ xcb_connection_t* XConnection()
 #endif
 }
 
-bool WindowManagerManages(WId Window)
+WId WindowManagerCheck(WId Window)
 {
 #if defined(VORLANE_HAVE_XCB)
     xcb_connection_t* c = XConnection();
-    if (c == nullptr || Window == 0)
-        return false;
-    const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(Window)), nullptr));
+    if (c == nullptr)
+        return 0;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (Window == 0 && screen == nullptr)
+        return 0;
+    const xcb_window_t asked = Window != 0 ? xcb_window_t(Window) : screen->root;
+    const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, asked), nullptr));
     static constexpr char name[] = "_NET_SUPPORTING_WM_CHECK";
     const auto atom = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
     if (!tree || !atom || atom->atom == XCB_ATOM_NONE)
-        return false;
+        return 0;
     const auto checkOf = [&](xcb_window_t W) { return xreply::windowNamedBy(c, W, atom->atom).value_or(0); };
     const xcb_window_t check = checkOf(tree->root);
-    return check != 0 && checkOf(check) == check;
+    return check != 0 && checkOf(check) == check ? WId(check) : 0;
 #else
     (void)Window;
-    return false;
+    return 0;
 #endif
 }
+
+bool WindowManagerManages(WId Window) { return Window != 0 && WindowManagerCheck(Window) != 0; }
 
 bool PointerButtonDown()
 {
@@ -146,8 +161,6 @@ struct TWindowManagerStateWatch::TFilter : QAbstractNativeEventFilter {
         if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto* p = static_cast<const xcb_property_notify_event_t*>(Message);
-        if (p->state != XCB_PROPERTY_DELETE)
-            return false;
         const QWidget* window = FWindow ? FWindow() : nullptr;
         if (window == nullptr || !window->isVisible() || window->internalWinId() != WId(p->window))
             return false;
@@ -163,6 +176,17 @@ struct TWindowManagerStateWatch::TFilter : QAbstractNativeEventFilter {
         }
         if (p->atom != FState)
             return false;
+        if (p->state != XCB_PROPERTY_DELETE) {
+            // Looked at from the loop, once the toolkit has read it too.
+            if (!FFullScreenLook) {
+                FFullScreenLook = true;
+                QTimer::singleShot(0, &FContext, [this] {
+                    FFullScreenLook = false;
+                    endFullScreenNobodyAsked();
+                });
+            }
+            return false;
+        }
         xcb_change_property(c, XCB_PROP_MODE_APPEND, p->window, FState, XCB_ATOM_ATOM, 32, 0, nullptr);
         xcb_flush(c);
 #else
@@ -172,7 +196,52 @@ struct TWindowManagerStateWatch::TFilter : QAbstractNativeEventFilter {
         return false;  // the toolkit sees the deletion as ever
     }
 
+    // The program's windows are never full screen: a window manager that
+    // makes one so on its own (pekwm takes an undecorated window that
+    // covers the screen, as a main window fitted to a screen smaller than
+    // its minimum does, for a full-screen one, and stacks it above every
+    // other, the modal dialog the program waits on included) is asked to
+    // end that state, and the stay-on-top one it added with it.
+    void endFullScreenNobodyAsked()
+    {
+#if defined(VORLANE_HAVE_XCB)
+        const QWidget* window = FWindow ? FWindow() : nullptr;
+        xcb_connection_t* c = XConnection();
+        if (window == nullptr || !window->isVisible() || c == nullptr || window->internalWinId() == 0)
+            return;
+        const xcb_window_t w = xcb_window_t(window->internalWinId());
+        const xcb_atom_t fullScreen = atomNamed(c, "_NET_WM_STATE_FULLSCREEN");
+        const xcb_atom_t above = atomNamed(c, "_NET_WM_STATE_ABOVE");
+        const auto states =
+            owned(xcb_get_property_reply(c, xcb_get_property(c, 0, w, FState, XCB_ATOM_ATOM, 0, 64), nullptr));
+        if (!states || states->type != XCB_ATOM_ATOM || states->format != 32 || fullScreen == XCB_ATOM_NONE)
+            return;
+        const auto* state = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+        const int count = xcb_get_property_value_length(states.get()) / 4;
+        if (std::find(state, state + count, fullScreen) == state + count)
+            return;
+        const bool onTop = window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        if (screen == nullptr)
+            return;
+        xcb_client_message_event_t ask{};
+        ask.response_type = XCB_CLIENT_MESSAGE;
+        ask.format = 32;
+        ask.window = w;
+        ask.type = FState;
+        ask.data.data32[0] = 0;  // remove
+        ask.data.data32[1] = fullScreen;
+        ask.data.data32[2] = !onTop && std::find(state, state + count, above) != state + count ? above : xcb_atom_t(XCB_ATOM_NONE);
+        ask.data.data32[3] = 1;  // asked by the program
+        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&ask));
+        xcb_flush(c);
+#endif
+    }
+
     std::function<QWidget*()> FWindow;
+    QObject FContext;
+    bool FFullScreenLook = false;
 #if defined(VORLANE_HAVE_XCB)
     xcb_atom_t FState = XCB_ATOM_NONE;
 #endif
@@ -301,11 +370,6 @@ void AskWindowPlace(WId Window, const QRect& Geometry)
 
 namespace {
 #if defined(VORLANE_HAVE_XCB)
-xcb_atom_t atomNamed(xcb_connection_t* C, const char* Name)
-{
-    const auto atom = owned(xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, uint16_t(std::strlen(Name)), Name), nullptr));
-    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 // Whether the window manager lists Atom among what it supports.
 bool windowManagerSupports(xcb_connection_t* C, xcb_window_t Root, xcb_atom_t Atom)
@@ -562,4 +626,250 @@ TWindowPlaceWatch::~TWindowPlaceWatch()
 {
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->removeNativeEventFilter(FFilter.get());
+}
+
+std::optional<QMargins> WindowManagerFrame(WId Window)
+{
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr || Window == 0)
+        return std::nullopt;
+    static constexpr char name[] = "_NET_FRAME_EXTENTS";
+    const auto atom = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto p = owned(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(Window), atom->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!p || p->type != XCB_ATOM_CARDINAL || p->format != 32 || xcb_get_property_value_length(p.get()) < 16)
+        return std::nullopt;
+    // Left, right, top and bottom, as the property lists them.
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p.get()));
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+#else
+    (void)Window;
+    return std::nullopt;
+#endif
+}
+
+struct TWindowFrameWatch::TFilter : QAbstractNativeEventFilter {
+    TFilter(std::function<QWidget*()> Window, std::function<void(const QMargins&)> OnFrame)
+        : FWindow(std::move(Window)), FOnFrame(std::move(OnFrame))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*) override
+    {
+#if defined(VORLANE_HAVE_XCB)
+        if (FPending || EventType != "xcb_generic_event_t" || Message == nullptr)
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(Message);
+        if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* p = static_cast<const xcb_property_notify_event_t*>(Message);
+        const QWidget* window = FWindow ? FWindow() : nullptr;
+        if (window == nullptr || !window->isWindow() || window->internalWinId() != WId(p->window))
+            return false;
+        if (FExtents == XCB_ATOM_NONE) {
+            xcb_connection_t* c = XConnection();
+            if (c == nullptr)
+                return false;
+            FExtents = atomNamed(c, "_NET_FRAME_EXTENTS");
+        }
+        if (p->atom != FExtents || p->state != XCB_PROPERTY_NEW_VALUE)
+            return false;
+        // Read from the loop, once the toolkit has taken in the events before.
+        FPending = true;
+        QTimer::singleShot(0, &FContext, [this] {
+            FPending = false;
+            const QWidget* w = FWindow ? FWindow() : nullptr;
+            if (w == nullptr || !FOnFrame)
+                return;
+            if (const std::optional<QMargins> frame = WindowManagerFrame(w->internalWinId()))
+                FOnFrame(*frame);
+        });
+#else
+        (void)EventType;
+        (void)Message;
+#endif
+        return false;  // the toolkit hears every event as ever
+    }
+
+    std::function<QWidget*()> FWindow;
+    std::function<void(const QMargins&)> FOnFrame;
+    QObject FContext;
+    bool FPending = false;
+#if defined(VORLANE_HAVE_XCB)
+    xcb_atom_t FExtents = XCB_ATOM_NONE;
+#endif
+};
+
+TWindowFrameWatch::TWindowFrameWatch(std::function<QWidget*()> Window, std::function<void(const QMargins&)> OnFrame)
+    : FFilter(std::make_unique<TFilter>(std::move(Window), std::move(OnFrame)))
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->installNativeEventFilter(FFilter.get());
+}
+
+TWindowFrameWatch::~TWindowFrameWatch()
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeNativeEventFilter(FFilter.get());
+}
+
+namespace {
+// The name a keeper of the place asked goes by among its window's children.
+constexpr char placeKeeperName[] = "window-place-asked-keeper";
+
+// Waits, as a child of the window's widget, for the window manager to say
+// the frame's widths, and then asks the place again where the manager put
+// the window off it by no more than the frame.
+class TPlaceKeeper : public QObject, public QAbstractNativeEventFilter {
+public:
+    TPlaceKeeper(QWidget* Window, quint32 Id, quint32 Extents, QPoint Asked)
+        : QObject(Window), FWindow(Window), FId(Id), FExtents(Extents), FAsked(Asked)
+    {
+        setObjectName(QLatin1String(placeKeeperName));
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~TPlaceKeeper() override
+    {
+        if (QCoreApplication::instance() != nullptr)
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    TPlaceKeeper(const TPlaceKeeper&) = delete;
+    TPlaceKeeper& operator=(const TPlaceKeeper&) = delete;
+
+    bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*) override
+    {
+#if defined(VORLANE_HAVE_XCB)
+        if (FHeard || EventType != "xcb_generic_event_t" || Message == nullptr)
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(Message);
+        if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY && static_cast<const xcb_map_notify_event_t*>(Message)->window == FId) {
+            // A manager says the frame's widths as it frames the window, by
+            // the time it maps it; one that says nothing then (or never)
+            // leaves the window as it is, and a later word of the frame (a
+            // change of its state) is no answer to this showing.
+            if (!FMapped) {
+                FMapped = true;
+                QTimer::singleShot(2000, this, [this] {
+                    if (!FHeard)
+                        deleteLater();
+                });
+            }
+            return false;
+        }
+        if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* p = static_cast<const xcb_property_notify_event_t*>(Message);
+        if (p->window != FId || p->atom != FExtents || p->state != XCB_PROPERTY_NEW_VALUE)
+            return false;
+        FHeard = true;
+        // Looked at once the program has answered the frame too (a skin
+        // that leaves the caption to the manager sizes the window then):
+        // the second turn of the loop comes after whatever the first one
+        // runs for the same event.
+        QMetaObject::invokeMethod(
+            this, [this] { QMetaObject::invokeMethod(this, [this] { keep(); }, Qt::QueuedConnection); },
+            Qt::QueuedConnection);
+#else
+        (void)EventType;
+        (void)Message;
+#endif
+        return false;
+    }
+
+private:
+    void keep()
+    {
+        setObjectName(QString());
+        deleteLater();
+        if (FWindow->internalWinId() != WId(FId) || !FWindow->isVisible())
+            return;
+        const std::optional<TWindowOnScreen> shown = WindowOnScreen(WId(FId));
+        const std::optional<QMargins> frame = WindowManagerFrame(WId(FId));
+        if (!shown || !frame || !shown->Framed || !shown->NormalState || shown->Area.topLeft() == FAsked
+            || !placeAsked())
+            return;
+        // Lower, and by less than the title bar: a place the manager took
+        // with its frame's corner at the asked place (its reading of the
+        // gravity, which fluxbox has) is the window's whole frame off, and
+        // it stays.
+        const QPoint off = shown->Area.topLeft() - FAsked;
+        if (off.x() != 0 || off.y() <= 0 || off.y() >= frame->top())
+            return;
+        // A manager keeps a frame's corner, with the title bar, on the work
+        // area (openbox moves a window asked at the screen's corner so): the
+        // asked place is kept only where the frame around it stays there.
+        const QPoint corner = FAsked - QPoint(frame->left(), frame->top());
+        const QScreen* screen = QGuiApplication::screenAt(corner);
+        if (screen == nullptr || !screen->availableGeometry().contains(corner))
+            return;
+        AskWindowPlace(WId(FId), QRect(FAsked, shown->Area.size()));
+    }
+
+    // The window's size hints ask a place of its own (the user's or the
+    // program's); without, the manager places the window as it sees fit.
+    bool placeAsked() const
+    {
+#if defined(VORLANE_HAVE_XCB)
+        xcb_connection_t* c = XConnection();
+        if (c == nullptr)
+            return false;
+        const auto hints = owned(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, FId, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr));
+        if (!hints || hints->format != 32 || xcb_get_property_value_length(hints.get()) < 4)
+            return false;
+        constexpr uint32_t userPosition = 1, programPosition = 4;
+        const uint32_t flags = *static_cast<const uint32_t*>(xcb_get_property_value(hints.get()));
+        return (flags & (userPosition | programPosition)) != 0;
+#else
+        return false;
+#endif
+    }
+
+    QWidget* FWindow;
+    quint32 FId;
+    quint32 FExtents;
+    QPoint FAsked;
+    bool FHeard = false;
+    bool FMapped = false;
+};
+}  // namespace
+
+void KeepPlaceAsked(QWidget* Window)
+{
+    if (Window == nullptr)
+        return;
+    for (QObject* earlier : Window->findChildren<QObject*>(QLatin1String(placeKeeperName), Qt::FindDirectChildrenOnly))
+        delete earlier;
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    const WId id = Window->internalWinId();
+    const xcb_atom_t extents = c != nullptr ? atomNamed(c, "_NET_FRAME_EXTENTS") : xcb_atom_t(XCB_ATOM_NONE);
+    if (id == 0 || extents == XCB_ATOM_NONE || !Window->isWindow())
+        return;
+    auto keeper = std::make_unique<TPlaceKeeper>(Window, quint32(id), extents, Window->geometry().topLeft());
+    keeper.release();  // owned by the widget, its parent
+#endif
+}
+
+void SetWindowIconName(QWidget* Window, const QString& Name)
+{
+    if (Window == nullptr)
+        return;
+    if (Window->windowIconText() != Name)
+        Window->setWindowIconText(Name);
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    const WId id = Window->internalWinId();
+    if (c == nullptr || id == 0 || !Window->isWindow())
+        return;
+    // The older property is of Latin-1 text: a character outside it reads
+    // as a question mark there (the new one holds the whole name).
+    const QByteArray latin = Name.toLatin1();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(id), XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8,
+                        uint32_t(latin.size()), latin.constData());
+    xcb_flush(c);
+#endif
 }

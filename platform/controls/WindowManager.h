@@ -1,6 +1,7 @@
 // WindowManager.h - what the platform asks of the window manager.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QWindow>
@@ -19,6 +20,12 @@ xcb_connection_t* XConnection();
 // named its check window on the root window, and that window names itself.
 // False off an X server and for a window not made yet.
 bool WindowManagerManages(WId Window);
+
+// The window manager of the X screen of the window Window (of the first
+// screen for 0): its check window (it names that on the root window, and the
+// window names itself); 0 off an X server and where none manages the screen.
+// A manager started anew has another one.
+WId WindowManagerCheck(WId Window);
 
 // Whether a button of the pointer is down now, as the X server has it (a
 // window manager that moves or sizes a window holds the pointer, and the
@@ -120,3 +127,44 @@ private:
     struct TFilter;
     std::unique_ptr<TFilter> FFilter;
 };
+
+// The widths of the frame the window manager keeps around the top-level
+// window Window, as it last said them (_NET_FRAME_EXTENTS: its title bar in
+// the top one); none where it has said nothing, and off an X server.
+std::optional<QMargins> WindowManagerFrame(WId Window);
+
+// Hears a window manager tell the widths of the frame it keeps around a
+// top-level window: each time it says them anew, OnFrame runs in the main
+// thread's loop with them, once the toolkit has taken in what came before.
+// Window gives the window's widget as it is now (nullptr while it has none).
+// Nothing is heard off an X server.
+class TWindowFrameWatch {
+public:
+    TWindowFrameWatch(std::function<QWidget*()> Window, std::function<void(const QMargins&)> OnFrame);
+    ~TWindowFrameWatch();
+    TWindowFrameWatch(const TWindowFrameWatch&) = delete;
+    TWindowFrameWatch& operator=(const TWindowFrameWatch&) = delete;
+
+private:
+    struct TFilter;
+    std::unique_ptr<TFilter> FFilter;
+};
+
+// Keeps the top-level window Window, just shown at the place the
+// program asked (its widget's place now, inside any frame), at that place
+// once a window manager has framed it: a manager that misreads the place's
+// gravity at the map (fvwm puts the window lower by half its title bar) is
+// asked the place again, once it has said the frame's widths. Only a
+// window standing straight below the asked place by less than the title
+// bar is asked again; one the manager put elsewhere (its frame's corner at
+// the place, or kept on the work area) it put there by a rule of its own. A
+// later call for the same window drops the one before, and nothing is done
+// off an X server.
+void KeepPlaceAsked(QWidget* Window);
+
+// Names the top-level window Window's icon Name (a window manager shows it
+// under the minimised window's icon and in its lists): the toolkit's icon
+// text, which it gives every native window of the widget, and the older
+// property besides on the native window there is now. Off an X server only
+// the toolkit's text is set.
+void SetWindowIconName(QWidget* Window, const QString& Name);

@@ -176,6 +176,21 @@ QStringList TXServer::States(uint32_t Id) const
     return names;
 }
 
+std::optional<QByteArray> TXServer::Text(uint32_t Id, const char* Name) const
+{
+    xcb_connection_t* c = FConnection->Connection;
+    const xcb_atom_t id = c != nullptr && Id != 0 ? FConnection->atom(Name) : xcb_atom_t(XCB_ATOM_NONE);
+    if (id == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, Id, id, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    std::optional<QByteArray> text;
+    if (reply != nullptr && reply->type != XCB_ATOM_NONE && reply->format == 8)
+        text = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    std::free(reply);
+    return text;
+}
+
 bool TXServer::AskMaximized(uint32_t Id, bool Maximized) const
 {
     xcb_connection_t* c = FConnection->Connection;
@@ -297,6 +312,7 @@ TWindow TXServer::Frame(uint32_t) const { return TWindow(); }
 bool TXServer::WindowManagerRunning() const { return false; }
 QRect TXServer::WorkArea() const { return QRect(); }
 QStringList TXServer::States(uint32_t) const { return QStringList(); }
+std::optional<QByteArray> TXServer::Text(uint32_t, const char*) const { return std::nullopt; }
 bool TXServer::AskMaximized(uint32_t, bool) const { return false; }
 uint32_t TXServer::ActiveWindow() const { return 0; }
 uint32_t TXServer::TopmostAt(QPoint) const { return 0; }

@@ -4,12 +4,14 @@
 // screen, and the desktop's work area. Nothing is taken from the toolkit's
 // or the program's own idea of its windows.
 #pragma once
+#include <QByteArray>
 #include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace xview {
 
@@ -46,6 +48,9 @@ public:
     // The names of the states the window manager keeps on the window
     // (_NET_WM_STATE: _NET_WM_STATE_MAXIMIZED_VERT, _NET_WM_STATE_ABOVE, ...).
     QStringList States(uint32_t Id) const;
+    // The text of the window's property Name (WM_ICON_NAME, _NET_WM_ICON_NAME
+    // ...) as its bytes; none where the window has no such property.
+    std::optional<QByteArray> Text(uint32_t Id, const char* Name) const;
     // Asks the window manager to maximise the window or to restore it, as
     // a task bar does; false when the request could not be sent.
     bool AskMaximized(uint32_t Id, bool Maximized) const;

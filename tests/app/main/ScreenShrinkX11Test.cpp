@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -24,6 +25,7 @@
 #include <utility>
 
 #include "app/mainU.h"
+#include "app/settingsU.h"
 #include "engine/preview/PreviewForm.h"
 #include "platform/graphics/Graphics.h"
 #include "skin/SknData.h"
@@ -651,4 +653,73 @@ TEST_F(ScreenShrinkPreviewX11, EveryWindowInEachCornerIsInsideTheShrunkScreenAtO
             FHome.EndProgram();
             ASSERT_TRUE(screen.Set(FLarge));
         }
+}
+
+namespace {
+// The main window and a modal dialog of it, in the test's own process.
+class ScreenShrinkDialogX11 : public ScreenShrinkPreviewX11 {};
+}  // namespace
+
+// Settings open over the main window, the screen shrinks to 800x600 (below
+// the main window's minimum width) and grows back: the dialog, modal and
+// holding the keys all along, stays above the main window and shows where
+// its middle and its OK lie, so the user sees what takes the clicks.
+TEST_F(ScreenShrinkDialogX11, AnOpenSettingsDialogStaysAboveTheMainWindowWhenTheScreenChanges)
+{
+    ASSERT_GE(FLarge.width(), 1280) << "the screen cannot shrink";
+    TfrmMain* main = FHome.StartProgram(&dialogs);
+    const uint32_t id = windowId(main);
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(id).Viewable; })) << "the main window is not mapped";
+    EXPECT_TRUE(xpointer::Drain());
+    bool checked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        TfrmSettings* settings = nullptr;
+        for (int i = 0; i < Screen->FormCount() && settings == nullptr; ++i)
+            if (auto* f = dynamic_cast<TfrmSettings*>(Screen->Forms(i)); f != nullptr && f->Modal())
+                settings = f;
+        if (checked || settings == nullptr || !X.Window(windowId(settings)).Viewable)
+            return;
+        checked = true;
+        watch.stop();
+        const uint32_t dialog = windowId(settings);
+        // Where the user looks for the dialog: its middle and its OK.
+        const auto points = [&] {
+            const QRect w = X.Window(dialog).Area;
+            const TPoint ok = settings->bOk->ClientToScreen(TPoint{settings->bOk->Width() / 2, settings->bOk->Height() / 2});
+            return QList<QPoint>{w.center(), w.topLeft() + QPoint(ok.X, ok.Y) - settings->Widget()->mapToGlobal(QPoint(0, 0))};
+        };
+        const auto above = [&] {
+            const uint32_t frame = X.Frame(dialog).Id;
+            if (!X.Above(dialog, id))
+                return false;
+            for (const QPoint& p : points())
+                if (X.TopmostAt(p) != frame)
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(xpointer::WaitFor(above)) << "the dialog opened beneath the main window";
+        const std::pair<QSize, std::string> changes[] = {{QSize(800, 600), "shrunk"}, {FLarge, "grown back"}};
+        for (const auto& [size, what] : changes) {
+            SCOPED_TRACE("the screen " + what);
+            ASSERT_TRUE(screen.Set(size)) << "the screen did not change";
+            // The program and the window manager done with the change: both
+            // windows inside the work area, where the program has them.
+            xpointer::WaitFor([&] {
+                const QRect work = X.WorkArea();
+                return work.contains(X.Frame(dialog).Area.topLeft()) && work.contains(X.Frame(id).Area.topLeft())
+                       && X.Window(id).Area == main->Widget()->geometry()
+                       && X.Window(dialog).Area == settings->Widget()->geometry();
+            });
+            EXPECT_TRUE(xpointer::Drain());
+            EXPECT_TRUE(above()) << "the dialog is beneath the main window, stacked "
+                                 << (X.Above(dialog, id) ? "above" : "below") << " it";
+            EXPECT_FALSE(xpointer::WaitFor([&] { return !above(); }, 1000)) << "the dialog went beneath the main window";
+            EXPECT_TRUE(settings->Modal());
+        }
+        settings->SetModalResult(mrCancel);
+    });
+    watch.start(10);
+    main->Settings1->Click();
+    EXPECT_TRUE(checked) << "the settings never showed";
 }

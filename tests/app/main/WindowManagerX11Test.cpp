@@ -1960,3 +1960,73 @@ TEST_F(ScreenChangeMovesX11, AfterTheScreenShrankEveryDragLandsWhereItIsDropped)
         << "the preview dragged by its picture stands at " << describe(X.Frame(previewId).Area);
     EXPECT_EQ(knowsWhere(preview), "");
 }
+
+namespace {
+// Every window of the program under the window manager of the test's entry,
+// one that may frame every window with a title bar of its own whatever the
+// window asks (fvwm's default setup does).
+class ManagerFrameX11 : public WindowManagerX11 {
+protected:
+    // Once the window shows, it has exactly one title bar: the window
+    // manager's above it (the manager's frame reaching higher than a
+    // border's width above the window) or the program's own caption at its
+    // top (its client area starting that far below the window's top);
+    // never both, never none.
+    void expectOneTitleBar(TCustomForm* Form, const std::string& What)
+    {
+        SCOPED_TRACE(What);
+        const uint32_t id = windowId(Form);
+        const auto managers = [&] { return X.Window(id).Area.top() - X.Frame(id).Area.top() > 8; };
+        const auto own = [&] {
+            return Form->ClientToScreen(TPoint{0, 0}).Y - Form->Widget()->mapToGlobal(QPoint(0, 0)).y() > 8;
+        };
+        // The manager frames a window a moment after it maps, and the
+        // program answers its frame.
+        const auto one = [&] { return X.Window(id).Viewable && X.Managed(id) && managers() != own(); };
+        xpointer::WaitFor(one);
+        EXPECT_TRUE(xpointer::Drain());
+        ASSERT_TRUE(X.Window(id).Viewable) << What << " is not mapped";
+        EXPECT_TRUE(one()) << What << " has " << (managers() ? "two title bars" : "no title bar")
+                           << ": the manager's frame at " << X.Frame(id).Area.y() << ", the window at "
+                           << X.Window(id).Area.y() << ", its client "
+                           << Form->ClientToScreen(TPoint{0, 0}).Y - Form->Widget()->mapToGlobal(QPoint(0, 0)).y()
+                           << " px below its top";
+    }
+};
+}  // namespace
+
+// The main window, Settings, About, the output options and a conversion's
+// preview each show one title bar, whether the window manager honours the
+// program's wish to draw its own caption or frames the window anyway; and
+// the main window's controls still take the pointer's clicks.
+TEST_F(ManagerFrameX11, EveryWindowShowsOneTitleBar)
+{
+    main = FHome.StartProgram(&dialogs);
+    expectOneTitleBar(main, "the main window");
+    modal<TfrmSettings>([this] { main->Settings1->Click(); },
+                        [this](TfrmSettings* f) {
+                            expectOneTitleBar(f, "settings");
+                            EXPECT_TRUE(clickOn(f->bOk));
+                        },
+                        "settings");
+    modal<TfrmAbout>([this] { main->About1->Click(); },
+                     [this](TfrmAbout* f) {
+                         expectOneTitleBar(f, "about");
+                         EXPECT_TRUE(clickOn(f->btnOk));
+                     },
+                     "about");
+    dialogs.OpenFiles = QStringList{clips.first()};
+    modal<TfrmOption>([this] { EXPECT_TRUE(clickOn(main->bAdd)); },
+                      [this](TfrmOption* f) {
+                          expectOneTitleBar(f, "output options");
+                          EXPECT_TRUE(clickOn(f->btnCancel));
+                      },
+                      "output options");
+    const std::unique_ptr<IPreviewWindow> window = PreviewWindowFactory()([] {});
+    auto* preview = dynamic_cast<TPreviewForm*>(window.get());
+    ASSERT_NE(preview, nullptr);
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(qRgb(40, 160, 90));
+    window->PaintFrame(picture, 1, 40000);
+    expectOneTitleBar(preview, "a preview");
+}
