@@ -278,22 +278,22 @@ protected:
             << "the output options did not close";
     }
 
-    // Convert (again, should the list have had no row yet when it was
-    // pressed), then Preview once the run is under way; the run to its end
-    // with Count outputs, the picture of every preview seen as it comes
-    // (each preview's last picture seen).
+    // Convert, then Preview right after it (Convert switches the previews
+    // off, Preview always on), again should the list have had no row yet
+    // when they were pressed: the first clip's preview shows from its
+    // start. The run to its end with Count outputs, the picture of every
+    // preview seen as it comes (each preview's last picture seen).
     void convert(qsizetype Count)
     {
         const auto started = [&] { return !outputs().isEmpty() || !partials().isEmpty(); };
         ASSERT_TRUE(xpointer::WaitFor(
             [&] {
                 return started() || !program.Running()
-                       || (clickInMain(convertAt) && xpointer::WaitFor(started, 3000));
+                       || (clickInMain(convertAt) && clickInMain(previewAt) && xpointer::WaitFor(started, 3000));
             },
             programLimitMs))
             << "the run did not start";
         ASSERT_TRUE(program.Running()) << program.HowItEnded();
-        ASSERT_TRUE(clickInMain(previewAt));
         const bool ended = xpointer::WaitFor(
             [&] {
                 for (const uint32_t id : program.Windows(QStringLiteral("^[0-9]+:[0-9]"))) {
