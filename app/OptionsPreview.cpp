@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/OptionsU.h"
+#include "engine/FFUtils.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/FlagScope.h"
 
@@ -55,8 +56,7 @@ void DrawLetterboxed(TCanvas* Canvas, TBitmap* Bitmap, double DisplayAspect)
     TRect picture = Bitmap->Canvas()->ClipRect();
     // Pixels that are not square (a 16:9 disc's 720x576) are shown at the
     // shape the picture is displayed with, not at their count's.
-    if (DisplayAspect > 0.0)
-        picture.Right = picture.Left + std::max(1, int(std::lround(picture.Height() * DisplayAspect)));
+    picture.Right = picture.Left + ShownWidth(picture.Width(), picture.Height(), DisplayAspect);
     Canvas->StretchDraw(FitRect(picture, box), Bitmap);
 }
 

@@ -112,10 +112,9 @@ void videoStreamInfoOf(const AVFormatContext* ctx, int index, TVideoStreamInfo& 
     // zero or infinite display aspect.
     if (info.Height > 0) {
         const AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : par->sample_aspect_ratio;
-        double pixelAspect = sar.num > 0 && sar.den > 0 ? double(sar.num) / sar.den : 1.0;
-        if (swapped)
-            pixelAspect = 1.0 / pixelAspect;
-        info.DisplayAspectRatio = float(info.Width * pixelAspect / info.Height);
+        // Turned upright, a pixel's width is its height.
+        info.DisplayAspectRatio =
+            float(DisplayAspectOf(info.Width, info.Height, swapped ? AVRational{sar.den, sar.num} : sar));
     }
     info.PixelFormat = par->format;
     const AVRational rate = streamFrameRate(st);

@@ -544,6 +544,22 @@ int64_t FrameDurationOf(AVRational rate)
     return int64_t(1000000) * rate.den / rate.num;
 }
 
+double DisplayAspectOf(int Width, int Height, AVRational SampleAspect)
+{
+    if (Height <= 0)
+        return 0.0;
+    const double pixel =
+        SampleAspect.num > 0 && SampleAspect.den > 0 ? double(SampleAspect.num) / SampleAspect.den : 1.0;
+    return Width * pixel / Height;
+}
+
+int ShownWidth(int Width, int Height, double DisplayAspect)
+{
+    if (!(DisplayAspect > 0.0) || !std::isfinite(DisplayAspect))
+        return Width;
+    return std::max(1, int(std::lround(Height * DisplayAspect)));
+}
+
 namespace {
 
 // Seconds east of UTC outside daylight saving: the offset now, or when now

@@ -164,6 +164,17 @@ String MicrosecondsToText(int64_t t);
 // One frame at rate num/den in microseconds; 40000 (25 per second) when unknown.
 int64_t FrameDurationOf(AVRational rate);
 
+// ---- pictures as they are shown -------------------------------------------------
+
+// The shape (width over height) a Width x Height picture is shown at when
+// its pixels have the shape SampleAspect; an unknown pixel shape (0/1, or
+// x/0) is square. 0 for a picture without height.
+double DisplayAspectOf(int Width, int Height, AVRational SampleAspect);
+// The width a Width x Height picture takes shown at DisplayAspect, its
+// height kept (a 16:9 disc's 720x576 takes 1024); Width when the shape is
+// not known (0 or less).
+int ShownWidth(int Width, int Height, double DisplayAspect);
+
 // The standard time offset of the local zone, daylight saving not applied:
 // "UTC", or "UTC+hh:mm" / "UTC-hh:mm" (east of Greenwich is "+").
 String TimeZoneText();

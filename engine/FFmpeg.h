@@ -538,7 +538,10 @@ public:
     // converted: whether the converter's bitmap shows the picture.
     void CallBitmapHook(TVideoHookProc& hook, TFormatConverter& converter, bool& converted, AVFrame* picture,
                         int64_t frameTime, int frameNumber);
-    void ShowPreview(AVFrame* picture, bool converted, int64_t frameTime, int frameNumber);
+    // pixelShape: the shape of the encoded pixels (the encoder's sample
+    // aspect), which the preview window shows the picture at.
+    void ShowPreview(AVFrame* picture, bool converted, int64_t frameTime, int frameNumber,
+                     AVRational pixelShape);
     // The clock previews are timed by (µs); the library's by default.
     void SetPreviewClock(std::function<int64_t()> clock) { FPreviewClock = std::move(clock); }
     // The window previews of this task; the installed factory by default.

@@ -148,11 +148,12 @@ AVFrame* TCustomFFmpeg::PrepareOutputPicture(TTargetStream& ost, AVFrame* pictur
         }
     }
     if (FPreviewFlags.load() != 0)
-        ShowPreview(result, converted, frameTime, frameNumber);
+        ShowPreview(result, converted, frameTime, frameNumber, enc->sample_aspect_ratio);
     return result;
 }
 
-void TCustomFFmpeg::ShowPreview(AVFrame* picture, bool converted, int64_t frameTime, int frameNumber)
+void TCustomFFmpeg::ShowPreview(AVFrame* picture, bool converted, int64_t frameTime, int frameNumber,
+                                AVRational pixelShape)
 {
     const uint8_t flags = FPreviewFlags.load();
     const bool bitmapEvent = (flags & PreviewBitmapSwitch) && OnPreviewBitmap.Assigned();
@@ -180,7 +181,10 @@ void TCustomFFmpeg::ShowPreview(AVFrame* picture, bool converted, int64_t frameT
     } else {
         if (!FPreviewer)
             FPreviewer = std::make_unique<TPreviewer>(FPreviewWindowFactory);
-        if (!FPreviewer->ShowFrame(*converter.Bitmap(), frameNumber, frameTime))
+        // A 16:9 disc stores 720x576 pixels wider than high: the window
+        // shows the picture as the output will be seen, not its pixel count.
+        const double shape = DisplayAspectOf(picture->width, picture->height, pixelShape);
+        if (!FPreviewer->ShowFrame(*converter.Bitmap(), frameNumber, frameTime, shape))
             cleared = PreviewWindowSwitch;
     }
     if (cleared) {

@@ -45,6 +45,7 @@ struct TPreviewer::TState : std::enable_shared_from_this<TState> {
     QImage Pending;
     int FrameNumber = 0;
     int64_t PTS = 0;
+    double DisplayAspect = 0.0;
     bool PaintPosted = false;
 
     // Main thread only.
@@ -69,12 +70,14 @@ struct TPreviewer::TState : std::enable_shared_from_this<TState> {
         QImage picture;
         int frameNumber;
         int64_t pts;
+        double displayAspect;
         {
             const std::lock_guard guard(Lock);
             picture = std::move(Pending);
             Pending = QImage();
             frameNumber = FrameNumber;
             pts = PTS;
+            displayAspect = DisplayAspect;
             PaintPosted = false;
         }
         if (Removed || Closed.load() || picture.isNull())
@@ -91,7 +94,7 @@ struct TPreviewer::TState : std::enable_shared_from_this<TState> {
                 return;
             }
         }
-        Window->PaintFrame(picture, frameNumber, pts);
+        Window->PaintFrame(picture, frameNumber, pts, displayAspect);
         NextPaint = std::chrono::steady_clock::now() + paintInterval;
     }
 };
@@ -110,7 +113,7 @@ TPreviewer::~TPreviewer()
     });
 }
 
-bool TPreviewer::ShowFrame(const TBitmap& bitmap, int frameNumber, int64_t pts)
+bool TPreviewer::ShowFrame(const TBitmap& bitmap, int frameNumber, int64_t pts, double displayAspect)
 {
     if (FState->Closed.load())
         return false;
@@ -121,6 +124,7 @@ bool TPreviewer::ShowFrame(const TBitmap& bitmap, int frameNumber, int64_t pts)
         FState->Pending = std::move(copy);
         FState->FrameNumber = frameNumber;
         FState->PTS = pts;
+        FState->DisplayAspect = displayAspect;
         post = !FState->PaintPosted;
         FState->PaintPosted = true;
     }

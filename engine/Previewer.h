@@ -18,8 +18,10 @@ class IPreviewWindow {
 public:
     virtual ~IPreviewWindow() = default;
     // The first call sizes the client area to the picture and shows the
-    // window; later ones draw at (0, 0) without resizing.
-    virtual void PaintFrame(const QImage& picture, int frameNumber, int64_t pts) = 0;
+    // window; later ones draw at (0, 0) without resizing. displayAspect:
+    // the shape (width over height) the picture is seen at, where its
+    // pixels are not square (a 16:9 disc's 720x576); 0 for its size's.
+    virtual void PaintFrame(const QImage& picture, int frameNumber, int64_t pts, double displayAspect = 0.0) = 0;
 };
 
 // Makes a window; onClosed is to be called (main thread) when the user
@@ -56,7 +58,8 @@ public:
 
     // False once the user has closed the window (or none can be made): the
     // task stops previewing. A close is seen by the next call after it.
-    bool ShowFrame(const TBitmap& bitmap, int frameNumber, int64_t pts);
+    // displayAspect: as the window's PaintFrame takes it.
+    bool ShowFrame(const TBitmap& bitmap, int frameNumber, int64_t pts, double displayAspect = 0.0);
     bool Closed() const;
 
 private:

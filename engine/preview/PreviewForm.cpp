@@ -160,19 +160,23 @@ void TPreviewPicture::Paint()
 {
     if (FPicture.Empty())
         return;
+    // Pixels that are not square (a 16:9 disc's 720x576) are drawn at the
+    // shape the picture is seen at, as the options dialog draws its frames.
+    const int shownWidth = ShownWidth(FPicture.Width(), FPicture.Height(), FDisplayAspect);
+    const int width = FScale >= 1.0 ? shownWidth : std::max(1, int(std::lround(shownWidth * FScale)));
+    const int height =
+        FScale >= 1.0 ? FPicture.Height() : std::max(1, int(std::lround(FPicture.Height() * FScale)));
     // A window widened for its caption shows the picture in its middle.
-    const int width = FScale >= 1.0 ? FPicture.Width() : std::max(1, int(std::lround(FPicture.Width() * FScale)));
     const int left = FLeft;
     if (left > 0) {
         Canvas()->Brush()->SetColor(clBlack);
         Canvas()->FillRect(Rect(0, 0, left, ClientHeight()));
         Canvas()->FillRect(Rect(left + width, 0, ClientWidth(), ClientHeight()));
     }
-    if (FScale >= 1.0)
+    if (width == FPicture.Width() && height == FPicture.Height())
         Canvas()->Draw(left, 0, &FPicture);
     else
-        Canvas()->StretchDraw(Rect(left, 0, left + width, std::max(1, int(std::lround(FPicture.Height() * FScale)))),
-                              &FPicture);
+        Canvas()->StretchDraw(Rect(left, 0, left + width, height), &FPicture);
 }
 
 void TPreviewPicture::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -235,13 +239,14 @@ void TPreviewForm::closeQuery(TObject*, bool& CanClose)
         FOnClosed();
 }
 
-void TPreviewForm::PaintFrame(const QImage& picture, int frameNumber, int64_t pts)
+void TPreviewForm::PaintFrame(const QImage& picture, int frameNumber, int64_t pts, double displayAspect)
 {
     FFrameNumber = frameNumber;
     FPictureControl->Picture().SetImage(picture);
+    FPictureControl->SetDisplayAspect(displayAspect);
     if (!FShownOnce) {
         FShownOnce = true;
-        fitFirstFrame(picture.width(), picture.height());
+        fitFirstFrame(ShownWidth(picture.width(), picture.height(), displayAspect), picture.height());
     } else if (managerFrame() != FPlacedFrame || frameSize() != FPlacedFrameSize) {
         // A window manager put its frame around the window after it was
         // shown: placed again so that its caption and close button show.

@@ -14,12 +14,16 @@
 #include "platform/controls/WindowManager.h"
 #include "platform/graphics/Bitmap.h"
 
-// The frame, drawn at (0, 0); pressing anywhere in it drags the window.
+// The frame, drawn at (0, 0) at the shape it is seen at; pressing anywhere
+// in it drags the window.
 class TPreviewPicture : public TCustomControl {
 public:
     explicit TPreviewPicture(TComponent* AOwner);
     String ClassName() const override { return String::fromLatin1("TPreviewPicture"); }
     TBitmap& Picture() { return FPicture; }
+    // The shape (width over height) the picture is drawn at, its height
+    // kept; 0: its size's.
+    void SetDisplayAspect(double Value) { FDisplayAspect = Value; }
     // Below 1 every frame is drawn smaller by that factor.
     double Scale() const { return FScale; }
     void SetScale(double Value) { FScale = Value; }
@@ -34,6 +38,7 @@ protected:
 private:
     TBitmap FPicture;
     double FScale = 1.0;
+    double FDisplayAspect = 0.0;
     int FLeft = 0;
 };
 
@@ -64,7 +69,7 @@ public:
     explicit TPreviewForm(std::function<void()> onClosed, TPreviewKeepClear keepClear = {});
     String ClassName() const override { return String::fromLatin1("TPreviewForm"); }
 
-    void PaintFrame(const QImage& picture, int frameNumber, int64_t pts) override;
+    void PaintFrame(const QImage& picture, int frameNumber, int64_t pts, double displayAspect = 0.0) override;
     // Left off the work areas by a change of the screens: placed again by
     // its rule.
     void WorkAreaChanged(const std::vector<TRect>& Before) override;
@@ -107,9 +112,10 @@ private:
     void putBack();
     // The frames' size around the client area as the window stands now.
     QSize frameSize() const;
-    // Sizes the window for the first frame within the work area (scaling
-    // the picture when it is larger) and places it beside what must stay in
-    // view and the other previews when there is room.
+    // Sizes the window for the first frame, Width x Height as it is seen,
+    // within the work area (scaling the picture when it is larger) and
+    // places it beside what must stay in view and the other previews when
+    // there is room.
     void fitFirstFrame(int Width, int Height);
     // Places the window, its frames (a skin's, a window manager's) included,
     // for the source size.

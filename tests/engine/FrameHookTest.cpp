@@ -311,6 +311,7 @@ struct TFakeWindows {
     std::atomic<int> Made{0}, Paints{0}, Freed{0};
     std::atomic<bool> OffMainThread{false};
     std::function<void()> Close;
+    double DisplayAspect = -1.0;  // the last paint's; main thread only
     TPreviewWindowFactory Factory()
     {
         return [this](std::function<void()> onClosed) -> std::unique_ptr<IPreviewWindow> {
@@ -322,10 +323,11 @@ struct TFakeWindows {
                     check();
                     ++Owner->Freed;
                 }
-                void PaintFrame(const QImage& picture, int, int64_t) override
+                void PaintFrame(const QImage& picture, int, int64_t, double displayAspect) override
                 {
                     check();
                     EXPECT_GT(picture.width(), 0);
+                    Owner->DisplayAspect = displayAspect;
                     ++Owner->Paints;
                 }
                 void check() const
@@ -367,6 +369,35 @@ TEST_F(FrameHookTest, ClosingThePreviewWindowEndsPreviewingAndTheConversionGoesO
     EXPECT_EQ(windows.Freed, 1);
     EXPECT_FALSE(windows.OffMainThread);
     EXPECT_EQ(readAll(path("win.yuv")).size(), 320 * 240 * 3 / 2 * 75);
+}
+
+// The window is told the shape the output is seen at, not its pixel count's:
+// the shape asked for, or the one scaling keeps (the tool's scaler keeps a
+// 4:3 source 4:3 at a size of another shape, with pixels not square).
+TEST_F(FrameHookTest, ThePreviewWindowIsToldTheShapeTheOutputIsSeenAt)
+{
+    struct TCase {
+        const char* Options;
+        double DisplayAspect;
+    };
+    const TCase cases[] = {
+        {" -s 180x144 -aspect 16:9", 16.0 / 9.0},
+        {" -s 180x144 -aspect 4:3", 4.0 / 3.0},
+        {" -s 180x144", 4.0 / 3.0},
+        {" -s 160x90 -aspect 16:9", 16.0 / 9.0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Options);
+        TFakeWindows windows;
+        const QByteArray written = run(fixture("h264_aac.mp4"), RawOutput + c.Options, [&](TCustomFFmpeg& task) {
+            task.SetPreviewWindowFactory(windows.Factory());
+            task.SetPreviewFlags(PreviewWindowSwitch);
+        });
+        drain();
+        EXPECT_FALSE(written.isEmpty());
+        ASSERT_GT(windows.Paints, 0);
+        EXPECT_NEAR(windows.DisplayAspect, c.DisplayAspect, 0.001);
+    }
 }
 
 TEST_F(FrameHookTest, TogglingThePreviewWhileFramesFlowNeverBlocks)

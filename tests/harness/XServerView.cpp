@@ -92,13 +92,13 @@ TWindow TXServer::Window(uint32_t Id) const
     return result;
 }
 
-bool TXServer::Drawn(uint32_t Id) const
+QImage TXServer::Image(uint32_t Id) const
 {
     const TWindow shown = Window(Id);
     // The server gives only the part of a window on the screen.
     const QRect part = shown.Area & QRect(0, 0, FConnection->ScreenWidth, FConnection->ScreenHeight);
     if (!shown.Viewable || part.isEmpty())
-        return false;
+        return QImage();
     xcb_connection_t* c = FConnection->Connection;
     const QPoint from = part.topLeft() - shown.Area.topLeft();
     xcb_get_image_reply_t* image = xcb_get_image_reply(
@@ -106,16 +106,26 @@ bool TXServer::Drawn(uint32_t Id) const
         xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, Id, int16_t(from.x()), int16_t(from.y()), uint16_t(part.width()),
                       uint16_t(part.height()), ~0u),
         nullptr);
-    bool drawn = false;
-    if (image != nullptr && image->depth > 16) {
-        // Pixels of 32 bits at the depths of 24 and 32.
-        const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
-        const int count = xcb_get_image_data_length(image) / 4;
-        for (int i = 1; i < count && !drawn; ++i)
-            drawn = (pixels[i] & 0xFFFFFF) != (pixels[0] & 0xFFFFFF);
-    }
+    QImage result;
+    // Pixels of 32 bits at the depths of 24 and 32, rows unpadded.
+    if (image != nullptr && image->depth > 16
+        && xcb_get_image_data_length(image) >= part.width() * part.height() * 4)
+        result = QImage(xcb_get_image_data(image), part.width(), part.height(), part.width() * 4,
+                        QImage::Format_RGB32)
+                     .copy();
     std::free(image);
-    return drawn;
+    return result;
+}
+
+bool TXServer::Drawn(uint32_t Id) const
+{
+    const QImage image = Image(Id);
+    const QRgb first = image.isNull() ? 0 : image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
 }
 
 TWindow TXServer::Frame(uint32_t Id) const
@@ -307,6 +317,7 @@ TXServer::TXServer(const char*) : FConnection(std::make_unique<TConnection>()) {
 TXServer::~TXServer() = default;
 QString TXServer::Unavailable() const { return QStringLiteral("built without the X client library"); }
 TWindow TXServer::Window(uint32_t) const { return TWindow(); }
+QImage TXServer::Image(uint32_t) const { return QImage(); }
 bool TXServer::Drawn(uint32_t) const { return false; }
 TWindow TXServer::Frame(uint32_t) const { return TWindow(); }
 bool TXServer::WindowManagerRunning() const { return false; }

@@ -5,6 +5,7 @@
 // or the program's own idea of its windows.
 #pragma once
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -33,6 +34,9 @@ public:
     // Empty when the server can be asked; else why not.
     QString Unavailable() const;
     TWindow Window(uint32_t Id) const;
+    // The window's pixels as the server shows them (the part on the
+    // screen); null while it is not viewable.
+    QImage Image(uint32_t Id) const;
     // Something is drawn in the window: the server shows it viewable, and
     // its pixels are not all of one colour.
     bool Drawn(uint32_t Id) const;

@@ -2,18 +2,25 @@
 // by its display matrix, an odd size, very wide and very tall) converted by
 // the built program, started as its users start it in a fresh home, with
 // its previews shown: every clip is added through the open dialog with the
-// options' defaults, Convert and Preview are pressed with the pointer, and
-// the run goes to its end with every output written whole. Everything is
-// read from outside the program: its windows from the X server, its outputs
-// from the disk with the ffmpeg tool.
+// options' defaults (or a disc's profile chosen with the keys), Convert and
+// Preview are pressed with the pointer, and the run goes to its end with
+// every output written whole, each clip's preview showing its picture at
+// the shape the output is seen at (a disc's too, whose pixels are not
+// square). Everything is read from outside the
+// program: its windows and their pixels from the X server, its outputs from
+// the disk with the ffmpeg tool.
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QSet>
+#include <QMap>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "app/mainU.h"
+#include "engine/preview/PreviewForm.h"
 #include "tests/app/main/AnsweringDialogs.h"
 #include "tests/app/main/ProgramHome.h"
 #include "tests/app/main/ProgramProcess.h"
@@ -34,6 +41,7 @@ struct TClip {
     QString Picture;       // the ffmpeg tool's picture source
     QStringList Encoding;  // how the tool stores it
     QStringList After;     // what it does to the file it made, when anything
+    double Shape;          // width over height, upright, as it is seen
 };
 
 QStringList phoneEncoding()
@@ -42,20 +50,22 @@ QStringList phoneEncoding()
             QStringLiteral("-c:a"), QStringLiteral("aac")};
 }
 
-// Two seconds each, with sound. The odd size comes from a camera's motion
-// JPEG (the tool's phone encoder and its second test source round it).
+// Six seconds each, with sound: each one's conversion, and its preview with
+// it, lasts long enough to be seen from outside on a loaded machine. The odd
+// size comes from a camera's motion JPEG (the tool's phone encoder and its
+// second test source round it).
 const TClip clips[] = {
-    {"landscape.mp4", QStringLiteral("testsrc2=s=640x360:r=25:d=2"), phoneEncoding(), {}},
-    {"portrait.mp4", QStringLiteral("testsrc2=s=360x640:r=25:d=2"), phoneEncoding(), {}},
-    {"square.mp4", QStringLiteral("testsrc2=s=480x480:r=25:d=2"), phoneEncoding(), {}},
-    {"turned.mp4", QStringLiteral("testsrc2=s=640x360:r=25:d=2"), phoneEncoding(),
-     {QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=90")}},
-    {"odd.avi", QStringLiteral("testsrc=s=353x287:r=25:d=2"),
+    {"landscape.mp4", QStringLiteral("testsrc2=s=640x360:r=25:d=6"), phoneEncoding(), {}, 16.0 / 9.0},
+    {"portrait.mp4", QStringLiteral("testsrc2=s=360x640:r=25:d=6"), phoneEncoding(), {}, 9.0 / 16.0},
+    {"square.mp4", QStringLiteral("testsrc2=s=480x480:r=25:d=6"), phoneEncoding(), {}, 1.0},
+    {"turned.mp4", QStringLiteral("testsrc2=s=640x360:r=25:d=6"), phoneEncoding(),
+     {QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=90")}, 9.0 / 16.0},
+    {"odd.avi", QStringLiteral("testsrc=s=353x287:r=25:d=6"),
      {QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"), QStringLiteral("yuvj420p"),
       QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")},
-     {}},
-    {"wide.mp4", QStringLiteral("testsrc2=s=1600x200:r=25:d=2"), phoneEncoding(), {}},
-    {"tall.mp4", QStringLiteral("testsrc2=s=200x1600:r=25:d=2"), phoneEncoding(), {}},
+     {}, 353.0 / 287.0},
+    {"wide.mp4", QStringLiteral("testsrc2=s=1600x200:r=25:d=6"), phoneEncoding(), {}, 8.0},
+    {"tall.mp4", QStringLiteral("testsrc2=s=200x1600:r=25:d=6"), phoneEncoding(), {}, 1.0 / 8.0},
 };
 
 vorlane::test::TToolRun ffmpeg(const QStringList& Arguments)
@@ -89,6 +99,44 @@ std::string streams(const QString& File)
     return video + kinds;
 }
 
+// The picture a preview window shows, as the X server shows the window: the
+// part of it that is not black (a window wider than its picture, for its
+// caption's sake, is black beside it; the clips' pictures are nowhere black
+// all along an edge). Empty while the window shows no picture (nothing
+// drawn yet, or a plain colour where the form is not yet painted).
+QRect previewPicture(const QImage& Image)
+{
+    QRect part;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            if (const QRgb c = Image.pixel(x, y); qRed(c) + qGreen(c) + qBlue(c) > 90)
+                part |= QRect(x, y, 1, 1);
+    if (part.isEmpty())
+        return QRect();
+    const QRgb first = Image.pixel(part.topLeft());
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            if (Image.pixel(x, y) != first)
+                return part;
+    return QRect();
+}
+
+// Picture shows a picture of Shape (width over height): within a pixel or
+// two of rounding on the smaller side, and a few percent.
+bool hasShape(const QRect& Picture, double Shape)
+{
+    if (Picture.isEmpty())
+        return false;
+    const double width = Picture.height() * Shape, height = Picture.width() / Shape;
+    return std::abs(Picture.width() - width) <= 2.0 + 0.03 * width
+           || std::abs(Picture.height() - height) <= 2.0 + 0.03 * height;
+}
+
+std::string sizeText(const QRect& Picture)
+{
+    return std::to_string(Picture.width()) + "x" + std::to_string(Picture.height());
+}
+
 class ClipShapesX11 : public ::testing::Test {
 protected:
     void SetUp() override
@@ -107,9 +155,10 @@ protected:
     }
 
     // Where the program's own layout puts Convert and Preview in its main
-    // window, from the window's top left corner: read from the same window
-    // made in the test's process.
-    void measureButtons()
+    // window, from the window's top left corner, and what a preview window
+    // has around its picture (a skin's caption and borders): read from the
+    // same windows made in the test's process.
+    void measureWindows()
     {
         TProgramHome home;
         ASSERT_TRUE(home.Enter());
@@ -122,6 +171,17 @@ protected:
         };
         convertAt = centre(main->bStart);
         previewAt = centre(main->bPreview);
+        {
+            TPreviewForm preview([] {});
+            QImage picture(320, 180, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            preview.PaintFrame(picture, 1, 0);
+            EXPECT_TRUE(xpointer::WaitPlaced(preview.Widget()));
+            QWidget* inner = preview.Picture()->Widget();
+            const QRect at(inner->mapTo(preview.Widget(), QPoint(0, 0)), inner->size());
+            const QRect outer = preview.Widget()->rect();
+            previewFrame = QMargins(at.left(), at.top(), outer.right() - at.right(), outer.bottom() - at.bottom());
+        }
         home.EndProgram();
     }
 
@@ -159,90 +219,141 @@ protected:
         return found;
     }
 
+    // Makes the clip with the ffmpeg tool: its file's name.
+    QString make(const TClip& Clip) const
+    {
+        const QString file = input(Clip);
+        const QString made = Clip.After.isEmpty() ? file : file + QStringLiteral(".made.mp4");
+        const vorlane::test::TToolRun run =
+            ffmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), Clip.Picture,
+                               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                               QStringLiteral("sine=f=440:r=44100:d=6")}
+                   + Clip.Encoding + QStringList{made});
+        EXPECT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
+        if (!Clip.After.isEmpty()) {
+            const vorlane::test::TToolRun after = ffmpeg(
+                QStringList{QStringLiteral("-i"), made, QStringLiteral("-c"), QStringLiteral("copy")} + Clip.After
+                + QStringList{file});
+            EXPECT_TRUE(after.Finished && after.ExitCode == 0) << after.Output.toStdString();
+            QFile::remove(made);
+        }
+        return file;
+    }
+
+    // Adds Files as a user does: the list's menu, Add Video, its first
+    // item; the open dialog: every file's name typed between quotes, then
+    // Return; the options dialog: the keys ToProfile pressed in its format
+    // list, which has the keys when the dialog opens, and its values taken
+    // with Return. Without a window manager the keys go where the pointer
+    // is, so the pointer rests on each window.
+    void add(const QStringList& Files, const QStringList& ToProfile = {})
+    {
+        QStringList names;
+        for (const QString& file : Files)
+            names << QLatin1Char('"') + file + QLatin1Char('"');
+        const int windows = program.Windows(QStringLiteral(".*")).size();
+        ASSERT_TRUE(xpointer::MoveTo(X.Frame(main).Area.center()));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return program.Windows(QStringLiteral(".*")).size() > windows; },
+                                      programLimitMs))
+            << "the list's menu never showed";
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+        const uint32_t open = shown(QStringLiteral("^Select files"));
+        ASSERT_NE(open, 0u) << "the open dialog never showed";
+        ASSERT_TRUE(xpointer::MoveTo(X.Frame(open).Area.center()));
+        ASSERT_TRUE(TProgramProcess::HasKeys(open, programLimitMs)) << "the open dialog never had the keyboard";
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"),
+                                       names.join(QLatin1Char(' '))}));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        const uint32_t options = shown(QStringLiteral("^Output Options$"));
+        ASSERT_NE(options, 0u) << "the output options never showed";
+        ASSERT_TRUE(xpointer::MoveTo(X.Frame(options).Area.center()));
+        ASSERT_TRUE(TProgramProcess::HasKeys(options, programLimitMs)) << "the output options never had the keyboard";
+        if (!ToProfile.isEmpty()) {
+            ASSERT_TRUE(xpointer::Xdotool(QStringList{QStringLiteral("key")} + ToProfile));
+        }
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return program.Window(QStringLiteral("^Output Options$")) == 0; },
+                                      programLimitMs))
+            << "the output options did not close";
+    }
+
+    // Convert, then Preview right after it (Convert switches the previews
+    // off, Preview always on), again should the list have had no row yet
+    // when they were pressed: the first clip's preview shows from its
+    // start. The run to its end with Count outputs, the picture of every
+    // preview seen as it comes (each preview's last picture seen).
+    void convert(qsizetype Count)
+    {
+        const auto started = [&] { return !outputs().isEmpty() || !partials().isEmpty(); };
+        ASSERT_TRUE(xpointer::WaitFor(
+            [&] {
+                return started() || !program.Running()
+                       || (clickInMain(convertAt) && clickInMain(previewAt) && xpointer::WaitFor(started, 3000));
+            },
+            programLimitMs))
+            << "the run did not start";
+        ASSERT_TRUE(program.Running()) << program.HowItEnded();
+        const bool ended = xpointer::WaitFor(
+            [&] {
+                for (const uint32_t id : program.Windows(QStringLiteral("^[0-9]+:[0-9]"))) {
+                    const QImage image = X.Image(id);
+                    const QRect picture = previewPicture(image.copy(image.rect().marginsRemoved(previewFrame)));
+                    if (!picture.isEmpty() || !previews.contains(id))
+                        previews[id] = picture;
+                }
+                return !program.Running() || (outputs().size() == Count && partials().isEmpty());
+            },
+            programLimitMs);
+        const std::string written = outputs().join(QStringLiteral(", ")).toStdString();
+        ASSERT_TRUE(program.Running()) << "the program died during the run with " << program.HowItEnded()
+                                       << "; outputs written: " << written;
+        ASSERT_TRUE(ended) << "the run did not end; outputs written: " << written;
+        RecordProperty("previews", int(previews.size()));
+    }
+
+    // Each of Shapes has a preview of its own that showed a picture of that
+    // shape.
+    void expectPreviews(const std::vector<std::pair<std::string, double>>& Shapes)
+    {
+        std::string seen;
+        for (auto it = previews.cbegin(); it != previews.cend(); ++it)
+            seen += " " + sizeText(it.value());
+        QMap<uint32_t, QRect> left = previews;
+        for (const auto& [name, shape] : Shapes) {
+            const auto match = std::find_if(left.begin(), left.end(), [&](const QRect& p) { return hasShape(p, shape); });
+            EXPECT_TRUE(match != left.end()) << "no preview showed " << name << " at " << shape
+                                             << "; the pictures shown:" << seen;
+            if (match != left.end())
+                left.erase(match);
+        }
+    }
+
     xview::TXServer X;
     TProgramProcess program;
     uint32_t main = 0;
     QPoint convertAt, previewAt;
+    QMap<uint32_t, QRect> previews;  // each preview's picture as last seen
+    QMargins previewFrame;           // a preview window's around its picture
 };
 
 }  // namespace
 
 TEST_F(ClipShapesX11, EveryShapeConvertsToItsEndWithItsPreviewShown)
 {
-    QStringList names;
+    QStringList files;
+    std::vector<std::pair<std::string, double>> shapes;
     for (const TClip& clip : clips) {
         SCOPED_TRACE(clip.Name);
-        const QString file = input(clip);
-        const QString made = clip.After.isEmpty() ? file : file + QStringLiteral(".made.mp4");
-        const vorlane::test::TToolRun run =
-            ffmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), clip.Picture,
-                               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                               QStringLiteral("sine=f=440:r=44100:d=2")}
-                   + clip.Encoding + QStringList{made});
-        ASSERT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
-        if (!clip.After.isEmpty()) {
-            const vorlane::test::TToolRun after =
-                ffmpeg(QStringList{QStringLiteral("-i"), made, QStringLiteral("-c"), QStringLiteral("copy")} + clip.After
-                       + QStringList{file});
-            ASSERT_TRUE(after.Finished && after.ExitCode == 0) << after.Output.toStdString();
-            QFile::remove(made);
-        }
-        names << QLatin1Char('"') + file + QLatin1Char('"');
+        files << make(clip);
+        shapes.emplace_back(clip.Name, clip.Shape);
     }
-    ASSERT_NO_FATAL_FAILURE(measureButtons());
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(measureWindows());
     ASSERT_NE(main = program.Start(programLimitMs), 0u) << "the main window never showed";
-
-    // The list's menu: Add Video, its first item; the open dialog: every
-    // clip's name typed between quotes, then Return; the options dialog:
-    // its defaults, taken with Return. Without a window manager the keys go
-    // where the pointer is, so the pointer rests on each window.
-    ASSERT_TRUE(xpointer::MoveTo(X.Frame(main).Area.center()));
-    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
-    ASSERT_TRUE(
-        xpointer::WaitFor([&] { return program.Windows(QStringLiteral(".*")).size() > 1; }, programLimitMs))
-        << "the list's menu never showed";
-    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
-    const uint32_t open = shown(QStringLiteral("^Select files"));
-    ASSERT_NE(open, 0u) << "the open dialog never showed";
-    ASSERT_TRUE(xpointer::MoveTo(X.Frame(open).Area.center()));
-    ASSERT_TRUE(TProgramProcess::HasKeys(open, programLimitMs)) << "the open dialog never had the keyboard";
-    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"),
-                                   names.join(QLatin1Char(' '))}));
-    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    const uint32_t options = shown(QStringLiteral("^Output Options$"));
-    ASSERT_NE(options, 0u) << "the output options never showed";
-    ASSERT_TRUE(xpointer::MoveTo(X.Frame(options).Area.center()));
-    ASSERT_TRUE(TProgramProcess::HasKeys(options, programLimitMs)) << "the output options never had the keyboard";
-    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    ASSERT_TRUE(xpointer::WaitFor([&] { return program.Window(QStringLiteral("^Output Options$")) == 0; },
-                                  programLimitMs))
-        << "the output options did not close";
-
-    // Convert (again, should the list have had no row yet when it was
-    // pressed), then Preview once the run is under way.
-    const auto started = [&] { return !outputs().isEmpty() || !partials().isEmpty(); };
-    ASSERT_TRUE(xpointer::WaitFor(
-        [&] { return started() || !program.Running() || (clickInMain(convertAt) && xpointer::WaitFor(started, 3000)); },
-        programLimitMs))
-        << "the run did not start";
-    ASSERT_TRUE(program.Running()) << program.HowItEnded();
-    ASSERT_TRUE(clickInMain(previewAt));
-
-    // The run to its end, its previews seen as they come.
-    QSet<uint32_t> previews;
-    const bool ended = xpointer::WaitFor(
-        [&] {
-            for (const uint32_t id : program.Windows(QStringLiteral("^[0-9]+:[0-9]")))
-                previews.insert(id);
-            return !program.Running() || (outputs().size() == qsizetype(std::size(clips)) && partials().isEmpty());
-        },
-        programLimitMs);
-    const std::string written = outputs().join(QStringLiteral(", ")).toStdString();
-    ASSERT_TRUE(program.Running()) << "the program died during the run with " << program.HowItEnded()
-                                   << "; outputs written: " << written;
-    ASSERT_TRUE(ended) << "the run did not end; outputs written: " << written;
-    EXPECT_FALSE(previews.isEmpty()) << "no preview showed";
-    RecordProperty("previews", int(previews.size()));
+    ASSERT_NO_FATAL_FAILURE(add(files));
+    ASSERT_NO_FATAL_FAILURE(convert(qsizetype(std::size(clips))));
+    expectPreviews(shapes);
 
     // Every output whole: its picture and its sound, and as many pictures of
     // the size as the tool's own conversion of the clip to MPEG-1 has.
@@ -263,5 +374,59 @@ TEST_F(ClipShapesX11, EveryShapeConvertsToItsEndWithItsPreviewShown)
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(streams(output), expected);
     }
+    program.End(programLimitMs);
+}
+
+// A disc stores its pictures at the disc's size whatever shape they are
+// seen at: a PAL DVD 720x576 seen at 16:9, a Super Video CD 480 wide seen at
+// 4:3. Each one's preview shows its picture at the shape the disc is seen
+// at, as the file says it is.
+TEST_F(ClipShapesX11, ADiscsPreviewShowsThePictureAtTheShapeTheDiscIsSeenAt)
+{
+    const TClip& clip = clips[0];
+    make(clip);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(measureWindows());
+    ASSERT_NE(main = program.Start(programLimitMs), 0u) << "the main window never showed";
+    // The PAL DVD's profile is the list's last, the Super Video CD's the
+    // third from its end (the NTSC DVD's between them).
+    const struct {
+        const char* Name;
+        QStringList ToProfile;
+        // What the tool reads of the output: its size and shape (a Super
+        // Video CD's size is its television system's).
+        const char* Seen;
+        double Shape;
+    } discs[] = {
+        {"dvd", {QStringLiteral("End")}, "720 576 16:9", 16.0 / 9.0},
+        {"svcd", {QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Up")}, "4:3", 4.0 / 3.0},
+    };
+    for (const auto& disc : discs) {
+        const QString copy = program.Home() + QStringLiteral("/in/") + QLatin1String(disc.Name) + QStringLiteral(".mp4");
+        ASSERT_TRUE(QFile::copy(input(clip), copy));
+        ASSERT_NO_FATAL_FAILURE(add({copy}, disc.ToProfile));
+    }
+    ASSERT_NO_FATAL_FAILURE(convert(qsizetype(std::size(discs))));
+
+    std::vector<std::pair<std::string, double>> shapes;
+    for (const auto& disc : discs) {
+        SCOPED_TRACE(disc.Name);
+        QString output;
+        for (const QString& o : outputs())
+            // The disc's television system is added to the name.
+            if (QFileInfo(o).completeBaseName().startsWith(QLatin1String(disc.Name) + QLatin1Char('_')))
+                output = o;
+        ASSERT_FALSE(output.isEmpty()) << "no output among " << outputs().join(QStringLiteral(", ")).toStdString();
+        const vorlane::test::TToolRun probe = vorlane::test::RunTool(
+            QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+             QStringLiteral("-show_entries"), QStringLiteral("stream=width,height,display_aspect_ratio"),
+             QStringLiteral("-of"), QStringLiteral("csv=p=0:s=x"), output});
+        const std::string said = probe.Output.trimmed().replace('x', ' ').toStdString();
+        EXPECT_NE((" " + said).find(std::string(" ") + disc.Seen), std::string::npos)
+            << "the output is " << said;
+        shapes.emplace_back(disc.Name, disc.Shape);
+    }
+    expectPreviews(shapes);
     program.End(programLimitMs);
 }

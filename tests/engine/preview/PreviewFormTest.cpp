@@ -79,6 +79,41 @@ TEST_F(PreviewFormTest, ShowsTheFrameWithItsTimeAndKeepsTheFirstSize)
     EXPECT_TRUE(closed);
 }
 
+// A picture whose pixels are not square (a disc's 720x576, seen at 16:9 or
+// at 4:3) is shown at the shape it is seen at: the window as wide as that
+// shape, the whole picture stretched across it; later frames too.
+TEST_F(PreviewFormTest, APictureOfPixelsNotSquareIsShownAtTheShapeItIsSeenAt)
+{
+    struct TCase {
+        const char* Name;
+        double DisplayAspect;
+        int Width;  // the window's client, the picture 96x48
+    };
+    const TCase cases[] = {
+        {"seen at 16:9", 16.0 / 9.0, 85},
+        {"seen at 4:3", 4.0 / 3.0, 64},
+        {"square pixels", 2.0, 96},
+        {"a shape not known", 0.0, 96},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPreviewForm form([] {});
+        form.PaintFrame(twoColours(96, 48, qRgb(255, 0, 0), qRgb(0, 0, 255)), 1, 0, c.DisplayAspect);
+        ASSERT_EQ(form.ClientWidth(), c.Width);
+        EXPECT_EQ(form.ClientHeight(), 48);
+        for (int frame = 2; frame <= 3; ++frame) {
+            const QImage shot = form.Picture()->Widget()->grab().toImage();
+            // The colours meet in the middle of the window, not of the
+            // picture's pixels.
+            EXPECT_EQ(shot.pixel(c.Width / 2 - 3, 20), qRgb(255, 0, 0)) << "frame " << frame;
+            EXPECT_EQ(shot.pixel(c.Width / 2 + 3, 20), qRgb(0, 0, 255)) << "frame " << frame;
+            EXPECT_EQ(shot.pixel(c.Width - 1, 47), qRgb(0, 0, 255)) << "frame " << frame;
+            form.PaintFrame(twoColours(96, 48, qRgb(255, 0, 0), qRgb(0, 0, 255)), frame, 0, c.DisplayAspect);
+        }
+        form.Close();
+    }
+}
+
 // A source larger than the work area: the window fits inside it, keeping
 // the picture's shape, and the whole picture is drawn smaller.
 TEST_F(PreviewFormTest, AFrameLargerThanTheScreenIsScaledIntoTheWorkArea)
@@ -230,7 +265,7 @@ TEST_F(PreviewFormTest, AFastWorkersFramesArePaintedAtAPaceTheNewestLast)
     struct TPaintLog : IPreviewWindow {
         std::vector<std::pair<qint64, int>>* Log;
         QElapsedTimer* Clock;
-        void PaintFrame(const QImage&, int frameNumber, int64_t) override
+        void PaintFrame(const QImage&, int frameNumber, int64_t, double) override
         {
             Log->emplace_back(Clock->elapsed(), frameNumber);
         }
