@@ -635,9 +635,11 @@ bool TCustomEncoder::OutputNameTaken(const TObject* asking, const String& fileNa
         const TFFmpeg* task = FTasks.Items(i);
         if (task == asking)
             continue;
-        for (int slot = 0; slot < task->OutputOptionsCount(); ++slot)
-            if (const TOutputOptions* options = task->OutputOptions(slot);
-                options && !options->FileName.isEmpty() && same(options->FileName, fileName))
+        // The names the outputs were given, not their options' FileName: a
+        // caller may hand one options record to several outputs, and it
+        // keeps the first name it was given.
+        for (const TCustomFFmpeg::TBuildStep& step : task->BuildSteps())
+            if (step.Output && !step.FileName.isEmpty() && same(step.FileName, fileName))
                 return true;
     }
     return false;
