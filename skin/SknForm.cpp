@@ -844,18 +844,43 @@ void TSknForm::watchManagersFrame()
         return;
     // A manager that honours the window's wish for no decoration keeps its
     // frame even (or none); one that puts its title bar above the window
-    // anyway says so in the frame's top.
-    const auto titled = [](const QMargins& M) { return M.top() > std::max({M.left(), M.right(), M.bottom()}); };
+    // anyway says so in the frame's top. What it said before it took in the
+    // wish (the window shown plain first, then skinned) is no answer: a
+    // titled frame counts once it still stands a moment later, the window
+    // mapped and asking for no decoration.
     FManagersFrame = std::make_unique<TWindowFrameWatch>(
         [this]() -> QWidget* { return FForm != nullptr && FForm->HandleAllocated() ? FForm->Widget() : nullptr; },
-        [this, titled](const QMargins& Frame) {
-            if (titled(Frame))
-                leaveFrameToManager();
+        [this](const QMargins& Frame) {
+            if (titledFrame(Frame))
+                confirmManagersTitle();
         });
     if (FForm->HandleAllocated()) {
-        if (const std::optional<QMargins> frame = WindowManagerFrame(FForm->Widget()->internalWinId()); frame && titled(*frame))
-            leaveFrameToManager();
+        if (const std::optional<QMargins> frame = WindowManagerFrame(FForm->Widget()->internalWinId());
+            frame && titledFrame(*frame))
+            confirmManagersTitle();
     }
+}
+
+bool TSknForm::titledFrame(const QMargins& Frame)
+{
+    return Frame.top() > std::max({Frame.left(), Frame.right(), Frame.bottom()});
+}
+
+void TSknForm::confirmManagersTitle()
+{
+    if (!FManagersTitleCheck) {
+        FManagersTitleCheck = std::make_unique<QTimer>();
+        FManagersTitleCheck->setSingleShot(true);
+        QObject::connect(FManagersTitleCheck.get(), &QTimer::timeout, [this] {
+            if (FForm == nullptr || !FForm->HandleAllocated())
+                return;
+            if (const std::optional<QMargins> frame =
+                    WindowManagerFrameDespiteNoDecoration(FForm->Widget()->internalWinId());
+                frame && titledFrame(*frame))
+                leaveFrameToManager();
+        });
+    }
+    FManagersTitleCheck->start(managersTitleCheckMs);
 }
 
 void TSknForm::leaveFrameToManager()

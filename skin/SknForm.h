@@ -16,6 +16,7 @@
 #include "platform/rtl/Types.h"
 
 class QTimer;
+class QMargins;
 class TBitmap;
 class TCanvas;
 class TControl;
@@ -464,6 +465,11 @@ private:
     // caption is the manager's, as on a window the skin does not frame.
     void watchManagersFrame();
     void leaveFrameToManager();
+    static bool titledFrame(const QMargins& Frame);
+    void confirmManagersTitle();
+    // How long a titled frame must stand before it is taken for the
+    // manager's own title bar.
+    static constexpr int managersTitleCheckMs = 300;
     void startHoverTimer();
     void stopHoverTimer();
 
@@ -478,6 +484,7 @@ private:
 
     bool FFrameSkinning = false;
     std::unique_ptr<TWindowFrameWatch> FManagersFrame;
+    std::unique_ptr<QTimer> FManagersTitleCheck;
     int FBorderKind = bkSizeable;
     int FCaptionButtonFlags = 0;
     bool FDialogBox = false;

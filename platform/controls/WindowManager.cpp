@@ -651,6 +651,34 @@ std::optional<QMargins> WindowManagerFrame(WId Window)
 #endif
 }
 
+std::optional<QMargins> WindowManagerFrameDespiteNoDecoration(WId Window)
+{
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr || Window == 0)
+        return std::nullopt;
+    const auto attributes =
+        owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(Window)), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return std::nullopt;
+    const xcb_atom_t hints = atomNamed(c, "_MOTIF_WM_HINTS");
+    if (hints == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto p = owned(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(Window), hints, XCB_GET_PROPERTY_TYPE_ANY, 0, 5), nullptr));
+    if (!p || p->format != 32 || xcb_get_property_value_length(p.get()) < 12)
+        return std::nullopt;
+    // Flags, functions, decorations: the decorations count where flag 2 says so.
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p.get()));
+    if ((v[0] & 2u) == 0 || v[2] != 0)
+        return std::nullopt;
+    return WindowManagerFrame(Window);
+#else
+    (void)Window;
+    return std::nullopt;
+#endif
+}
+
 struct TWindowFrameWatch::TFilter : QAbstractNativeEventFilter {
     TFilter(std::function<QWidget*()> Window, std::function<void(const QMargins&)> OnFrame)
         : FWindow(std::move(Window)), FOnFrame(std::move(OnFrame))

@@ -133,6 +133,11 @@ private:
 // the top one); none where it has said nothing, and off an X server.
 std::optional<QMargins> WindowManagerFrame(WId Window);
 
+// The same widths, only while the window is mapped and asks the manager for
+// no decoration (_MOTIF_WM_HINTS): a title bar in them is then the
+// manager's own, drawn anyway. None otherwise, and off an X server.
+std::optional<QMargins> WindowManagerFrameDespiteNoDecoration(WId Window);
+
 // Hears a window manager tell the widths of the frame it keeps around a
 // top-level window: each time it says them anew, OnFrame runs in the main
 // thread's loop with them, once the toolkit has taken in what came before.
