@@ -89,11 +89,15 @@ String FormatFileSize(int64_t Bytes)
 
 TOutputNamer::TOutputNamer(const QStringList& Inputs, bool OverwriteFiles) : FOverwriteFiles(OverwriteFiles)
 {
-    for (const String& input : Inputs) {
-        FInputs.insert(canonical(input));
-        if (const std::optional<TFileId> id = fileId(input))
-            FInputIds.insert(*id);
-    }
+    for (const String& input : Inputs)
+        AddInput(input);
+}
+
+void TOutputNamer::AddInput(const String& Input)
+{
+    FInputs.insert(canonical(Input));
+    if (const std::optional<TFileId> id = fileId(Input))
+        FInputIds.insert(*id);
 }
 
 std::optional<TOutputNamer::TFileId> TOutputNamer::fileId(const String& FileName)

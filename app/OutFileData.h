@@ -113,6 +113,9 @@ class TOutputNamer {
 public:
     // Inputs: every input file of the run.
     TOutputNamer(const QStringList& Inputs, bool OverwriteFiles);
+    // The inputs are added one by one (AddInput) before the first name is made.
+    explicit TOutputNamer(bool OverwriteFiles) : FOverwriteFiles(OverwriteFiles) {}
+    void AddInput(const String& Input);
     // Folder (with its separator) + Base + the TV suffix for "vcd", "svcd"
     // and "dvd" jobs + Extension; numbered "_(n)" when that name is taken:
     // reserved in this run, an input of the run, or (without overwriting) an

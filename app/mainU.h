@@ -416,6 +416,10 @@ private:
     // A run whose tasks are still being made.
     struct TRunPreparation {
         TOutputNamer Namer;
+        // Every input of the run, made known to the namer before any name is
+        // made (resolving thousands of paths is a slice's work of its own).
+        QStringList Inputs;
+        int NextInput = 0;
         int NextRow = 0;
         std::vector<TOutFileData*> TaskJobs;
         std::vector<TOutFileData*> Refused;

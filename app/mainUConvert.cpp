@@ -86,7 +86,8 @@ void TfrmMain::StartConversion()
             inputs << job->InputFiles->Strings(i);
     }
     removeUnfinishedOutputs();
-    FPreparation = std::make_unique<TRunPreparation>(TRunPreparation{TOutputNamer(inputs, OverwriteFiles), 0, {}, {}});
+    FPreparation =
+        std::make_unique<TRunPreparation>(TRunPreparation{TOutputNamer(OverwriteFiles), std::move(inputs), 0, 0, {}, {}});
     FConverting = true;
     FStopped = false;
     FAllRemoved = false;
@@ -145,6 +146,14 @@ void TfrmMain::prepareTasks()
     QElapsedTimer slice;
     slice.start();
     TRunPreparation& p = *FPreparation;
+    // No output may take an input's name: the namer knows them all first.
+    while (p.NextInput < p.Inputs.size() && !FStopped) {
+        if (slice.elapsed() >= 15) {
+            PostMessage(Handle(), WM_PREPARE_TASKS, 0, 0);
+            return;
+        }
+        p.Namer.AddInput(p.Inputs[p.NextInput++]);
+    }
     // Tasks are numbered as they are added; a job that cannot become a task
     // leaves the list with its reason, so later jobs keep their own tasks.
     while (p.NextRow < JobCount() && !FStopped) {

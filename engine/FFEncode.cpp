@@ -360,8 +360,10 @@ TCustomEncoder::~TCustomEncoder()
     // Nothing queued reaches a handler from here on.
     FEvents->Kill();
     std::vector<std::unique_ptr<TFFmpeg>> tasks;
+    std::thread freeing;
     {
         const std::lock_guard guard(FRunLock);
+        freeing = std::move(FFreeing);
         FRemaining = 0;
         FBuilding = nullptr;
         FUnjoined.clear();
@@ -375,6 +377,9 @@ TCustomEncoder::~TCustomEncoder()
     for (auto& task : tasks)
         task->Stop(false);
     tasks.clear();
+    // The tasks of earlier runs are all freed before the encoder goes.
+    if (freeing.joinable())
+        freeing.join();
     FEvents->StopWorker();
     // No other thread calls a handler now. A hook handler still running
     // would hold its lock until it returns.
@@ -405,15 +410,20 @@ void TCustomEncoder::UnloadAVLibs()
     // and the final record may be handled before it returns: the libraries
     // go once every ended task has left its thread. The join is outside the
     // run lock, which a thread reporting its end takes.
+    // Cleared tasks free their contexts through the libraries as well.
     std::vector<TFFmpeg*> ended;
+    std::thread freeing;
     {
         const std::lock_guard guard(FRunLock);
+        freeing = std::move(FFreeing);
         for (int i = 0; i < FTasks.Count(); ++i)
             if (FTasks.Items(i)->Ended())
                 ended.push_back(FTasks.Items(i));
     }
     for (TFFmpeg* task : ended)
         task->JoinThread();
+    if (freeing.joinable())
+        freeing.join();
     FFLoader()->UnloadLibs(EncoderLibraries);
 }
 
@@ -912,8 +922,20 @@ void TCustomEncoder::ClearTasks()
                 FGraveyard.push_back(std::move(task));
             return;
         }
+        if (tasks.empty())
+            return;
+        // Freeing thousands of tasks takes long enough to freeze the
+        // caller's loop (the final record's handler clears them on the main
+        // thread): a thread of its own frees them, after the ones it was
+        // given before. Every task has ended and holds nothing of the
+        // caller's; freeing joins each task's thread, and none of them
+        // waits for anyone by now.
+        FFreeing = std::thread([earlier = std::move(FFreeing), tasks = std::move(tasks)]() mutable {
+            if (earlier.joinable())
+                earlier.join();
+            tasks.clear();
+        });
     }
-    // Freeing joins each thread; none of them waits for anyone by now.
 }
 
 // ---- TCustomEncoder: events ---------------------------------------------------

@@ -324,6 +324,7 @@ private:
     std::atomic<std::thread::id> FInlineThread{};  // the thread running an inline run
     int FInlineDepth = 0;                          // inline runs on the stack
     std::vector<std::unique_ptr<TFFmpeg>> FGraveyard;  // cleared while a task was on the stack
+    std::thread FFreeing;  // frees the tasks ClearTasks took (FRunLock)
 
     std::shared_ptr<TEncoderEvents> FEvents;
 };

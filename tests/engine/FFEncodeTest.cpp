@@ -681,6 +681,52 @@ TEST_F(FFEncodeTest, PropertiesAndTheEmptyRun)
     encoder.ClearTasks();
 }
 
+// A clear hands its tasks to be freed off the caller's thread. Every task is
+// freed all the same: soon after the clear, and at the latest when the
+// encoder goes, however soon after the clear that is; a run can follow the
+// clear at once. Each task holds a copy of the token through its output's
+// numbering, so the token's count tells how many tasks are still alive.
+TEST_F(FFEncodeTest, ClearedTasksAreAllFreedAlsoWhenTheEncoderGoesRightAfter)
+{
+    const auto token = std::make_shared<int>(0);
+    const auto runAndClear = [&](TFFEncoder& encoder, const QString& prefix) {
+        for (int i = 0; i < 12; ++i) {
+            TInputOptions in;
+            const int index = encoder.AddTask(fixture("h264_aac_640.mp4"), &in);
+            ASSERT_EQ(index, i) << encoder.LastError().toStdString();
+            TOutputOptions out;
+            out.Options = "-an -f mpeg2video -c:v mpeg2video -t 0.2 -threads 1";
+            const String name = path(prefix + QString::number(i));
+            out.Placement.NumberedName = [token, name](int n) { return name + QStringLiteral("_(%1).m2v").arg(n); };
+            ASSERT_GE(encoder.SetOutput(index, name + QStringLiteral(".m2v"), &out), 0)
+                << encoder.LastError().toStdString();
+        }
+        EXPECT_EQ(token.use_count(), 13);
+        bool cleared = false;
+        encoder.OnTerminate = TFFEncoder::TTerminateEvent::FromFunction([&](TObject*, const TTerminateInfo& info) {
+            if (info.TaskIndex == -1) {
+                encoder.ClearTasks();
+                cleared = true;
+            }
+        });
+        encoder.StartTask(3);
+        ASSERT_TRUE(serveUntil([&] { return cleared; }));
+        EXPECT_EQ(encoder.TaskCount(), 0);
+        EXPECT_FALSE(encoder.Working());
+    };
+
+    auto encoder = std::make_unique<TFFEncoder>(nullptr);
+    runAndClear(*encoder, QStringLiteral("a"));
+    ASSERT_TRUE(serveUntil([&] { return token.use_count() == 1; }));
+    // A second run right after, and the encoder gone as soon as it is cleared.
+    runAndClear(*encoder, QStringLiteral("b"));
+    encoder.reset();
+    EXPECT_EQ(token.use_count(), 1);
+    for (const QString& prefix : {QStringLiteral("a"), QStringLiteral("b")})
+        for (int i = 0; i < 12; ++i)
+            EXPECT_GT(countFrames(path(prefix + QString::number(i) + QStringLiteral(".m2v"))), 0) << prefix.toStdString() << i;
+}
+
 TEST_F(FFEncodeTest, DeliveriesQueuedForAGoneEncoderAreDropped)
 {
     int delivered = 0;

@@ -196,6 +196,9 @@ void TvlScrollBar::SetScrollParams(int AMin, int AMax, int APosition, int APageS
     // Min, where comparing Max with the page alone would refuse valid ranges).
     if (AMax < AMin || int64_t(APageSize) > int64_t(AMax) - AMin + 1)
         throw EInvalidOperation(LoadResString(vlScrollBarConsts::SScrollBarRange));
+    // A redraw is asked of the next paint, with whatever else waits for it:
+    // painting now would paint the whole window, once for every change of
+    // a list that grows row by row.
     bool repaint = ARedraw && HandleAllocated();
     APosition = std::clamp(APosition, AMin, AMax);
     if (AMin == FMin && AMax == FMax && APageSize == FPageSize && APosition == FPosition)
@@ -208,14 +211,14 @@ void TvlScrollBar::SetScrollParams(int AMin, int AMax, int APosition, int APageS
     if (APosition == FPosition) {
         FViewInfo->CalculateThumbRect();
         if (repaint)
-            Repaint();
+            Invalidate();
         return;
     }
     SetEnabled(true);
     FPosition = APosition;
     FViewInfo->CalculateThumbRect();
     if (repaint)
-        Repaint();
+        Invalidate();
     Change();
 }
 

@@ -374,6 +374,9 @@ protected:
         EXPECT_FALSE(main->bResume->Visible());
         EXPECT_TRUE(main->bRemoveAll->Enabled());
         EXPECT_TRUE(main->mnuClear->Enabled());
+        // The run's tasks are gone with it; the jobs stay listed.
+        EXPECT_EQ(main->FFEncoder->TaskCount(), 0);
+        EXPECT_FALSE(main->FFEncoder->Working());
         // A stopped run's total shows what was converted.
         if (!main->Stopped()) {
             EXPECT_EQ(main->ProgressBar1->Position(), main->ProgressBar1->Max());
