@@ -16,24 +16,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "engine/EngineUnits.h"
-#include "engine/FFEncode.h"
-#include "engine/FFLoad.h"
-#include "engine/FFLog.h"
-#include "platform/rtl/Startup.h"
-#include "platform/rtl/Thread.h"
+#include "bench/BenchEngine.h"
 
-extern char** environ;
+using namespace bench;
 
 namespace {
 
@@ -42,75 +31,23 @@ namespace {
 const char* const InputOptions = "-threads 1";
 const char* const OutputOptions = "-target pal-dvd -an -threads 1";
 
-struct TMeasure {
-    double Wall = 0;   // s
-    double Cpu = 0;    // s, user + system
-    long PeakKiB = 0;  // the largest child's peak when several run at once: summed
-    bool Ok = true;
-};
-
-pid_t spawn(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
-}
-
-// Runs the commands at the same time and waits for all of them.
-TMeasure runAll(const std::vector<std::vector<std::string>>& commands)
-{
-    TMeasure m;
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<pid_t> pids;
-    for (const auto& c : commands)
-        pids.push_back(spawn(c));
-    for (pid_t pid : pids) {
-        if (pid < 0) {
-            m.Ok = false;
-            continue;
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        m.Ok = m.Ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        m.Cpu += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-        m.PeakKiB += usage.ru_maxrss;
-    }
-    m.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return m;
-}
-
 std::vector<std::string> toolCommand(const std::string& input, const std::string& output)
 {
     std::vector<std::string> c = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
-    for (const QString& w : QString::fromLatin1(InputOptions).split(QLatin1Char(' ')))
-        c.push_back(w.toStdString());
+    for (const std::string& w : words(InputOptions))
+        c.push_back(w);
     c.insert(c.end(), {"-i", input});
-    for (const QString& w : QString::fromLatin1(OutputOptions).split(QLatin1Char(' ')))
-        c.push_back(w.toStdString());
+    for (const std::string& w : words(OutputOptions))
+        c.push_back(w);
     c.push_back(output);
     return c;
 }
 
 // The child: converts input to each output, one task per output, all at once.
-int engineChild(const QString& input, const QStringList& outputs)
+int convert(const QString& input, const QStringList& outputs)
 {
-    TStartupList engine;
-    AddEngineUnits(engine);
-    engine.Initialize();
-    int result = 1;
-    {
-        GetLogger()->SetLogLevel(llError);
-        TFFEncoder encoder(nullptr);
-        if (!encoder.LoadAVLibs(String())) {
-            std::fprintf(stderr, "%s\n", encoder.LastError().toUtf8().constData());
-        } else {
+    return engineChild(
+        [&](TFFEncoder& encoder) {
             bool built = true;
             for (const QString& output : outputs) {
                 TInputOptions in;
@@ -120,29 +57,9 @@ int engineChild(const QString& input, const QStringList& outputs)
                 const int task = encoder.AddTask(input, &in);
                 built = built && task >= 0 && encoder.SetOutput(task, output, &out) >= 0;
             }
-            bool failed = !built;
-            bool done = false;
-            encoder.OnTerminate = TFFEncoder::TTerminateEvent::FromFunction([&](TObject*, const TTerminateInfo& info) {
-                if (info.TaskIndex == -1)
-                    done = true;
-                else if (info.Failed) {
-                    failed = true;
-                    std::fprintf(stderr, "task %d: %s\n", info.TaskIndex, info.ErrorMessage.toUtf8().constData());
-                }
-            });
-            if (built) {
-                encoder.StartTask(int(outputs.size()));
-                while (!done)
-                    CheckSynchronize(100);
-            } else {
-                std::fprintf(stderr, "%s\n", encoder.LastError().toUtf8().constData());
-            }
-            result = failed ? 1 : 0;
-            encoder.UnloadAVLibs();
-        }
-    }
-    engine.Finalize();
-    return result;
+            return built;
+        },
+        int(outputs.size()));
 }
 
 void print(const char* title, const TMeasure& engine, const TMeasure& tool)
@@ -166,7 +83,7 @@ int main(int argc, char** argv)
     const TStartupScope platform;
     const QStringList args = QCoreApplication::arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("--engine"))
-        return engineChild(args[2], args.mid(3));
+        return convert(args[2], args.mid(3));
 
     const std::string rate = args.size() >= 2 ? args[1].toStdString() : std::string("25");
     QTemporaryDir dir;

@@ -28,94 +28,25 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/EngineUnits.h"
-#include "engine/FFEncode.h"
-#include "engine/FFLoad.h"
-#include "engine/FFLog.h"
-#include "platform/rtl/Startup.h"
-#include "platform/rtl/Thread.h"
+#include "bench/BenchEngine.h"
 
-extern char** environ;
+using namespace bench;
 
 namespace {
 
 // One encoder thread on both sides: the decoders take what they take.
 const char* const OutputOptions = "-target ntsc-vcd -threads 1";
 
-struct TMeasure {
-    double Wall = 0;   // s
-    double Cpu = 0;    // s, user + system
-    long PeakKiB = 0;
-    long Faults = 0;   // minor page faults: pages first touched
-    int Threads = 0;   // the most the child ran at once
-    bool Ok = true;
-};
-
-int threadsOf(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Threads:", 0) == 0)
-            return std::atoi(line.c_str() + 8);
-    return 0;
-}
-
-// Runs the command and waits for it, looking at its threads meanwhile.
-TMeasure run(const std::vector<std::string>& args)
-{
-    TMeasure m;
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        m.Ok = false;
-        return m;
-    }
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-        m.Threads = std::max(m.Threads, threadsOf(pid));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    m.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    m.Cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    m.PeakKiB = usage.ru_maxrss;
-    m.Faults = usage.ru_minflt;
-    return m;
-}
-
 // The child: joins the clips into the output in one task.
-int engineChild(const QStringList& clips, const QString& output)
+int join(const QStringList& clips, const QString& output)
 {
-    TStartupList engine;
-    AddEngineUnits(engine);
-    engine.Initialize();
-    int result = 1;
-    {
-        GetLogger()->SetLogLevel(llError);
-        TFFEncoder encoder(nullptr);
-        if (!encoder.LoadAVLibs(String())) {
-            std::fprintf(stderr, "%s\n", encoder.LastError().toUtf8().constData());
-        } else {
+    return engineChild(
+        [&](TFFEncoder& encoder) {
             TOutputOptions out;
             InitOutputOptions(out);
             out.Options = OutputOptions;
@@ -123,30 +54,9 @@ int engineChild(const QStringList& clips, const QString& output)
             bool built = encoder.AddTask(clips.front()) == 0;
             for (qsizetype i = 1; built && i < clips.size(); ++i)
                 built = encoder.AddInput(0, clips[i]) >= 0;
-            built = built && encoder.SetOutput(0, output, &out) >= 0;
-            bool failed = !built;
-            bool done = false;
-            encoder.OnTerminate = TFFEncoder::TTerminateEvent::FromFunction([&](TObject*, const TTerminateInfo& info) {
-                if (info.TaskIndex == -1)
-                    done = true;
-                else if (info.Failed) {
-                    failed = true;
-                    std::fprintf(stderr, "%s\n", info.ErrorMessage.toUtf8().constData());
-                }
-            });
-            if (built) {
-                encoder.StartTask(1);
-                while (!done)
-                    CheckSynchronize(100);
-            } else {
-                std::fprintf(stderr, "%s\n", encoder.LastError().toUtf8().constData());
-            }
-            result = failed ? 1 : 0;
-            encoder.UnloadAVLibs();
-        }
-    }
-    engine.Finalize();
-    return result;
+            return built && encoder.SetOutput(0, output, &out) >= 0;
+        },
+        1);
 }
 
 // Clip i's pictures carry its number in their colour and their own in
@@ -200,7 +110,7 @@ int main(int argc, char** argv)
     const TStartupScope platform;
     const QStringList args = QCoreApplication::arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("--engine"))
-        return engineChild(args.mid(3), args[2]);
+        return join(args.mid(3), args[2]);
 
     const int count = args.size() >= 2 ? std::max(2, args[1].toInt()) : 200;
     const int rounds = args.size() >= 3 ? std::max(1, args[2].toInt()) : 1;
@@ -228,8 +138,8 @@ int main(int argc, char** argv)
         engineCommand.push_back(clip.toStdString());
     std::vector<std::string> toolCommand = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "concat", "-safe", "0",
                                             "-i", list.toStdString()};
-    for (const QString& w : QString::fromLatin1(OutputOptions).split(QLatin1Char(' ')))
-        toolCommand.push_back(w.toStdString());
+    for (const std::string& w : words(OutputOptions))
+        toolCommand.push_back(w);
     toolCommand.push_back(toolOut);
     std::printf("options: output \"%s\"; %d round(s)\n\n", OutputOptions, rounds);
 
@@ -240,11 +150,11 @@ int main(int argc, char** argv)
     std::vector<double> cpuRatios;
     for (int r = 0; r < rounds; ++r) {
         if (r % 2 == 0) {
-            engineRounds.push_back(run(engineCommand));
-            toolRounds.push_back(run(toolCommand));
+            engineRounds.push_back(run(engineCommand, true));
+            toolRounds.push_back(run(toolCommand, true));
         } else {
-            toolRounds.push_back(run(toolCommand));
-            engineRounds.push_back(run(engineCommand));
+            toolRounds.push_back(run(toolCommand, true));
+            engineRounds.push_back(run(engineCommand, true));
         }
         cpuRatios.push_back(engineRounds.back().Cpu / toolRounds.back().Cpu);
     }

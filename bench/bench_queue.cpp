@@ -12,31 +12,22 @@
 //   -threads); "engine" as the fourth word leaves the tool's run out.
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/EngineUnits.h"
-#include "engine/FFEncode.h"
-#include "engine/FFLoad.h"
-#include "engine/FFLog.h"
-#include "platform/rtl/Startup.h"
-#include "platform/rtl/Thread.h"
+#include "bench/BenchEngine.h"
+
+using namespace bench;
 
 namespace {
 
@@ -67,26 +58,11 @@ int openDescriptors()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
-double cpuSeconds(const rusage& usage)
-{
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 double cpuSeconds(int who)
 {
     rusage usage{};
     getrusage(who, &usage);
-    return cpuSeconds(usage);
-}
-
-std::vector<std::string> words(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<std::string> result;
-    for (std::string word; in >> word;)
-        result.push_back(word);
-    return result;
+    return bench::cpuSeconds(usage);
 }
 
 // The tool: one process per input, at most `atOnce` at a time. The
@@ -121,12 +97,8 @@ ToolRun runTool(const QStringList& inputs, const QStringList& outputs, const std
         for (const std::string& w : words(options))
             args.push_back(w);
         args.push_back(outputs[i].toStdString());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), ::environ) != 0) {
+        const pid_t pid = spawn(args);
+        if (pid < 0) {
             ++run.Failed;
             continue;
         }
@@ -137,12 +109,6 @@ ToolRun runTool(const QStringList& inputs, const QStringList& outputs, const std
     run.Wall = seconds(start);
     run.Cpu = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     return run;
-}
-
-QByteArray contents(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -179,18 +145,12 @@ int main(int argc, char** argv)
         }
     }
 
-    TStartupList engine;
-    AddEngineUnits(engine);
-    engine.Initialize();
+    const EngineScope units;
     int result = 1;
     {
-        GetLogger()->SetLogLevel(llError);
         TFFEncoder encoder(nullptr);
-        if (!encoder.LoadAVLibs(String())) {
-            std::fprintf(stderr, "%s\n", encoder.LastError().toUtf8().constData());
-            engine.Finalize();
+        if (!loadLibraries(encoder))
             return 1;
-        }
         // One task first, so that what the libraries set up once is not
         // counted against the queue.
         const double cpuStart = cpuSeconds(RUSAGE_SELF);
@@ -268,7 +228,7 @@ int main(int argc, char** argv)
                 int differing = 0;
                 for (int i = 0; i < count; ++i) {
                     const QString ours = QDir(dir.path()).filePath(QStringLiteral("out%1.mpg").arg(i));
-                    differing += contents(ours) != contents(outputs[i]) ? 1 : 0;
+                    differing += sameBytes(ours, outputs[i]) ? 0 : 1;
                 }
                 const double engineWall = queueTime + runTime;
                 std::printf("the tool, one process per clip, %d at once\n", threads);
@@ -284,6 +244,5 @@ int main(int argc, char** argv)
         encoder.ClearTasks();
         encoder.UnloadAVLibs();
     }
-    engine.Finalize();
     return result;
 }

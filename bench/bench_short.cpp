@@ -15,29 +15,17 @@
 // engine should write the tool's file, at no more than the tool's CPU time.
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "engine/EngineUnits.h"
-#include "engine/FFEncode.h"
-#include "engine/FFLoad.h"
-#include "engine/FFLog.h"
-#include "platform/rtl/Startup.h"
-#include "platform/rtl/Thread.h"
+#include "bench/BenchEngine.h"
 
-extern char** environ;
+using namespace bench;
 
 namespace {
 
@@ -60,97 +48,20 @@ const TKind kKinds[] = {
     {"WebM VP9 + Opus", "in.webm", "testsrc2=s=640x360:r=30", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus"},
 };
 
-struct TMeasure {
-    double Cpu = 0;  // s, user + system
-    long PeakKiB = 0;
-    bool Ok = true;
-};
-
-std::vector<std::string> words(const std::string& text)
-{
-    std::vector<std::string> out;
-    for (const QString& w : QString::fromStdString(text).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        out.push_back(w.toStdString());
-    return out;
-}
-
-TMeasure run(const std::vector<std::string>& args)
-{
-    TMeasure m;
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        m.Ok = false;
-        return m;
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    m.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    m.Cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    m.PeakKiB = usage.ru_maxrss;
-    return m;
-}
-
 // The child: converts the input to the output in one task.
-int engineChild(const QString& input, const QString& output, const QString& outputOptions)
+int convert(const QString& input, const QString& output, const QString& outputOptions)
 {
-    TStartupList engine;
-    AddEngineUnits(engine);
-    engine.Initialize();
-    int result = 1;
-    {
-        GetLogger()->SetLogLevel(llError);
-        TFFEncoder encoder(nullptr);
-        if (!encoder.LoadAVLibs(String())) {
-            std::fprintf(stderr, "%s\n", encoder.LastError().toUtf8().constData());
-        } else {
+    return engineChild(
+        [&](TFFEncoder& encoder) {
             TInputOptions in;
             in.Options = InputOptions;
             TOutputOptions out;
             InitOutputOptions(out);
             out.Options = outputOptions.toUtf8();
             const int task = encoder.AddTask(input, &in);
-            const bool built = task >= 0 && encoder.SetOutput(task, output, &out) >= 0;
-            bool failed = !built;
-            bool done = false;
-            encoder.OnTerminate = TFFEncoder::TTerminateEvent::FromFunction([&](TObject*, const TTerminateInfo& info) {
-                if (info.TaskIndex == -1)
-                    done = true;
-                else if (info.Failed) {
-                    failed = true;
-                    std::fprintf(stderr, "%s\n", info.ErrorMessage.toUtf8().constData());
-                }
-            });
-            if (built) {
-                encoder.StartTask(1);
-                while (!done)
-                    CheckSynchronize(100);
-            } else {
-                std::fprintf(stderr, "%s\n", encoder.LastError().toUtf8().constData());
-            }
-            result = failed ? 1 : 0;
-            encoder.UnloadAVLibs();
-        }
-    }
-    engine.Finalize();
-    return result;
-}
-
-bool sameBytes(const QString& a, const QString& b)
-{
-    QFile fa(a), fb(b);
-    return fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly) && fa.readAll() == fb.readAll();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+            return task >= 0 && encoder.SetOutput(task, output, &out) >= 0;
+        },
+        1);
 }
 
 }  // namespace
@@ -161,7 +72,7 @@ int main(int argc, char** argv)
     const TStartupScope platform;
     const QStringList args = QCoreApplication::arguments();
     if (args.size() >= 5 && args[1] == QLatin1String("--engine"))
-        return engineChild(args[2], args[3], args[4]);
+        return convert(args[2], args[3], args[4]);
 
     const std::string seconds = args.size() >= 2 ? args[1].toStdString() : std::string("6");
     const int rounds = args.size() >= 3 ? std::max(1, args[2].toInt()) : 5;

@@ -1,5 +1,7 @@
 #include "tests/harness/XServerView.h"
 
+#include "tests/harness/RunTool.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -334,5 +336,14 @@ bool TXServer::FocusFollowsPointer() const { return false; }
 bool TXServer::FocusOnRoot() const { return false; }
 
 #endif
+
+QString TXServer::WindowManagerName()
+{
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
+    for (const QByteArray& line : run.Output.split('\n'))
+        if (line.startsWith("Name: "))
+            return QString::fromUtf8(line.mid(6)).trimmed();
+    return QString();
+}
 
 }  // namespace xview

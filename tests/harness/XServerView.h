@@ -46,6 +46,9 @@ public:
     // A window manager has announced itself on the root window and its
     // check window exists.
     bool WindowManagerRunning() const;
+    // The name the window manager gives itself, as wmctrl reads it (empty
+    // without one).
+    static QString WindowManagerName();
     // The work area the window manager publishes (the first desktop's), or
     // the whole screen without one.
     QRect WorkArea() const;

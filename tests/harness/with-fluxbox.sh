@@ -7,14 +7,7 @@
 # once the manager manages the screen (it then names itself on the root
 # window, which wmctrl reads); the manager ends with the program, whose exit
 # status is returned.
-set -u
-if [ $# -lt 1 ]; then
-  echo "usage: $0 PROGRAM [ARGUMENTS...]" >&2
-  exit 2
-fi
-dir=$(mktemp -d) || exit 1
-trap 'rm -rf "$dir"' EXIT
-mkdir "$dir/home" || exit 1
+. "$(dirname "$0")/wm-common.sh"
 HOME="$dir/home" fluxbox >"$dir/wm.log" 2>&1 &
 wm=$!
 name=fluxbox

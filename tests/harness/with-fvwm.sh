@@ -8,14 +8,7 @@
 # reads no user's configuration, and the program only once the manager
 # manages the screen (it then names itself on the root window, which wmctrl
 # reads); the manager ends with the program, whose exit status is returned.
-set -u
-if [ $# -lt 1 ]; then
-  echo "usage: $0 PROGRAM [ARGUMENTS...]" >&2
-  exit 2
-fi
-dir=$(mktemp -d) || exit 1
-trap 'rm -rf "$dir"' EXIT
-mkdir "$dir/home" || exit 1
+. "$(dirname "$0")/wm-common.sh"
 HOME="$dir/home" fvwm >"$dir/wm.log" 2>&1 &
 wm=$!
 name=fvwm

@@ -7,14 +7,7 @@
 # on the root window, which wmctrl reads); the manager ends with the program,
 # whose exit status is returned. icewm keeps a task bar at the bottom of the
 # screen, so the work area is smaller than the screen.
-set -u
-if [ $# -lt 1 ]; then
-  echo "usage: $0 PROGRAM [ARGUMENTS...]" >&2
-  exit 2
-fi
-dir=$(mktemp -d) || exit 1
-trap 'rm -rf "$dir"' EXIT
-mkdir "$dir/home" || exit 1
+. "$(dirname "$0")/wm-common.sh"
 HOME="$dir/home" icewm >"$dir/wm.log" 2>&1 &
 wm=$!
 name=icewm

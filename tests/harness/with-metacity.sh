@@ -5,13 +5,7 @@
 # first and the program only once the manager manages the screen (it then
 # names itself on the root window, which wmctrl reads); the manager ends with
 # the program, whose exit status is returned.
-set -u
-if [ $# -lt 1 ]; then
-  echo "usage: $0 PROGRAM [ARGUMENTS...]" >&2
-  exit 2
-fi
-dir=$(mktemp -d) || exit 1
-trap 'rm -rf "$dir"' EXIT
+. "$(dirname "$0")/wm-common.sh"
 # Its settings from their defaults, kept in memory: without a session bus the
 # settings store would try to start one, and a test has none.
 GSETTINGS_BACKEND=memory metacity --sm-disable --compositor=none >"$dir/wm.log" 2>&1 &

@@ -5,13 +5,7 @@
 # first and the program only once the manager manages the screen (openbox runs
 # its start-up command after it has taken the screen); the manager ends with
 # the program, whose exit status is returned.
-set -u
-if [ $# -lt 1 ]; then
-  echo "usage: $0 PROGRAM [ARGUMENTS...]" >&2
-  exit 2
-fi
-dir=$(mktemp -d) || exit 1
-trap 'rm -rf "$dir"' EXIT
+. "$(dirname "$0")/wm-common.sh"
 mkfifo "$dir/ready" || exit 1
 # The default configuration of the distribution, without a session manager.
 openbox --sm-disable --startup "sh -c 'echo managing > \"$dir/ready\"'" >"$dir/openbox.log" 2>&1 &

@@ -6,15 +6,9 @@
 # its own (it reads its settings through that bus and does not start without
 # one), and the program only once the manager manages the screen; the manager
 # and its bus end with the program, whose exit status is returned.
-set -u
-if [ $# -lt 1 ]; then
-  echo "usage: $0 PROGRAM [ARGUMENTS...]" >&2
-  exit 2
-fi
-dir=$(mktemp -d) || exit 1
+. "$(dirname "$0")/wm-common.sh"
 bus=""
 trap '[ -n "$bus" ] && kill "$bus" 2>/dev/null; rm -rf "$dir"' EXIT
-mkdir "$dir/home" || exit 1
 dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
   3>"$dir/bus.address" 4>"$dir/bus.pid" || exit 1
 bus=$(cat "$dir/bus.pid")

@@ -757,16 +757,21 @@ protected:
         QFile file(fileName);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    // Convert with the pointer, then, once the first row has gone part of
-    // the way, Pause (so that the stop surely finds it on its way), do
-    // what the user does meanwhile, and Stop.
-    void convertAndStopOnItsWay(const std::function<void()>& whilePaused = {})
+    // Convert on one thread with the pointer, and Pause once the first row
+    // has gone part of the way.
+    void convertAndPauseOnItsWay()
     {
         main->ThreadCount = 1;
         ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
         ASSERT_TRUE(pumpUntil([this] { return cell(0, 7).toInt() > 0 || !main->Converting(); }));
         ASSERT_TRUE(clickAt(buttonPoint(main->bPause)));
         ASSERT_TRUE(main->Converting()) << "the first job ended before the pause";
+    }
+    // Convert and Pause on the way (so that the stop surely finds the first
+    // row on its way), do what the user does meanwhile, and Stop.
+    void convertAndStopOnItsWay(const std::function<void()>& whilePaused = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(convertAndPauseOnItsWay());
         if (whilePaused) {
             ASSERT_NO_FATAL_FAILURE(whilePaused());
         }
@@ -1695,11 +1700,7 @@ TEST_F(JobListX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
         ASSERT_TRUE(QDir().mkpath(chosen));
         addVideos(inputs, clickOk);
         const qsizetype logged = log().size();
-        main->ThreadCount = 1;
-        ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
-        ASSERT_TRUE(pumpUntil([this] { return cell(0, 7).toInt() > 0 || !main->Converting(); }));
-        ASSERT_TRUE(clickAt(buttonPoint(main->bPause)));
-        ASSERT_TRUE(main->Converting()) << "the job ended before the pause";
+        ASSERT_NO_FATAL_FAILURE(convertAndPauseOnItsWay());
         const QString asked = main->Jobs(0)->OutputFileName;
         ASSERT_EQ(asked.toStdString(), QDir(chosen).filePath(QStringLiteral("long0.mpg")).toStdString());
         if (removed)
@@ -1832,11 +1833,7 @@ TEST_F(JobListX11, ALinkAtTheNameBeforeTheRunIsToldOfAsSuch)
         ASSERT_TRUE(QFile::link(target, link));
         addVideos(inputs, clickOk);
         const qsizetype logged = log().size();
-        main->ThreadCount = 1;
-        ASSERT_TRUE(clickAt(buttonPoint(main->bStart)));
-        ASSERT_TRUE(pumpUntil([this] { return cell(0, 7).toInt() > 0 || !main->Converting(); }));
-        ASSERT_TRUE(clickAt(buttonPoint(main->bPause)));
-        ASSERT_TRUE(main->Converting()) << "the job ended before the pause";
+        ASSERT_NO_FATAL_FAILURE(convertAndPauseOnItsWay());
         const QByteArray usersOwn("the user's film, saved where the link leads");
         ASSERT_NO_FATAL_FAILURE(saveAsProgramsDo(target, usersOwn));
         ASSERT_TRUE(clickAt(buttonPoint(main->bResume)));

@@ -5,8 +5,6 @@
 // start, and the window manager names its minimised window by the window's
 // caption. Everything is read from the X server, and the window is moved
 // with the real pointer on its caption.
-#include <QDir>
-#include <QFile>
 #include <QRect>
 #include <gtest/gtest.h>
 #include <string>
@@ -62,29 +60,6 @@ protected:
             return same;
         });
     }
-    // The main window's normal place the program stored for its next start
-    // (its registry file in the home's configuration folder); empty when
-    // there is none.
-    QRect storedNormalPlace() const
-    {
-        const QString folder = FProgram.Home() + QStringLiteral("/.config/vorlane");
-        bool inMainKey = false;
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.reg")})) {
-            QFile f(folder + QLatin1Char('/') + name);
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray& line : f.readAll().split('\n')) {
-                if (line.startsWith('['))
-                    inMainKey = line.trimmed() == "[HKEY_CURRENT_USER\\Software\\Vorlane]";
-                else if (inMainKey && line.startsWith("\"NormPos\"=\"")) {
-                    const QList<QByteArray> n = line.trimmed().mid(11).chopped(1).split(',');
-                    if (n.size() == 4)
-                        return QRect(QPoint(n[0].toInt(), n[1].toInt()), QPoint(n[2].toInt() - 1, n[3].toInt() - 1));
-                }
-            }
-        }
-        return QRect();
-    }
 
     xview::TXServer X;
     TProgramProcess FProgram;
@@ -112,7 +87,7 @@ TEST_F(ProgramPlaceX11, TheMainWindowMovedByItsCaptionComesBackThereAtEveryStart
     ASSERT_TRUE(standsStill());
     const QRect leftFrame = X.Frame(main).Area, leftWindow = X.Window(main).Area;
     FProgram.End(showLimitMs);
-    const QRect stored = storedNormalPlace();
+    const QRect stored = FProgram.StoredNormalPlace();
     ASSERT_FALSE(stored.isEmpty()) << "no place stored";
     for (int restart = 1; restart <= 5; ++restart) {
         SCOPED_TRACE("start " + std::to_string(restart + 1));
@@ -122,8 +97,8 @@ TEST_F(ProgramPlaceX11, TheMainWindowMovedByItsCaptionComesBackThereAtEveryStart
         EXPECT_EQ(X.Window(main).Area, leftWindow)
             << "the window stands at " << describe(X.Window(main).Area) << ", left at " << describe(leftWindow);
         FProgram.End(showLimitMs);
-        EXPECT_EQ(storedNormalPlace(), stored)
-            << "stored " << describe(storedNormalPlace()) << ", first " << describe(stored);
+        EXPECT_EQ(FProgram.StoredNormalPlace(), stored)
+            << "stored " << describe(FProgram.StoredNormalPlace()) << ", first " << describe(stored);
         if (HasFailure())
             break;
     }

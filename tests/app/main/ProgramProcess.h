@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
@@ -33,6 +34,29 @@ public:
         return dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n") > 0;
     }
     QString Home() const { return FHome.path(); }
+    // The main window's normal place the program stored for its next start
+    // (its registry file in the home's configuration folder); empty when
+    // there is none.
+    QRect StoredNormalPlace() const
+    {
+        const QString folder = Home() + QStringLiteral("/.config/vorlane");
+        bool inMainKey = false;
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.reg")})) {
+            QFile f(folder + QLatin1Char('/') + name);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                if (line.startsWith('['))
+                    inMainKey = line.trimmed() == "[HKEY_CURRENT_USER\\Software\\Vorlane]";
+                else if (inMainKey && line.startsWith("\"NormPos\"=\"")) {
+                    const QList<QByteArray> n = line.trimmed().mid(11).chopped(1).split(',');
+                    if (n.size() == 4)
+                        return QRect(QPoint(n[0].toInt(), n[1].toInt()), QPoint(n[2].toInt() - 1, n[3].toInt() - 1));
+                }
+            }
+        }
+        return QRect();
+    }
 
     // Starts the program and waits until its main window shows: its id, 0
     // when it never showed within LimitMs.

@@ -234,41 +234,9 @@ protected:
                || (states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
                    && states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")));
     }
-    // The name the window manager gives itself (empty without one).
-    static QString windowManagerName()
-    {
-        const vorlane::test::TToolRun run = vorlane::test::RunTool(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
-        for (const QByteArray& line : run.Output.split('\n'))
-            if (line.startsWith("Name: "))
-                return QString::fromUtf8(line.mid(6)).trimmed();
-        return QString();
-    }
     std::string whereIs(uint32_t Id) const
     {
         return "it stands at " + describe(frame(Id)) + " in a work area of " + describe(X.WorkArea());
-    }
-    // The main window's normal place the program stored for its next start
-    // (its registry file, in the home's configuration folder); empty when
-    // there is none.
-    QRect storedNormalPlace() const
-    {
-        const QString folder = program.Home() + QStringLiteral("/.config/vorlane");
-        bool inMainKey = false;
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.reg")})) {
-            QFile f(folder + QLatin1Char('/') + name);
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray& line : f.readAll().split('\n')) {
-                if (line.startsWith('['))
-                    inMainKey = line.trimmed() == "[HKEY_CURRENT_USER\\Software\\Vorlane]";
-                else if (inMainKey && line.startsWith("\"NormPos\"=\"")) {
-                    const QList<QByteArray> n = line.trimmed().mid(11).chopped(1).split(',');
-                    if (n.size() == 4)
-                        return QRect(QPoint(n[0].toInt(), n[1].toInt()), QPoint(n[2].toInt() - 1, n[3].toInt() - 1));
-                }
-            }
-        }
-        return QRect();
     }
 
     xview::TXServer X;
@@ -422,7 +390,7 @@ TEST_F(ScreenShrinkX11, TheMainWindowHasItsSizeBackWhenTheScreenHasRoomAgainAndS
     ASSERT_TRUE(screen.Set(QSize(800, 600))) << "the screen did not shrink";
     ASSERT_TRUE(xpointer::WaitFor(fitted, moveLimitMs)) << "not fitted: " << whereIs(main);
     endProgram();
-    const QRect stored = storedNormalPlace();
+    const QRect stored = program.StoredNormalPlace();
     EXPECT_EQ(stored.size(), own) << "stored " << describe(stored);
 }
 
@@ -492,7 +460,7 @@ TEST_F(ScreenShrinkX11, AMaximisedWindowFitsAScreenThatShrankWhileTheProgramWasB
     // window until the program answers; xfwm4 resizes the window only once
     // the program answers again, so that there the program meets the
     // smaller screen first.
-    const bool fitsWhileBusy = X.WindowManagerRunning() && windowManagerName() != QLatin1String("Xfwm4");
+    const bool fitsWhileBusy = X.WindowManagerRunning() && X.WindowManagerName() != QLatin1String("Xfwm4");
     const bool fitted = shrunk && fitsWhileBusy
                         && xpointer::WaitFor([&] { return frame(main) != before && standsStill(main); }, moveLimitMs);
     const QRect byTheManager = frame(main);

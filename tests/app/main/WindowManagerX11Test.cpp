@@ -95,6 +95,16 @@ protected:
     }
 
     static uint32_t windowId(TCustomForm* Form) { return uint32_t(Form->Widget()->winId()); }
+    // A preview as a run's first picture opens it, showing a plain one.
+    static std::unique_ptr<IPreviewWindow> shownPreview()
+    {
+        std::unique_ptr<IPreviewWindow> window = PreviewWindowFactory()([] {});
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(qRgb(40, 160, 90));
+        if (window != nullptr)
+            window->PaintFrame(picture, 1, 40000);
+        return window;
+    }
 
     // The skin's frame around a client of Client.
     static QSize framed(TCustomForm* Form, QSize Client)
@@ -1003,12 +1013,9 @@ TEST_F(WindowManagerX11, APreviewMovesWithThePictureDraggedAndStaysAfterAClick)
 {
     startProgram(true);
     ASSERT_FALSE(HasFatalFailure());
-    const std::unique_ptr<IPreviewWindow> window = PreviewWindowFactory()([] {});
+    const std::unique_ptr<IPreviewWindow> window = shownPreview();
     auto* preview = dynamic_cast<TPreviewForm*>(window.get());
     ASSERT_NE(preview, nullptr);
-    QImage picture(320, 240, QImage::Format_RGB32);
-    picture.fill(qRgb(40, 160, 90));
-    window->PaintFrame(picture, 1, 40000);
     const uint32_t id = windowId(preview);
     ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(id).Viewable && X.Frame(id).Id != id; }));
     EXPECT_TRUE(xpointer::Drain());
@@ -1224,18 +1231,10 @@ protected:
     // and a task bar send.
     bool toggledByTheWindowManagersKey(bool Maximize) const
     {
-        const QString name = windowManagerName();
+        const QString name = X.WindowManagerName();
         if (name == QLatin1String("Fluxbox") || name == QLatin1String("Metacity"))
             return xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("alt+F10")});
         return X.AskMaximized(id, Maximize);
-    }
-    static QString windowManagerName()
-    {
-        const vorlane::test::TToolRun run = vorlane::test::RunTool(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
-        for (const QByteArray& line : run.Output.split('\n'))
-            if (line.startsWith("Name: "))
-                return QString::fromUtf8(line.mid(6)).trimmed();
-        return QString();
     }
     // Closed by the window manager, as its close button, menu or key does.
     bool closedByTheWindowManager() const
@@ -2022,11 +2021,8 @@ TEST_F(ManagerFrameX11, EveryWindowShowsOneTitleBar)
                           EXPECT_TRUE(clickOn(f->btnCancel));
                       },
                       "output options");
-    const std::unique_ptr<IPreviewWindow> window = PreviewWindowFactory()([] {});
+    const std::unique_ptr<IPreviewWindow> window = shownPreview();
     auto* preview = dynamic_cast<TPreviewForm*>(window.get());
     ASSERT_NE(preview, nullptr);
-    QImage picture(320, 240, QImage::Format_RGB32);
-    picture.fill(qRgb(40, 160, 90));
-    window->PaintFrame(picture, 1, 40000);
     expectOneTitleBar(preview, "a preview");
 }
