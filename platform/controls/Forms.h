@@ -205,6 +205,9 @@ private:
     // less the frame Margins goes below them to the area's size, and back
     // to them once an area has room for them.
     TPoint workAreaFit(const TRect& Work, const TRect& Margins) const;
+    // The part of Work, less the frame Margins, that a window fitted to the
+    // work area may fill.
+    static TRect roomIn(const TRect& Work, const TRect& Margins);
     void fitConstraintsTo(const TRect& Work, const TRect& Margins);
     std::optional<TRect> roomRegained(const TRect& Bounds, const TRect& Margins) const;
     // Bounds at the window's own size (the one it had before a work area

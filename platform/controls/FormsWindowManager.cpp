@@ -3,6 +3,8 @@
 // to the work area (and to a changed screen, with the settle step and the
 // maximise asked again after it), the states the manager reports, and the
 // normal bounds a restore comes back to.
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -155,9 +157,29 @@ TPoint TCustomForm::workAreaFit(const TRect& Work, const TRect& M) const
     if (FBorderStyle != bsSizeable && FBorderStyle != bsSizeToolWin)
         return TPoint{0, 0};
     const TSizeConstraints c = Constraints();
-    const int width = std::max(1, Work.Width() - M.Left - M.Right);
-    const int height = std::max(1, Work.Height() - M.Top - M.Bottom);
+    const TRect room = roomIn(Work, M);
+    const int width = room.Width(), height = room.Height();
     return TPoint{c.MinWidth > width ? width : 0, c.MinHeight > height ? height : 0};
+}
+
+TRect TCustomForm::roomIn(const TRect& Work, const TRect& M)
+{
+    // A window without a manager's frame that covers a whole monitor is
+    // taken for a full-screen one by a window manager (openbox), which then
+    // stacks it above the program's stay-on-top windows (the previews) while
+    // it has the focus: one fitted to a work area that is the whole monitor
+    // stays a pixel short of its bottom. A maximised window may cover it:
+    // the manager knows its state.
+    TRect room = Rect(Work.Left + M.Left, Work.Top + M.Top, std::max(Work.Left + M.Left + 1, Work.Right - M.Right),
+                      std::max(Work.Top + M.Top + 1, Work.Bottom - M.Bottom));
+    const QRect r(room.Left, room.Top, room.Width(), room.Height());
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const bool monitor = std::any_of(screens.begin(), screens.end(), [&r](const QScreen* s) {
+        return s->geometry() == r || s->virtualGeometry() == r;
+    });
+    if (monitor && room.Height() > 1)
+        room.Bottom -= 1;
+    return room;
 }
 
 void TCustomForm::fitConstraintsTo(const TRect& Work, const TRect& M)
@@ -251,16 +273,17 @@ TRect TCustomForm::OwnNormalBounds() const
 TRect TCustomForm::boundsInside(const TRect& Work, const TRect& B, const TRect& M) const
 {
     int width = B.Width(), height = B.Height();
+    const TRect room = roomIn(Work, M);
     // The normal bounds of a maximised window shrink as its normal self would.
     if (FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin) {
         const TSizeConstraints c = SizeLimits();
-        width = std::max(std::min(width, Work.Width() - M.Left - M.Right), std::max(1, c.MinWidth));
-        height = std::max(std::min(height, Work.Height() - M.Top - M.Bottom), std::max(1, c.MinHeight));
+        width = std::max(std::min(width, room.Width()), std::max(1, c.MinWidth));
+        height = std::max(std::min(height, room.Height()), std::max(1, c.MinHeight));
     }
     // Still larger than the area: its top left corner, with the caption
     // and the window menu, stays in it.
-    const int left = std::max(Work.Left + M.Left, std::min(B.Left, Work.Right - M.Right - width));
-    const int top = std::max(Work.Top + M.Top, std::min(B.Top, Work.Bottom - M.Bottom - height));
+    const int left = std::max(room.Left, std::min(B.Left, room.Right - width));
+    const int top = std::max(room.Top, std::min(B.Top, room.Bottom - height));
     return Bounds(left, top, width, height);
 }
 
@@ -275,9 +298,9 @@ std::optional<TRect> TCustomForm::roomRegained(const TRect& B, const TRect& M) c
     if (work.IsEmpty())
         return std::nullopt;
     const TPoint fit = workAreaFit(work, M);
+    const TRect room = roomIn(work, M);
     const bool grows = FOwnSize.X > 0
-                       && (B.Width() < std::min(FOwnSize.X, work.Width() - M.Left - M.Right)
-                           || B.Height() < std::min(FOwnSize.Y, work.Height() - M.Top - M.Bottom));
+                       && (B.Width() < std::min(FOwnSize.X, room.Width()) || B.Height() < std::min(FOwnSize.Y, room.Height()));
     if (!grows && fit.X == FWorkAreaFit.X && fit.Y == FWorkAreaFit.Y)
         return std::nullopt;
     return work;

@@ -623,6 +623,51 @@ TEST_F(ScreenShrinkPreviewX11, EveryWindowInEachCornerIsInsideTheShrunkScreenAtO
         }
 }
 
+// On a screen narrower than the main window's minimum (800x600, no panel)
+// the main window is fitted to the work area, which is the whole screen:
+// a conversion's preview opening over it stays above it, where the user
+// sees it. A window manager (openbox) takes an undecorated window that
+// covers its monitor exactly for a full-screen one and stacks it above the
+// stay-on-top previews.
+TEST_F(ScreenShrinkPreviewX11, OnAScreenNarrowerThanTheMainWindowsMinimumAPreviewShowsAboveIt)
+{
+    ASSERT_GE(FLarge.width(), 1280) << "the screen cannot shrink";
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "started on the small screen" : "the screen shrank under the program");
+        if (before) {
+            ASSERT_TRUE(screen.Set(QSize(800, 600))) << "the screen did not shrink";
+        }
+        TfrmMain* main = FHome.StartProgram(&dialogs);
+        const uint32_t id = windowId(main);
+        ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(id).Viewable; })) << "the main window is not mapped";
+        if (!before) {
+            ASSERT_TRUE(screen.Set(QSize(800, 600))) << "the screen did not shrink";
+        }
+        ASSERT_TRUE(xpointer::WaitFor([&] { return X.WorkArea().contains(X.Frame(id).Area); }))
+            << "the main window stands at " << describe(X.Frame(id).Area);
+        EXPECT_TRUE(xpointer::Drain());
+        preview = PreviewWindowFactory()([] {});
+        auto* form = dynamic_cast<TPreviewForm*>(preview.get());
+        ASSERT_NE(form, nullptr);
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(qRgb(40, 160, 90));
+        preview->PaintFrame(picture, 1, 40000);
+        ASSERT_TRUE(xpointer::WaitPlaced(form->Widget())) << "the preview is not shown where it was placed";
+        const uint32_t shown = windowId(form);
+        const auto above = [&] {
+            return X.Above(shown, id) && X.TopmostAt(X.Window(shown).Area.center()) == X.Frame(shown).Id;
+        };
+        // Above it once the manager is done with both, and for a while after.
+        EXPECT_TRUE(xpointer::WaitFor(above)) << "the preview is beneath the main window, which stands at "
+                                              << describe(X.Frame(id).Area) << "; states "
+                                              << X.States(id).join(u' ').toStdString();
+        EXPECT_FALSE(xpointer::WaitFor([&] { return !above(); }, 1000)) << "the preview went beneath the main window";
+        preview.reset();
+        FHome.EndProgram();
+        ASSERT_TRUE(screen.Set(FLarge));
+    }
+}
+
 namespace {
 // The main window and a modal dialog of it, in the test's own process.
 class ScreenShrinkDialogX11 : public ScreenShrinkPreviewX11 {};
