@@ -557,10 +557,12 @@ protected:
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!done && w != nullptr && since.elapsed() > xpointer::HangLimitMs) {
+            if (w != nullptr && since.elapsed() > xpointer::HangLimitMs) {
                 // A dialog Open left running that never showed as Check
-                // needs it: closed, so that the test fails instead of
-                // waiting in the dialog's own loop for ever.
+                // needs it, or that Check did not close: closed, so that
+                // the test fails instead of waiting in the dialog's own
+                // loop for ever (Open runs that loop, so the wait below
+                // is not reached while it stands).
                 if (auto* dialog = qobject_cast<QDialog*>(w); dialog != nullptr && stuck.empty()) {
                     stuck = " (\"" + w->windowTitle().toStdString() + "\" stood open, "
                             + (X.Window(uint32_t(w->winId())).Viewable ? "shown" : "not shown") + ")";
@@ -571,7 +573,7 @@ protected:
             if (done || w == nullptr || !Is(w) || !X.Window(uint32_t(w->winId())).Viewable)
                 return;
             done = true;
-            watch.stop();
+            since.restart();
             Check(w);
         });
         watch.start(10);
@@ -580,8 +582,9 @@ protected:
             QWidget* w = QApplication::activeModalWidget();
             return done && (w == nullptr || !Is(w));
         };
+        watch.stop();
         if (!stuck.empty()) {
-            ADD_FAILURE() << What << " did not open" << stuck;
+            ADD_FAILURE() << What << (done ? " was not closed" : " did not open") << stuck;
         } else if (!xpointer::WaitFor(closed)) {
             ADD_FAILURE() << What << (done ? " was not closed" : " did not open");
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog != nullptr && Is(dialog))
@@ -730,6 +733,14 @@ protected:
                                       EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
                                   },
                                   "the chooser's box of a folder not found");
+                       // Escape goes to the window that has the keys: the
+                       // chooser again only once the manager gave them
+                       // back after the box went (on a loaded machine that
+                       // comes later, and a key sent before is lost).
+                       EXPECT_TRUE(xpointer::WaitFor([&] {
+                           return QApplication::activeModalWidget() == chooser
+                                  && QGuiApplication::focusWindow() == chooser->windowHandle();
+                       })) << "the chooser did not get the keys back after its box closed";
                        EXPECT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
                    },
                    "the Select Output Folder chooser");
