@@ -300,17 +300,12 @@ void TThread::Queue(TThread* AThread, TThreadMethod AMethod)
         AMethod();
         return;
     }
-    // With nobody to run it, a posted call would only pile up.
-    if (mainThreadID.load() == 0)
-        return;
-    auto entry = std::make_shared<TSyncEntry>();
-    entry->Thread = AThread;
-    entry->Method = std::move(AMethod);
-    post(entry);
+    ForceQueue(AThread, std::move(AMethod));
 }
 
 void TThread::ForceQueue(TThread* AThread, TThreadMethod AMethod)
 {
+    // With nobody to run it, a posted call would only pile up.
     if (mainThreadID.load() == 0)
         return;
     auto entry = std::make_shared<TSyncEntry>();
