@@ -397,27 +397,36 @@ constexpr char answerWaitName[] = "window-manager-answer-wait";
 // either has done what it does about the change long before.
 constexpr int answerBoundMs = 1000;
 
-// Waits, as a child of the window's widget, for the window manager's word on
-// the window (the frame extents it sets on it, or a new place or size it
-// gives it), at most answerBoundMs, and then runs what waited on it.
-class TAnswerWait : public QObject, public QAbstractNativeEventFilter {
+// A filter of the X server's events that lives as a child of a window's
+// widget, under a name its siblings can find, heard for as long as it lives.
+class TWindowEventFilter : public QObject, public QAbstractNativeEventFilter {
 public:
-    TAnswerWait(QWidget* Window, quint32 Id, quint32 Answer, std::function<void()> Then)
-        : QObject(Window), FId(Id), FAnswer(Answer), FThen(std::move(Then))
+    TWindowEventFilter(QWidget* Window, const char* Name) : QObject(Window)
     {
-        setObjectName(QLatin1String(answerWaitName));
+        setObjectName(QLatin1String(Name));
         QCoreApplication::instance()->installNativeEventFilter(this);
-        FBound.setSingleShot(true);
-        QObject::connect(&FBound, &QTimer::timeout, this, [this] { answered(); });
-        FBound.start(answerBoundMs);
     }
-    ~TAnswerWait() override
+    ~TWindowEventFilter() override
     {
         if (QCoreApplication::instance() != nullptr)
             QCoreApplication::instance()->removeNativeEventFilter(this);
     }
-    TAnswerWait(const TAnswerWait&) = delete;
-    TAnswerWait& operator=(const TAnswerWait&) = delete;
+    TWindowEventFilter(const TWindowEventFilter&) = delete;
+    TWindowEventFilter& operator=(const TWindowEventFilter&) = delete;
+};
+
+// Waits, as a child of the window's widget, for the window manager's word on
+// the window (the frame extents it sets on it, or a new place or size it
+// gives it), at most answerBoundMs, and then runs what waited on it.
+class TAnswerWait : public TWindowEventFilter {
+public:
+    TAnswerWait(QWidget* Window, quint32 Id, quint32 Answer, std::function<void()> Then)
+        : TWindowEventFilter(Window, answerWaitName), FId(Id), FAnswer(Answer), FThen(std::move(Then))
+    {
+        FBound.setSingleShot(true);
+        QObject::connect(&FBound, &QTimer::timeout, this, [this] { answered(); });
+        FBound.start(answerBoundMs);
+    }
 
     bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*) override
     {
@@ -751,21 +760,12 @@ constexpr char placeKeeperName[] = "window-place-asked-keeper";
 // Waits, as a child of the window's widget, for the window manager to say
 // the frame's widths, and then asks the place again where the manager put
 // the window off it by no more than the frame.
-class TPlaceKeeper : public QObject, public QAbstractNativeEventFilter {
+class TPlaceKeeper : public TWindowEventFilter {
 public:
     TPlaceKeeper(QWidget* Window, quint32 Id, quint32 Extents, QPoint Asked)
-        : QObject(Window), FWindow(Window), FId(Id), FExtents(Extents), FAsked(Asked)
+        : TWindowEventFilter(Window, placeKeeperName), FWindow(Window), FId(Id), FExtents(Extents), FAsked(Asked)
     {
-        setObjectName(QLatin1String(placeKeeperName));
-        QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~TPlaceKeeper() override
-    {
-        if (QCoreApplication::instance() != nullptr)
-            QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
-    TPlaceKeeper(const TPlaceKeeper&) = delete;
-    TPlaceKeeper& operator=(const TPlaceKeeper&) = delete;
 
     bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*) override
     {
