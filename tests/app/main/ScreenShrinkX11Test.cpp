@@ -550,6 +550,19 @@ protected:
 
     static uint32_t windowId(TCustomForm* Form) { return uint32_t(Form->Widget()->winId()); }
 
+    // A preview made and shown with a picture, as a conversion shows one.
+    TPreviewForm* showPreview()
+    {
+        preview = PreviewWindowFactory()([] {});
+        auto* form = dynamic_cast<TPreviewForm*>(preview.get());
+        if (form != nullptr) {
+            QImage picture(320, 240, QImage::Format_RGB32);
+            picture.fill(qRgb(40, 160, 90));
+            preview->PaintFrame(picture, 1, 40000);
+        }
+        return form;
+    }
+
     xview::TXServer X;
     ResizableScreen screen{X};
     TAnsweringDialogs dialogs;
@@ -576,12 +589,8 @@ TEST_F(ScreenShrinkPreviewX11, EveryWindowInEachCornerIsInsideTheShrunkScreenAtO
             const QPoint to(right ? work.right() + 1 - frame.width() : work.left(),
                             bottom ? work.bottom() + 1 - frame.height() : work.top());
             ASSERT_TRUE(DragByCaption(X, main, to)) << "the main window stands at " << describe(X.Frame(id).Area);
-            preview = PreviewWindowFactory()([] {});
-            auto* form = dynamic_cast<TPreviewForm*>(preview.get());
+            auto* form = showPreview();
             ASSERT_NE(form, nullptr);
-            QImage picture(320, 240, QImage::Format_RGB32);
-            picture.fill(qRgb(40, 160, 90));
-            preview->PaintFrame(picture, 1, 40000);
             // Where its placing put it, with the window manager's frame known.
             ASSERT_TRUE(xpointer::WaitPlaced(form->Widget())) << "the preview is not shown where it was placed";
             const auto frames = [&] {
@@ -646,12 +655,8 @@ TEST_F(ScreenShrinkPreviewX11, OnAScreenNarrowerThanTheMainWindowsMinimumAPrevie
         ASSERT_TRUE(xpointer::WaitFor([&] { return X.WorkArea().contains(X.Frame(id).Area); }))
             << "the main window stands at " << describe(X.Frame(id).Area);
         EXPECT_TRUE(xpointer::Drain());
-        preview = PreviewWindowFactory()([] {});
-        auto* form = dynamic_cast<TPreviewForm*>(preview.get());
+        auto* form = showPreview();
         ASSERT_NE(form, nullptr);
-        QImage picture(320, 240, QImage::Format_RGB32);
-        picture.fill(qRgb(40, 160, 90));
-        preview->PaintFrame(picture, 1, 40000);
         ASSERT_TRUE(xpointer::WaitPlaced(form->Widget())) << "the preview is not shown where it was placed";
         const uint32_t shown = windowId(form);
         const auto above = [&] {
