@@ -786,9 +786,16 @@ TEST_F(ScreenShrinkDialogX11, AnOpenSettingsDialogStaysAboveTheMainWindowWhenThe
                        && X.Window(dialog).Area == settings->Widget()->geometry();
             });
             EXPECT_TRUE(xpointer::Drain());
-            EXPECT_TRUE(above()) << "the dialog is beneath the main window, stacked "
-                                 << (X.Above(dialog, id) ? "above" : "below") << " it";
-            EXPECT_FALSE(xpointer::WaitFor([&] { return !above(); }, 1000)) << "the dialog went beneath the main window";
+            // What covers the dialog's middle: the main window, or another
+            // window (a desktop's own message box).
+            const auto covered = [&] {
+                const uint32_t top = X.TopmostAt(X.Window(dialog).Area.center());
+                return std::string(top == X.Frame(id).Id ? "the main window" : "another window, " + describe(X.Window(top).Area))
+                       + " stands over its middle, and it is stacked " + (X.Above(dialog, id) ? "above" : "below")
+                       + " the main window";
+            };
+            EXPECT_TRUE(above()) << "the dialog is covered: " << covered();
+            EXPECT_FALSE(xpointer::WaitFor([&] { return !above(); }, 1000)) << "the dialog went beneath: " << covered();
             EXPECT_TRUE(settings->Modal());
         }
         settings->SetModalResult(mrCancel);
