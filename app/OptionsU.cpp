@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <bit>
 
 #include "app/filters_u.h"
 #include "platform/graphics/SysMetrics.h"
@@ -161,6 +162,33 @@ TFileJobOptions JobOptionsForSource(const TOptionValues& Chosen, const TXMLRootT
     job.OutputOptions = BuildOutputOptions(job.Values, ProfileRoot, Source, Environment);
     job.Values.TargetWidth = job.OutputOptions.TargetWidth;
     job.Values.TargetHeight = job.OutputOptions.TargetHeight;
+    return job;
+}
+
+TSelectionOptions::TSelectionOptions(const TOptionValues& Chosen, const TXMLRootType& ProfileRoot,
+                                     const TBuildEnvironment& Environment)
+    : FChosen(Chosen), FProfileRoot(ProfileRoot), FEnvironment(Environment)
+{
+}
+
+TSelectionOptions::TKind TSelectionOptions::kindOf(const TSourceStreamInfo& Source)
+{
+    // The shape by its bits: equal shapes share a build, and an unknown
+    // one (not a number) is still one kind.
+    return {Source.ForcedFormat,    Source.FirstVideoStream, Source.Width,
+            Source.Height,          Source.FrameRateNum,     Source.FrameRateDen,
+            Source.NominalRateNum,  Source.NominalRateDen,   std::bit_cast<uint64_t>(Source.DisplayAspect)};
+}
+
+TFileJobOptions TSelectionOptions::For(const TSourceStreamInfo& Source)
+{
+    const TKind kind = kindOf(Source);
+    auto at = FBuilt.find(kind);
+    if (at == FBuilt.end())
+        at = FBuilt.emplace(kind, JobOptionsForSource(FChosen, FProfileRoot, Source, FEnvironment)).first;
+    TFileJobOptions job = at->second;
+    job.FileName = Source.FileName;
+    job.InputOptions.FileName = Source.FileName;
     return job;
 }
 

@@ -3,7 +3,10 @@
 #pragma once
 #include <QDomDocument>
 #include <QStringList>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "app/OptionString.h"
@@ -41,6 +44,27 @@ struct TFileJobOptions {
 // "Auto" aspect. The filters are kept (the input record is rebuilt apart).
 TFileJobOptions JobOptionsForSource(const TOptionValues& Chosen, const TXMLRootType& ProfileRoot,
                                     const TSourceStreamInfo& Source, const TBuildEnvironment& Environment);
+
+// The choices made once in the dialog for a selection of files, applied to
+// each of its files as JobOptionsForSource would. What a file's options
+// depend on of it besides its name is its kind (container forced, video
+// stream, size, rates, shape): files of one kind share one build, which is
+// then only named for each.
+class TSelectionOptions {
+public:
+    TSelectionOptions(const TOptionValues& Chosen, const TXMLRootType& ProfileRoot,
+                      const TBuildEnvironment& Environment);
+    TFileJobOptions For(const TSourceStreamInfo& Source);
+
+private:
+    using TKind = std::tuple<String, int, int, int, int, int, int, int, uint64_t>;
+    static TKind kindOf(const TSourceStreamInfo& Source);
+
+    TOptionValues FChosen;
+    TXMLRootType FProfileRoot;
+    TBuildEnvironment FEnvironment;
+    std::map<TKind, TFileJobOptions> FBuilt;
+};
 
 // Adding several files with one dialog: each file is opened with the
 // decoder, given the chosen values, and closed again. A file that does not

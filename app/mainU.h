@@ -1,6 +1,7 @@
 // mainU.h - the converter's main window: the job list, adding and editing
 // files, running the conversion with progress per row and in total, and the log.
 #pragma once
+#include <QElapsedTimer>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "ui/grid/vlStyles.h"
 
 class TfrmOption;
+class TSelectionOptions;
 class TfrmSettings;
 class TfrmAbout;
 class TSkinData;
@@ -383,15 +385,27 @@ private:
     // The rows selected, in the selection's order.
     std::vector<int> SelectedRows() const;
     void RemoveJob(int Row);
-    // Row's cells for a new job; the file's duration in microseconds.
-    void writeNewRow(int Row, const TOutFileData& Job, int64_t Duration, int64_t FileSize);
+    // A new row's cells but those of its file's reading (shown as soon as
+    // the file is chosen).
+    void writeNewRow(int Row, const String& Path);
+    // The cells of what reading a row's file told: its duration in
+    // microseconds and its size.
+    void writeReadFacts(int Row, int64_t Duration, int64_t FileSize);
+    // A job of the main window's InputOptions and OutputOptions and the
+    // dialog's values.
+    std::unique_ptr<TOutFileData> makeJob(const TOptionValues& DialogValues);
     // The new job's record and row, without moving the focus to it.
     int appendJobRow(const TOptionValues& DialogValues, int64_t Duration, int64_t FileSize);
     // The new row is the focused and only selected one.
     void focusNewRow(int Row);
-    // Lists the files of the selection read so far (for a slice of time
-    // unless All); the list is laid out once for all the rows of a call.
+    // Rows for the files of the selection being added (for a slice of time
+    // unless All), then the rows of the files read so far completed; the
+    // list is laid out once for all the rows of a call.
     void listReadFiles(bool All);
+    bool listSelectionRows(bool All, const QElapsedTimer& Slice);
+    // The row of a file of the selection that did not open leaves the list;
+    // the focus and the selection stay on the files they were on.
+    void takeUnreadRow(int Row);
     void AddTimerTimer(TObject* Sender);
     // Runs the options dialog modally with the decoder's file; true on OK,
     // with InputOptions and OutputOptions taken from it.
@@ -428,13 +442,23 @@ private:
 
     std::vector<std::unique_ptr<TOutFileData>> FJobs;
     std::unique_ptr<TPassData> FSelection;
-    // A selection being added: its files are read off the main thread and
-    // listed as they come, each with the choices made once in the dialog.
+    // A selection being added: every file gets its row at once, in the
+    // selection's order; the files are read off the main thread and each
+    // row is completed (or, for a file that does not open, taken out
+    // again) as its file comes, with the choices made once in the dialog.
     struct TAdding {
         std::unique_ptr<TFileProbe> Probe;
-        TOptionValues Chosen;
-        TXMLRootType ProfileRoot;
-        TBuildEnvironment Environment;
+        std::unique_ptr<TSelectionOptions> Options;
+        QStringList Files;
+        int Listed = 0;    // files of the selection with a row so far
+        int Read = 0;      // files of the selection read and their rows completed
+        int FirstRow = 0;  // the row of the selection's first file
+        int Taken = 0;     // rows of the selection taken out again
+        // The list as it was before the selection's first row: what it
+        // comes back to when none of its files opens.
+        int FocusBefore = -1;
+        std::vector<int> SelectedBefore;
+        bool RemoveWas = false, ClearWas = false, StartWas = false;
     };
     std::unique_ptr<TAdding> FAdding;
     TTimer* FAddTimer = nullptr;

@@ -29,6 +29,15 @@ const char* const AudioExtensions =
     "*.OPUS;*.OGA;*.SPX;*.WEBA;*.AIFF;*.AIFC;*.AU;*.CAF;*.W64;*.AWB;*.EAC3;*.M4B;*.TAK;*.SHN;*.DSF;";
 const char* const PictureExtensions = "*.BMP;*.GIF;*.JPEG;*.JPG;*.PNG;";
 
+// A slice of the listing's work between two turns of the event loop, ms:
+// short, so that a loaded machine does not take the processor away from the
+// window in the middle of one.
+constexpr int ListingSliceMs = 5;
+// The wait between two slices while rows are being made, and once they all
+// stand, between two looks for the files read meanwhile, ms.
+constexpr int ListingTurnMs = 1;
+constexpr int ReadingTurnMs = 15;
+
 String libraryFolder()
 {
     return QCoreApplication::applicationDirPath();
@@ -223,9 +232,10 @@ void TfrmMain::AddFiles(TPassData* ASelection, int Mode)
 
     // One dialog for the whole selection, shown with the first file (or with
     // none when that one does not open); each file then gets the user's
-    // choices with what depends on its own source recomputed. The files are
-    // read off the main thread, several at once, and listed in their order
-    // as they come, so that the window stays live through a long selection.
+    // choices with what depends on its own source recomputed. Every file
+    // gets its row at once; the files are read off the main thread, several
+    // at once, and their rows completed in their order as they come, so
+    // that the window stays live through a long selection.
     if (!decoder->LoadFile(files->Strings(0)))
         logLoadError(decoder->LastError());
     TOptionValues chosen;
@@ -237,14 +247,48 @@ void TfrmMain::AddFiles(TPassData* ASelection, int Mode)
         const int cores = std::max(1, QThread::idealThreadCount());
         auto adding = std::make_unique<TAdding>();
         adding->Probe = std::make_unique<TFileProbe>(names, std::min(cores, 8));
-        adding->Chosen = chosen;
-        adding->ProfileRoot = dialog.ProfileRoot();
-        adding->Environment = dialog.BuildEnvironment();
+        adding->Options = std::make_unique<TSelectionOptions>(chosen, dialog.ProfileRoot(), dialog.BuildEnvironment());
+        adding->Files = names;
         FAdding = std::move(adding);
     });
-    // The window repaints where the dialog was before the first rows come.
-    if (FAdding != nullptr)
-        FAddTimer->SetEnabled(true);
+    if (FAdding == nullptr)
+        return;
+    TvlCustomDataController* dc = lvFilesTableView1->DataController();
+    FAdding->FirstRow = dc->GetRecordCount();
+    FAdding->FocusBefore = dc->GetFocusedRowIndex();
+    FAdding->SelectedBefore = SelectedRows();
+    FAdding->RemoveWas = bRemove->Enabled();
+    FAdding->ClearWas = mnuClear->Enabled();
+    FAdding->StartWas = bStart->Enabled();
+    // The window repaints where the dialog was before the rows come; the
+    // rows then come one slice a turn of the loop.
+    FAddTimer->SetInterval(ListingTurnMs);
+    FAddTimer->SetEnabled(true);
+}
+
+bool TfrmMain::listSelectionRows(bool All, const QElapsedTimer& Slice)
+{
+    TAdding& adding = *FAdding;
+    const int count = int(adding.Files.size());
+    if (adding.Listed >= count)
+        return false;
+    TvlCustomDataController* dc = lvFilesTableView1->DataController();
+    while (adding.Listed < count) {
+        // What the job is made of is known once its file is read: until
+        // then it holds the file's name alone.
+        TInputOptions input = InputOptions;
+        input.FileName = adding.Files.at(adding.Listed);
+        FJobs.push_back(std::make_unique<TOutFileData>(OutputOptions, input));
+        writeNewRow(dc->AppendRecord(), input.FileName);
+        ++adding.Listed;
+        if (!All && (adding.Listed & 255) == 0 && Slice.elapsed() >= ListingSliceMs)
+            break;
+    }
+    bRemove->SetEnabled(true);
+    mnuClear->SetEnabled(true);
+    bRemoveAll->SetEnabled(mnuClear->Enabled());
+    bStart->SetEnabled(true);
+    return adding.Listed == count;
 }
 
 void TfrmMain::listReadFiles(bool All)
@@ -253,35 +297,96 @@ void TfrmMain::listReadFiles(bool All)
         return;
     QElapsedTimer slice;
     slice.start();
-    int lastRow = -1;
-    {
+    if (FAdding->Listed < int(FAdding->Files.size())) {
         // One layout of the list for all the rows of the slice.
-        const TvlGridViewUpdateLock update(lvFilesTableView1);
-        while (FAdding != nullptr) {
-            std::optional<TProbedFile> file = FAdding->Probe->Next(All);
-            if (file) {
-                if (!file->Loaded) {
-                    logLoadError(file->LoadError);
-                } else {
-                    const TFileJobOptions options =
-                        JobOptionsForSource(FAdding->Chosen, FAdding->ProfileRoot, file->Source, FAdding->Environment);
-                    InputOptions = inputRecord(options.InputOptions);
-                    InputOptions.FileName = file->FileName;
-                    OutputOptions = outputRecord(options.OutputOptions);
-                    FBuiltOutputOptions = options.OutputOptions;
-                    lastRow = appendJobRow(options.Values, file->Duration, file->FileSize);
-                }
-            }
-            if (FAdding->Probe->Done()) {
-                FAddTimer->SetEnabled(false);
-                FAdding.reset();
-            } else if (!file || (!All && slice.elapsed() >= 20)) {
-                break;
-            }
+        bool listed = false;
+        {
+            const TvlGridViewUpdateLock update(lvFilesTableView1);
+            listed = listSelectionRows(All, slice);
+        }
+        if (listed) {
+            focusNewRow(FAdding->FirstRow + FAdding->Listed - FAdding->Taken - 1);
+            FAddTimer->SetInterval(ReadingTurnMs);
         }
     }
-    if (lastRow >= 0)
-        focusNewRow(lastRow);
+    {
+        // A row is completed where it stands: a row out of sight costs no
+        // drawing, and one in sight only its own.
+        const String added = LoadResString(MainConsts::SFileAdded);
+        while (FAdding != nullptr && FAdding->Read < FAdding->Listed) {
+            if (!All && slice.elapsed() >= ListingSliceMs)
+                break;
+            std::optional<TProbedFile> file = FAdding->Probe->Next(All);
+            if (!file)
+                break;
+            const int row = FAdding->FirstRow + FAdding->Read - FAdding->Taken;
+            ++FAdding->Read;
+            if (!file->Loaded) {
+                logLoadError(file->LoadError);
+                takeUnreadRow(row);
+            } else {
+                const TFileJobOptions options = FAdding->Options->For(file->Source);
+                InputOptions = inputRecord(options.InputOptions);
+                InputOptions.FileName = file->FileName;
+                OutputOptions = outputRecord(options.OutputOptions);
+                FBuiltOutputOptions = options.OutputOptions;
+                FJobs[size_t(row)] = makeJob(options.Values);
+                writeReadFacts(row, file->Duration, file->FileSize);
+                AddLog(Format(added, {QFileInfo(file->FileName).fileName()}));
+            }
+        }
+        if (FAdding != nullptr && FAdding->Probe->Done()) {
+            FAddTimer->SetEnabled(false);
+            FAdding.reset();
+        }
+    }
+}
+
+void TfrmMain::takeUnreadRow(int Row)
+{
+    TAdding& adding = *FAdding;
+    TvlCustomDataController* dc = lvFilesTableView1->DataController();
+    const int focused = dc->GetFocusedRowIndex();
+    const std::vector<int> selected = SelectedRows();
+    const int anchor = dc->GetSelectionAnchorRowIndex();
+    FJobs.erase(FJobs.begin() + Row);
+    dc->DeleteRecord(Row);
+    ++adding.Taken;
+    const int left = adding.Listed - adding.Taken;  // the selection's rows still listed
+    const auto moved = [Row](int r) { return r > Row ? r - 1 : r; };
+    if (left == 0 && adding.Listed == int(adding.Files.size())) {
+        // None of the selection's files opened: the buttons are as they
+        // were, and so are the focus and the selection if they were still
+        // on the new rows.
+        bRemove->SetEnabled(adding.RemoveWas);
+        mnuClear->SetEnabled(adding.ClearWas);
+        bRemoveAll->SetEnabled(mnuClear->Enabled());
+        bStart->SetEnabled(adding.StartWas);
+        if (focused == Row) {
+            if (adding.FocusBefore >= 0)
+                dc->SetFocusedRowIndex(adding.FocusBefore);
+            dc->ClearSelection();
+            for (int r : adding.SelectedBefore)
+                dc->ChangeRowSelection(r, true);
+            return;
+        }
+    } else if (focused == Row && left > 0) {
+        // The focus was on the new rows' last: it goes to the last left.
+        focusNewRow(adding.FirstRow + left - 1);
+        return;
+    }
+    if (focused > Row)
+        dc->SetFocusedRowIndex(focused - 1);
+    // The selection names rows by their places: the rows after the one
+    // taken out moved up by one, and the selection moves with them.
+    dc->ClearSelection();
+    for (int r : selected)
+        if (r != Row)
+            dc->ChangeRowSelection(moved(r), true);
+    if (anchor == Row)
+        dc->ClearSelectionAnchor();
+    else if (anchor >= 0)
+        dc->SetSelectionAnchor(moved(anchor));
 }
 
 void TfrmMain::AddTimerTimer(TObject*)
@@ -294,22 +399,23 @@ void TfrmMain::FinishAdding()
     listReadFiles(true);
 }
 
-void TfrmMain::writeNewRow(int Row, const TOutFileData& Job, int64_t Duration, int64_t FileSize)
+void TfrmMain::writeNewRow(int Row, const String& Path)
 {
-    const String path = Job.InputOptions.FileName;
-    {
-        // The view repaints again also when a change in between raises.
-        const TvlGridViewUpdateLock update(lvFilesTableView1);
-        SetGridValue(Row, 0, Variant(QStringLiteral(" ") + QFileInfo(path).fileName()));
-        SetGridValue(Row, 1, Variant(FormatSeconds(Duration > 0 ? Duration / 1000000 : 0)));
-        SetGridValue(Row, 2, Variant(FormatFileSize(FileSize)));
-        SetGridValue(Row, 4, Variant(QStringLiteral("00:00:00")));
-        SetGridValue(Row, 5, Variant(String()));
-        SetGridValue(Row, 6, Variant(String()));
-        SetGridValue(Row, 7, Variant(0));
-        SetGridValue(Row, 8, Variant(path));
-        SetGridValue(Row, 9, Variant(QStringLiteral("0")));
-    }
+    // The view repaints again also when a change in between raises.
+    const TvlGridViewUpdateLock update(lvFilesTableView1);
+    SetGridValue(Row, 0, Variant(QStringLiteral(" ") + QFileInfo(Path).fileName()));
+    SetGridValue(Row, 4, Variant(QStringLiteral("00:00:00")));
+    SetGridValue(Row, 5, Variant(String()));
+    SetGridValue(Row, 6, Variant(String()));
+    SetGridValue(Row, 7, Variant(0));
+    SetGridValue(Row, 8, Variant(Path));
+    SetGridValue(Row, 9, Variant(QStringLiteral("0")));
+}
+
+void TfrmMain::writeReadFacts(int Row, int64_t Duration, int64_t FileSize)
+{
+    SetGridValue(Row, 1, Variant(FormatSeconds(Duration > 0 ? Duration / 1000000 : 0)));
+    SetGridValue(Row, 2, Variant(FormatFileSize(FileSize)));
 }
 
 void TfrmMain::AppendJob(const TOptionValues& DialogValues)
@@ -320,7 +426,7 @@ void TfrmMain::AppendJob(const TOptionValues& DialogValues)
     focusNewRow(appendJobRow(DialogValues, info.Length, decoder->FileSize()));
 }
 
-int TfrmMain::appendJobRow(const TOptionValues& DialogValues, int64_t Duration, int64_t FileSize)
+std::unique_ptr<TOutFileData> TfrmMain::makeJob(const TOptionValues& DialogValues)
 {
     auto job = std::make_unique<TOutFileData>(OutputOptions, InputOptions);
     job->State = 0;
@@ -333,9 +439,19 @@ int TfrmMain::appendJobRow(const TOptionValues& DialogValues, int64_t Duration, 
         if (job->InputFiles->Count() == 0)
             job->InputFiles->Assign(FSelection->Files());
     }
+    return job;
+}
+
+int TfrmMain::appendJobRow(const TOptionValues& DialogValues, int64_t Duration, int64_t FileSize)
+{
+    std::unique_ptr<TOutFileData> job = makeJob(DialogValues);
     TvlCustomDataController* dc = lvFilesTableView1->DataController();
     const int row = dc->AppendRecord();
-    writeNewRow(row, *job, Duration, FileSize);
+    {
+        const TvlGridViewUpdateLock update(lvFilesTableView1);
+        writeNewRow(row, job->InputOptions.FileName);
+        writeReadFacts(row, Duration, FileSize);
+    }
     const String name = QFileInfo(job->InputOptions.FileName).fileName();
     FJobs.push_back(std::move(job));
     AddLog(Format(LoadResString(MainConsts::SFileAdded), {name}));

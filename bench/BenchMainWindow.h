@@ -112,8 +112,9 @@ public:
             FApplication->ProcessMessages();
     }
     // Adds the prepared files through the open and options dialogs and
-    // serves the loop until the list has grown by all of them (it may list
-    // them as they are read).
+    // serves the loop until the list has grown by all of them and every one
+    // of them has been read (their rows come first, completed as the files
+    // are read).
     void AddFiles()
     {
         const int expected = Main->JobCount() + int(Dialogs.Files.size());
@@ -128,7 +129,7 @@ public:
         ok.start(5);
         Main->bAddClick(Main->bAdd);
         ok.stop();
-        while (Main->JobCount() < expected)
+        while (Main->JobCount() < expected || Main->Adding())
             FApplication->HandleMessage();
     }
 

@@ -3,9 +3,10 @@
 // dialog, the options dialog is answered with OK, Convert is pressed and the
 // event loop runs until the run has ended.
 //
-// Prints the time to list the files and the longest stall of the event loop
-// while they are listed (and the CPU time the main thread and the reading
-// threads spent on it), the time from the final record to an idle event
+// Prints the time from the options dialog's OK until every file has its row,
+// and until every file has been read and its row completed, the longest
+// stall of the event loop while they are listed (and the CPU time the main
+// thread and the reading threads spent on it), the time from the final record to an idle event
 // loop, the longest stall of the event loop during the run (a 1 ms timer's
 // largest gap) and, over the stalls, how much of them the main thread ran
 // and how much it was off its CPU (waiting on a lock, or preempted: the
@@ -15,7 +16,7 @@
 //
 //   vorlane_bench_mainwindow [jobs] [threads]     (defaults 1000 and 4)
 //
-// VORLANE_BENCH_STALLS lists the stalls over 50 ms; VORLANE_BENCH_LIST_ONLY
+// VORLANE_BENCH_STALLS lists the stalls over 50 ms (over 30 ms while listing); VORLANE_BENCH_LIST_ONLY
 // stops after the listing.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -185,24 +186,45 @@ int main(int argc, char** argv)
     const long startLogKiB = long(frmMain->mmoLog->Text().size() * 2 / 1024);
 
     // The loop's pulse while the files are listed: a 1 ms timer's largest
-    // gap, and when the first row appeared.
+    // gap, and when the first row and the last appeared.
     QElapsedTimer addClock;
-    qint64 addLastTick = 0, addLongestStall = 0, firstRowAt = -1, okAt = -1;
-    std::vector<std::pair<qint64, qint64>> addStalls;  // over 50 ms: from, length (ns)
+    qint64 addLastTick = 0, addLongestStall = 0, firstRowAt = -1, allRowsAt = -1, okAt = -1;
+    qint64 okCpu = 0, allRowsCpu = 0;  // the main thread's CPU time at OK and when every file was listed
+    struct AddStall {
+        qint64 From, Length, Cpu;  // ns after OK; Cpu: the main thread's own time in it
+        Switches In;               // the main thread's waits in it
+    };
+    std::vector<AddStall> addStalls;  // over 30 ms
+    qint64 addLastCpu = 0, addLongestCpu = 0;
+    Switches addLastSwitches;
     QTimer addPulse;
     addPulse.setTimerType(Qt::PreciseTimer);
     QObject::connect(&addPulse, &QTimer::timeout, [&] {
         const qint64 now = addClock.nsecsElapsed();
-        addLongestStall = std::max(addLongestStall, now - addLastTick);
-        if (okAt >= 0 && now - addLastTick > 50'000'000)
-            addStalls.emplace_back(addLastTick - okAt, now - addLastTick);
+        const qint64 cpu = threadCpuNs();
+        const Switches switches = threadSwitches();
+        if (now - addLastTick > addLongestStall) {
+            addLongestStall = now - addLastTick;
+            addLongestCpu = cpu - addLastCpu;
+        }
+        if (okAt >= 0 && now - addLastTick > 30'000'000)
+            addStalls.push_back({addLastTick - okAt, now - addLastTick, cpu - addLastCpu,
+                                 {switches.Waited - addLastSwitches.Waited, switches.Preempted - addLastSwitches.Preempted}});
         addLastTick = now;
+        addLastCpu = cpu;
+        addLastSwitches = switches;
         if (firstRowAt < 0 && frmMain->JobCount() > 0)
             firstRowAt = now;
+        if (allRowsAt < 0 && frmMain->JobCount() == jobs) {
+            allRowsAt = now;
+            allRowsCpu = threadCpuNs();
+        }
     });
     // The stall counted is the listing's, from the options dialog's OK on.
     program.BeforeOk = [&] {
         addLastTick = okAt = addClock.nsecsElapsed();
+        addLastCpu = okCpu = threadCpuNs();
+        addLastSwitches = threadSwitches();
         addLongestStall = 0;
     };
     addClock.start();
@@ -210,7 +232,8 @@ int main(int argc, char** argv)
     const double addLoad = loadAverage();
     addPulse.start(1);
     program.AddFiles();
-    const double addSeconds = addClock.nsecsElapsed() / 1e9;
+    // Every file read and its row complete.
+    const double addSeconds = (addClock.nsecsElapsed() - okAt) / 1e9;
     const double addCpuSeconds = (threadCpuNs() - addCpuStart) / 1e9;
     const double addOthersSeconds = (processCpuNs() - addProcessStart) / 1e9 - addCpuSeconds;
     // The pulse's first tick after a listing that held the loop measures it.
@@ -223,15 +246,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%d of %d jobs were added\n", frmMain->JobCount(), jobs);
         return 1;
     }
+    // Where the listing's stalls went: the main thread working, or off its
+    // CPU (waiting, or preempted on a loaded machine).
+    const auto printAddStalls = [&](bool each) {
+        qint64 length = 0, cpu = 0;
+        for (const AddStall& st : addStalls) {
+            length += st.Length;
+            cpu += st.Cpu;
+        }
+        std::printf("  the longest stall's own CPU time on the main thread: %.1f ms; %zu stalls over 30 ms, in them "
+                    "%.3f s, of which the main thread ran %.3f s\n",
+                    addLongestCpu / 1e6, addStalls.size(), length / 1e9, cpu / 1e9);
+        if (each)
+            for (const AddStall& st : addStalls)
+                std::printf("  %.1f ms from %.3f s after OK, %.1f ms of it on the main thread's CPU; %ld waits, %ld "
+                            "preemptions\n",
+                            st.Length / 1e6, st.From / 1e9, st.Cpu / 1e6, st.In.Waited, st.In.Preempted);
+    };
     // VORLANE_BENCH_LIST_ONLY: the listing's figures alone, without the run.
+    // The times count from the options dialog's OK.
+    const double rowsSeconds = (allRowsAt - okAt) / 1e9, firstRowSeconds = (firstRowAt - okAt) / 1e9;
     if (std::getenv("VORLANE_BENCH_LIST_ONLY") != nullptr) {
-        std::printf("jobs %d: listed in %.2f s (%.2f ms a file); first row after %.2f s; longest event-loop stall "
-                    "while listing: %.1f ms\n",
-                    jobs, addSeconds, addSeconds * 1000 / jobs, firstRowAt / 1e9, addLongestStall / 1e6);
-        std::printf("listing's CPU time: main thread %.2f s, the reading threads %.2f s; load average %.1f\n",
-                    addCpuSeconds, addOthersSeconds, addLoad);
-        for (const auto& [from, length] : addStalls)
-            std::printf("  %.1f ms from %.3f s after OK\n", length / 1e6, from / 1e9);
+        std::printf("jobs %d: every file listed after %.3f s (the first after %.3f s); every file read and its row "
+                    "completed after %.2f s (%.2f ms a file); longest event-loop stall while listing: %.1f ms\n",
+                    jobs, rowsSeconds, firstRowSeconds, addSeconds, addSeconds * 1000 / jobs, addLongestStall / 1e6);
+        std::printf("listing's CPU time: main thread %.2f s (%.3f s from OK until every file was listed), the "
+                    "reading threads %.2f s; load average %.1f\n",
+                    addCpuSeconds, (allRowsCpu - okCpu) / 1e9, addOthersSeconds, addLoad);
+        printAddStalls(true);
         return 0;
     }
     const long listedKiB = residentKiB();
@@ -337,14 +379,14 @@ int main(int argc, char** argv)
     leakCheck();
 
     std::printf("jobs %d (converted %d), threads %d, terminate records %d\n", jobs, done, threads, tap.Records);
-    std::printf("adding through the options dialog: %.2f s (%.2f ms a file); first row after %.2f s; longest "
-                "event-loop stall while listing: %.1f ms\n",
-                addSeconds, addSeconds * 1000 / jobs, firstRowAt / 1e9, addLongestStall / 1e6);
-    std::printf("listing's CPU time: main thread %.2f s, the reading threads %.2f s; load average %.1f\n",
-                addCpuSeconds, addOthersSeconds, addLoad);
-    if (std::getenv("VORLANE_BENCH_STALLS") != nullptr)
-        for (const auto& [from, length] : addStalls)
-            std::printf("  listing: %.1f ms from %.3f s after OK\n", length / 1e6, from / 1e9);
+    std::printf("adding through the options dialog: every file listed after %.3f s (the first after %.3f s); "
+                "every file read and its row completed after %.2f s (%.2f ms a file); longest event-loop stall while "
+                "listing: %.1f ms\n",
+                rowsSeconds, firstRowSeconds, addSeconds, addSeconds * 1000 / jobs, addLongestStall / 1e6);
+    std::printf("listing's CPU time: main thread %.2f s (%.3f s from OK until every file was listed), the reading "
+                "threads %.2f s; load average %.1f\n",
+                addCpuSeconds, (allRowsCpu - okCpu) / 1e9, addOthersSeconds, addLoad);
+    printAddStalls(std::getenv("VORLANE_BENCH_STALLS") != nullptr);
     std::printf("run to the final record: %.2f s\n", runSeconds);
     std::printf("final record to an idle event loop: %.1f ms\n", toIdleMs);
     std::printf("longest event-loop stall during the run: %.1f ms, from %.2f s after Convert\n", longestStall / 1e6,

@@ -1,6 +1,7 @@
 // The options dialog driven through its controls, offscreen, on a generated
 // 640x480 25 fps clip: control states and option lines for every profile,
 // the faults it mends, the batch rule and the filters it hands on.
+#include <cmath>
 #include <QKeyEvent>
 
 #include "app/filters_u.h"
@@ -233,6 +234,55 @@ TEST_F(OptionsDialogTest, ABatchKeepsTheUsersChoicesAndTakesEachSourcesSize)
     EXPECT_FALSE(jobs[3].Loaded);
     EXPECT_FALSE(jobs[3].LoadError.isEmpty());
     EXPECT_FALSE(batchDecoder.Loaded());
+}
+
+// A selection's files alike share one build: each file still gets exactly
+// what a build of its own gives, named for it, whatever of its kind differs.
+TEST_F(OptionsDialogTest, ASelectionsFilesGetTheOptionsOfTheirOwnSource)
+{
+    auto dialog = Open("preview640.avi");
+    dialog->btnOk->Click();
+    // The source's own rate too, so that every part of a source's kind
+    // shows in the line.
+    TOptionValues chosen = dialog->Values();
+    chosen.cmbFrameRate.Text = QStringLiteral("Auto");
+    chosen.cmbFrameRate.Enabled = true;
+    TSourceStreamInfo base;
+    base.FileName = QStringLiteral("/in/a.avi");
+    base.FirstVideoStream = 0;
+    base.Width = 640;
+    base.Height = 480;
+    base.FrameRateNum = base.NominalRateNum = 25;
+    base.FrameRateDen = base.NominalRateDen = 1;
+    base.DisplayAspect = 4.0 / 3.0;
+    std::vector<TSourceStreamInfo> sources(10, base);
+    sources[1].FileName = QStringLiteral("/in/b.avi");  // alike, another name
+    sources[2].Width = 720;
+    sources[3].Height = 576;
+    sources[4].FrameRateNum = 30000;
+    sources[4].FrameRateDen = 1001;
+    sources[5].NominalRateNum = 50;
+    sources[6].DisplayAspect = 16.0 / 9.0;
+    sources[7].ForcedFormat = QStringLiteral("mpeg");
+    sources[8].FirstVideoStream = -1;
+    sources[9].DisplayAspect = std::nan("");
+    TSelectionOptions selection(chosen, dialog->ProfileRoot(), dialog->BuildEnvironment());
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < sources.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", source " << i);
+            const TFileJobOptions own =
+                JobOptionsForSource(chosen, dialog->ProfileRoot(), sources[i], dialog->BuildEnvironment());
+            const TFileJobOptions shared = selection.For(sources[i]);
+            EXPECT_EQ(shared.FileName, sources[i].FileName);
+            EXPECT_EQ(shared.InputOptions.FileName, sources[i].FileName);
+            EXPECT_EQ(shared.InputOptions.Options, own.InputOptions.Options);
+            EXPECT_EQ(shared.OutputOptions.Options, own.OutputOptions.Options);
+            EXPECT_EQ(shared.OutputOptions.TargetWidth, own.OutputOptions.TargetWidth);
+            EXPECT_EQ(shared.OutputOptions.TargetHeight, own.OutputOptions.TargetHeight);
+            EXPECT_EQ(shared.OutputOptions.SourceAspect, own.OutputOptions.SourceAspect);
+            EXPECT_EQ(shared.Values.SourceWidth, own.Values.SourceWidth);
+            EXPECT_EQ(shared.Values.SourceHeight, own.Values.SourceHeight);
+        }
 }
 
 TEST_F(OptionsDialogTest, FiltersChosenInTheFiltersDialogEndTheChain)

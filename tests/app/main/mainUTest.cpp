@@ -358,6 +358,14 @@ protected:
     }
 
     int rows() const { return dc->GetRecordCount(); }
+    std::vector<int> selectedRows() const
+    {
+        std::vector<int> chosen;
+        for (int i = 0; i < dc->GetSelectedCount(); ++i)
+            chosen.push_back(dc->GetSelectedRowIndex(i));
+        std::sort(chosen.begin(), chosen.end());
+        return chosen;
+    }
     String cell(int row, int column) const { return VarToStr(dc->GetValue(row, column)); }
     QStringList log() const { return logLines(*main); }
     // Only "Clear All" is left after a run, and "Convert" when a stop left
@@ -615,15 +623,24 @@ TEST_F(MainWindow, DroppedFilesOtherThanAviAreRefused)
     EXPECT_EQ(main->JobCount(), 3);
 }
 
-// The files of a selection are listed in their order as they are read, off
-// the window's loop: a file that cannot be read yet (a pipe nobody writes
-// to) holds back the rows after it, never the window.
-TEST_F(MainWindow, ASelectionIsListedAsItsFilesAreReadWhileTheWindowServesItsLoop)
+// Every file of a selection gets its row at once, in the selection's order;
+// the files are read off the window's loop and their rows completed in that
+// order: a file that cannot be read yet (a pipe nobody writes to) holds back
+// the completion of the rows after it, never the window. A file that does
+// not open leaves the list once read, and the rows the user chose meanwhile
+// stay chosen.
+TEST_F(MainWindow, ASelectionIsListedAtOnceAndCompletedAsItsFilesAreReadWhileTheWindowServesItsLoop)
 {
     const String first = clip(QStringLiteral("in/a.avi"));
     const String pipe = home + QStringLiteral("/in/slow.avi");
     ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-    QStringList files{first, pipe};
+    const String bad = home + QStringLiteral("/in/bad.avi");
+    {
+        QFile text(bad);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not a recording\n");
+    }
+    QStringList files{first, pipe, bad};
     for (int i = 0; i < 6; ++i)
         files << clip(QStringLiteral("in/c%1.avi").arg(i));
 
@@ -666,34 +683,92 @@ TEST_F(MainWindow, ASelectionIsListedAsItsFilesAreReadWhileTheWindowServesItsLoo
     dialogs.OpenFiles = files;
     click(main->bAdd);
     EXPECT_EQ(dialogsAccepted, 1);
-    ASSERT_TRUE(pumpUntil([this] { return rows() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return rows() == files.size() && cell(0, 1) == QStringLiteral("00:00:03"); }));
     int ticks = 0;
     QTimer pulse;
     QObject::connect(&pulse, &QTimer::timeout, [&] { ++ticks; });
     pulse.start(1);
     ASSERT_TRUE(pumpUntil([&] { return ticks >= 20; }));
     EXPECT_TRUE(main->Adding());
-    EXPECT_EQ(rows(), 1);
-    EXPECT_EQ(main->JobCount(), 1);
+    ASSERT_EQ(rows(), files.size());
+    EXPECT_EQ(main->JobCount(), files.size());
+    for (int r = 0; r < rows(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(cell(r, 0), u' ' + QFileInfo(files[r]).fileName());
+        EXPECT_EQ(cell(r, 8), files[r]);
+        EXPECT_EQ(cell(r, 9), QStringLiteral("0"));
+        // Only what the files' reading tells waits for it.
+        EXPECT_EQ(cell(r, 1).isEmpty(), r > 0);
+    }
+    EXPECT_EQ(main->mmoLog->Lines()->Text().count(QStringLiteral("has been added to convert list.")), 1);
+    // The last row is the one chosen; the user chooses two others.
+    EXPECT_EQ(dc->GetFocusedRowIndex(), rows() - 1);
     EXPECT_TRUE(main->bStart->Enabled());
+    dc->SetFocusedRowIndex(6);
+    dc->ClearSelection();
+    dc->ChangeRowSelection(1, true);
+    dc->ChangeRowSelection(6, true);
 
     feed();
     ASSERT_TRUE(pumpUntil([this] { return !main->Adding(); }));
+    files.removeAll(bad);
     ASSERT_EQ(rows(), files.size());
     ASSERT_EQ(main->JobCount(), files.size());
     for (int r = 0; r < rows(); ++r) {
         SCOPED_TRACE(r);
         EXPECT_EQ(cell(r, 8), files[r]);
         EXPECT_EQ(main->Jobs(r)->InputOptions.FileName, files[r]);
+        EXPECT_FALSE(main->Jobs(r)->OutputOptions.Options.isEmpty());
         if (r != 1) {
             EXPECT_EQ(cell(r, 1), QStringLiteral("00:00:03"));
             EXPECT_EQ(cell(r, 2), FormatFileSize(QFileInfo(files[r]).size()));
         }
     }
-    // The last row listed is the one chosen.
-    EXPECT_EQ(dc->GetFocusedRowIndex(), rows() - 1);
-    ASSERT_EQ(dc->GetSelectedCount(), 1);
-    EXPECT_EQ(dc->GetSelectedRowIndex(0), rows() - 1);
+    EXPECT_EQ(log().filter(QStringLiteral("***File load error: ")).size(), 1);
+    EXPECT_EQ(main->mmoLog->Lines()->Text().count(QStringLiteral("has been added to convert list.")), files.size());
+    // The focus and the selection stayed on the files the user chose, one
+    // row up now that the unread file's row is gone.
+    EXPECT_EQ(cell(dc->GetFocusedRowIndex(), 8), files[5]);
+    const std::vector<int> chosen = selectedRows();
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(cell(chosen[0], 8), pipe);
+    EXPECT_EQ(cell(chosen[1], 8), files[5]);
+}
+
+// A selection none of whose files opens leaves the list, its focus and its
+// buttons as they were.
+TEST_F(MainWindow, ASelectionOfFilesThatDoNotOpenLeavesTheListAsItWas)
+{
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        files << home + QStringLiteral("/in/bad%1.avi").arg(i);
+        QDir().mkpath(QFileInfo(files.back()).absolutePath());
+        QFile text(files.back());
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not a recording\n");
+    }
+    const auto addBad = [&] {
+        dialogs.OpenFiles = files;
+        click(main->bAdd);
+        ASSERT_TRUE(pumpUntil([this] { return !main->Adding(); }));
+    };
+    // Nothing to remove or convert.
+    addBad();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(main->JobCount(), 0);
+    for (const QString& file : files)
+        EXPECT_FALSE(log().filter(QStringLiteral("***File load error: ")).filter(file).isEmpty()) << file.toStdString();
+    EXPECT_FALSE(main->bRemove->Enabled() || main->bRemoveAll->Enabled() || main->mnuClear->Enabled() ||
+                 main->bStart->Enabled());
+
+    drop({clip(QStringLiteral("in/a.avi"))});
+    ASSERT_EQ(rows(), 1);
+    addBad();
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(main->JobCount(), 1);
+    EXPECT_EQ(dc->GetFocusedRowIndex(), 0);
+    EXPECT_EQ(selectedRows(), std::vector<int>{0});
+    EXPECT_TRUE(main->bRemove->Enabled() && main->bRemoveAll->Enabled() && main->bStart->Enabled());
 }
 
 TEST_F(MainWindow, ThreeDroppedClipsConvertWithTwoThreads)
