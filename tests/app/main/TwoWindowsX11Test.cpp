@@ -216,7 +216,7 @@ TEST_F(TwoWindowsX11, ASecondWindowsRunKeepsWhatTheFirstIsWritingIntoTheFolder)
 
     // The first window's part is where it was, the same file.
     struct stat still {};
-    EXPECT_EQ(::stat(QFile::encodeName(output.filePath(firstParts.first())).constData(), &still), 0)
+    ASSERT_EQ(::stat(QFile::encodeName(output.filePath(firstParts.first())).constData(), &still), 0)
         << "the first window's unfinished output was removed";
     EXPECT_EQ(still.st_ino, firstPart.st_ino);
 
@@ -230,7 +230,7 @@ TEST_F(TwoWindowsX11, ASecondWindowsRunKeepsWhatTheFirstIsWritingIntoTheFolder)
     EXPECT_EQ(whole(output.filePath(QStringLiteral("long.mpg"))), longWhole);
     EXPECT_EQ(whole(output.filePath(QStringLiteral("short.mpg"))), shortWhole);
     for (const auto& [name, bytes] : users)
-        EXPECT_TRUE(contents(output.filePath(name)) == bytes) << name.toStdString() << " changed";
+        EXPECT_TRUE(contents(output.filePath(name)) == bytes) << name.toStdString() << " removed or changed";
     EXPECT_EQ(output.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(QLatin1Char(' ')).toStdString(),
               ".x.part-2.txt .y.part-abc.mpg long.mpg short.mpg");
     second.End(windowsLimitMs);
