@@ -190,6 +190,12 @@ void TCustomForm::fitConstraintsTo(const TRect& Work, const TRect& M)
     FWorkAreaFit = fit;
     if (WindowState() == wsMaximized && (fit.X > 0 || fit.Y > 0) && !fillsMaximizedBounds())
         FMaximizeThroughFit = true;
+    // An area with room for the whole minimum again holds the window at no
+    // minimum of the smaller screen: the manager fits it to the area as any
+    // maximised window, and its next restore (by the user, through the
+    // manager's menu or a task bar) is the user's, not the end of a fit.
+    if (fit.X == 0 && fit.Y == 0)
+        FMaximizeThroughFit = false;
     // The window system hears the lower minimum before the size that needs it.
     if (HandleAllocated())
         applySizeLimits();
@@ -567,12 +573,14 @@ void TCustomForm::followReportedState()
         return;
     // A window manager that had held the maximised window at its minimum,
     // wider or taller than a smaller screen's area, may end the maximise
-    // when that minimum comes down, or later on its own, once the screen
-    // has grown again and it has maximised the window to the larger area
-    // (fluxbox does both, when it fitted the window before the program
-    // heard of the smaller screen): the window is asked maximised again,
-    // and the manager fits it to the area. Only the manager's word ends
-    // that watch, or a state the program gives the window.
+    // when that minimum comes down (fluxbox does, when it fitted the window
+    // before the program heard of the smaller screen), or take the area's
+    // size the settle step asks for the end of it: the window is asked
+    // maximised again, and the manager fits it to the area. Only the
+    // manager's word ends that watch, a state the program gives the window,
+    // or a screen with room for the whole minimum again (see
+    // fitConstraintsTo): a restore after that is the user's own, through
+    // the manager's menu or a task bar, and stands.
     if (reported == wsNormal && FMaximizeThroughFit) {
         FMaximizeThroughFit = false;
         setToolkitStates(Qt::WindowMaximized);

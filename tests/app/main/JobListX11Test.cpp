@@ -682,13 +682,10 @@ protected:
         EXPECT_EQ(ff.exitCode(), 0) << ff.readAllStandardError().constData();
         return path;
     }
-    // A 40 s clip, long enough to be held or stopped on its way.
+    // Copies of a 40 s clip, long enough to be held or stopped on its way.
     QStringList longClips(int count) const
     {
-        const QString made = generated(QStringLiteral("long.avi"),
-                                       {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                        QStringLiteral("testsrc=size=1280x720:rate=25:duration=40"),
-                                        QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5")});
+        const QString made = QString::fromStdString(vorlane::test::FixturePath("long1280x720.avi"));
         QStringList files;
         QDir().mkpath(FHome.path() + QStringLiteral("/in"));
         for (int i = 0; i < count; ++i) {

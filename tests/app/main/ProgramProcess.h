@@ -44,23 +44,23 @@ public:
     // there is none.
     QRect StoredNormalPlace() const
     {
-        const QString folder = Home() + QStringLiteral("/.config/vorlane");
-        bool inMainKey = false;
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.reg")})) {
-            QFile f(folder + QLatin1Char('/') + name);
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray& line : f.readAll().split('\n')) {
-                if (line.startsWith('['))
-                    inMainKey = line.trimmed() == "[HKEY_CURRENT_USER\\Software\\Vorlane]";
-                else if (inMainKey && line.startsWith("\"NormPos\"=\"")) {
-                    const QList<QByteArray> n = line.trimmed().mid(11).chopped(1).split(',');
-                    if (n.size() == 4)
-                        return QRect(QPoint(n[0].toInt(), n[1].toInt()), QPoint(n[2].toInt() - 1, n[3].toInt() - 1));
-                }
-            }
-        }
-        return QRect();
+        const QByteArray text = storedValue("NormPos");
+        if (!text.startsWith('"') || !text.endsWith('"'))
+            return QRect();
+        const QList<QByteArray> n = text.mid(1).chopped(1).split(',');
+        if (n.size() != 4)
+            return QRect();
+        return QRect(QPoint(n[0].toInt(), n[1].toInt()), QPoint(n[2].toInt() - 1, n[3].toInt() - 1));
+    }
+    // The main window's state the program stored for its next start (the
+    // window system's show command: 1 normal, 2 minimised, 3 maximised); -1
+    // when there is none.
+    int StoredShowCommand() const
+    {
+        const QByteArray text = storedValue("ShowCmd");
+        bool ok = false;
+        const int n = text.startsWith("dword:") ? text.mid(6).toInt(&ok, 16) : 0;
+        return ok ? n : -1;
     }
 
     // Starts the program and waits until its main window shows: its id, 0
@@ -183,6 +183,27 @@ public:
     }
 
 private:
+    // The text of the program's own key's value Name in its registry file
+    // (after the "="); empty when there is none.
+    QByteArray storedValue(const QByteArray& Name) const
+    {
+        const QString folder = Home() + QStringLiteral("/.config/vorlane");
+        const QByteArray start = '"' + Name + "\"=";
+        bool inMainKey = false;
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.reg")})) {
+            QFile f(folder + QLatin1Char('/') + name);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                if (line.startsWith('['))
+                    inMainKey = line.trimmed() == "[HKEY_CURRENT_USER\\Software\\Vorlane]";
+                else if (inMainKey && line.startsWith(start))
+                    return line.trimmed().mid(start.size());
+            }
+        }
+        return QByteArray();
+    }
+
     QTemporaryDir FHome;
     QString FSharedHome;
     QProcess FProgram;

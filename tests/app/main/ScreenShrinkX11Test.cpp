@@ -436,6 +436,62 @@ TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaxim
         << "the double click did not restore: " << whereIs(main) << states();
 }
 
+// The main window maximised by a double click on its caption, the screen
+// shrinks to 800x600 (below the window's minimum size) and grows back: the
+// first restore, by a double click on the caption, by the restore button or
+// by the window manager (as its menu or a task bar asks it), brings the
+// window back to its normal size and holds, normal for the window manager
+// and for the program (which stores the normal state for the next start).
+TEST_F(ScreenShrinkX11, AfterTheScreenShrankBelowTheMinimumAndGrewTheFirstRestoreOfTheMaximisedWindowHolds)
+{
+    enum TWay { byDoubleClick, byButton, byManager };
+    const auto states = [&] { return "; states " + X.States(main).join(u' ').toStdString(); };
+    for (const TWay way : {byDoubleClick, byButton, byManager}) {
+        SCOPED_TRACE(way == byDoubleClick ? "by a double click on the caption"
+                     : way == byButton    ? "by the restore button"
+                                          : "by the window manager");
+        if (way == byManager && !X.WindowManagerRunning())
+            continue;
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        const auto fills = [&] { return fillsWorkArea(main) && maximisedForManager(main); };
+        ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::DoubleClick());
+        ASSERT_TRUE(xpointer::WaitFor(fills)) << "not maximised: " << whereIs(main) << states();
+        ASSERT_TRUE(screen.Set(QSize(800, 600))) << "the screen did not shrink";
+        ASSERT_TRUE(xpointer::WaitFor(fills, moveLimitMs)) << "maximised, " << whereIs(main) << states();
+        ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not grow";
+        ASSERT_TRUE(xpointer::WaitFor(fills, moveLimitMs))
+            << "not maximised after the screen grew: " << whereIs(main) << states();
+        ASSERT_TRUE(standsStill(main)) << whereIs(main);
+        const QRect work = X.WorkArea();
+        switch (way) {
+        case byDoubleClick: ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::DoubleClick()); break;
+        case byButton: {
+            const QList<QRect> places = captionButtonPlaces(X.Window(main).Area.width(), 1);
+            ASSERT_FALSE(places.isEmpty()) << "no restore button in the program's skin";
+            ASSERT_TRUE(xpointer::MoveTo(places.first().center() + X.Window(main).Area.topLeft()) && xpointer::Click());
+            break;
+        }
+        case byManager: ASSERT_TRUE(X.AskMaximized(main, false)); break;
+        }
+        // Restored: smaller than the area it filled, and not maximised for
+        // the manager; then the manager and the program are done with it.
+        const auto restored = [&] {
+            const QStringList s = X.States(main);
+            const QSize size = frame(main).size();
+            return (size.width() < work.width() - snap || size.height() < work.height() - snap)
+                   && !s.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+                   && !s.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
+        };
+        EXPECT_TRUE(xpointer::WaitFor(restored)) << "the first restore did not restore: " << whereIs(main) << states();
+        EXPECT_TRUE(standsStill(main)) << whereIs(main);
+        EXPECT_FALSE(xpointer::WaitFor([&] { return !restored(); }, 1000))
+            << "the restore was undone: " << whereIs(main) << states();
+        endProgram();
+        EXPECT_EQ(program.StoredShowCommand(), 1) << "the program did not count the window restored";
+        ASSERT_TRUE(screen.Set(FLarge));
+    }
+}
+
 // The main window maximised, the screen shrinks to 800x600 (narrower than
 // the window's minimum width) while the program is busy and does not
 // answer, so that the window manager fits the window before the program
@@ -730,9 +786,16 @@ TEST_F(ScreenShrinkDialogX11, AnOpenSettingsDialogStaysAboveTheMainWindowWhenThe
                        && X.Window(dialog).Area == settings->Widget()->geometry();
             });
             EXPECT_TRUE(xpointer::Drain());
-            EXPECT_TRUE(above()) << "the dialog is beneath the main window, stacked "
-                                 << (X.Above(dialog, id) ? "above" : "below") << " it";
-            EXPECT_FALSE(xpointer::WaitFor([&] { return !above(); }, 1000)) << "the dialog went beneath the main window";
+            // What covers the dialog's middle: the main window, or another
+            // window (a desktop's own message box).
+            const auto covered = [&] {
+                const uint32_t top = X.TopmostAt(X.Window(dialog).Area.center());
+                return std::string(top == X.Frame(id).Id ? "the main window" : "another window, " + describe(X.Window(top).Area))
+                       + " stands over its middle, and it is stacked " + (X.Above(dialog, id) ? "above" : "below")
+                       + " the main window";
+            };
+            EXPECT_TRUE(above()) << "the dialog is covered: " << covered();
+            EXPECT_FALSE(xpointer::WaitFor([&] { return !above(); }, 1000)) << "the dialog went beneath: " << covered();
             EXPECT_TRUE(settings->Modal());
         }
         settings->SetModalResult(mrCancel);
