@@ -185,14 +185,6 @@ protected:
         home.EndProgram();
     }
 
-    // Waits for the program's window titled Title: its id, 0 when it never
-    // showed.
-    uint32_t shown(const QString& Title) const
-    {
-        uint32_t id = 0;
-        xpointer::WaitFor([&] { return (id = program.Window(Title)) != 0; }, programLimitMs);
-        return id;
-    }
     bool clickInMain(QPoint At)
     {
         return xpointer::MoveTo(X.Window(main).Area.topLeft() + At) && xpointer::Click();
@@ -240,42 +232,9 @@ protected:
         return file;
     }
 
-    // Adds Files as a user does: the list's menu, Add Video, its first
-    // item; the open dialog: every file's name typed between quotes, then
-    // Return; the options dialog: the keys ToProfile pressed in its format
-    // list, which has the keys when the dialog opens, and its values taken
-    // with Return. Without a window manager the keys go where the pointer
-    // is, so the pointer rests on each window.
     void add(const QStringList& Files, const QStringList& ToProfile = {})
     {
-        QStringList names;
-        for (const QString& file : Files)
-            names << QLatin1Char('"') + file + QLatin1Char('"');
-        const int windows = program.Windows(QStringLiteral(".*")).size();
-        ASSERT_TRUE(xpointer::MoveTo(X.Frame(main).Area.center()));
-        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return program.Windows(QStringLiteral(".*")).size() > windows; },
-                                      programLimitMs))
-            << "the list's menu never showed";
-        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
-        const uint32_t open = shown(QStringLiteral("^Select files"));
-        ASSERT_NE(open, 0u) << "the open dialog never showed";
-        ASSERT_TRUE(xpointer::MoveTo(X.Frame(open).Area.center()));
-        ASSERT_TRUE(TProgramProcess::HasKeys(open, programLimitMs)) << "the open dialog never had the keyboard";
-        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"),
-                                       names.join(QLatin1Char(' '))}));
-        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        const uint32_t options = shown(QStringLiteral("^Output Options$"));
-        ASSERT_NE(options, 0u) << "the output options never showed";
-        ASSERT_TRUE(xpointer::MoveTo(X.Frame(options).Area.center()));
-        ASSERT_TRUE(TProgramProcess::HasKeys(options, programLimitMs)) << "the output options never had the keyboard";
-        if (!ToProfile.isEmpty()) {
-            ASSERT_TRUE(xpointer::Xdotool(QStringList{QStringLiteral("key")} + ToProfile));
-        }
-        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return program.Window(QStringLiteral("^Output Options$")) == 0; },
-                                      programLimitMs))
-            << "the output options did not close";
+        program.Add(main, Files, ToProfile, programLimitMs);
     }
 
     // Convert, then Preview right after it (Convert switches the previews

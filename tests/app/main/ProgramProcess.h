@@ -1,7 +1,8 @@
 // ProgramProcess.h - the built program started as its users start it, as a
 // process of its own, in a fresh home of the test's (its configuration and
-// ~/Documents there); its windows found on the X server by their titles,
-// and its end as the desktop's logout ends it.
+// ~/Documents there), or as the same user's second window in the home of
+// another; its windows found on the X server by their titles, files added
+// to it as its user adds them, and its end as the desktop's logout ends it.
 #pragma once
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 
 #include "tests/harness/RunTool.h"
 #include "tests/harness/XPointer.h"
+#include "tests/harness/XServerView.h"
 
 class TProgramProcess {
 public:
@@ -33,7 +35,10 @@ public:
             return false;
         return dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n") > 0;
     }
-    QString Home() const { return FHome.path(); }
+    // Lives in Other's home, as another window of the same user: one
+    // configuration and one ~/Documents for both.
+    void ShareHome(const TProgramProcess& Other) { FSharedHome = Other.Home(); }
+    QString Home() const { return FSharedHome.isEmpty() ? FHome.path() : FSharedHome; }
     // The main window's normal place the program stored for its next start
     // (its registry file in the home's configuration folder); empty when
     // there is none.
@@ -134,6 +139,49 @@ public:
             LimitMs);
     }
 
+    // Adds Files as a user does to the program's main window Main: the
+    // list's menu, Add Video, its first item; the open dialog: every file's
+    // name typed between quotes, then Return; the options dialog: the keys
+    // ToProfile pressed in its format list, which has the keys when the
+    // dialog opens, and its values taken with Return. Without a window
+    // manager the keys go where the pointer is, so the pointer rests on each
+    // window.
+    void Add(uint32_t Main, const QStringList& Files, const QStringList& ToProfile, int LimitMs) const
+    {
+        const xview::TXServer x;
+        const auto shown = [&](const QString& Title) {
+            uint32_t id = 0;
+            xpointer::WaitFor([&] { return (id = Window(Title)) != 0; }, LimitMs);
+            return id;
+        };
+        QStringList names;
+        for (const QString& file : Files)
+            names << QLatin1Char('"') + file + QLatin1Char('"');
+        const qsizetype windows = Windows(QStringLiteral(".*")).size();
+        ASSERT_TRUE(xpointer::MoveTo(x.Frame(Main).Area.center()));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return Windows(QStringLiteral(".*")).size() > windows; }, LimitMs))
+            << "the list's menu never showed";
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+        const uint32_t open = shown(QStringLiteral("^Select files"));
+        ASSERT_NE(open, 0u) << "the open dialog never showed";
+        ASSERT_TRUE(xpointer::MoveTo(x.Frame(open).Area.center()));
+        ASSERT_TRUE(HasKeys(open, LimitMs)) << "the open dialog never had the keyboard";
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"),
+                                       names.join(QLatin1Char(' '))}));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        const uint32_t options = shown(QStringLiteral("^Output Options$"));
+        ASSERT_NE(options, 0u) << "the output options never showed";
+        ASSERT_TRUE(xpointer::MoveTo(x.Frame(options).Area.center()));
+        ASSERT_TRUE(HasKeys(options, LimitMs)) << "the output options never had the keyboard";
+        if (!ToProfile.isEmpty()) {
+            ASSERT_TRUE(xpointer::Xdotool(QStringList{QStringLiteral("key")} + ToProfile));
+        }
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return Window(QStringLiteral("^Output Options$")) == 0; }, LimitMs))
+            << "the output options did not close";
+    }
+
 private:
     // The text of the program's own key's value Name in its registry file
     // (after the "="); empty when there is none.
@@ -157,5 +205,6 @@ private:
     }
 
     QTemporaryDir FHome;
+    QString FSharedHome;
     QProcess FProgram;
 };

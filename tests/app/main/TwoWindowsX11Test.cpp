@@ -1,0 +1,238 @@
+// Two windows of the program, started by one user as two processes of the
+// built program in the user's one home (one configuration, so one output
+// folder for both), converting into that folder at once. The second
+// window's Convert clears the folder of the unfinished outputs earlier runs
+// left there; it takes none the first window is still writing, and nothing
+// of the user's, however its name looks. Both outputs end whole. Files are
+// added and Convert pressed with the real pointer and keys; everything is
+// read from outside the programs: their windows from the X server, the
+// folder and the outputs from the disk with the ffmpeg tools.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/mainU.h"
+#include "engine/OutputPlacement.h"
+#include "tests/app/main/AnsweringDialogs.h"
+#include "tests/app/main/ProgramHome.h"
+#include "tests/app/main/ProgramProcess.h"
+#include "tests/harness/RunTool.h"
+#include "tests/harness/XPointer.h"
+#include "tests/harness/XServerView.h"
+
+namespace {
+
+// The programs' own work before a window shows or a run ends, far beyond it
+// even in a sanitizer's build on a loaded machine: each wait ends as soon
+// as what it waits for is there.
+constexpr int windowsLimitMs = 240000;
+
+// Makes a clip of Seconds with picture and sound with the ffmpeg tool.
+void makeClip(const QString& File, int Seconds)
+{
+    const QString length = QString::number(Seconds);
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=s=320x240:r=25:d=") + length, QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=f=440:r=44100:d=") + length, QStringLiteral("-c:v"),
+         QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp2"), File},
+        QProcess::MergedChannels);
+    EXPECT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
+}
+
+// What the ffprobe tool reads of File's video: its decoded pictures and its
+// length in whole tenths of a second ("1000 pictures, 40.0 s"); empty when
+// it cannot read the file.
+std::string whole(const QString& File)
+{
+    const vorlane::test::TToolRun probe = vorlane::test::RunTool(
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"), QStringLiteral("-select_streams"),
+         QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames:format=duration"),
+         QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), File});
+    const QList<QByteArray> said = probe.Output.trimmed().split('\n');
+    if (!probe.Finished || probe.ExitCode != 0 || said.size() != 2)
+        return std::string();
+    return said[0].trimmed().toStdString() + " pictures, " + QString::number(said[1].toDouble(), 'f', 1).toStdString()
+           + " s";
+}
+
+QByteArray contents(const QString& File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+class TwoWindowsX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_EQ(X.Unavailable().toStdString(), "");
+        ASSERT_TRUE(first.MakeHome());
+        second.ShareHome(first);
+        ASSERT_TRUE(QDir().mkpath(first.Home() + QStringLiteral("/in")));
+    }
+    void TearDown() override
+    {
+        resumeFirst();
+        second.End(windowsLimitMs);
+        first.End(windowsLimitMs);
+    }
+
+    // Where the program's own layout puts Convert in its main window, from
+    // the window's top left corner: read from the same window made in the
+    // test's process.
+    void measureConvert()
+    {
+        TProgramHome home;
+        ASSERT_TRUE(home.Enter());
+        TAnsweringDialogs dialogs;
+        TfrmMain* main = home.StartProgram(&dialogs);
+        settle();
+        TToolButton* convert = main->bStart;
+        convertAt = main->ToolBar1->Widget()->mapTo(
+            main->Widget(), QPoint(convert->Left() + convert->Width() / 2, convert->Top() + convert->Height() / 2));
+        home.EndProgram();
+    }
+    // Presses Convert in the main window Main, again should the list have
+    // had no row yet when it was pressed, until Started holds.
+    void convert(const TProgramProcess& Program, uint32_t Main, const std::function<bool()>& Started)
+    {
+        ASSERT_TRUE(xpointer::WaitFor(
+            [&] {
+                return Started() || !Program.Running()
+                       || (xpointer::MoveTo(X.Window(Main).Area.topLeft() + convertAt) && xpointer::Click()
+                           && xpointer::WaitFor(Started, 3000));
+            },
+            windowsLimitMs))
+            << "the run did not start";
+        ASSERT_TRUE(Program.Running()) << Program.HowItEnded();
+    }
+
+    // The hidden unfinished outputs in the folder of the job whose output
+    // is named Base, by the names the program gives them.
+    QStringList parts(const QString& Base) const
+    {
+        return output.entryList({QLatin1Char('.') + Base + QStringLiteral(".part-*")}, QDir::Files | QDir::Hidden);
+    }
+    // The job's output Base.mpg is there and no part of it is left.
+    bool done(const QString& Base) const
+    {
+        return QFileInfo::exists(output.filePath(Base + QStringLiteral(".mpg"))) && parts(Base).isEmpty();
+    }
+    void resumeFirst()
+    {
+        if (held)
+            ::kill(first.Pid(), SIGCONT);
+        held = false;
+    }
+
+    xview::TXServer X;
+    TProgramProcess first, second;
+    QDir output;
+    QPoint convertAt;
+    bool held = false;  // the first window's process stopped by the test
+};
+
+}  // namespace
+
+TEST_F(TwoWindowsX11, ASecondWindowsRunKeepsWhatTheFirstIsWritingIntoTheFolder)
+{
+    const QString longClip = first.Home() + QStringLiteral("/in/long.mp4");
+    const QString shortClip = first.Home() + QStringLiteral("/in/short.mp4");
+    makeClip(longClip, 40);
+    makeClip(shortClip, 2);
+    ASSERT_FALSE(HasFailure());
+    const std::string longWhole = whole(longClip), shortWhole = whole(shortClip);
+    ASSERT_FALSE(longWhole.empty() || shortWhole.empty());
+
+    // The folder both windows convert into, the program's own in the
+    // user's documents, with the user's hidden files of names like the
+    // program's unfinished outputs.
+    output = QDir(first.Home() + QStringLiteral("/Documents/") + LoadResString(MainConsts::SOutputFolderName));
+    ASSERT_TRUE(QDir().mkpath(output.path()));
+    QByteArray clipBytes(64 * 1024, '\0');
+    for (int i = 0; i < clipBytes.size(); ++i)
+        clipBytes[i] = char(i * 7 + i / 251);
+    const QList<std::pair<QString, QByteArray>> users{{QStringLiteral(".x.part-2.txt"), "the user's draft\n"},
+                                                      {QStringLiteral(".y.part-abc.mpg"), clipBytes}};
+    for (const auto& [name, bytes] : users) {
+        QFile f(output.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) << name.toStdString();
+    }
+
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+    const uint32_t firstMain = first.Start(windowsLimitMs);
+    ASSERT_NE(firstMain, 0u) << "the first window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(firstMain, {longClip}, {}, windowsLimitMs));
+
+    // The first window converts the long clip. Once its unfinished output
+    // holds pictures, the test holds the program still there (as a machine
+    // busy elsewhere may for a while): the second window's whole run then
+    // falls while that part is being written.
+    const auto writing = [&] {
+        const QStringList now = parts(QStringLiteral("long"));
+        return now.size() == 1 && QFileInfo(output.filePath(now.first())).size() > 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(convert(first, firstMain, [&] { return writing() || done(QStringLiteral("long")); }));
+    ASSERT_EQ(::kill(first.Pid(), SIGSTOP), 0);
+    held = true;
+    const QStringList firstParts = parts(QStringLiteral("long"));
+    ASSERT_EQ(firstParts.size(), 1) << "the first window's run ended before the second's could start";
+    struct stat firstPart {};
+    ASSERT_EQ(::stat(QFile::encodeName(output.filePath(firstParts.first())).constData(), &firstPart), 0);
+
+    // An unfinished output a killed run left there, which the second
+    // window's Convert removes.
+    int error = 0;
+    const QString left = output.filePath(QStringLiteral(".gone.part-1f.mpg"));
+    {
+        const auto part = TUnfinishedOutput::Make(output.filePath(QStringLiteral("gone.mpg")),
+                                                  output.filePath(QStringLiteral("gone.mpg")), [&] { return left; }, error);
+        ASSERT_NE(part, nullptr) << error;
+        QFile f(part->WritePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("partial") == 7);
+    }
+
+    // The same user's second window, its output folder the same.
+    const uint32_t secondMain = second.Start(windowsLimitMs);
+    ASSERT_NE(secondMain, 0u) << "the second window never showed";
+    ASSERT_NO_FATAL_FAILURE(second.Add(secondMain, {shortClip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(second, secondMain, [&] {
+        return !parts(QStringLiteral("short")).isEmpty() || done(QStringLiteral("short"));
+    }));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("short")) || !second.Running(); }, windowsLimitMs))
+        << "the second window's run did not end";
+    ASSERT_TRUE(second.Running()) << "the second window ended with " << second.HowItEnded();
+    EXPECT_FALSE(QFileInfo::exists(left)) << "the second window's Convert did not clear the folder";
+
+    // The first window's part is where it was, the same file.
+    struct stat still {};
+    ASSERT_EQ(::stat(QFile::encodeName(output.filePath(firstParts.first())).constData(), &still), 0)
+        << "the first window's unfinished output was removed";
+    EXPECT_EQ(still.st_ino, firstPart.st_ino);
+
+    // The first window goes on to its end.
+    resumeFirst();
+    ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("long")) || !first.Running(); }, windowsLimitMs))
+        << "the first window's run did not end; left in the folder: "
+        << output.entryList(QDir::Files | QDir::Hidden).join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(first.Running()) << "the first window ended with " << first.HowItEnded();
+
+    EXPECT_EQ(whole(output.filePath(QStringLiteral("long.mpg"))), longWhole);
+    EXPECT_EQ(whole(output.filePath(QStringLiteral("short.mpg"))), shortWhole);
+    for (const auto& [name, bytes] : users)
+        EXPECT_TRUE(contents(output.filePath(name)) == bytes) << name.toStdString() << " removed or changed";
+    EXPECT_EQ(output.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(QLatin1Char(' ')).toStdString(),
+              ".x.part-2.txt .y.part-abc.mpg long.mpg short.mpg");
+    second.End(windowsLimitMs);
+    first.End(windowsLimitMs);
+}
