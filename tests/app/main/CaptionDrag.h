@@ -4,23 +4,67 @@
 // tells the program where it is, as it does for a user; moving the manager's
 // frame from outside would leave the program (and fluxbox) unaware of it.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QRect>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "platform/controls/Forms.h"
 #include "tests/harness/XPointer.h"
 #include "tests/harness/XServerView.h"
 
-// Drags the window Id, pressed at Grab, so that its frame's top left corner
-// comes to To; true once the frame stands within Slack pixels of it (a
-// manager may snap a window to the work area's edge).
-inline bool DragWindowFrom(const xview::TXServer& X, uint32_t Id, QPoint Grab, QPoint To, int Slack)
+// Succeeds once the X server shows the window Id (its manager's frame, or
+// the window itself) topmost at Point, so that a press there reaches it and
+// nothing else. A window manager that is behind may for a while still show
+// the frames of windows that are gone (those of a program that ended just
+// before) over a window it has mapped since; a press on one of them reaches
+// the manager, not the window. Fails, saying what stands there, when that
+// never changes.
+inline testing::AssertionResult ShowsAt(const xview::TXServer& X, uint32_t Id, QPoint Point)
 {
+    const auto shown = [&] {
+        const uint32_t frame = X.Frame(Id).Id;
+        return frame != 0 && X.TopmostAt(Point) == frame;
+    };
+    if (shown())
+        return testing::AssertionSuccess();
+    // Logged, so that a run shows how often and how long a press waits.
+    const uint32_t before = X.TopmostAt(Point);
+    QElapsedTimer took;
+    took.start();
+    if (xpointer::WaitFor(shown)) {
+        qInfo("press on window %u at %d,%d: shown after %lld ms, window %u over it before", Id, Point.x(), Point.y(),
+              static_cast<long long>(took.elapsed()), before);
+        return testing::AssertionSuccess();
+    }
+    const auto describe = [](const QRect& r) {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + ","
+               + std::to_string(r.y());
+    };
+    const uint32_t top = X.TopmostAt(Point);
+    const xview::TWindow frame = X.Frame(Id);
+    return testing::AssertionFailure()
+           << "at " << Point.x() << "," << Point.y() << " the X server shows "
+           << (top == 0 ? std::string("no window") : "window " + std::to_string(top) + " of " + describe(X.Window(top).Area))
+           << ", not the window " << Id << " (frame " << frame.Id << " of " << describe(frame.Area)
+           << (frame.Viewable ? ")" : ", not viewable)");
+}
+
+// Drags the window Id, pressed at Grab, so that its frame's top left corner
+// comes to To; succeeds once the frame stands within Slack pixels of it (a
+// manager may snap a window to the work area's edge).
+inline testing::AssertionResult DragWindowFrom(const xview::TXServer& X, uint32_t Id, QPoint Grab, QPoint To,
+                                               int Slack)
+{
+    if (testing::AssertionResult shown = ShowsAt(X, Id, Grab); !shown)
+        return shown;
     const QPoint by = To - X.Frame(Id).Area.topLeft();
     if (!xpointer::MoveTo(Grab) || !xpointer::Press())
-        return false;
+        return testing::AssertionFailure() << "xdotool failed to press";
     // In steps, as a hand moves, so that every manager takes it for a drag.
     constexpr int steps = 8;
     for (int i = 1; i <= steps; ++i)
@@ -28,18 +72,21 @@ inline bool DragWindowFrom(const xview::TXServer& X, uint32_t Id, QPoint Grab, Q
     // The program has handled every step (it moves a window whose caption
     // its skin draws); a manager takes the steps and the release in order.
     if (!xpointer::Drain() || !xpointer::Release())
-        return false;
-    return xpointer::WaitFor(
-        [&] {
-            const QPoint at = X.Frame(Id).Area.topLeft();
-            return std::abs(at.x() - To.x()) <= Slack && std::abs(at.y() - To.y()) <= Slack;
-        });
+        return testing::AssertionFailure() << "xdotool failed to release";
+    if (!xpointer::WaitFor(
+            [&] {
+                const QPoint at = X.Frame(Id).Area.topLeft();
+                return std::abs(at.x() - To.x()) <= Slack && std::abs(at.y() - To.y()) <= Slack;
+            }))
+        return testing::AssertionFailure() << "pressed at " << Grab.x() << "," << Grab.y() << ", dragged to "
+                                           << To.x() << "," << To.y();
+    return testing::AssertionSuccess();
 }
 
 // Drags Form by its caption so that its frame's top left corner comes to
-// To; true once the frame stands within Slack pixels of it (a manager may
+// To; succeeds once the frame stands within Slack pixels of it (a manager may
 // snap a window to the work area's edge) and the toolkit knows the place.
-inline bool DragByCaption(const xview::TXServer& X, TCustomForm* Form, QPoint To, int Slack = 24)
+inline testing::AssertionResult DragByCaption(const xview::TXServer& X, TCustomForm* Form, QPoint To, int Slack = 24)
 {
     const auto id = uint32_t(Form->Widget()->winId());
     const QRect frame = X.Frame(id).Area, window = X.Window(id).Area;
@@ -50,7 +97,10 @@ inline bool DragByCaption(const xview::TXServer& X, TCustomForm* Form, QPoint To
     const int skinCaption = Form->ClientToScreen(TPoint{0, 0}).Y - Form->Widget()->geometry().top();
     const QPoint grab(window.left() + window.width() / 3,
                       above > 8 ? frame.top() + above / 2 : window.top() + std::max(4, skinCaption / 2));
-    return DragWindowFrom(X, id, grab, To, Slack)
-           && xpointer::WaitFor(
-               [&] { return Form->Widget()->geometry().topLeft() == X.Window(id).Area.topLeft(); });
+    if (testing::AssertionResult dragged = DragWindowFrom(X, id, grab, To, Slack); !dragged)
+        return dragged;
+    if (!xpointer::WaitFor([&] { return Form->Widget()->geometry().topLeft() == X.Window(id).Area.topLeft(); }))
+        return testing::AssertionFailure() << "the toolkit has the window at " << Form->Widget()->geometry().x()
+                                           << "," << Form->Widget()->geometry().y();
+    return testing::AssertionSuccess();
 }

@@ -181,8 +181,11 @@ protected:
     QRect frame(uint32_t Id) const { return X.Frame(Id).Area; }
 
     // Drags the window by its caption so that its frame's top left corner
-    // comes to To; true once it stands there (or within a snap of it).
-    bool dragTo(uint32_t Id, QPoint To) { return DragWindowFrom(X, Id, captionPoint(X, Id), To, snap); }
+    // comes to To; succeeds once it stands there (or within a snap of it).
+    testing::AssertionResult dragTo(uint32_t Id, QPoint To)
+    {
+        return DragWindowFrom(X, Id, captionPoint(X, Id), To, snap);
+    }
     // Drags the main window into a corner of the work area.
     void toCorner(bool Right, bool Bottom)
     {

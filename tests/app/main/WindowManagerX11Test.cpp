@@ -561,8 +561,8 @@ protected:
                 // A dialog Open left running that never showed as Check
                 // needs it, or that Check did not close: closed, so that
                 // the test fails instead of waiting in the dialog's own
-                // loop for ever (Open runs that loop, so the wait below
-                // is not reached while it stands).
+                // loop for ever (that loop runs inside Open or inside the
+                // wait below, and neither returns while it stands).
                 if (auto* dialog = qobject_cast<QDialog*>(w); dialog != nullptr && stuck.empty()) {
                     stuck = " (\"" + w->windowTitle().toStdString() + "\" stood open, "
                             + (X.Window(uint32_t(w->winId())).Viewable ? "shown" : "not shown") + ")";
@@ -582,10 +582,16 @@ protected:
             QWidget* w = QApplication::activeModalWidget();
             return done && (w == nullptr || !Is(w));
         };
+        // Open runs the window's loop when the X server delivers its click
+        // or key at once; on a loaded machine it may come while Open has
+        // returned, and the window's loop then runs inside this wait. The
+        // watch stays on until the window closed, so that it is checked,
+        // and closed at the hang limit, there too.
+        const bool ended = xpointer::WaitFor([&] { return !stuck.empty() || closed(); });
         watch.stop();
         if (!stuck.empty()) {
             ADD_FAILURE() << What << (done ? " was not closed" : " did not open") << stuck;
-        } else if (!xpointer::WaitFor(closed)) {
+        } else if (!ended) {
             ADD_FAILURE() << What << (done ? " was not closed" : " did not open");
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog != nullptr && Is(dialog))
                 dialog->reject();
@@ -1715,17 +1721,22 @@ protected:
                + ")";
     }
 
-    // The real pointer pressed at From, moved by By in steps as a hand
-    // moves it, and released.
-    static bool dragFrom(QPoint From, QPoint By)
+    // The real pointer pressed at From on the window Form, once the X
+    // server shows it there, moved by By in steps as a hand moves it, and
+    // released.
+    testing::AssertionResult dragFrom(TCustomForm* Form, QPoint From, QPoint By) const
     {
+        if (testing::AssertionResult shown = ShowsAt(X, windowId(Form), From); !shown)
+            return shown;
         if (!xpointer::MoveTo(From) || !xpointer::Press())
-            return false;
+            return testing::AssertionFailure() << "xdotool failed to press";
         constexpr int steps = 8;
         for (int i = 1; i <= steps; ++i)
             if (!xpointer::MoveTo(From + By * i / steps))
-                return false;
-        return xpointer::Release();
+                return testing::AssertionFailure() << "xdotool failed to move the pointer";
+        if (!xpointer::Release())
+            return testing::AssertionFailure() << "xdotool failed to release";
+        return testing::AssertionSuccess();
     }
     // Form, wherever the window manager left it, dragged by the point Grip
     // gives to Off from the middle of the work area: it lands where the
@@ -1735,7 +1746,7 @@ protected:
         const uint32_t id = windowId(Form);
         const QRect kept = X.Frame(id).Area;
         const QPoint back = X.WorkArea().center() - kept.center() + Off;
-        ASSERT_TRUE(dragFrom(Grip(), back));
+        ASSERT_TRUE(dragFrom(Form, Grip(), back));
         const QRect to = kept.translated(back);
         EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == to; }))
             << "dragged from " << describe(kept) << " by " << back.x() << "," << back.y() << ", the window stands at "
@@ -1781,7 +1792,7 @@ TEST_F(WindowMovesX11, TheMainWindowDraggedPastTheWorkAreaIsDraggedOnFromWhereIt
         SCOPED_TRACE("past " + std::to_string(way.x()) + "," + std::to_string(way.y()));
         const QRect work = X.WorkArea(), frame = X.Frame(id).Area;
         const QPoint out((work.right() + 40 - frame.right()) * way.x(), (work.bottom() + 40 - frame.bottom()) * way.y());
-        ASSERT_TRUE(dragFrom(skinCaption(main), out));
+        ASSERT_TRUE(dragFrom(main, skinCaption(main), out));
         const std::string unknown = knowsWhere(main);
         EXPECT_EQ(unknown, "") << "after the drag past the work area";
         dragBack(main, [&] { return skinCaption(main); }, QPoint());
@@ -1812,7 +1823,7 @@ TEST_F(WindowMovesX11, APreviewDraggedPastTheWorkAreaIsDraggedOnFromWhereItStand
         const QPoint edge(way.x() > 0 ? screen.right() - 1 : way.x() < 0 ? screen.left() + 1 : from.x(),
                           way.y() > 0 ? screen.bottom() - 1 : way.y() < 0 ? screen.top() + 1 : from.y());
         ASSERT_FALSE(work.contains(frame.translated(edge - from))) << "the drag stays inside the work area";
-        ASSERT_TRUE(dragFrom(from, edge - from));
+        ASSERT_TRUE(dragFrom(preview, from, edge - from));
         EXPECT_EQ(knowsWhere(preview), "") << "after the drag past the work area";
         dragBack(preview, [&] { return pictureCentre(preview); }, QPoint(way.x() * 40, way.y() * 30));
     }
@@ -1852,7 +1863,7 @@ TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropp
             const QRect frame = X.Frame(id).Area, window = X.Window(id).Area;
             const int above = window.top() - frame.top();
             ASSERT_GT(above, 8) << "the window manager draws no title bar";
-            ASSERT_TRUE(dragFrom(QPoint(window.left() + window.width() / 3, frame.top() + above / 2),
+            ASSERT_TRUE(dragFrom(preview, QPoint(window.left() + window.width() / 3, frame.top() + above / 2),
                                  to - frame.topLeft()));
             // Where the manager left it (one may lag the pointer's last
             // step), once the program knows it; then it stays there.
@@ -1951,7 +1962,7 @@ TEST_F(ScreenChangeMovesX11, AfterTheScreenShrankEveryDragLandsWhereItIsDropped)
         const QPoint to = work.topLeft() + spot;
         SCOPED_TRACE("main window dropped at " + std::to_string(to.x()) + "," + std::to_string(to.y()));
         const QRect frame = X.Frame(id).Area;
-        ASSERT_TRUE(dragFrom(skinCaption(main), to - frame.topLeft()));
+        ASSERT_TRUE(dragFrom(main, skinCaption(main), to - frame.topLeft()));
         EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() == to; }))
             << "the main window stands at " << describe(X.Frame(id).Area) << ", dragged from " << describe(frame);
         EXPECT_EQ(knowsWhere(main), "");
@@ -1965,7 +1976,7 @@ TEST_F(ScreenChangeMovesX11, AfterTheScreenShrankEveryDragLandsWhereItIsDropped)
     EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(previewId).Area.topLeft() != to; }, 1000))
         << "the preview went from where it was dropped to " << describe(X.Frame(previewId).Area);
     const QPoint by(-70, 50);
-    ASSERT_TRUE(dragFrom(pictureCentre(preview), by));
+    ASSERT_TRUE(dragFrom(preview, pictureCentre(preview), by));
     EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(previewId).Area.topLeft() == to + by; }))
         << "the preview dragged by its picture stands at " << describe(X.Frame(previewId).Area);
     EXPECT_EQ(knowsWhere(preview), "");
