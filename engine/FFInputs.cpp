@@ -205,24 +205,21 @@ int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputCo
     // join reads one at a time): the packets probing buffered for it and
     // its parsers are let go until its reading begins, so that a long list
     // holds no more than its streams' descriptions.
-    // Past the first few, an input read by another demuxer is let go
-    // altogether: a copy of its description stands for it until its turn,
-    // when it is opened and probed again as it was now.
-    if (inputIndex > 0 && readsBySampleTable(ic)) {
+    // Past the first few, even that is too much for a long list (an MP4's
+    // header and buffers, a transport stream's payload pools of about half
+    // a megabyte): the input is let go altogether, a copy of its description
+    // stands for it until its turn, when it is opened and probed again as
+    // it was now.
+    const bool described = IsDescriptionOnly(ic) ||
+                           (inputIndex > kInputsKeptOpen && recipe && mayWaitClosed(ic) && letGo(input, file));
+    ic = input.get();
+    if (described) {
+        file.Recipe = std::move(recipe);
+    } else if (inputIndex > 0 && readsBySampleTable(ic)) {
         ff::avformat_flush(ic);
         file.Rewind = true;
         file.RewindTo = timestamp;
         file.RewindMax = o.StartTime != 0 ? INT64_MAX : timestamp;
-    } else if (IsDescriptionOnly(ic) && recipe) {
-        file.Recipe = std::move(recipe);
-    } else if (inputIndex > kInputsKeptOpen && recipe && mayWaitClosed(ic)) {
-        if (TAVInputContextPtr kept = descriptionOf(ic)) {
-            for (int i = 0; i < file.StreamCount; ++i)
-                FSourceStreams[size_t(file.FirstStream + i)].Stream = kept->streams[i];
-            input = std::move(kept);
-            ic = input.get();
-            file.Recipe = std::move(recipe);
-        }
     }
     file.Context = std::move(input);
     file.FileName = fileName;
@@ -397,18 +394,22 @@ void TCustomFFmpeg::openWaitingInput(TSourceFile& input)
     input.Recipe.reset();
 }
 
+bool TCustomFFmpeg::letGo(TAVInputContextPtr& context, const TSourceFile& input)
+{
+    TAVInputContextPtr kept = descriptionOf(context.get());
+    if (!kept)
+        return false;
+    for (int i = 0; i < input.StreamCount; ++i)
+        FSourceStreams[size_t(input.FirstStream + i)].Stream = kept->streams[i];
+    context = std::move(kept);
+    return true;
+}
+
 void TCustomFFmpeg::keepDescriptionOnly(TSourceFile& input)
 {
     const AVFormatContext* ic = input.Context.get();
-    if (!ic || IsDescriptionOnly(ic) || !mayWaitClosed(ic))
-        return;
-    TAVInputContextPtr kept = descriptionOf(ic);
-    if (!kept)
-        return;
-    for (int i = 0; i < input.StreamCount; ++i)
-        FSourceStreams[size_t(input.FirstStream + i)].Stream = kept->streams[i];
-    input.Context = std::move(kept);
-    input.Rewind = false;
+    if (ic && !IsDescriptionOnly(ic) && mayWaitClosed(ic) && letGo(input.Context, input))
+        input.Rewind = false;
 }
 
 void TCustomFFmpeg::rewindInput(TSourceFile& input)

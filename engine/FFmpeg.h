@@ -726,6 +726,9 @@ private:
     // Lets go of an input's container once its reading is over, keeping a
     // copy of its description where one can stand for it.
     void keepDescriptionOnly(TSourceFile& input);
+    // Puts a copy of the context's description in its place, the input's
+    // streams taken from the copy; false, the context kept, where it cannot.
+    bool letGo(TAVInputContextPtr& context, const TSourceFile& input);
     // Brings a released input back to where its reading began, before its
     // first packet is read.
     void rewindInput(TSourceFile& input);
