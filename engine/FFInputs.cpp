@@ -21,6 +21,97 @@ bool readsBySampleTable(const AVFormatContext* ic)
            (ic->pb->seekable & AVIO_SEEKABLE_NORMAL);
 }
 
+// Inputs after the first that stay opened while they wait their turn: a few
+// read together (a picture and a separate sound) cost nothing more; the
+// inputs of a long join each hold their demuxer's buffers (a transport
+// stream's about half a megabyte) until opened again at their turn.
+constexpr int kInputsKeptOpen = 4;
+
+// What marks a context as a description only (its `opaque`); never written.
+constexpr char kDescriptionMark = 0;
+
+TAVDictionaryPtr copyOf(const AVDictionary* dict)
+{
+    AVDictionary* copy = nullptr;
+    ff::av_dict_copy(&copy, dict, 0);
+    return TAVDictionaryPtr(copy);
+}
+
+// A context holding what probing described of ic, without its demuxer,
+// its file or its buffers; nullptr where memory runs out.
+TAVInputContextPtr descriptionOf(const AVFormatContext* ic)
+{
+    AVFormatContext* copy = ff::avformat_alloc_context();
+    if (!copy)
+        return nullptr;
+    copy->opaque = const_cast<char*>(&kDescriptionMark);
+    TAVInputContextPtr result(copy);
+    copy->iformat = ic->iformat;
+    copy->url = ff::av_strdup(ic->url ? ic->url : "");
+    copy->start_time = ic->start_time;
+    copy->duration = ic->duration;
+    copy->bit_rate = ic->bit_rate;
+    copy->flags = ic->flags;
+    copy->ctx_flags = ic->ctx_flags;
+    copy->probe_score = ic->probe_score;
+    copy->duration_estimation_method = ic->duration_estimation_method;
+    copy->interrupt_callback = ic->interrupt_callback;
+    if (!copy->url || ff::av_dict_copy(&copy->metadata, ic->metadata, 0) < 0)
+        return nullptr;
+    for (unsigned i = 0; i < ic->nb_streams; ++i) {
+        const AVStream* st = ic->streams[i];
+        AVStream* to = ff::avformat_new_stream(copy, nullptr);
+        if (!to || ff::avcodec_parameters_copy(to->codecpar, st->codecpar) < 0 ||
+            ff::av_dict_copy(&to->metadata, st->metadata, 0) < 0)
+            return nullptr;
+        to->id = st->id;
+        to->time_base = st->time_base;
+        to->start_time = st->start_time;
+        to->duration = st->duration;
+        to->nb_frames = st->nb_frames;
+        to->disposition = st->disposition;
+        to->discard = st->discard;
+        to->sample_aspect_ratio = st->sample_aspect_ratio;
+        to->avg_frame_rate = st->avg_frame_rate;
+        to->r_frame_rate = st->r_frame_rate;
+        to->event_flags = st->event_flags;
+        to->pts_wrap_bits = st->pts_wrap_bits;
+        if (st->attached_pic.data && ff::av_packet_ref(&to->attached_pic, &st->attached_pic) < 0)
+            return nullptr;
+        for (int k = 0; k < st->nb_side_data; ++k) {
+            const AVPacketSideData& side = st->side_data[k];
+            uint8_t* data = ff::av_stream_new_side_data(to, side.type, side.size);
+            if (!data)
+                return nullptr;
+            std::memcpy(data, side.data, side.size);
+        }
+    }
+    for (unsigned p = 0; p < ic->nb_programs; ++p) {
+        const AVProgram* program = ic->programs[p];
+        AVProgram* to = ff::av_new_program(copy, program->id);
+        if (!to || ff::av_dict_copy(&to->metadata, program->metadata, 0) < 0)
+            return nullptr;
+        to->flags = program->flags;
+        to->discard = program->discard;
+        to->program_num = program->program_num;
+        to->pmt_pid = program->pmt_pid;
+        to->pcr_pid = program->pcr_pid;
+        to->pmt_version = program->pmt_version;
+        for (unsigned k = 0; k < program->nb_stream_indexes; ++k)
+            ff::av_program_add_stream_index(copy, program->id, program->stream_index[k]);
+    }
+    return result;
+}
+
+// Whether an input that waits its turn may be let go until then and opened
+// again: it is read from a file by a demuxer that keeps buffers, and all it
+// holds of its description can be copied (chapters cannot).
+bool mayWaitClosed(const AVFormatContext* ic)
+{
+    return ic->iformat && ic->iformat->priv_data_size > 0 && !(ic->iformat->flags & AVFMT_NOFILE) && ic->pb &&
+           (ic->pb->seekable & AVIO_SEEKABLE_NORMAL) && ic->nb_chapters == 0;
+}
+
 AnsiString lastValueText(const TStreamValues& list)
 {
     return std::visit(
@@ -35,6 +126,11 @@ AnsiString lastValueText(const TStreamValues& list)
 }
 
 }  // namespace
+
+bool IsDescriptionOnly(const AVFormatContext* ctx)
+{
+    return ctx && ctx->opaque == &kDescriptionMark;
+}
 
 // An integer in any base, else the first four characters as a code.
 uint32_t ParseCodecTag(const AnsiString& text)
@@ -54,12 +150,14 @@ int TCustomFFmpeg::OpenInput(TFileOptions* po, const String& fileName)
 }
 
 int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputContextPtr held,
-                             std::unique_ptr<TFFDecoder> description)
+                             std::unique_ptr<TFFDecoder> description, std::unique_ptr<TInputRecipe> recipe)
 {
     int error = 0;
-    if (!held)
+    if (!held) {
         description.reset();
-    TAVInputContextPtr input = held ? std::move(held) : openProbed(o, fileName, error);
+        recipe = std::make_unique<TInputRecipe>();
+    }
+    TAVInputContextPtr input = held ? std::move(held) : openProbed(o, fileName, error, *recipe);
     if (!input)
         return error;
     AVFormatContext* ic = input.get();
@@ -107,7 +205,17 @@ int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputCo
     // join reads one at a time): the packets probing buffered for it and
     // its parsers are let go until its reading begins, so that a long list
     // holds no more than its streams' descriptions.
-    if (inputIndex > 0 && readsBySampleTable(ic)) {
+    // Past the first few, even that is too much for a long list (an MP4's
+    // header and buffers, a transport stream's payload pools of about half
+    // a megabyte): the input is let go altogether, a copy of its description
+    // stands for it until its turn, when it is opened and probed again as
+    // it was now.
+    const bool described = IsDescriptionOnly(ic) ||
+                           (inputIndex > kInputsKeptOpen && recipe && mayWaitClosed(ic) && letGo(input, file));
+    ic = input.get();
+    if (described) {
+        file.Recipe = std::move(recipe);
+    } else if (inputIndex > 0 && readsBySampleTable(ic)) {
         ff::avformat_flush(ic);
         file.Rewind = true;
         file.RewindTo = timestamp;
@@ -132,25 +240,19 @@ int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputCo
 
 // The input's container opened, its streams probed and the start option's
 // place sought; nullptr with the error code and the last error text set.
-TAVInputContextPtr TCustomFFmpeg::openProbed(TFileOptions& o, const String& fileName, int& error)
+// The recipe keeps what the opening took from the options.
+TAVInputContextPtr TCustomFFmpeg::openProbed(TFileOptions& o, const String& fileName, int& error,
+                                             TInputRecipe& recipe)
 {
-    auto fail = [this, &error](const String& text, int code) {
-        FLastErrorText = text;
-        logText(llFatal, text);
-        error = code;
-        return TAVInputContextPtr();
-    };
-
-    const AVInputFormat* fmt = nullptr;
     if (!o.FormatName.isEmpty()) {
-        fmt = ff::av_find_input_format(o.FormatName.constData());
-        if (!fmt)
-            return fail(LoadResStringFmt(SUnknownInputFormat, {o.FormatName}), AVERROR(EINVAL));
+        recipe.Format = ff::av_find_input_format(o.FormatName.constData());
+        if (!recipe.Format) {
+            FLastErrorText = LoadResStringFmt(SUnknownInputFormat, {o.FormatName});
+            logText(llFatal, FLastErrorText);
+            error = AVERROR(EINVAL);
+            return nullptr;
+        }
     }
-    AVFormatContext* ic = ff::avformat_alloc_context();
-    if (!ic)
-        return fail(LoadResString(SAllocContextFailed), AVERROR(ENOMEM));
-
     if (!o.AudioSampleRates.empty())
         ff::av_dict_set(&FLibavOpts.FormatOpts, "sample_rate", lastValueText(o.AudioSampleRates).constData(), 0);
     if (!o.AudioChannels.empty())
@@ -162,44 +264,76 @@ TAVInputContextPtr TCustomFFmpeg::openProbed(TFileOptions& o, const String& file
     if (!o.FramePixFmts.empty())
         ff::av_dict_set(&FLibavOpts.FormatOpts, "pixel_format", lastValueText(o.FramePixFmts).constData(), 0);
 
-    try {
-        if (!FSettings.VideoCodecName.isEmpty()) {
-            ic->video_codec = FindCodecOrFail(FSettings.VideoCodecName, AVMEDIA_TYPE_VIDEO, false);
-            ic->video_codec_id = ic->video_codec->id;
-        }
-        if (!FSettings.AudioCodecName.isEmpty()) {
-            ic->audio_codec = FindCodecOrFail(FSettings.AudioCodecName, AVMEDIA_TYPE_AUDIO, false);
-            ic->audio_codec_id = ic->audio_codec->id;
-        }
-        if (!FSettings.SubtitleCodecName.isEmpty()) {
-            ic->subtitle_codec = FindCodecOrFail(FSettings.SubtitleCodecName, AVMEDIA_TYPE_SUBTITLE, false);
-            ic->subtitle_codec_id = ic->subtitle_codec->id;
-        }
-    } catch (...) {
-        ff::avformat_free_context(ic);
-        throw;
-    }
-    ic->flags |= AVFMT_FLAG_NONBLOCK;
-    ic->interrupt_callback = FReadInterruptCB;
+    if (!FSettings.VideoCodecName.isEmpty())
+        recipe.VideoCodec = FindCodecOrFail(FSettings.VideoCodecName, AVMEDIA_TYPE_VIDEO, false);
+    if (!FSettings.AudioCodecName.isEmpty())
+        recipe.AudioCodec = FindCodecOrFail(FSettings.AudioCodecName, AVMEDIA_TYPE_AUDIO, false);
+    if (!FSettings.SubtitleCodecName.isEmpty())
+        recipe.SubtitleCodec = FindCodecOrFail(FSettings.SubtitleCodecName, AVMEDIA_TYPE_SUBTITLE, false);
     if (FSettings.LoopInput != 0) {
         logText(llWarning, LoadResString(SLoopInputDeprecated));
         ff::av_dict_set_int(&FLibavOpts.FormatOpts, "loop", FSettings.LoopInput, 0);
     }
+    recipe.FormatOptions = copyOf(FLibavOpts.FormatOpts);
+    recipe.CodecOptions = copyOf(FLibavOpts.CodecOpts);
+    recipe.StartTime = o.StartTime;
+    return openByRecipe(
+        recipe, fileName, &FLibavOpts.FormatOpts,
+        [&](AVFormatContext* ic) {
+            CheckUnusedOptions(FLibavOpts.FormatOpts);
+            // Forced decoders set their codec ids before the streams are probed.
+            for (unsigned i = 0; i < ic->nb_streams; ++i)
+                ChooseDecoder(o, ic, ic->streams[i]);
+            for (unsigned i = 0; i < ic->nb_streams; ++i)
+                recipe.CodecIds.push_back(ic->streams[i]->codecpar->codec_id);
+        },
+        error);
+}
 
+TAVInputContextPtr TCustomFFmpeg::openByRecipe(const TInputRecipe& recipe, const String& fileName,
+                                               AVDictionary** formatOptions,
+                                               const std::function<void(AVFormatContext*)>& beforeProbe, int& error)
+{
+    auto fail = [this, &error](const String& text, int code) {
+        FLastErrorText = text;
+        logText(llFatal, text);
+        error = code;
+        return TAVInputContextPtr();
+    };
+
+    AVFormatContext* ic = ff::avformat_alloc_context();
+    if (!ic)
+        return fail(LoadResString(SAllocContextFailed), AVERROR(ENOMEM));
+    if (recipe.VideoCodec) {
+        ic->video_codec = recipe.VideoCodec;
+        ic->video_codec_id = recipe.VideoCodec->id;
+    }
+    if (recipe.AudioCodec) {
+        ic->audio_codec = recipe.AudioCodec;
+        ic->audio_codec_id = recipe.AudioCodec->id;
+    }
+    if (recipe.SubtitleCodec) {
+        ic->subtitle_codec = recipe.SubtitleCodec;
+        ic->subtitle_codec_id = recipe.SubtitleCodec->id;
+    }
+    ic->flags |= AVFMT_FLAG_NONBLOCK;
+    ic->interrupt_callback = FReadInterruptCB;
+
+    // Opened again, the input takes the options it was first given.
+    TAVDictionaryPtr given = formatOptions ? nullptr : copyOf(recipe.FormatOptions.get());
+    AVDictionary* givenRaw = given.release();
+    AVDictionary** options = formatOptions ? formatOptions : &givenRaw;
     const AnsiString utf8 = Utf8FileName(fileName);
     setReadMark();
     // A failed open frees the context.
-    const int opened = ff::avformat_open_input(&ic, utf8.constData(), fmt, &FLibavOpts.FormatOpts);
+    const int opened = ff::avformat_open_input(&ic, utf8.constData(), recipe.Format, options);
+    given.reset(givenRaw);
     if (opened < 0)
         return fail(ErrorText(fileName, opened), opened);
     TAVInputContextPtr input(ic);
 
-    CheckUnusedOptions(FLibavOpts.FormatOpts);
-
-    // Forced decoders set their codec ids before the streams are probed.
-    for (unsigned i = 0; i < ic->nb_streams; ++i)
-        ChooseDecoder(o, ic, ic->streams[i]);
-    TStreamInfoOptions streamOpts = StreamInfoOptions(ic, FLibavOpts.CodecOpts);
+    beforeProbe(ic);
+    TStreamInfoOptions streamOpts = StreamInfoOptions(ic, recipe.CodecOptions.get());
 
     if (OnBeforeFindStreamInfo.Assigned())
         OnBeforeFindStreamInfo(this, ic);
@@ -209,8 +343,8 @@ TAVInputContextPtr TCustomFFmpeg::openProbed(TFileOptions& o, const String& file
     if (probed < 0)
         return fail(LoadResStringFmt(SNoCodecParameters, {fileName}), probed);
 
-    if (o.StartTime != 0) {
-        int64_t timestamp = o.StartTime;
+    if (recipe.StartTime != 0) {
+        int64_t timestamp = recipe.StartTime;
         if (ic->start_time != AV_NOPTS_VALUE)
             timestamp += ic->start_time;
         setReadMark();
@@ -218,6 +352,64 @@ TAVInputContextPtr TCustomFFmpeg::openProbed(TFileOptions& o, const String& file
             logText(llWarning, LoadResStringFmt(SCouldNotSeek, {fileName, double(timestamp) / 1000000.0}));
     }
     return input;
+}
+
+void TCustomFFmpeg::openWaitingInput(TSourceFile& input)
+{
+    const TInputRecipe& recipe = *input.Recipe;
+    const AVFormatContext* description = input.Context.get();
+    int error = 0;
+    TAVInputContextPtr opened = openByRecipe(
+        recipe, input.FileName, nullptr,
+        [&recipe](AVFormatContext* ic) {
+            for (unsigned i = 0; i < ic->nb_streams && i < recipe.CodecIds.size(); ++i)
+                ic->streams[i]->codecpar->codec_id = recipe.CodecIds[i];
+        },
+        error);
+    if (!opened)
+        RaiseError(FLastErrorText);
+    // The streams must be the ones described, or what was set up for them
+    // would not fit what is read.
+    AVFormatContext* ic = opened.get();
+    bool same = int(ic->nb_streams) >= input.StreamCount && ic->nb_programs == description->nb_programs;
+    for (int i = 0; same && i < input.StreamCount; ++i) {
+        const AVCodecParameters* was = description->streams[i]->codecpar;
+        const AVCodecParameters* now = ic->streams[i]->codecpar;
+        same = was->codec_type == now->codec_type && was->codec_id == now->codec_id && was->width == now->width &&
+               was->height == now->height && was->sample_rate == now->sample_rate;
+    }
+    if (!same)
+        RaiseError(SInputChanged, {input.FileName});
+    // What the set-up chose for the described streams holds for the opened ones.
+    for (int i = 0; i < input.StreamCount; ++i) {
+        const AVStream* was = description->streams[i];
+        AVStream* now = ic->streams[i];
+        now->discard = was->discard;
+        now->codecpar->codec_tag = was->codecpar->codec_tag;
+        FSourceStreams[size_t(input.FirstStream + i)].Stream = now;
+    }
+    for (unsigned p = 0; p < ic->nb_programs; ++p)
+        ic->programs[p]->discard = description->programs[p]->discard;
+    input.Context = std::move(opened);
+    input.Recipe.reset();
+}
+
+bool TCustomFFmpeg::letGo(TAVInputContextPtr& context, const TSourceFile& input)
+{
+    TAVInputContextPtr kept = descriptionOf(context.get());
+    if (!kept)
+        return false;
+    for (int i = 0; i < input.StreamCount; ++i)
+        FSourceStreams[size_t(input.FirstStream + i)].Stream = kept->streams[i];
+    context = std::move(kept);
+    return true;
+}
+
+void TCustomFFmpeg::keepDescriptionOnly(TSourceFile& input)
+{
+    const AVFormatContext* ic = input.Context.get();
+    if (ic && !IsDescriptionOnly(ic) && mayWaitClosed(ic) && letGo(input.Context, input))
+        input.Rewind = false;
 }
 
 void TCustomFFmpeg::rewindInput(TSourceFile& input)

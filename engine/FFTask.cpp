@@ -480,6 +480,7 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
     // transport stream's length reads its clock at many places) holds.
     std::vector<TAVInputContextPtr> held;
     std::vector<std::unique_ptr<TFFDecoder>> described;
+    std::vector<std::unique_ptr<TInputRecipe>> recipes;
     if (!FParked) {
         const auto inputs = std::count_if(FBuildSteps.begin(), FBuildSteps.end(),
                                           [](const TBuildStep& step) { return !step.Output; });
@@ -487,6 +488,7 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
             for (TSourceFile& input : FSourceFiles) {
                 held.push_back(std::move(input.Context));
                 described.push_back(std::move(input.Decoder));
+                recipes.push_back(std::move(input.Recipe));
             }
     }
     resetBuild();
@@ -529,8 +531,9 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
         TAVInputContextPtr context = nextHeld < held.size() ? std::move(held[nextHeld]) : nullptr;
         std::unique_ptr<TFFDecoder> description =
             nextHeld < described.size() ? std::move(described[nextHeld]) : nullptr;
+        std::unique_ptr<TInputRecipe> recipe = nextHeld < recipes.size() ? std::move(recipes[nextHeld]) : nullptr;
         ++nextHeld;
-        if (openInput(FOptions, step.FileName, std::move(context), std::move(description)) < 0)
+        if (openInput(FOptions, step.FileName, std::move(context), std::move(description), std::move(recipe)) < 0)
             RaiseError(FLastErrorText);
     }
 }

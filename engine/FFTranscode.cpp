@@ -12,6 +12,7 @@
 #include "engine/AVUtilStubs.h"
 #include "engine/FFTranscodeCut.h"
 #include "engine/FFmpeg.h"
+#include "engine/MyUtils.h"
 #include "engine/SwResampleStubs.h"
 
 using namespace FFTaskConsts;
@@ -79,7 +80,9 @@ void TCustomFFmpeg::Transcode()
     // its reading ends was emptied or cut while it was read, wherever that
     // left its container's last packet.
     for (TSourceFile& input : FSourceFiles)
-        input.SizeAtStart = input.Context ? fileSizeOf(input.Context.get()) : 0;
+        input.SizeAtStart = input.Recipe ? std::max<int64_t>(0, FileSizeByName(input.FileName))
+                            : input.Context ? fileSizeOf(input.Context.get())
+                                            : 0;
     FLastErrorText.clear();
     const int ret = PrepareConversion();
     if (ret < 0)
@@ -139,6 +142,8 @@ void TCustomFFmpeg::Transcode()
         }
 
         TSourceFile& input = FSourceFiles[size_t(file)];
+        if (input.Recipe)
+            openWaitingInput(input);
         AVFormatContext* ic = input.Context.get();
         if (input.Rewind)
             rewindInput(input);
@@ -687,6 +692,9 @@ void TCustomFFmpeg::switchJoinGroup()
         ist.DecodedFrame.reset();
         ist.FilteredFrame.reset();
     }
+    // Nor its demuxer and buffers, which a long list would otherwise pile
+    // up: what it described stays for what is told of it at the end.
+    keepDescriptionOnly(ended);
 
     // The next input starts where this one ends.
     TSourceFile& following = FSourceFiles[size_t(next)];

@@ -9,7 +9,9 @@ using namespace FFmpegConsts;
 
 void TAVInputContextDeleter::operator()(AVFormatContext* ctx) const
 {
-    if (ctx && ff::avformat_close_input)
+    if (ctx && IsDescriptionOnly(ctx) && ff::avformat_free_context)
+        ff::avformat_free_context(ctx);
+    else if (ctx && ff::avformat_close_input)
         ff::avformat_close_input(&ctx);
 }
 

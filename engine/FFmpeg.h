@@ -97,6 +97,11 @@ struct TAVInputContextDeleter {
 };
 using TAVInputContextPtr = std::unique_ptr<AVFormatContext, TAVInputContextDeleter>;
 
+// Whether the input context is only a copy of what probing described of a
+// container (its streams, programs and metadata), made while the input waits
+// its turn: no demuxer runs in it and nothing can be read from it.
+bool IsDescriptionOnly(const AVFormatContext* ctx);
+
 // Closes an output's file (when the container writes one) and frees its context.
 struct TAVOutputContextDeleter {
     void operator()(AVFormatContext* ctx) const;
@@ -155,9 +160,26 @@ struct TDrainErrors {
     }
 };
 
+// How an input was opened and probed: what an input closed while it waits
+// its turn is opened and probed again with, to the same state.
+struct TInputRecipe {
+    const AVInputFormat* Format = nullptr;  // as named, or nullptr: probed
+    TAVDictionaryPtr FormatOptions;         // as handed to the open
+    TAVDictionaryPtr CodecOptions;
+    const AVCodec* VideoCodec = nullptr;
+    const AVCodec* AudioCodec = nullptr;
+    const AVCodec* SubtitleCodec = nullptr;
+    std::vector<AVCodecID> CodecIds;  // the streams' codecs as probing began
+    int64_t StartTime = 0;
+};
+
 // One opened input.
 struct TSourceFile {
+    // The container; for an input waiting its turn, only a copy of what
+    // probing described (IsDescriptionOnly), opened again by Recipe when its
+    // reading begins.
     TAVInputContextPtr Context;
+    std::unique_ptr<TInputRecipe> Recipe;
     String FileName;  // as the input was named
     bool EndReached = false;
     int FirstStream = 0;
@@ -693,8 +715,20 @@ private:
     // A held context comes with the description made of it when it was
     // first opened, when there is one.
     int openInput(TFileOptions& o, const String& fileName, TAVInputContextPtr held,
-                  std::unique_ptr<TFFDecoder> description = nullptr);
-    TAVInputContextPtr openProbed(TFileOptions& o, const String& fileName, int& error);
+                  std::unique_ptr<TFFDecoder> description = nullptr, std::unique_ptr<TInputRecipe> recipe = nullptr);
+    TAVInputContextPtr openProbed(TFileOptions& o, const String& fileName, int& error, TInputRecipe& recipe);
+    // The recipe's open and probe; beforeProbe sees the streams the open found.
+    TAVInputContextPtr openByRecipe(const TInputRecipe& recipe, const String& fileName, AVDictionary** formatOptions,
+                                    const std::function<void(AVFormatContext*)>& beforeProbe, int& error);
+    // Opens a waiting input whose container was let go, as it was first
+    // opened, before its first packet is read.
+    void openWaitingInput(TSourceFile& input);
+    // Lets go of an input's container once its reading is over, keeping a
+    // copy of its description where one can stand for it.
+    void keepDescriptionOnly(TSourceFile& input);
+    // Puts a copy of the context's description in its place, the input's
+    // streams taken from the copy; false, the context kept, where it cannot.
+    bool letGo(TAVInputContextPtr& context, const TSourceFile& input);
     // Brings a released input back to where its reading began, before its
     // first packet is read.
     void rewindInput(TSourceFile& input);

@@ -28,7 +28,14 @@ void* openLibrary(const String& path, String& error)
     // a library the report can no longer name. The thread sanitizer ends the
     // program when a library it leaves unchecked (the filters') goes.
     const int keep = AddressSanitized || ThreadSanitized ? RTLD_NODELETE : 0;
-    void* handle = dlopen(Utf8FileName(path).constData(), RTLD_NOW | RTLD_LOCAL | keep);
+    // Every symbol the libraries bind at load is looked up first among the
+    // library and its own dependencies, where they all are, rather than
+    // through every library the program itself was linked with: a program
+    // with a toolkit loaded spends a good part of a short file's conversion
+    // on those lookups otherwise. The sanitizers' run-time must be found
+    // first, so their builds look through the program as usual.
+    const int own = AddressSanitized || ThreadSanitized ? 0 : RTLD_DEEPBIND;
+    void* handle = dlopen(Utf8FileName(path).constData(), RTLD_NOW | RTLD_LOCAL | keep | own);
     if (handle == nullptr)
         error = lastDlError();
     return handle;

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -700,6 +702,41 @@ TEST_P(FFJoinNumberedTest, EveryPictureStandsWhereTheToolsListOfTheFilesShowsIt)
     EXPECT_TRUE(shown == expected) << firstDifference(shown, expected);
     const double seams = double(c.Clips.size());
     EXPECT_NEAR(double(shown.size()) * Frame, double(joined.Total) / 1e6, seams * Frame);
+}
+
+// A join of more clips than the program may hold files open at once: the
+// clips waiting their turn are not held open, and every picture of every
+// clip is shown in order.
+TEST_F(FFJoinNumberedTest, AJoinOfMoreClipsThanFilesMayBeOpenShowsEveryClip)
+{
+    std::vector<TNumber> sources;
+    for (int i = 0; i < 20; ++i)
+        for (int n = 0; n < 5; ++n)
+            sources.push_back({i, n});
+    // Transport streams, and MP4s, whose first few inputs are kept.
+    for (const char* extension : {"ts", "mp4"}) {
+        SCOPED_TRACE(extension);
+        const TJoinCase c{"TwentyShortClips", repeated(kPlain, 20, 0.2), extension, VORLANE_H264};
+        const QStringList clips = makeClips(c);
+        ASSERT_EQ(clips.size(), 20);
+
+        // Room for what is open now and 12 more files: well under one a clip.
+        const qsizetype openNow =
+            QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+        rlimit lowered = before;
+        lowered.rlim_cur = rlim_t(openNow + 12);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        const QString output = path(QStringLiteral("joined-%1.mpg").arg(QLatin1String(extension)));
+        const int64_t total = engineJoin(clips, output);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+        ASSERT_GE(total, 0);
+
+        std::vector<TNumber> shown = shownNumbers(output);
+        shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+        EXPECT_TRUE(shown == sources) << firstDifference(shown, sources);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Joins, FFJoinNumberedTest, ::testing::ValuesIn(kJoinCases),
