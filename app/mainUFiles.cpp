@@ -305,7 +305,12 @@ void TfrmMain::listReadFiles(bool All)
             listed = listSelectionRows(All, slice);
         }
         if (listed) {
-            focusNewRow(FAdding->FirstRow + FAdding->Listed - FAdding->Taken - 1);
+            // The last new row becomes the chosen one unless the user chose
+            // meanwhile, or acts now (Remove, Conversion Settings, Convert
+            // finish the listing first): they act on the rows shown chosen.
+            TvlCustomDataController* dc = lvFilesTableView1->DataController();
+            if (!All && dc->GetFocusedRowIndex() == FAdding->FocusBefore && SelectedRows() == FAdding->SelectedBefore)
+                focusNewRow(FAdding->FirstRow + FAdding->Listed - FAdding->Taken - 1);
             FAddTimer->SetInterval(ReadingTurnMs);
         }
     }

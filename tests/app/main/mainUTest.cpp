@@ -820,6 +820,26 @@ TEST_F(MainWindowReading, AChosenFileThatDoesNotOpenLeavesTheFocusWhereTheUserWa
     EXPECT_TRUE(selectedRows().empty());
 }
 
+// Remove asked for before a selection's rows all stand takes the file the
+// list showed chosen, not the selection's last file.
+TEST_F(MainWindow, RemoveBeforeASelectionIsListedTakesTheFileShownChosen)
+{
+    const String first = clip(QStringLiteral("in/a.avi"));
+    drop({first});
+    ASSERT_EQ(selectedRows(), std::vector<int>{0});
+    const QStringList files{clip(QStringLiteral("in/c0.avi")), clip(QStringLiteral("in/c1.avi"))};
+    dialogs.OpenFiles = files;
+    click(main->bAdd);
+    // The rows come with the loop's next turns.
+    ASSERT_TRUE(main->Adding());
+    ASSERT_EQ(rows(), 1);
+    click(main->bRemove);
+    EXPECT_FALSE(main->Adding());
+    ASSERT_EQ(rows(), 2);
+    EXPECT_EQ(cell(0, 8).toStdString(), files[0].toStdString());
+    EXPECT_EQ(cell(1, 8).toStdString(), files[1].toStdString());
+}
+
 // A selection none of whose files opens leaves the list, its focus and its
 // buttons as they were.
 TEST_F(MainWindow, ASelectionOfFilesThatDoNotOpenLeavesTheListAsItWas)
