@@ -305,7 +305,12 @@ void TfrmMain::listReadFiles(bool All)
             listed = listSelectionRows(All, slice);
         }
         if (listed) {
-            focusNewRow(FAdding->FirstRow + FAdding->Listed - FAdding->Taken - 1);
+            // The last new row becomes the chosen one unless the user chose
+            // meanwhile, or acts now (Remove, Conversion Settings, Convert
+            // finish the listing first): they act on the rows shown chosen.
+            TvlCustomDataController* dc = lvFilesTableView1->DataController();
+            if (!All && dc->GetFocusedRowIndex() == FAdding->FocusBefore && SelectedRows() == FAdding->SelectedBefore)
+                focusNewRow(FAdding->FirstRow + FAdding->Listed - FAdding->Taken - 1);
             FAddTimer->SetInterval(ReadingTurnMs);
         }
     }
@@ -370,13 +375,18 @@ void TfrmMain::takeUnreadRow(int Row)
                 dc->ChangeRowSelection(r, true);
             return;
         }
-    } else if (focused == Row && left > 0) {
-        // The focus was on the new rows' last: it goes to the last left.
+    } else if (focused == Row && left > 0 && Row == adding.FirstRow + left) {
+        // The focus was on the new rows' last, where the listing puts it:
+        // it goes to the last left.
         focusNewRow(adding.FirstRow + left - 1);
         return;
     }
+    // A row the user moved the focus to hands it to the file after it,
+    // which takes its place; the focus never jumps to the list's end.
     if (focused > Row)
         dc->SetFocusedRowIndex(focused - 1);
+    else if (focused == Row && Row < dc->GetRecordCount())
+        dc->SetFocusedRowIndex(Row);
     // The selection names rows by their places: the rows after the one
     // taken out moved up by one, and the selection moves with them.
     dc->ClearSelection();
@@ -532,6 +542,10 @@ bool TfrmMain::jobOutputExists(int Row) const
 
 void TfrmMain::mnuEdit1Click(TObject*)
 {
+    // The row is the one chosen once the selection being added is all read:
+    // a file of it that does not open takes its row out, and the rows after
+    // move up.
+    FinishAdding();
     const int row = FirstSelectedRow();
     if (row < 0 || row >= JobCount())
         return;

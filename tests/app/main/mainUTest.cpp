@@ -623,6 +623,48 @@ TEST_F(MainWindow, DroppedFilesOtherThanAviAreRefused)
     EXPECT_EQ(main->JobCount(), 3);
 }
 
+// Writes a file into a pipe once asked, and at the latest when it goes, so
+// that no reader of the pipe waits for good.
+class PipeFeeder {
+public:
+    PipeFeeder(const String& From, const String& To) : FFrom(From.toLocal8Bit()), FTo(To.toLocal8Bit()) {}
+    PipeFeeder(const PipeFeeder&) = delete;
+    PipeFeeder& operator=(const PipeFeeder&) = delete;
+    ~PipeFeeder()
+    {
+        Feed();
+        FThread.join();
+    }
+    void Feed()
+    {
+        if (FThread.joinable())
+            return;
+        FThread = std::thread([from = FFrom, to = FTo] {
+            // The reader may close the pipe before it has taken everything.
+            sigset_t block;
+            sigemptyset(&block);
+            sigaddset(&block, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &block, nullptr);
+            QFile source(QString::fromLocal8Bit(from));
+            const int fd = ::open(to.constData(), O_WRONLY);
+            if (fd < 0 || !source.open(QIODevice::ReadOnly))
+                return;
+            const QByteArray bytes = source.readAll();
+            for (qsizetype at = 0; at < bytes.size();) {
+                const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+                if (n <= 0)
+                    break;
+                at += n;
+            }
+            ::close(fd);
+        });
+    }
+
+private:
+    QByteArray FFrom, FTo;
+    std::thread FThread;
+};
+
 // Every file of a selection gets its row at once, in the selection's order;
 // the files are read off the window's loop and their rows completed in that
 // order: a file that cannot be read yet (a pipe nobody writes to) holds back
@@ -646,39 +688,8 @@ TEST_F(MainWindow, ASelectionIsListedAtOnceAndCompletedAsItsFilesAreReadWhileThe
 
     // Whatever happens below, the pipe gets a clip, so that no reader waits
     // for good.
-    std::thread feeder;
-    const auto feed = [&] {
-        if (feeder.joinable())
-            return;
-        feeder = std::thread([from = first.toLocal8Bit(), to = pipe.toLocal8Bit()] {
-            // The reader may close the pipe before it has taken everything.
-            sigset_t block;
-            sigemptyset(&block);
-            sigaddset(&block, SIGPIPE);
-            pthread_sigmask(SIG_BLOCK, &block, nullptr);
-            QFile source(QString::fromLocal8Bit(from));
-            const int fd = ::open(to.constData(), O_WRONLY);
-            if (fd < 0 || !source.open(QIODevice::ReadOnly))
-                return;
-            const QByteArray bytes = source.readAll();
-            for (qsizetype at = 0; at < bytes.size();) {
-                const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
-                if (n <= 0)
-                    break;
-                at += n;
-            }
-            ::close(fd);
-        });
-    };
-    struct Fed {
-        std::function<void()> Feed;
-        std::thread& Feeder;
-        ~Fed()
-        {
-            Feed();
-            Feeder.join();
-        }
-    } fed{feed, feeder};
+    PipeFeeder fed(first, pipe);
+    const auto feed = [&] { fed.Feed(); };
 
     dialogs.OpenFiles = files;
     click(main->bAdd);
@@ -733,6 +744,100 @@ TEST_F(MainWindow, ASelectionIsListedAtOnceAndCompletedAsItsFilesAreReadWhileThe
     ASSERT_EQ(chosen.size(), 2u);
     EXPECT_EQ(cell(chosen[0], 8), pipe);
     EXPECT_EQ(cell(chosen[1], 8), files[5]);
+}
+
+// A selection of a clip, a pipe read only once it is fed, a file that does
+// not open and two clips, added: every row stands and the first is
+// complete, the others wait for the pipe.
+class MainWindowReading : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        const String first = clip(QStringLiteral("in/a.avi"));
+        const String pipe = home + QStringLiteral("/in/slow.avi");
+        ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+        const String bad = home + QStringLiteral("/in/bad.avi");
+        {
+            QFile text(bad);
+            ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+            text.write("not a recording\n");
+        }
+        files = {first, pipe, bad, clip(QStringLiteral("in/c0.avi")), clip(QStringLiteral("in/c1.avi"))};
+        fed.emplace(first, pipe);
+        dialogs.OpenFiles = files;
+        click(main->bAdd);
+        ASSERT_TRUE(pumpUntil([&] { return rows() == files.size() && cell(0, 1) == QStringLiteral("00:00:03"); }));
+        ASSERT_TRUE(main->Adding());
+    }
+    void TearDown() override
+    {
+        fed.reset();
+        MainWindow::TearDown();
+    }
+    void choose(int Row)
+    {
+        dc->SetFocusedRowIndex(Row);
+        dc->ClearSelection();
+        dc->ChangeRowSelection(Row, true);
+    }
+
+    QStringList files;
+    std::optional<PipeFeeder> fed;
+};
+
+// Conversion Settings asked for while the selection is still being read
+// edits the file chosen, also when a file read before it does not open and
+// its row goes before the dialog shows.
+TEST_F(MainWindowReading, ConversionSettingsEditTheFileChosen)
+{
+    choose(3);
+    String edited;
+    beforeOk = [&](TfrmOption&) { edited = main->FFEncoder->Decoder()->GetFileName(); };
+    fed->Feed();
+    main->mnuEdit1->Click();
+    ASSERT_TRUE(pumpUntil([this] { return dialogsAccepted == 2; }));
+    EXPECT_FALSE(main->Adding());
+    ASSERT_EQ(rows(), files.size() - 1);
+    EXPECT_EQ(edited.toStdString(), files[3].toStdString());
+    EXPECT_EQ(selectedRows(), std::vector<int>{2});
+    EXPECT_EQ(cell(2, 8), files[3]);
+}
+
+// A file the user chose that then does not open leaves the list; the focus
+// stays where the user was, on the file after it, and no other file becomes
+// chosen in its place.
+TEST_F(MainWindowReading, AChosenFileThatDoesNotOpenLeavesTheFocusWhereTheUserWas)
+{
+    choose(2);
+    fed->Feed();
+    ASSERT_TRUE(pumpUntil([this] { return !main->Adding(); }));
+    ASSERT_EQ(rows(), files.size() - 1);
+    EXPECT_EQ(dc->GetFocusedRowIndex(), 2);
+    EXPECT_EQ(cell(2, 8), files[3]);
+    EXPECT_TRUE(selectedRows().empty());
+}
+
+// Remove asked for before a selection's rows all stand takes the file the
+// list showed chosen, not the selection's last file.
+TEST_F(MainWindow, RemoveBeforeASelectionIsListedTakesTheFileShownChosen)
+{
+    const String first = clip(QStringLiteral("in/a.avi"));
+    drop({first});
+    ASSERT_EQ(selectedRows(), std::vector<int>{0});
+    const QStringList files{clip(QStringLiteral("in/c0.avi")), clip(QStringLiteral("in/c1.avi"))};
+    dialogs.OpenFiles = files;
+    click(main->bAdd);
+    // The rows come with the loop's next turns.
+    ASSERT_TRUE(main->Adding());
+    ASSERT_EQ(rows(), 1);
+    click(main->bRemove);
+    EXPECT_FALSE(main->Adding());
+    ASSERT_EQ(rows(), 2);
+    EXPECT_EQ(cell(0, 8).toStdString(), files[0].toStdString());
+    EXPECT_EQ(cell(1, 8).toStdString(), files[1].toStdString());
 }
 
 // A selection none of whose files opens leaves the list, its focus and its
