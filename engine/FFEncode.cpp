@@ -157,8 +157,9 @@ thread_local int deferDispatch = 0;
 // The main thread delivers for this long on one turn of its event loop and
 // leaves the rest for the next turns, so that a run whose tasks end faster
 // than their records are handled never holds the window: it paints and
-// answers the user in between.
-constexpr std::chrono::milliseconds mainThreadSlice{8};
+// answers the user in between. On a busy machine the main thread gets a
+// share of a core, and a slice takes several times as long on the clock.
+constexpr std::chrono::milliseconds mainThreadSlice{4};
 
 void pumpInMainThread(const std::weak_ptr<TEncoderEvents>& events)
 {
