@@ -275,6 +275,7 @@ TFFmpegList::~TFFmpegList()
 
 int TFFmpegList::Add(std::unique_ptr<TFFmpeg> task)
 {
+    task->FListIndex = int(FItems.size());
     FItems.push_back(std::move(task));
     return int(FItems.size()) - 1;
 }
@@ -291,6 +292,8 @@ void TFFmpegList::Delete(int index)
     Items(index);
     std::unique_ptr<TFFmpeg> task = std::move(FItems[size_t(index)]);
     FItems.erase(FItems.begin() + index);
+    for (size_t i = size_t(index); i < FItems.size(); ++i)
+        FItems[i]->FListIndex = int(i);
 }
 
 TFFmpeg* TFFmpegList::Items(int index) const
@@ -302,6 +305,11 @@ TFFmpeg* TFFmpegList::Items(int index) const
 
 int TFFmpegList::IndexOf(const TObject* task) const
 {
+    if (const auto* ffmpeg = dynamic_cast<const TFFmpeg*>(task)) {
+        const int at = ffmpeg->FListIndex;
+        if (at >= 0 && size_t(at) < FItems.size() && FItems[size_t(at)].get() == ffmpeg)
+            return at;
+    }
     for (size_t i = 0; i < FItems.size(); ++i)
         if (FItems[i].get() == task)
             return int(i);
