@@ -89,9 +89,9 @@ struct SchedTimes {
     qint64 Ran = 0, Waited = 0;  // ns
 };
 
-SchedTimes threadSchedTimes()
+// Kept open by the caller: the main thread reads it at every tick.
+SchedTimes threadSchedTimes(QFile& file)
 {
-    static thread_local QFile file(QStringLiteral("/proc/thread-self/schedstat"));
     if (!file.isOpen() && !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
     file.seek(0);
@@ -278,6 +278,7 @@ int main(int argc, char** argv)
     Stall longest{0, 0, 0, 0, {}};
     qint64 lastCpu = 0, longestWork = 0, longestWorkAt = 0;
     int workOver10 = 0, workOver50 = 0;  // ticks after which the main thread had worked that long (ms)
+    QFile schedStat(QStringLiteral("/proc/thread-self/schedstat"));
     SchedTimes lastSched;
     Switches lastSwitches;
     int quietTicks = 0;
@@ -295,7 +296,7 @@ int main(int argc, char** argv)
         const Switches switches = threadSwitches();
         const Switches in{switches.Waited - lastSwitches.Waited, switches.Preempted - lastSwitches.Preempted};
         lastSwitches = switches;
-        const SchedTimes sched = threadSchedTimes();
+        const SchedTimes sched = threadSchedTimes(schedStat);
         const qint64 readyWait = sched.Waited - lastSched.Waited;
         lastSched = sched;
         const Stall stall{gap, now - gap, cpuGap, readyWait, in};
@@ -331,7 +332,7 @@ int main(int argc, char** argv)
     clock.start();
     lastCpu = threadCpuNs();
     lastSwitches = threadSwitches();
-    lastSched = threadSchedTimes();
+    lastSched = threadSchedTimes(schedStat);
     const Switches runSwitchesStart = lastSwitches;
     const double runLoadStart = loadAverage();
     const qint64 runCpuStart = lastCpu;
