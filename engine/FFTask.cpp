@@ -144,17 +144,11 @@ bool TCustomFFmpeg::StartThread(TThreadPriority priority)
 
 namespace {
 
-// A conversion runs below the window that shows it: at the same priority
-// the scheduler would share the program's part of a busy machine evenly
-// among the window's thread and every conversion and decoding thread, and
-// the window would wait behind them for its turn, frozen. Each setting is
-// a nice value one step lower than the thread's name says; with nothing
-// else to run, the conversions still take every core. The threads a
-// decoder starts inherit it. Raising one above the window's needs a
-// privilege, and without it the thread stays level with the window.
+// Lower priorities become positive nice values; raising one needs a
+// privilege, and without it the thread keeps the normal priority.
 void applyThreadPriority(TThreadPriority priority)
 {
-    static constexpr int nices[] = {19, 15, 10, 5, 0, -5, -10};
+    static constexpr int nices[] = {19, 10, 5, 0, -5, -10, -15};
     const int nice = nices[int(priority)];
     if (nice != 0)
         setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), nice);
