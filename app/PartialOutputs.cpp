@@ -50,7 +50,9 @@ QStringList RemoveUnfinishedOutputs(const String& Folder)
     const TFd dir{::open(Utf8FileName(Folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
     if (dir.Fd < 0)
         return removed;
-    const QStringList names = QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // Unsorted: a folder of thousands of inputs is read at every Convert,
+    // on the main thread, for the few names that may be parts.
+    const QStringList names = QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const String& name : names) {
         if (!IsPartialOutputName(name))
             continue;
@@ -65,5 +67,6 @@ QStringList RemoveUnfinishedOutputs(const String& Folder)
             now.st_ino == opened.st_ino && ::unlinkat(dir.Fd, local.constData(), 0) == 0)
             removed << name;
     }
+    removed.sort();
     return removed;
 }

@@ -139,6 +139,9 @@ void TfrmMain::createComponents()
     FAddTimer->SetEnabled(false);
     FAddTimer->SetInterval(15);
     FAddTimer->OnTimer = TNotifyEvent(this, &TfrmMain::AddTimerTimer);
+    FLogTimer = make<TTimer>(this, nullptr, "LogTimer");
+    FLogTimer->SetEnabled(false);
+    FLogTimer->OnTimer = TNotifyEvent(this, &TfrmMain::LogTimerTimer);
     createStorage();
     createSkin();
 }

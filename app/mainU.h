@@ -3,6 +3,7 @@
 #pragma once
 #include <QElapsedTimer>
 #include <QSet>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -362,6 +363,7 @@ private:
     void createSkin();
     void WMStartup(TMessage& Message);
     void WMShowLogLines(TMessage& Message);
+    void LogTimerTimer(TObject* Sender);
     void revealLogLine();
     // Ends the hold of a line revealed earlier: the log follows what is
     // added again, unless the user has put its caret elsewhere since.
@@ -468,6 +470,9 @@ private:
     bool FFilesWndProcInstalled = false;
     bool FStarted = false;  // the deferred start-up has run
     bool FLogLinesHeld = false;  // mmoLog's lines are in an update until WM_SHOW_LOG_LINES
+    // Shows the held lines once the last showing is far enough back.
+    TTimer* FLogTimer = nullptr;
+    std::chrono::steady_clock::time_point FLogShownAt;  // the held lines last went to the screen
     int FRevealLine = -1;        // a failure's line to bring into view once shown
     int FRevealCaret = -1;       // where showing it left the log's caret, short of the end
     // The desktop openers' reports come back while this lives.

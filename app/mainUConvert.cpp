@@ -25,6 +25,9 @@ bool onReadOnlyMedium(const String& Folder)
     return storage.isValid() && (storage.isReadOnly() || type == "iso9660" || type == "udf");
 }
 
+// How long one turn of the event loop hands jobs to the encoder.
+constexpr qint64 prepareSliceMs = 4;
+
 String withSeparator(const String& Folder)
 {
     return Folder.isEmpty() || Folder.endsWith(u'/') ? Folder : Folder + u'/';
@@ -142,13 +145,15 @@ void TfrmMain::prepareTasks()
 {
     // Each job's task opens its input: a long list is handed over in slices,
     // so the window keeps answering while it is. A slice leaves room within
-    // a frame or two for the paint and the input that wait behind it.
+    // a frame for the paint and the input that wait behind it; on a busy
+    // machine the main thread gets a share of a core, and a slice of its
+    // work takes several times as long on the clock.
     QElapsedTimer slice;
     slice.start();
     TRunPreparation& p = *FPreparation;
     // No output may take an input's name: the namer knows them all first.
     while (p.NextInput < p.Inputs.size() && !FStopped) {
-        if (slice.elapsed() >= 15) {
+        if (slice.elapsed() >= prepareSliceMs) {
             PostMessage(Handle(), WM_PREPARE_TASKS, 0, 0);
             return;
         }
@@ -157,7 +162,7 @@ void TfrmMain::prepareTasks()
     // Tasks are numbered as they are added; a job that cannot become a task
     // leaves the list with its reason, so later jobs keep their own tasks.
     while (p.NextRow < JobCount() && !FStopped) {
-        if (slice.elapsed() >= 15) {
+        if (slice.elapsed() >= prepareSliceMs) {
             PostMessage(Handle(), WM_PREPARE_TASKS, 0, 0);
             return;
         }

@@ -2,21 +2,53 @@
 // own in the memo of the caption panel, and exceptions that reach the loop.
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "app/mainU.h"
 #include "app/settingsU.h"
 
+namespace {
+
+// The log's text widget lays out the lines around its caret each time it
+// takes new ones: a run logs some thirty lines a job, each turn of the event
+// loop bringing a few, and showing them turn by turn kept the main thread
+// busy laying out text. Held lines go to the screen at most this often; a
+// line after a quiet spell still goes at the next turn.
+constexpr std::chrono::milliseconds logShowingInterval{40};
+
+}  // namespace
+
 void TfrmMain::AddLog(const String& Line)
 {
     // At Debug level four conversions log thousands of lines a second: the
-    // memo's window takes them once per turn of the event loop, not one by
-    // one, so that the loop keeps serving input and painting.
-    if (!FLogLinesHeld && HandleAllocated() && PostMessage(Handle(), WM_SHOW_LOG_LINES, 0, 0)) {
-        mmoLog->Lines()->BeginUpdate();
-        FLogLinesHeld = true;
+    // memo's window takes them together, not one by one, so that the loop
+    // keeps serving input and painting.
+    if (!FLogLinesHeld && HandleAllocated()) {
+        const auto since = std::chrono::steady_clock::now() - FLogShownAt;
+        bool held = false;
+        if (since >= logShowingInterval) {
+            held = PostMessage(Handle(), WM_SHOW_LOG_LINES, 0, 0);
+        } else {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(logShowingInterval - since);
+            FLogTimer->SetInterval(int(std::max<std::chrono::milliseconds::rep>(1, wait.count())));
+            FLogTimer->SetEnabled(true);
+            held = true;
+        }
+        if (held) {
+            mmoLog->Lines()->BeginUpdate();
+            FLogLinesHeld = true;
+        }
     }
     mmoLog->Lines()->Add(Line);
+}
+
+void TfrmMain::LogTimerTimer(TObject*)
+{
+    FLogTimer->SetEnabled(false);
+    TMessage m{WM_SHOW_LOG_LINES, 0, 0, 0};
+    WMShowLogLines(m);
 }
 
 void TfrmMain::WMShowLogLines(TMessage&)
@@ -24,7 +56,9 @@ void TfrmMain::WMShowLogLines(TMessage&)
     if (!FLogLinesHeld)
         return;
     FLogLinesHeld = false;
+    FLogTimer->SetEnabled(false);
     mmoLog->Lines()->EndUpdate();
+    FLogShownAt = std::chrono::steady_clock::now();
     revealLogLine();
 }
 

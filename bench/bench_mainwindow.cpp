@@ -8,11 +8,14 @@
 // stall of the event loop while they are listed (and the CPU time the main
 // thread and the reading threads spent on it), the time from the final record to an idle event
 // loop, the longest stall of the event loop during the run (a 1 ms timer's
-// largest gap) and, over the stalls, how much of them the main thread ran
-// and how much it was off its CPU (waiting on a lock, or preempted: the
-// machine's load is printed beside), the main thread's CPU time during the
-// run and the part of it the terminate records' handling took, the time of
-// Clear All, and the resident memory before, during and after.
+// largest gap) and where its time went: the main thread running, waiting
+// for a CPU (ready, but others ran: the machine's load is printed beside)
+// or blocked (a lock, the disk); the same split over all the stalls; the
+// longest the main thread worked between two ticks (its own work, whatever
+// the load); the main thread's CPU time during the run, before the tasks
+// started (the jobs handed over) and the part of it the terminate records'
+// handling took, the time of Clear All, and the resident memory before,
+// during and after.
 //
 //   vorlane_bench_mainwindow [jobs] [threads]     (defaults 1000 and 4)
 //
@@ -79,6 +82,26 @@ Switches threadSwitches()
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
     return {u.ru_nvcsw, u.ru_nivcsw};
+}
+
+// The calling thread's time on a CPU and its time ready to run but waiting
+// for one (preempted, or woken while others ran), from the scheduler.
+struct SchedTimes {
+    qint64 Ran = 0, Waited = 0;  // ns
+};
+
+// Kept open by the caller: the main thread reads it at every tick.
+SchedTimes threadSchedTimes(QFile& file)
+{
+    if (!file.isOpen() && !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    file.seek(0);
+    char line[128] = {};
+    const qint64 n = file.read(line, sizeof line - 1);
+    long long ran = 0, waited = 0;
+    if (n <= 0 || std::sscanf(line, "%lld %lld", &ran, &waited) != 2)
+        return {};
+    return {ran, waited};
 }
 
 double loadAverage()
@@ -289,12 +312,20 @@ int main(int argc, char** argv)
     qint64 lastTick = 0, longestStall = 0, longestAt = 0, idleFrom = -1;
     struct Stall {
         qint64 Length, At, Cpu;  // ns; Cpu: the main thread's own time in it
+        qint64 ReadyWait;        // ns ready to run, waiting for a CPU
         Switches In;             // the main thread's waits in it
+        qint64 Blocked() const { return std::max<qint64>(0, Length - Cpu - ReadyWait); }
     };
     std::vector<Stall> stalls;  // over 50 ms
-    qint64 lastCpu = 0;
+    Stall longest{0, 0, 0, 0, {}};
+    qint64 lastCpu = 0, longestWork = 0, longestWorkAt = 0;
+    int workOver10 = 0, workOver50 = 0;  // ticks after which the main thread had worked that long (ms)
+    QFile schedStat(QStringLiteral("/proc/thread-self/schedstat"));
+    SchedTimes lastSched;
     Switches lastSwitches;
     int quietTicks = 0;
+    // The jobs are handed to the encoder first; the tasks start after.
+    qint64 startedAt = -1, startedCpu = 0;
     QTimer pulse;
     pulse.setTimerType(Qt::PreciseTimer);
     QObject::connect(&pulse, &QTimer::timeout, [&] {
@@ -307,12 +338,27 @@ int main(int argc, char** argv)
         const Switches switches = threadSwitches();
         const Switches in{switches.Waited - lastSwitches.Waited, switches.Preempted - lastSwitches.Preempted};
         lastSwitches = switches;
+        const SchedTimes sched = threadSchedTimes(schedStat);
+        const qint64 readyWait = sched.Waited - lastSched.Waited;
+        lastSched = sched;
+        const Stall stall{gap, now - gap, cpuGap, readyWait, in};
         if (gap > longestStall) {
             longestStall = gap;
             longestAt = now - gap;
+            longest = stall;
         }
         if (gap > 50'000'000)
-            stalls.push_back({gap, now - gap, cpuGap, in});
+            stalls.push_back(stall);
+        if (cpuGap > longestWork) {
+            longestWork = cpuGap;
+            longestWorkAt = now - gap;
+        }
+        workOver10 += cpuGap > 10'000'000;
+        workOver50 += cpuGap > 50'000'000;
+        if (startedAt < 0 && frmMain->FFEncoder->Working()) {
+            startedAt = now;
+            startedCpu = cpu;
+        }
         if (tap.FinalAt >= 0) {
             // Idle: the loop answers its timer on time, 20 times in a row.
             if (gap < 5'000'000) {
@@ -328,6 +374,7 @@ int main(int argc, char** argv)
     clock.start();
     lastCpu = threadCpuNs();
     lastSwitches = threadSwitches();
+    lastSched = threadSchedTimes(schedStat);
     const Switches runSwitchesStart = lastSwitches;
     const double runLoadStart = loadAverage();
     const qint64 runCpuStart = lastCpu;
@@ -389,18 +436,31 @@ int main(int argc, char** argv)
     printAddStalls(std::getenv("VORLANE_BENCH_STALLS") != nullptr);
     std::printf("run to the final record: %.2f s\n", runSeconds);
     std::printf("final record to an idle event loop: %.1f ms\n", toIdleMs);
-    std::printf("longest event-loop stall during the run: %.1f ms, from %.2f s after Convert\n", longestStall / 1e6,
-                longestAt / 1e9);
+    std::printf("longest event-loop stall during the run: %.1f ms, from %.2f s after Convert: the main thread ran "
+                "%.1f ms, waited for a CPU %.1f ms, was blocked %.1f ms\n",
+                longestStall / 1e6, longestAt / 1e9, longest.Cpu / 1e6, longest.ReadyWait / 1e6,
+                longest.Blocked() / 1e6);
     std::printf("event-loop stalls over 50 ms: %zu\n", stalls.size());
-    // Where the stalls' time went: the main thread working, or off its CPU
-    // (waiting on a lock, or preempted on a loaded machine).
-    qint64 stalledNs = 0, stalledCpuNs = 0;
+    // Where the stalls' time went: the main thread working, ready but
+    // waiting for a CPU (others ran: the machine's load), or blocked (a
+    // lock, the disk).
+    qint64 stalledNs = 0, stalledCpuNs = 0, stalledReadyNs = 0, stalledBlockedNs = 0;
     for (const Stall& st : stalls) {
         stalledNs += st.Length;
         stalledCpuNs += st.Cpu;
+        stalledReadyNs += st.ReadyWait;
+        stalledBlockedNs += st.Blocked();
     }
-    std::printf("  in them %.2f s, of which the main thread ran %.2f s and was off its CPU %.2f s\n", stalledNs / 1e9,
-                stalledCpuNs / 1e9, (stalledNs - stalledCpuNs) / 1e9);
+    std::printf("  in them %.2f s: the main thread ran %.2f s, waited for a CPU %.2f s, was blocked %.2f s\n",
+                stalledNs / 1e9, stalledCpuNs / 1e9, stalledReadyNs / 1e9, stalledBlockedNs / 1e9);
+    // The program's own share, whatever the machine's load: the longest the
+    // main thread worked without the loop coming round.
+    std::printf("longest main-thread work between two ticks of the loop: %.1f ms of CPU time, from %.2f s after "
+                "Convert; ticks after more than 10 ms of it: %d, more than 50 ms: %d\n",
+                longestWork / 1e6, longestWorkAt / 1e9, workOver10, workOver50);
+    if (startedAt >= 0)
+        std::printf("the jobs handed to the encoder in %.2f s (main thread's CPU time %.2f s)\n", startedAt / 1e9,
+                    (startedCpu - runCpuStart) / 1e9);
     const double runWall = clock.nsecsElapsed() / 1e9;
     std::printf("main thread's CPU time during the run: %.2f s of %.2f s (%.1f ms a second); handling the %d "
                 "terminate records: %.2f s of CPU time, %.2f s in all, the longest %.1f ms\n",
@@ -411,9 +471,10 @@ int main(int argc, char** argv)
                 runSwitches.Waited, runSwitches.Preempted, runLoadStart, runLoadEnd);
     if (std::getenv("VORLANE_BENCH_STALLS") != nullptr)
         for (const Stall& st : stalls)
-            std::printf("  %.1f ms from %.2f s, %.1f ms of it on the main thread's CPU time; %ld waits, %ld "
+            std::printf("  %.1f ms from %.2f s: ran %.1f ms, waited for a CPU %.1f ms, blocked %.1f ms; %ld waits, %ld "
                         "preemptions\n",
-                        st.Length / 1e6, st.At / 1e9, st.Cpu / 1e6, st.In.Waited, st.In.Preempted);
+                        st.Length / 1e6, st.At / 1e9, st.Cpu / 1e6, st.ReadyWait / 1e6, st.Blocked() / 1e6,
+                        st.In.Waited, st.In.Preempted);
     std::printf("Clear All: %.1f ms, %d rows left\n", clearMs, frmMain->JobCount());
     std::printf("resident KiB: start %ld, listed %ld, peak %ld, after the run %ld, after Clear All %ld, "
                 "after returning free memory to the system %ld\n",

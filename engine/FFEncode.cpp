@@ -157,8 +157,9 @@ thread_local int deferDispatch = 0;
 // The main thread delivers for this long on one turn of its event loop and
 // leaves the rest for the next turns, so that a run whose tasks end faster
 // than their records are handled never holds the window: it paints and
-// answers the user in between.
-constexpr std::chrono::milliseconds mainThreadSlice{8};
+// answers the user in between. On a busy machine the main thread gets a
+// share of a core, and a slice takes several times as long on the clock.
+constexpr std::chrono::milliseconds mainThreadSlice{4};
 
 void pumpInMainThread(const std::weak_ptr<TEncoderEvents>& events)
 {
@@ -274,6 +275,7 @@ TFFmpegList::~TFFmpegList()
 
 int TFFmpegList::Add(std::unique_ptr<TFFmpeg> task)
 {
+    task->FListIndex = int(FItems.size());
     FItems.push_back(std::move(task));
     return int(FItems.size()) - 1;
 }
@@ -290,6 +292,8 @@ void TFFmpegList::Delete(int index)
     Items(index);
     std::unique_ptr<TFFmpeg> task = std::move(FItems[size_t(index)]);
     FItems.erase(FItems.begin() + index);
+    for (size_t i = size_t(index); i < FItems.size(); ++i)
+        FItems[i]->FListIndex = int(i);
 }
 
 TFFmpeg* TFFmpegList::Items(int index) const
@@ -301,6 +305,11 @@ TFFmpeg* TFFmpegList::Items(int index) const
 
 int TFFmpegList::IndexOf(const TObject* task) const
 {
+    if (const auto* ffmpeg = dynamic_cast<const TFFmpeg*>(task)) {
+        const int at = ffmpeg->FListIndex;
+        if (at >= 0 && size_t(at) < FItems.size() && FItems[size_t(at)].get() == ffmpeg)
+            return at;
+    }
     for (size_t i = 0; i < FItems.size(); ++i)
         if (FItems[i].get() == task)
             return int(i);

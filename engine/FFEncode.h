@@ -140,7 +140,9 @@ protected:
     bool outputNameTaken(const String& fileName) const override;
 
 private:
+    friend class TFFmpegList;
     TCustomEncoder* FEncoder;
+    int FListIndex = -1;  // where the list that holds it last put it
     std::vector<std::unique_ptr<TFFDecoder>> FInputDecoders;
     std::vector<std::unique_ptr<TInputOptions>> FInputOptions;
     std::vector<std::unique_ptr<TOutputOptions>> FOutputOptions;
@@ -155,6 +157,8 @@ public:
     void Clear();
     void Delete(int index);
     TFFmpeg* Items(int index) const;
+    // At once for a task of the list: each of a run's progress reports and
+    // task ends asks it, in a list of any length.
     int IndexOf(const TObject* task) const;
     int Count() const { return int(FItems.size()); }
     void PauseAll();

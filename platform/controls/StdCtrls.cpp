@@ -307,9 +307,13 @@ void TMemo::syncWidgetLines()
         cursor.endEditBlock();
     }
     if (changed && atEnd) {
+        // Lines added at the end carry a caret that stood there along with
+        // them: setting it again would lay its line out once more for nothing.
         caret = w->textCursor();
-        caret.movePosition(QTextCursor::End);
-        w->setTextCursor(caret);
+        if (!caret.atEnd()) {
+            caret.movePosition(QTextCursor::End);
+            w->setTextCursor(caret);
+        }
         w->ensureCursorVisible();
     }
     FShownCount = count;

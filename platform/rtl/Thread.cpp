@@ -30,6 +30,9 @@ struct TSyncQueue {
     std::deque<std::shared_ptr<TSyncEntry>> Entries;
     uint64_t NextSeq = 0;
     std::function<void()> Wake;
+    // A wake is on its way and the main thread has not served the queue
+    // since: the calls posted meanwhile are served with it.
+    bool WakePending = false;
 };
 
 TSyncQueue& syncQueue()
@@ -56,8 +59,13 @@ void post(const std::shared_ptr<TSyncEntry>& entry)
         const std::lock_guard guard(q.Lock);
         entry->Seq = q.NextSeq++;
         q.Entries.push_back(entry);
-        if (q.Wake)
+        // One wake serves every call posted before the main thread comes:
+        // a thread logging a line at a time would otherwise post the event
+        // loop an event for each, each made here and freed there.
+        if (q.Wake && !q.WakePending) {
+            q.WakePending = true;
             SafeCall(q.Wake);
+        }
     }
     q.Posted.notify_all();
 }
@@ -341,6 +349,9 @@ bool CheckSynchronize(int timeoutMs)
     std::unique_lock lock(q.Lock);
     if (q.Entries.empty() && timeoutMs > 0)
         q.Posted.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !q.Entries.empty(); });
+    // What is posted from here on is served by a later round: it wakes the
+    // loop again.
+    q.WakePending = false;
 
     // Calls posted while these run wait for the next round, so a call that
     // posts itself again cannot keep the main thread here forever.
@@ -374,4 +385,5 @@ void SetWakeMainThread(std::function<void()> hook)
     TSyncQueue& q = syncQueue();
     const std::lock_guard guard(q.Lock);
     q.Wake = std::move(hook);
+    q.WakePending = false;
 }

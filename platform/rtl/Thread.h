@@ -145,5 +145,7 @@ bool CheckSynchronize(int timeoutMs = 0);
 
 // The event loop installs a hook that wakes it when a call is posted; the
 // hook runs in the posting thread, with the queue locked, so it only wakes:
-// it neither posts nor serves calls. Pass an empty function to remove it.
+// it neither posts nor serves calls. Once it has run, the calls posted
+// before the main thread next serves the queue wake nobody again: that
+// serving runs them. Pass an empty function to remove it.
 void SetWakeMainThread(std::function<void()> hook);

@@ -248,6 +248,25 @@ TEST_F(FFEncodeTest, FiveTasksOnTwoThreadsEndInOrderAndTheFinalHandlerClearsTheL
         EXPECT_GT(countFrames(path(QStringLiteral("t%1.m2v").arg(i))), 70);
 }
 
+// A task removed from the middle of the list moves the later ones up: each
+// record names the task by its place in the list as the run found it.
+TEST_F(FFEncodeTest, AfterARemovalTheRecordsNameTheTasksByTheirNewPlaces)
+{
+    TFFEncoder encoder(nullptr);
+    addTasks(encoder, 3, QStringLiteral("m"), {}, "-an -t 0.2 -f mpeg2video -c:v mpeg2video -threads 1");
+    encoder.RemoveTask(1);
+    TEventLog log;
+    log.Attach(encoder);
+    encoder.StartTask(1);
+    ASSERT_TRUE(serveUntil([&] { return log.Final(); }));
+    ASSERT_EQ(log.Records.size(), 3u);
+    EXPECT_EQ(log.Records[0].TaskIndex, 0);
+    EXPECT_EQ(log.Records[1].TaskIndex, 1);
+    EXPECT_EQ(log.Records[2].TaskIndex, -1);
+    EXPECT_GT(countFrames(path(QStringLiteral("m2.m2v"))), 0);
+    encoder.ClearTasks();
+}
+
 // Tests run outside tools (ffmpeg, ffprobe, the authoring tools) beside the
 // engine. A run started after one of them, from the same thread, still
 // starts, ends and reports every task, with nothing racing.

@@ -474,19 +474,29 @@ TEST(Thread, CheckSynchronizeOnlyInTheMainThread)
     EXPECT_TRUE(raised);
 }
 
-TEST(Thread, WakeHookRunsWhenACallIsPosted)
+// One wake serves the calls posted before the main thread serves the queue;
+// a call posted after that wakes it again.
+TEST(Thread, WakeHookRunsOnceUntilTheQueueIsServed)
 {
     std::atomic<int> wakes{0};
     SetWakeMainThread([&] { ++wakes; });
     int ran = 0;
-    TTestThread thread([&](TTestThread& self) {
-        self.Queue([&] { ++ran; });
-        self.Queue([&] { ++ran; });
-    });
-    thread.Start();
-    thread.WaitFor();
+    // Posted by a thread the main thread does not wait on: nothing serves
+    // the queue meanwhile.
+    const auto post = [&](int calls) {
+        std::thread([&, calls] {
+            for (int i = 0; i < calls; ++i)
+                TThread::Queue(nullptr, [&] { ++ran; });
+        }).join();
+    };
+    post(3);
+    EXPECT_EQ(wakes.load(), 1);
+    EXPECT_EQ(ran, 0);
+    CheckSynchronize();
+    EXPECT_EQ(ran, 3);
+    post(2);
+    EXPECT_EQ(wakes.load(), 2);
     SetWakeMainThread({});
     CheckSynchronize();
-    EXPECT_EQ(wakes.load(), 2);
-    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(ran, 5);
 }
