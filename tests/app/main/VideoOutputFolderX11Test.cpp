@@ -1,16 +1,22 @@
-// Two windows of the program, started by one user as two processes of the
-// built program in the user's one home (one configuration, so one output
-// folder for both), converting into that folder at once. The second
+// The output folder under what users do to it, with the built program
+// started as its own process. Two windows of the program, started by one
+// user as two processes in the user's one home (one configuration, so one
+// output folder for both), converting into that folder at once: the second
 // window's Convert clears the folder of the unfinished outputs earlier runs
 // left there; it takes none the first window is still writing, and nothing
-// of the user's, however its name looks. Both outputs end whole. Files are
+// of the user's, however its name looks. Two jobs of one run giving one
+// output name, with Overwrite Files on and a link between their names: each
+// writes a file of its own. The folder renamed during a run receives the
+// output under its final name; a folder removed gets nothing back. Files are
 // added and Convert pressed with the real pointer and keys; everything is
 // read from outside the programs: their windows from the X server, the
-// folder and the outputs from the disk with the ffmpeg tools.
+// folder and the outputs from the disk with the ffmpeg tools, what the
+// program holds open from /proc.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -69,7 +75,22 @@ QByteArray contents(const QString& File)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
 }
 
-class TwoWindowsX11 : public ::testing::Test {
+// Whether the process Pid holds a file open in one of Folders (under its
+// name as it was, or as the system calls it once removed).
+bool holdsOpenIn(pid_t Pid, const QStringList& Folders)
+{
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(Pid) + "/fd", error)) {
+        const QString target = QString::fromStdString(std::filesystem::read_symlink(fd.path(), error).string());
+        for (const QString& folder : Folders)
+            if (target.startsWith(folder + QLatin1Char('/')) || target == folder
+                || target == folder + QStringLiteral(" (deleted)"))
+                return true;
+    }
+    return false;
+}
+
+class VideoOutputFolderX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -128,6 +149,25 @@ protected:
     {
         return QFileInfo::exists(output.filePath(Base + QStringLiteral(".mpg"))) && parts(Base).isEmpty();
     }
+    // Turns Overwrite Files on in the user's stored settings, where the
+    // program reads them when it starts.
+    void storeOverwriteFiles() const
+    {
+        const QString folder = first.Home() + QStringLiteral("/.config/vorlane");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile f(folder + QStringLiteral("/HKEY_CURRENT_USER.reg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_GT(f.write("; vorlane registry store, format 1, UTF-8\n\n"
+                          "[HKEY_CURRENT_USER\\Software]\n\n[HKEY_CURRENT_USER\\Software\\Vorlane]\n\n"
+                          "[HKEY_CURRENT_USER\\Software\\Vorlane\\Options]\n\"OverwriteFiles_Checked\"=\"TRUE\"\n"),
+                  0);
+    }
+    // The program's own output folder in the user's documents, made.
+    void makeOutputFolder()
+    {
+        output = QDir(first.Home() + QStringLiteral("/Documents/") + LoadResString(MainConsts::SOutputFolderName));
+        ASSERT_TRUE(QDir().mkpath(output.path()));
+    }
     void resumeFirst()
     {
         if (held)
@@ -144,7 +184,7 @@ protected:
 
 }  // namespace
 
-TEST_F(TwoWindowsX11, ASecondWindowsRunKeepsWhatTheFirstIsWritingIntoTheFolder)
+TEST_F(VideoOutputFolderX11, ASecondWindowsRunKeepsWhatTheFirstIsWritingIntoTheFolder)
 {
     const QString longClip = first.Home() + QStringLiteral("/in/long.mp4");
     const QString shortClip = first.Home() + QStringLiteral("/in/short.mp4");
@@ -235,4 +275,130 @@ TEST_F(TwoWindowsX11, ASecondWindowsRunKeepsWhatTheFirstIsWritingIntoTheFolder)
               ".x.part-2.txt .y.part-abc.mpg long.mpg short.mpg");
     second.End(windowsLimitMs);
     first.End(windowsLimitMs);
+}
+
+// With Overwrite Files on, two jobs of one run giving one output name, and a
+// link at the next numbered name leading to the first's name while nothing
+// is there yet: the second job never writes through the link over the
+// first's output. Each output is whole in a file of its own, and the link
+// is left as the user made it.
+TEST_F(VideoOutputFolderX11, TwoJobsOfOneNameWriteTwoFilesWhateverLinkStandsBetween)
+{
+    ASSERT_NO_FATAL_FAILURE(storeOverwriteFiles());
+    const QString a = first.Home() + QStringLiteral("/in/clip_a.mp4");
+    const QString b = first.Home() + QStringLiteral("/in/sub/clip_a.avi");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(b).path()));
+    makeClip(a, 3);
+    makeClip(b, 5);
+    ASSERT_FALSE(HasFailure());
+    const std::string aWhole = whole(a), bWhole = whole(b);
+    ASSERT_FALSE(aWhole.empty() || bWhole.empty());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    const QString link = output.filePath(QStringLiteral("clip_a_(1).mpg"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("clip_a.mpg"), link));
+
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+    const uint32_t main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {a, b}, {}, windowsLimitMs));
+    const auto ended = [&] {
+        return QFileInfo::exists(output.filePath(QStringLiteral("clip_a.mpg")))
+               && QFileInfo::exists(output.filePath(QStringLiteral("clip_a_(2).mpg")))
+               && output.entryList({QStringLiteral(".clip_a*.part-*")}, QDir::Files | QDir::Hidden).isEmpty();
+    };
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] {
+        return ended() || !output.entryList({QStringLiteral(".clip_a*.part-*")}, QDir::Files | QDir::Hidden).isEmpty();
+    }));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return ended() || !first.Running(); }, windowsLimitMs))
+        << "the run did not give two outputs; in the folder: "
+        << output.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+               .join(QLatin1Char(' '))
+               .toStdString();
+    ASSERT_TRUE(first.Running()) << "the program ended with " << first.HowItEnded();
+
+    // Which input went to which name is the list's order: both outputs are
+    // there whole, one of each input.
+    const std::string one = whole(output.filePath(QStringLiteral("clip_a.mpg")));
+    const std::string two = whole(output.filePath(QStringLiteral("clip_a_(2).mpg")));
+    EXPECT_TRUE((one == aWhole && two == bWhole) || (one == bWhole && two == aWhole))
+        << "clip_a.mpg: " << one << "; clip_a_(2).mpg: " << two << "; inputs: " << aWhole << ", " << bWhole;
+    struct stat first1 {}, second2 {};
+    ASSERT_EQ(::lstat(QFile::encodeName(output.filePath(QStringLiteral("clip_a.mpg"))).constData(), &first1), 0);
+    ASSERT_EQ(::lstat(QFile::encodeName(output.filePath(QStringLiteral("clip_a_(2).mpg"))).constData(), &second2), 0);
+    EXPECT_TRUE(S_ISREG(first1.st_mode) && S_ISREG(second2.st_mode));
+    EXPECT_NE(first1.st_ino, second2.st_ino);
+    EXPECT_EQ(QFile::symLinkTarget(link).toStdString(), output.filePath(QStringLiteral("clip_a.mpg")).toStdString())
+        << "the user's link was changed";
+    EXPECT_EQ(output.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              "clip_a.mpg clip_a_(1).mpg clip_a_(2).mpg");
+    first.End(windowsLimitMs);
+}
+
+// A job keeps to the folder it started in. Renamed while the job writes
+// there, the folder receives the whole output under its final name, and no
+// unfinished part is left in it; removed, it is not made again and no
+// output appears anywhere in the user's home. The program is held still by
+// the test while the folder changes, so that the change falls amid the
+// writing however busy the machine.
+TEST_F(VideoOutputFolderX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
+{
+    const QString clip = first.Home() + QStringLiteral("/in/long.mp4");
+    makeClip(clip, 20);
+    ASSERT_FALSE(HasFailure());
+    const std::string clipWhole = whole(clip);
+    ASSERT_FALSE(clipWhole.empty());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    const QString chosen = output.path(), renamed = chosen + QStringLiteral(".old");
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+
+    // Each case in a program started afresh, with its job alone in the list.
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "renamed");
+        QDir(renamed).removeRecursively();
+        QDir(chosen).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(chosen));
+        output = QDir(chosen);
+        const uint32_t main = first.Start(windowsLimitMs);
+        ASSERT_NE(main, 0u) << "the window never showed";
+        ASSERT_NO_FATAL_FAILURE(first.Add(main, {clip}, {}, windowsLimitMs));
+        const auto writing = [&] {
+            const QStringList now = parts(QStringLiteral("long"));
+            return now.size() == 1 && QFileInfo(output.filePath(now.first())).size() > 0;
+        };
+        ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return writing() || done(QStringLiteral("long")); }));
+        ASSERT_EQ(::kill(first.Pid(), SIGSTOP), 0);
+        held = true;
+        ASSERT_EQ(parts(QStringLiteral("long")).size(), 1) << "the run ended before the folder could change";
+        if (removed)
+            ASSERT_TRUE(QDir(chosen).removeRecursively());
+        else
+            ASSERT_TRUE(QDir().rename(chosen, renamed));
+        resumeFirst();
+        // The job has ended once the program holds nothing open in the
+        // folder, under either name.
+        ASSERT_TRUE(xpointer::WaitFor([&] { return !holdsOpenIn(first.Pid(), {chosen, renamed}) || !first.Running(); },
+                                      windowsLimitMs))
+            << "the job did not end";
+        ASSERT_TRUE(first.Running()) << "the program ended with " << first.HowItEnded();
+        if (removed) {
+            EXPECT_FALSE(QFileInfo::exists(chosen)) << "the removed folder was made again";
+            QStringList outputs;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(first.Home().toStdString()))
+                if (const QString name = QString::fromStdString(entry.path().filename().string());
+                    name.contains(QStringLiteral("long")) && !name.endsWith(QStringLiteral(".mp4")))
+                    outputs << QString::fromStdString(entry.path().string());
+            EXPECT_EQ(outputs.join(QLatin1Char(' ')).toStdString(), "");
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(chosen)) << "the renamed folder was made again";
+            const QDir moved(renamed);
+            EXPECT_EQ(moved.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                          .join(QLatin1Char(' '))
+                          .toStdString(),
+                      "long.mpg");
+            EXPECT_EQ(whole(moved.filePath(QStringLiteral("long.mpg"))), clipWhole);
+        }
+        first.End(windowsLimitMs);
+    }
 }
