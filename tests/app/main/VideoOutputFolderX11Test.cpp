@@ -310,7 +310,8 @@ TEST_F(VideoOutputFolderX11, TwoJobsOfOneNameWriteTwoFilesWhateverLinkStandsBetw
         return ended() || !output.entryList({QStringLiteral(".clip_a*.part-*")}, QDir::Files | QDir::Hidden).isEmpty();
     }));
     ASSERT_TRUE(xpointer::WaitFor([&] { return ended() || !first.Running(); }, windowsLimitMs))
-        << "the run did not give two outputs; in the folder: "
+        << "the run did not give two outputs; clip_a.mpg holds " << whole(output.filePath(QStringLiteral("clip_a.mpg")))
+        << " (the inputs: " << aWhole << ", " << bWhole << "); in the folder: "
         << output.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
                .join(QLatin1Char(' '))
                .toStdString();
