@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QRect>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -121,6 +123,7 @@ protected:
         TToolButton* convert = main->bStart;
         convertAt = main->ToolBar1->Widget()->mapTo(
             main->Widget(), QPoint(convert->Left() + convert->Width() / 2, convert->Top() + convert->Height() / 2));
+        listArea = QRect(main->lvFiles->Widget()->mapTo(main->Widget(), QPoint()), main->lvFiles->Widget()->size());
         home.EndProgram();
     }
     // Presses Convert in the main window Main, again should the list have
@@ -179,6 +182,7 @@ protected:
     TProgramProcess first, second;
     QDir output;
     QPoint convertAt;
+    QRect listArea;  // the job list's, in the main window
     bool held = false;  // the first window's process stopped by the test
 };
 
@@ -340,9 +344,9 @@ TEST_F(VideoOutputFolderX11, TwoJobsOfOneNameWriteTwoFilesWhateverLinkStandsBetw
 // A job keeps to the folder it started in. Renamed while the job writes
 // there, the folder receives the whole output under its final name, and no
 // unfinished part is left in it; removed, it is not made again and no
-// output appears anywhere in the user's home. The program is held still by
-// the test while the folder changes, so that the change falls amid the
-// writing however busy the machine.
+// output appears anywhere in the user's home, and the failed job leaves the
+// list. The program is held still by the test while the folder changes, so
+// that the change falls amid the writing however busy the machine.
 TEST_F(VideoOutputFolderX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
 {
     const QString clip = first.Home() + QStringLiteral("/in/long.mp4");
@@ -363,6 +367,20 @@ TEST_F(VideoOutputFolderX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
         output = QDir(chosen);
         const uint32_t main = first.Start(windowsLimitMs);
         ASSERT_NE(main, 0u) << "the window never showed";
+        // The empty list's head and first rows as the window shows them,
+        // once they stay the same (the log shown after a run takes the
+        // list's lower part).
+        const auto shownList = [&] {
+            return X.Image(main).copy(listArea.adjusted(0, 0, 0, -listArea.height() * 3 / 4));
+        };
+        QImage emptyList;
+        ASSERT_TRUE(xpointer::WaitFor(
+            [&] {
+                const QImage before = emptyList;
+                emptyList = shownList();
+                return X.Drawn(main) && !emptyList.isNull() && emptyList == before;
+            },
+            windowsLimitMs));
         ASSERT_NO_FATAL_FAILURE(first.Add(main, {clip}, {}, windowsLimitMs));
         const auto writing = [&] {
             const QStringList now = parts(QStringLiteral("long"));
@@ -384,6 +402,10 @@ TEST_F(VideoOutputFolderX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
             << "the job did not end";
         ASSERT_TRUE(first.Running()) << "the program ended with " << first.HowItEnded();
         if (removed) {
+            // The job failed: it leaves the list, which shows empty again
+            // (a job done would stay there as a row).
+            EXPECT_TRUE(xpointer::WaitFor([&] { return shownList() == emptyList; }, windowsLimitMs))
+                << "the job stayed in the list";
             EXPECT_FALSE(QFileInfo::exists(chosen)) << "the removed folder was made again";
             QStringList outputs;
             for (const auto& entry : std::filesystem::recursive_directory_iterator(first.Home().toStdString()))
