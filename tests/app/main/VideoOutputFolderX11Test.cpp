@@ -1,0 +1,427 @@
+// The output folder under what users do to it, with the built program
+// started as its own process. Two windows of the program, started by one
+// user as two processes in the user's one home (one configuration, so one
+// output folder for both), converting into that folder at once: the second
+// window's Convert clears the folder of the unfinished outputs earlier runs
+// left there; it takes none the first window is still writing, and nothing
+// of the user's, however its name looks. Two jobs of one run giving one
+// output name, with Overwrite Files on and a link between their names: each
+// writes a file of its own. The folder renamed during a run receives the
+// output under its final name; a folder removed gets nothing back. Files are
+// added and Convert pressed with the real pointer and keys; everything is
+// read from outside the programs: their windows from the X server, the
+// folder and the outputs from the disk with the ffmpeg tools, what the
+// program holds open from /proc.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRect>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/mainU.h"
+#include "engine/OutputPlacement.h"
+#include "tests/app/main/AnsweringDialogs.h"
+#include "tests/app/main/ProgramHome.h"
+#include "tests/app/main/ProgramProcess.h"
+#include "tests/harness/RunTool.h"
+#include "tests/harness/XPointer.h"
+#include "tests/harness/XServerView.h"
+
+namespace {
+
+// The programs' own work before a window shows or a run ends, far beyond it
+// even in a sanitizer's build on a loaded machine: each wait ends as soon
+// as what it waits for is there.
+constexpr int windowsLimitMs = 240000;
+
+// Makes a clip of Seconds with picture and sound with the ffmpeg tool.
+void makeClip(const QString& File, int Seconds)
+{
+    const QString length = QString::number(Seconds);
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=s=320x240:r=25:d=") + length, QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=f=440:r=44100:d=") + length, QStringLiteral("-c:v"),
+         QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp2"), File},
+        QProcess::MergedChannels);
+    EXPECT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
+}
+
+// What the ffprobe tool reads of File's video: its decoded pictures and its
+// length in whole tenths of a second ("1000 pictures, 40.0 s"); empty when
+// it cannot read the file.
+std::string whole(const QString& File)
+{
+    const vorlane::test::TToolRun probe = vorlane::test::RunTool(
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"), QStringLiteral("-select_streams"),
+         QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames:format=duration"),
+         QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), File});
+    const QList<QByteArray> said = probe.Output.trimmed().split('\n');
+    if (!probe.Finished || probe.ExitCode != 0 || said.size() != 2)
+        return std::string();
+    return said[0].trimmed().toStdString() + " pictures, " + QString::number(said[1].toDouble(), 'f', 1).toStdString()
+           + " s";
+}
+
+QByteArray contents(const QString& File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+// Whether the process Pid holds a file open in one of Folders (under its
+// name as it was, or as the system calls it once removed).
+bool holdsOpenIn(pid_t Pid, const QStringList& Folders)
+{
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(Pid) + "/fd", error)) {
+        const QString target = QString::fromStdString(std::filesystem::read_symlink(fd.path(), error).string());
+        for (const QString& folder : Folders)
+            if (target.startsWith(folder + QLatin1Char('/')) || target == folder
+                || target == folder + QStringLiteral(" (deleted)"))
+                return true;
+    }
+    return false;
+}
+
+class VideoOutputFolderX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_EQ(X.Unavailable().toStdString(), "");
+        ASSERT_TRUE(first.MakeHome());
+        second.ShareHome(first);
+        ASSERT_TRUE(QDir().mkpath(first.Home() + QStringLiteral("/in")));
+    }
+    void TearDown() override
+    {
+        resumeFirst();
+        second.End(windowsLimitMs);
+        first.End(windowsLimitMs);
+    }
+
+    // Where the program's own layout puts Convert in its main window, from
+    // the window's top left corner: read from the same window made in the
+    // test's process.
+    void measureConvert()
+    {
+        TProgramHome home;
+        ASSERT_TRUE(home.Enter());
+        TAnsweringDialogs dialogs;
+        TfrmMain* main = home.StartProgram(&dialogs);
+        settle();
+        TToolButton* convert = main->bStart;
+        convertAt = main->ToolBar1->Widget()->mapTo(
+            main->Widget(), QPoint(convert->Left() + convert->Width() / 2, convert->Top() + convert->Height() / 2));
+        listArea = QRect(main->lvFiles->Widget()->mapTo(main->Widget(), QPoint()), main->lvFiles->Widget()->size());
+        home.EndProgram();
+    }
+    // Presses Convert in the main window Main, again should the list have
+    // had no row yet when it was pressed, until Started holds.
+    void convert(const TProgramProcess& Program, uint32_t Main, const std::function<bool()>& Started)
+    {
+        ASSERT_TRUE(xpointer::WaitFor(
+            [&] {
+                return Started() || !Program.Running()
+                       || (xpointer::MoveTo(X.Window(Main).Area.topLeft() + convertAt) && xpointer::Click()
+                           && xpointer::WaitFor(Started, 3000));
+            },
+            windowsLimitMs))
+            << "the run did not start";
+        ASSERT_TRUE(Program.Running()) << Program.HowItEnded();
+    }
+
+    // The hidden unfinished outputs in the folder of the job whose output
+    // is named Base, by the names the program gives them.
+    QStringList parts(const QString& Base) const
+    {
+        return output.entryList({QLatin1Char('.') + Base + QStringLiteral(".part-*")}, QDir::Files | QDir::Hidden);
+    }
+    // The job's output Base.mpg is there and no part of it is left.
+    bool done(const QString& Base) const
+    {
+        return QFileInfo::exists(output.filePath(Base + QStringLiteral(".mpg"))) && parts(Base).isEmpty();
+    }
+    // Turns Overwrite Files on in the user's stored settings, where the
+    // program reads them when it starts.
+    void storeOverwriteFiles() const
+    {
+        const QString folder = first.Home() + QStringLiteral("/.config/vorlane");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile f(folder + QStringLiteral("/HKEY_CURRENT_USER.reg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_GT(f.write("; vorlane registry store, format 1, UTF-8\n\n"
+                          "[HKEY_CURRENT_USER\\Software]\n\n[HKEY_CURRENT_USER\\Software\\Vorlane]\n\n"
+                          "[HKEY_CURRENT_USER\\Software\\Vorlane\\Options]\n\"OverwriteFiles_Checked\"=\"TRUE\"\n"),
+                  0);
+    }
+    // The program's own output folder in the user's documents, made.
+    void makeOutputFolder()
+    {
+        output = QDir(first.Home() + QStringLiteral("/Documents/") + LoadResString(MainConsts::SOutputFolderName));
+        ASSERT_TRUE(QDir().mkpath(output.path()));
+    }
+    void resumeFirst()
+    {
+        if (held)
+            ::kill(first.Pid(), SIGCONT);
+        held = false;
+    }
+
+    xview::TXServer X;
+    TProgramProcess first, second;
+    QDir output;
+    QPoint convertAt;
+    QRect listArea;  // the job list's, in the main window
+    bool held = false;  // the first window's process stopped by the test
+};
+
+}  // namespace
+
+TEST_F(VideoOutputFolderX11, ASecondWindowsRunKeepsWhatTheFirstIsWritingIntoTheFolder)
+{
+    const QString longClip = first.Home() + QStringLiteral("/in/long.mp4");
+    const QString shortClip = first.Home() + QStringLiteral("/in/short.mp4");
+    makeClip(longClip, 40);
+    makeClip(shortClip, 2);
+    ASSERT_FALSE(HasFailure());
+    const std::string longWhole = whole(longClip), shortWhole = whole(shortClip);
+    ASSERT_FALSE(longWhole.empty() || shortWhole.empty());
+
+    // The folder both windows convert into, the program's own in the
+    // user's documents, with the user's hidden files of names like the
+    // program's unfinished outputs.
+    output = QDir(first.Home() + QStringLiteral("/Documents/") + LoadResString(MainConsts::SOutputFolderName));
+    ASSERT_TRUE(QDir().mkpath(output.path()));
+    QByteArray clipBytes(64 * 1024, '\0');
+    for (int i = 0; i < clipBytes.size(); ++i)
+        clipBytes[i] = char(i * 7 + i / 251);
+    const QList<std::pair<QString, QByteArray>> users{{QStringLiteral(".x.part-2.txt"), "the user's draft\n"},
+                                                      {QStringLiteral(".y.part-abc.mpg"), clipBytes}};
+    for (const auto& [name, bytes] : users) {
+        QFile f(output.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) << name.toStdString();
+    }
+
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+    const uint32_t firstMain = first.Start(windowsLimitMs);
+    ASSERT_NE(firstMain, 0u) << "the first window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(firstMain, {longClip}, {}, windowsLimitMs));
+
+    // The first window converts the long clip. Once its unfinished output
+    // holds pictures, the test holds the program still there (as a machine
+    // busy elsewhere may for a while): the second window's whole run then
+    // falls while that part is being written.
+    const auto writing = [&] {
+        const QStringList now = parts(QStringLiteral("long"));
+        return now.size() == 1 && QFileInfo(output.filePath(now.first())).size() > 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(convert(first, firstMain, [&] { return writing() || done(QStringLiteral("long")); }));
+    ASSERT_EQ(::kill(first.Pid(), SIGSTOP), 0);
+    held = true;
+    const QStringList firstParts = parts(QStringLiteral("long"));
+    ASSERT_EQ(firstParts.size(), 1) << "the first window's run ended before the second's could start";
+    struct stat firstPart {};
+    ASSERT_EQ(::stat(QFile::encodeName(output.filePath(firstParts.first())).constData(), &firstPart), 0);
+
+    // An unfinished output a killed run left there, which the second
+    // window's Convert removes.
+    int error = 0;
+    const QString left = output.filePath(QStringLiteral(".gone.part-1f.mpg"));
+    {
+        const auto part = TUnfinishedOutput::Make(output.filePath(QStringLiteral("gone.mpg")),
+                                                  output.filePath(QStringLiteral("gone.mpg")), [&] { return left; }, error);
+        ASSERT_NE(part, nullptr) << error;
+        QFile f(part->WritePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("partial") == 7);
+    }
+
+    // The same user's second window, its output folder the same.
+    const uint32_t secondMain = second.Start(windowsLimitMs);
+    ASSERT_NE(secondMain, 0u) << "the second window never showed";
+    ASSERT_NO_FATAL_FAILURE(second.Add(secondMain, {shortClip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(second, secondMain, [&] {
+        return !parts(QStringLiteral("short")).isEmpty() || done(QStringLiteral("short"));
+    }));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("short")) || !second.Running(); }, windowsLimitMs))
+        << "the second window's run did not end";
+    ASSERT_TRUE(second.Running()) << "the second window ended with " << second.HowItEnded();
+    EXPECT_FALSE(QFileInfo::exists(left)) << "the second window's Convert did not clear the folder";
+
+    // The first window's part is where it was, the same file.
+    struct stat still {};
+    ASSERT_EQ(::stat(QFile::encodeName(output.filePath(firstParts.first())).constData(), &still), 0)
+        << "the first window's unfinished output was removed";
+    EXPECT_EQ(still.st_ino, firstPart.st_ino);
+
+    // The first window goes on to its end.
+    resumeFirst();
+    ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("long")) || !first.Running(); }, windowsLimitMs))
+        << "the first window's run did not end; left in the folder: "
+        << output.entryList(QDir::Files | QDir::Hidden).join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(first.Running()) << "the first window ended with " << first.HowItEnded();
+
+    EXPECT_EQ(whole(output.filePath(QStringLiteral("long.mpg"))), longWhole);
+    EXPECT_EQ(whole(output.filePath(QStringLiteral("short.mpg"))), shortWhole);
+    for (const auto& [name, bytes] : users)
+        EXPECT_TRUE(contents(output.filePath(name)) == bytes) << name.toStdString() << " removed or changed";
+    EXPECT_EQ(output.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(QLatin1Char(' ')).toStdString(),
+              ".x.part-2.txt .y.part-abc.mpg long.mpg short.mpg");
+    second.End(windowsLimitMs);
+    first.End(windowsLimitMs);
+}
+
+// With Overwrite Files on, two jobs of one run giving one output name, and a
+// link at the next numbered name leading to the first's name while nothing
+// is there yet: the second job never writes through the link over the
+// first's output. Each output is whole in a file of its own, and the link
+// is left as the user made it.
+TEST_F(VideoOutputFolderX11, TwoJobsOfOneNameWriteTwoFilesWhateverLinkStandsBetween)
+{
+    ASSERT_NO_FATAL_FAILURE(storeOverwriteFiles());
+    const QString a = first.Home() + QStringLiteral("/in/clip_a.mp4");
+    const QString b = first.Home() + QStringLiteral("/in/sub/clip_a.avi");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(b).path()));
+    makeClip(a, 3);
+    makeClip(b, 5);
+    ASSERT_FALSE(HasFailure());
+    const std::string aWhole = whole(a), bWhole = whole(b);
+    ASSERT_FALSE(aWhole.empty() || bWhole.empty());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    const QString link = output.filePath(QStringLiteral("clip_a_(1).mpg"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("clip_a.mpg"), link));
+
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+    const uint32_t main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {a, b}, {}, windowsLimitMs));
+    const auto ended = [&] {
+        return QFileInfo::exists(output.filePath(QStringLiteral("clip_a.mpg")))
+               && QFileInfo::exists(output.filePath(QStringLiteral("clip_a_(2).mpg")))
+               && output.entryList({QStringLiteral(".clip_a*.part-*")}, QDir::Files | QDir::Hidden).isEmpty();
+    };
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] {
+        return ended() || !output.entryList({QStringLiteral(".clip_a*.part-*")}, QDir::Files | QDir::Hidden).isEmpty();
+    }));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return ended() || !first.Running(); }, windowsLimitMs))
+        << "the run did not give two outputs; clip_a.mpg holds " << whole(output.filePath(QStringLiteral("clip_a.mpg")))
+        << " (the inputs: " << aWhole << ", " << bWhole << "); in the folder: "
+        << output.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+               .join(QLatin1Char(' '))
+               .toStdString();
+    ASSERT_TRUE(first.Running()) << "the program ended with " << first.HowItEnded();
+
+    // Which input went to which name is the list's order: both outputs are
+    // there whole, one of each input.
+    const std::string one = whole(output.filePath(QStringLiteral("clip_a.mpg")));
+    const std::string two = whole(output.filePath(QStringLiteral("clip_a_(2).mpg")));
+    EXPECT_TRUE((one == aWhole && two == bWhole) || (one == bWhole && two == aWhole))
+        << "clip_a.mpg: " << one << "; clip_a_(2).mpg: " << two << "; inputs: " << aWhole << ", " << bWhole;
+    struct stat first1 {}, second2 {};
+    ASSERT_EQ(::lstat(QFile::encodeName(output.filePath(QStringLiteral("clip_a.mpg"))).constData(), &first1), 0);
+    ASSERT_EQ(::lstat(QFile::encodeName(output.filePath(QStringLiteral("clip_a_(2).mpg"))).constData(), &second2), 0);
+    EXPECT_TRUE(S_ISREG(first1.st_mode) && S_ISREG(second2.st_mode));
+    EXPECT_NE(first1.st_ino, second2.st_ino);
+    EXPECT_EQ(QFile::symLinkTarget(link).toStdString(), output.filePath(QStringLiteral("clip_a.mpg")).toStdString())
+        << "the user's link was changed";
+    EXPECT_EQ(output.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              "clip_a.mpg clip_a_(1).mpg clip_a_(2).mpg");
+    first.End(windowsLimitMs);
+}
+
+// A job keeps to the folder it started in. Renamed while the job writes
+// there, the folder receives the whole output under its final name, and no
+// unfinished part is left in it; removed, it is not made again and no
+// output appears anywhere in the user's home, and the failed job leaves the
+// list. The program is held still by the test while the folder changes, so
+// that the change falls amid the writing however busy the machine.
+TEST_F(VideoOutputFolderX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
+{
+    const QString clip = first.Home() + QStringLiteral("/in/long.mp4");
+    makeClip(clip, 20);
+    ASSERT_FALSE(HasFailure());
+    const std::string clipWhole = whole(clip);
+    ASSERT_FALSE(clipWhole.empty());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    const QString chosen = output.path(), renamed = chosen + QStringLiteral(".old");
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+
+    // Each case in a program started afresh, with its job alone in the list.
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "renamed");
+        QDir(renamed).removeRecursively();
+        QDir(chosen).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(chosen));
+        output = QDir(chosen);
+        const uint32_t main = first.Start(windowsLimitMs);
+        ASSERT_NE(main, 0u) << "the window never showed";
+        // The empty list's head and first rows as the window shows them,
+        // once they stay the same (the log shown after a run takes the
+        // list's lower part).
+        const auto shownList = [&] {
+            return X.Image(main).copy(listArea.adjusted(0, 0, 0, -listArea.height() * 3 / 4));
+        };
+        QImage emptyList;
+        ASSERT_TRUE(xpointer::WaitFor(
+            [&] {
+                const QImage before = emptyList;
+                emptyList = shownList();
+                return X.Drawn(main) && !emptyList.isNull() && emptyList == before;
+            },
+            windowsLimitMs));
+        ASSERT_NO_FATAL_FAILURE(first.Add(main, {clip}, {}, windowsLimitMs));
+        const auto writing = [&] {
+            const QStringList now = parts(QStringLiteral("long"));
+            return now.size() == 1 && QFileInfo(output.filePath(now.first())).size() > 0;
+        };
+        ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return writing() || done(QStringLiteral("long")); }));
+        ASSERT_EQ(::kill(first.Pid(), SIGSTOP), 0);
+        held = true;
+        ASSERT_EQ(parts(QStringLiteral("long")).size(), 1) << "the run ended before the folder could change";
+        if (removed)
+            ASSERT_TRUE(QDir(chosen).removeRecursively());
+        else
+            ASSERT_TRUE(QDir().rename(chosen, renamed));
+        resumeFirst();
+        // The job has ended once the program holds nothing open in the
+        // folder, under either name.
+        ASSERT_TRUE(xpointer::WaitFor([&] { return !holdsOpenIn(first.Pid(), {chosen, renamed}) || !first.Running(); },
+                                      windowsLimitMs))
+            << "the job did not end";
+        ASSERT_TRUE(first.Running()) << "the program ended with " << first.HowItEnded();
+        if (removed) {
+            // The job failed: it leaves the list, which shows empty again
+            // (a job done would stay there as a row).
+            EXPECT_TRUE(xpointer::WaitFor([&] { return shownList() == emptyList; }, windowsLimitMs))
+                << "the job stayed in the list";
+            EXPECT_FALSE(QFileInfo::exists(chosen)) << "the removed folder was made again";
+            QStringList outputs;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(first.Home().toStdString()))
+                if (const QString name = QString::fromStdString(entry.path().filename().string());
+                    name.contains(QStringLiteral("long")) && !name.endsWith(QStringLiteral(".mp4")))
+                    outputs << QString::fromStdString(entry.path().string());
+            EXPECT_EQ(outputs.join(QLatin1Char(' ')).toStdString(), "");
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(chosen)) << "the renamed folder was made again";
+            const QDir moved(renamed);
+            EXPECT_EQ(moved.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                          .join(QLatin1Char(' '))
+                          .toStdString(),
+                      "long.mpg");
+            EXPECT_EQ(whole(moved.filePath(QStringLiteral("long.mpg"))), clipWhole);
+        }
+        first.End(windowsLimitMs);
+    }
+}
