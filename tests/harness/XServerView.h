@@ -13,8 +13,16 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace xview {
+
+// An area as failure messages name it: "WxH at X,Y".
+inline std::string Describe(const QRect& r)
+{
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + ","
+           + std::to_string(r.y());
+}
 
 struct TWindow {
     uint32_t Id = 0;

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QRect>
+#include <QWidget>
 #include <cstdint>
 #include <cstdlib>
 #include <string>

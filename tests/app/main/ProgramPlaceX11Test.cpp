@@ -16,17 +16,6 @@
 
 namespace {
 
-// The program's own work before its window shows or ends (starting, the
-// place stored), far beyond it even in a sanitizer's build on a loaded
-// machine: each wait ends as soon as the window shows.
-constexpr int showLimitMs = 120000;
-
-std::string describe(const QRect& r)
-{
-    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + ","
-           + std::to_string(r.y());
-}
-
 class ProgramPlaceX11 : public ::testing::Test {
 protected:
     void SetUp() override
@@ -83,7 +72,7 @@ TEST_F(ProgramPlaceX11, TheMainWindowMovedByItsCaptionComesBackThereAtEveryStart
     // its top: pressed a third of the way along it.
     const int above = window.top() - opened.top();
     const QPoint grab(window.left() + window.width() / 3, above > 8 ? opened.top() + above / 2 : window.top() + 10);
-    ASSERT_TRUE(DragWindowFrom(X, main, grab, to, 24)) << "the window stands at " << describe(X.Frame(main).Area);
+    ASSERT_TRUE(DragWindowFrom(X, main, grab, to, 24)) << "the window stands at " << xview::Describe(X.Frame(main).Area);
     ASSERT_TRUE(standsStill());
     const QRect leftFrame = X.Frame(main).Area, leftWindow = X.Window(main).Area;
     FProgram.End(showLimitMs);
@@ -93,12 +82,12 @@ TEST_F(ProgramPlaceX11, TheMainWindowMovedByItsCaptionComesBackThereAtEveryStart
         SCOPED_TRACE("start " + std::to_string(restart + 1));
         ASSERT_NO_FATAL_FAILURE(start());
         EXPECT_EQ(X.Frame(main).Area, leftFrame)
-            << "the frame stands at " << describe(X.Frame(main).Area) << ", left at " << describe(leftFrame);
+            << "the frame stands at " << xview::Describe(X.Frame(main).Area) << ", left at " << xview::Describe(leftFrame);
         EXPECT_EQ(X.Window(main).Area, leftWindow)
-            << "the window stands at " << describe(X.Window(main).Area) << ", left at " << describe(leftWindow);
+            << "the window stands at " << xview::Describe(X.Window(main).Area) << ", left at " << xview::Describe(leftWindow);
         FProgram.End(showLimitMs);
         EXPECT_EQ(FProgram.StoredNormalPlace(), stored)
-            << "stored " << describe(FProgram.StoredNormalPlace()) << ", first " << describe(stored);
+            << "stored " << xview::Describe(FProgram.StoredNormalPlace()) << ", first " << xview::Describe(stored);
         if (HasFailure())
             break;
     }

@@ -19,6 +19,12 @@
 #include "tests/harness/XPointer.h"
 #include "tests/harness/XServerView.h"
 
+// The program's own work before a window shows or ends (starting, loading
+// the media libraries, reading a clip, the place stored), far beyond it even
+// in a sanitizer's build on a loaded machine: each wait ends as soon as the
+// window shows.
+inline constexpr int showLimitMs = 120000;
+
 class TProgramProcess {
 public:
     TProgramProcess() = default;

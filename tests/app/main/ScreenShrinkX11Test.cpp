@@ -42,19 +42,9 @@ namespace {
 // A move "at once" ends long before this: only a program that never moves
 // the window reaches it, however loaded the machine.
 constexpr int moveLimitMs = xpointer::HangLimitMs;
-// The program's own work before a window shows or ends (starting, loading
-// the media libraries, reading a clip), far beyond it even in a sanitizer's
-// build on a loaded machine: each wait ends as soon as the window shows.
-constexpr int showLimitMs = 120000;
 // A window manager may keep a window a few pixels from where it was dragged
 // (it snaps it to the work area's edge).
 constexpr int snap = 24;
-
-std::string describe(const QRect& r)
-{
-    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + ","
-           + std::to_string(r.y());
-}
 
 // The screen as the X server, the window manager (its work area) and the
 // test's toolkit have it, and its changes by RandR.
@@ -192,7 +182,7 @@ protected:
         const QRect work = X.WorkArea(), f = frame(main);
         const QPoint to(Right ? work.right() + 1 - f.width() : work.left(),
                         Bottom ? work.bottom() + 1 - f.height() : work.top());
-        ASSERT_TRUE(dragTo(main, to)) << "the main window stands at " << describe(frame(main));
+        ASSERT_TRUE(dragTo(main, to)) << "the main window stands at " << xview::Describe(frame(main));
     }
     // True once the window's frame lies inside the work area, waiting for it
     // as long as a move at once may take.
@@ -218,7 +208,7 @@ protected:
             return true;
         };
         const bool done = xpointer::WaitFor(inside, moveLimitMs);
-        EXPECT_TRUE(done) << "a caption button is off the screen, at " << describe(off) << "; " << whereIs(Id);
+        EXPECT_TRUE(done) << "a caption button is off the screen, at " << xview::Describe(off) << "; " << whereIs(Id);
         return done && places.size() >= 3;
     }
     // True when the window's frame fills the work area (within a snap) and
@@ -239,7 +229,7 @@ protected:
     }
     std::string whereIs(uint32_t Id) const
     {
-        return "it stands at " + describe(frame(Id)) + " in a work area of " + describe(X.WorkArea());
+        return "it stands at " + xview::Describe(frame(Id)) + " in a work area of " + xview::Describe(X.WorkArea());
     }
 
     xview::TXServer X;
@@ -394,7 +384,7 @@ TEST_F(ScreenShrinkX11, TheMainWindowHasItsSizeBackWhenTheScreenHasRoomAgainAndS
     ASSERT_TRUE(xpointer::WaitFor(fitted, moveLimitMs)) << "not fitted: " << whereIs(main);
     endProgram();
     const QRect stored = program.StoredNormalPlace();
-    EXPECT_EQ(stored.size(), own) << "stored " << describe(stored);
+    EXPECT_EQ(stored.size(), own) << "stored " << xview::Describe(stored);
 }
 
 // The main window maximised when the screen shrinks to 1024x768 and then to
@@ -529,7 +519,7 @@ TEST_F(ScreenShrinkX11, AMaximisedWindowFitsAScreenThatShrankWhileTheProgramWasB
                                      << whereIs(main);
     EXPECT_TRUE(xpointer::WaitFor([&] { return fills() && maximisedForTheManager() && standsStill(main); }, moveLimitMs))
         << "not maximised on the small screen: " << whereIs(main) << "; the manager had put it at "
-        << describe(byTheManager) << "; states " << X.States(main).join(u' ').toStdString();
+        << xview::Describe(byTheManager) << "; states " << X.States(main).join(u' ').toStdString();
 }
 
 // After the screen shrank to 1024x768 and grew again, or turned and turned
@@ -647,7 +637,7 @@ TEST_F(ScreenShrinkPreviewX11, EveryWindowInEachCornerIsInsideTheShrunkScreenAtO
             const QRect work = X.WorkArea(), frame = X.Frame(id).Area;
             const QPoint to(right ? work.right() + 1 - frame.width() : work.left(),
                             bottom ? work.bottom() + 1 - frame.height() : work.top());
-            ASSERT_TRUE(DragByCaption(X, main, to)) << "the main window stands at " << describe(X.Frame(id).Area);
+            ASSERT_TRUE(DragByCaption(X, main, to)) << "the main window stands at " << xview::Describe(X.Frame(id).Area);
             auto* form = showPreview();
             ASSERT_NE(form, nullptr);
             // Where its placing put it, with the window manager's frame known.
@@ -680,7 +670,7 @@ TEST_F(ScreenShrinkPreviewX11, EveryWindowInEachCornerIsInsideTheShrunkScreenAtO
             for (qsizetype i = 0; i < after.size(); ++i) {
                 const std::string what = i == 0 ? "the main window" : "the preview";
                 EXPECT_TRUE(shrunk.contains(after[i]))
-                    << what << " stands at " << describe(after[i]) << " in a work area of " << describe(shrunk);
+                    << what << " stands at " << xview::Describe(after[i]) << " in a work area of " << xview::Describe(shrunk);
             }
             // The main window fits as it is; the preview is placed again by
             // its own rule, at the size that rule gives on the smaller screen.
@@ -712,7 +702,7 @@ TEST_F(ScreenShrinkPreviewX11, OnAScreenNarrowerThanTheMainWindowsMinimumAPrevie
             ASSERT_TRUE(screen.Set(QSize(800, 600))) << "the screen did not shrink";
         }
         ASSERT_TRUE(xpointer::WaitFor([&] { return X.WorkArea().contains(X.Frame(id).Area); }))
-            << "the main window stands at " << describe(X.Frame(id).Area);
+            << "the main window stands at " << xview::Describe(X.Frame(id).Area);
         EXPECT_TRUE(xpointer::Drain());
         auto* form = showPreview();
         ASSERT_NE(form, nullptr);
@@ -723,7 +713,7 @@ TEST_F(ScreenShrinkPreviewX11, OnAScreenNarrowerThanTheMainWindowsMinimumAPrevie
         };
         // Above it once the manager is done with both, and for a while after.
         EXPECT_TRUE(xpointer::WaitFor(above)) << "the preview is beneath the main window, which stands at "
-                                              << describe(X.Frame(id).Area) << "; states "
+                                              << xview::Describe(X.Frame(id).Area) << "; states "
                                               << X.States(id).join(u' ').toStdString();
         EXPECT_FALSE(xpointer::WaitFor([&] { return !above(); }, 1000)) << "the preview went beneath the main window";
         preview.reset();
@@ -793,7 +783,7 @@ TEST_F(ScreenShrinkDialogX11, AnOpenSettingsDialogStaysAboveTheMainWindowWhenThe
             // window (a desktop's own message box).
             const auto covered = [&] {
                 const uint32_t top = X.TopmostAt(X.Window(dialog).Area.center());
-                return std::string(top == X.Frame(id).Id ? "the main window" : "another window, " + describe(X.Window(top).Area))
+                return std::string(top == X.Frame(id).Id ? "the main window" : "another window, " + xview::Describe(X.Window(top).Area))
                        + " stands over its middle, and it is stacked " + (X.Above(dialog, id) ? "above" : "below")
                        + " the main window";
             };

@@ -378,17 +378,12 @@ protected:
         if (!xpointer::WaitFor([this] { return main->bResume->Visible(); }) || !main->Converting()) {
             // Previews of a run that ended are gone: none is handed on.
             ADD_FAILURE() << "Pause was not reached, or the run ended (converting: " << main->Converting()
-                          << "); Pause stands at " << describe(onScreen(main->bPause)) << ", Stop at "
-                          << describe(onScreen(main->bStop)) << "; the log:\n"
+                          << "); Pause stands at " << xview::Describe(onScreen(main->bPause)) << ", Stop at "
+                          << xview::Describe(onScreen(main->bStop)) << "; the log:\n"
                           << logLines(*main).join(QLatin1Char('\n')).toStdString();
             return {};
         }
         return shown;
-    }
-    static std::string describe(const QRect& r)
-    {
-        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + ","
-               + std::to_string(r.y());
     }
     // Where a control of the main window is on the screen, read from where
     // the X server shows the window.
@@ -490,18 +485,18 @@ protected:
         xpointer::WaitFor([&] { return read() && fine(); });
         EXPECT_TRUE(read()) << "a preview is not mapped and managed";
         for (qsizetype i = 0; i < frames.size(); ++i) {
-            const std::string what = "preview " + std::to_string(i + 1) + " of " + describe(frames[i]);
+            const std::string what = "preview " + std::to_string(i + 1) + " of " + xview::Describe(frames[i]);
             expectInside(frames[i], what);
             for (const auto& [name, at] : controls)
-                EXPECT_FALSE(frames[i].intersects(at)) << what << " covers " << name << " of " << describe(at);
+                EXPECT_FALSE(frames[i].intersects(at)) << what << " covers " << name << " of " << xview::Describe(at);
             for (const QRect& b : buttons)
-                EXPECT_FALSE(frames[i].intersects(b)) << what << " covers the caption button of " << describe(b);
+                EXPECT_FALSE(frames[i].intersects(b)) << what << " covers the caption button of " << xview::Describe(b);
             if (Beside) {
-                EXPECT_FALSE(frames[i].intersects(window)) << what << " covers the main window of " << describe(window);
+                EXPECT_FALSE(frames[i].intersects(window)) << what << " covers the main window of " << xview::Describe(window);
             }
             for (qsizetype j = 0; j < i; ++j)
                 EXPECT_FALSE(frames[i].intersects(frames[j]))
-                    << what << " covers preview " << j + 1 << " of " << describe(frames[j]);
+                    << what << " covers preview " << j + 1 << " of " << xview::Describe(frames[j]);
         }
         return frames;
     }
@@ -658,7 +653,7 @@ protected:
         const uint32_t frame = X.Frame(id).Id;
         for (qsizetype i = 0; i < Ids.size(); ++i)
             EXPECT_TRUE(X.Above(id, Ids[i]))
-                << What << " is stacked beneath preview " << i + 1 << " of " << describe(X.Frame(Ids[i]).Area);
+                << What << " is stacked beneath preview " << i + 1 << " of " << xview::Describe(X.Frame(Ids[i]).Area);
         for (const TPart& p : Parts) {
             const uint32_t top = X.TopmostAt(p.At);
             const qsizetype preview = Ids.indexOf(top) >= 0 ? Ids.indexOf(top) : [&] {
@@ -1715,7 +1710,7 @@ protected:
     {
         if (xpointer::WaitFor([&] { return knows(X, Form); }))
             return std::string();
-        return "the X server shows the window at " + describe(X.Window(windowId(Form)).Area) + ", the program has "
+        return "the X server shows the window at " + xview::Describe(X.Window(windowId(Form)).Area) + ", the program has "
                + std::to_string(Form->Left()) + "," + std::to_string(Form->Top()) + " (toolkit "
                + std::to_string(Form->Widget()->geometry().x()) + "," + std::to_string(Form->Widget()->geometry().y())
                + ")";
@@ -1749,8 +1744,8 @@ protected:
         ASSERT_TRUE(dragFrom(Form, Grip(), back));
         const QRect to = kept.translated(back);
         EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area == to; }))
-            << "dragged from " << describe(kept) << " by " << back.x() << "," << back.y() << ", the window stands at "
-            << describe(X.Frame(id).Area) << ", not at " << describe(to);
+            << "dragged from " << xview::Describe(kept) << " by " << back.x() << "," << back.y() << ", the window stands at "
+            << xview::Describe(X.Frame(id).Area) << ", not at " << xview::Describe(to);
         EXPECT_EQ(knowsWhere(Form), "") << "after the drag back";
     }
     // Where Form's skinned caption is on the screen (its top, clear of the
@@ -1858,8 +1853,8 @@ TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropp
             // then fitted above it; a press where it stood before misses the
             // title bar.
             ASSERT_TRUE(xpointer::WaitFor([&] { return X.WorkArea().contains(X.Frame(id).Area) && knows(X, preview); }))
-                << "the preview stands at " << describe(X.Frame(id).Area) << " in a work area of "
-                << describe(X.WorkArea()) << "; " << knowsWhere(preview);
+                << "the preview stands at " << xview::Describe(X.Frame(id).Area) << " in a work area of "
+                << xview::Describe(X.WorkArea()) << "; " << knowsWhere(preview);
             const QRect frame = X.Frame(id).Area, window = X.Window(id).Area;
             const int above = window.top() - frame.top();
             ASSERT_GT(above, 8) << "the window manager draws no title bar";
@@ -1873,14 +1868,14 @@ TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropp
                 return (at - to).manhattanLength() * 4 < way.manhattanLength() && knows(X, preview);
             };
             ASSERT_TRUE(xpointer::WaitFor(dropped))
-                << "dragged from " << describe(frame) << ", the preview stands at " << describe(X.Frame(id).Area)
+                << "dragged from " << xview::Describe(frame) << ", the preview stands at " << xview::Describe(X.Frame(id).Area)
                 << (X.Frame(id).Id == id ? " without the manager's frame" : "")
                 << (X.Window(id).Viewable ? "" : ", unmapped") << (X.WindowManagerRunning() ? "" : ", no manager")
-                << "; the work area " << describe(X.WorkArea()) << "; " << knowsWhere(preview);
+                << "; the work area " << xview::Describe(X.WorkArea()) << "; " << knowsWhere(preview);
             const QPoint at = X.Frame(id).Area.topLeft();
             ASSERT_TRUE(xpointer::Drain());
             EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() != at; }, 1000))
-                << "the preview went from where it was dropped to " << describe(X.Frame(id).Area);
+                << "the preview went from where it was dropped to " << xview::Describe(X.Frame(id).Area);
             EXPECT_EQ(knowsWhere(preview), "");
         }
     }
@@ -1964,21 +1959,21 @@ TEST_F(ScreenChangeMovesX11, AfterTheScreenShrankEveryDragLandsWhereItIsDropped)
         const QRect frame = X.Frame(id).Area;
         ASSERT_TRUE(dragFrom(main, skinCaption(main), to - frame.topLeft()));
         EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() == to; }))
-            << "the main window stands at " << describe(X.Frame(id).Area) << ", dragged from " << describe(frame);
+            << "the main window stands at " << xview::Describe(X.Frame(id).Area) << ", dragged from " << xview::Describe(frame);
         EXPECT_EQ(knowsWhere(main), "");
     }
     // The preview, over the middle of the main window.
     const QRect middle = X.Frame(id).Area;
     const QSize previewSize = X.Frame(previewId).Area.size();
     const QPoint to = middle.center() - QPoint(previewSize.width() / 2, previewSize.height() / 2);
-    EXPECT_TRUE(DragByCaption(X, preview, to, 0)) << "the preview stands at " << describe(X.Frame(previewId).Area);
+    EXPECT_TRUE(DragByCaption(X, preview, to, 0)) << "the preview stands at " << xview::Describe(X.Frame(previewId).Area);
     ASSERT_TRUE(xpointer::Drain());
     EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(previewId).Area.topLeft() != to; }, 1000))
-        << "the preview went from where it was dropped to " << describe(X.Frame(previewId).Area);
+        << "the preview went from where it was dropped to " << xview::Describe(X.Frame(previewId).Area);
     const QPoint by(-70, 50);
     ASSERT_TRUE(dragFrom(preview, pictureCentre(preview), by));
     EXPECT_TRUE(xpointer::WaitFor([&] { return X.Frame(previewId).Area.topLeft() == to + by; }))
-        << "the preview dragged by its picture stands at " << describe(X.Frame(previewId).Area);
+        << "the preview dragged by its picture stands at " << xview::Describe(X.Frame(previewId).Area);
     EXPECT_EQ(knowsWhere(preview), "");
 }
 
