@@ -341,6 +341,71 @@ TEST_F(VideoOutputFolderX11, TwoJobsOfOneNameWriteTwoFilesWhateverLinkStandsBetw
     first.End(windowsLimitMs);
 }
 
+// A folder the user makes at a waiting job's name while the run goes on
+// (Overwrite Files off) is the user's, as a file there would be: the job
+// takes the next numbered name, and the folder and what it holds stay.
+TEST_F(VideoOutputFolderX11, AFolderMadeAtAWaitingJobsNameIsPassedByTheNextNumberedName)
+{
+    const QString longClip = first.Home() + QStringLiteral("/in/long.mp4");
+    const QString shortClip = first.Home() + QStringLiteral("/in/short.mp4");
+    makeClip(longClip, 20);
+    makeClip(shortClip, 2);
+    ASSERT_FALSE(HasFailure());
+    const std::string longWhole = whole(longClip), shortWhole = whole(shortClip);
+    ASSERT_FALSE(longWhole.empty() || shortWhole.empty());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+
+    const uint32_t main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {longClip, shortClip}, {}, windowsLimitMs));
+    const auto writing = [&] {
+        const QStringList now = parts(QStringLiteral("long"));
+        return now.size() == 1 && QFileInfo(output.filePath(now.first())).size() > 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return writing() || done(QStringLiteral("long")); }));
+    // Held still while the folder is made, so that the second job is still
+    // waiting however busy the machine.
+    ASSERT_EQ(::kill(first.Pid(), SIGSTOP), 0);
+    held = true;
+    ASSERT_EQ(parts(QStringLiteral("long")).size(), 1) << "the first job ended before the folder could be made";
+    const QString folder = output.filePath(QStringLiteral("short.mpg"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray note = "the user's own note\n";
+    {
+        QFile f(folder + QStringLiteral("/note.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(note), note.size());
+    }
+    resumeFirst();
+
+    const QString numbered = output.filePath(QStringLiteral("short_(1).mpg"));
+    ASSERT_TRUE(xpointer::WaitFor(
+        [&] {
+            return (done(QStringLiteral("long")) && QFileInfo::exists(numbered) && parts(QStringLiteral("short")).isEmpty())
+                   || !first.Running();
+        },
+        windowsLimitMs))
+        << "the second job gave no numbered output; in the folder: "
+        << output.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+               .join(QLatin1Char(' '))
+               .toStdString();
+    ASSERT_TRUE(first.Running()) << "the program ended with " << first.HowItEnded();
+    EXPECT_EQ(whole(output.filePath(QStringLiteral("long.mpg"))), longWhole);
+    EXPECT_EQ(whole(numbered), shortWhole);
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << "the user's folder is gone";
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              "note.txt");
+    EXPECT_EQ(contents(folder + QStringLiteral("/note.txt")), note) << "the user's note was changed";
+    EXPECT_EQ(output.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              "long.mpg short.mpg short_(1).mpg");
+    first.End(windowsLimitMs);
+}
+
 // A job keeps to the folder it started in. Renamed while the job writes
 // there, the folder receives the whole output under its final name, and no
 // unfinished part is left in it; removed, it is not made again and no
