@@ -407,12 +407,15 @@ TUnfinishedOutput::TPlaced TUnfinishedOutput::Place(const TOutputPlacement& Plac
     const String asMade = atTarget ? FFolderPath : FAskedFolderPath;
     const String file = atTarget ? FTargetPath : name;
     placed.Name = nowIn == asMade ? file : nowIn + u'/' + QFileInfo(file).fileName();
-    // The file as it was put there: the part itself, or (moved between
-    // file systems) its copy, looked at at once.
+    // The file as it was put there: the part itself, known by its own
+    // descriptor, whatever stands at the name by now (a user may save there
+    // the instant it appears, and that file must never be taken for the
+    // output); or (moved between file systems, the part gone) its copy,
+    // looked at at once.
     const int placedIn = atTarget ? FFolder : FAskedFolder;
     const QByteArray placedName = atTarget ? FTarget : baseName(name);
     struct stat st {};
-    if (stillAt(placedIn, placedName) && ::fstat(FFd, &st) == 0)
+    if (::fstat(FFd, &st) == 0 && st.st_nlink > 0)
         placed.Mark = TOutputMark{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
                                   nanoseconds(st.st_ctim), nanoseconds(st.st_mtim)};
     else

@@ -18,10 +18,15 @@
 #include <QImage>
 #include <QRect>
 #include <csignal>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <QSaveFile>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "app/mainU.h"
 #include "engine/OutputPlacement.h"
@@ -120,9 +125,12 @@ protected:
         TAnsweringDialogs dialogs;
         TfrmMain* main = home.StartProgram(&dialogs);
         settle();
-        TToolButton* convert = main->bStart;
-        convertAt = main->ToolBar1->Widget()->mapTo(
-            main->Widget(), QPoint(convert->Left() + convert->Width() / 2, convert->Top() + convert->Height() / 2));
+        const auto middle = [main](TToolButton* Button) {
+            return main->ToolBar1->Widget()->mapTo(
+                main->Widget(), QPoint(Button->Left() + Button->Width() / 2, Button->Top() + Button->Height() / 2));
+        };
+        convertAt = middle(main->bStart);
+        stopAt = middle(main->bStop);
         listArea = QRect(main->lvFiles->Widget()->mapTo(main->Widget(), QPoint()), main->lvFiles->Widget()->size());
         home.EndProgram();
     }
@@ -181,7 +189,7 @@ protected:
     xview::TXServer X;
     TProgramProcess first, second;
     QDir output;
-    QPoint convertAt;
+    QPoint convertAt, stopAt;
     QRect listArea;  // the job list's, in the main window
     bool held = false;  // the first window's process stopped by the test
 };
@@ -403,6 +411,104 @@ TEST_F(VideoOutputFolderX11, AFolderMadeAtAWaitingJobsNameIsPassedByTheNextNumbe
                   .join(QLatin1Char(' '))
                   .toStdString(),
               "long.mpg short.mpg short_(1).mpg");
+    first.End(windowsLimitMs);
+}
+
+// A file the user saves at a stopped job's name the very instant the
+// stopped output appears there is the user's: Convert again keeps it and
+// writes the job's output at the next numbered name.
+TEST_F(VideoOutputFolderX11, AFileSavedAtAStoppedJobsNameTheInstantItAppearsIsKept)
+{
+    const QString clip = first.Home() + QStringLiteral("/in/long.mp4");
+    makeClip(clip, 20);
+    ASSERT_FALSE(HasFailure());
+    const std::string clipWhole = whole(clip);
+    ASSERT_FALSE(clipWhole.empty());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+    const QString name = output.filePath(QStringLiteral("long.mpg"));
+    const QByteArray usersOwn("the user's film, saved as the stop came");
+
+    const uint32_t main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {clip}, {}, windowsLimitMs));
+    // Watches the folder from before the stop, and saves at the name as
+    // soon as the stopped output appears there.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(output.path()).constData(), IN_MOVED_TO | IN_CREATE), 0);
+    std::atomic<bool> saved{false}, quit{false};
+    std::thread saver([&] {
+        alignas(inotify_event) char buffer[4096];
+        while (!saved.load() && !quit.load()) {
+            const ssize_t got = ::read(watch, buffer, sizeof buffer);
+            if (got <= 0)
+                return;
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && QString::fromUtf8(event->name) == QStringLiteral("long.mpg") && !saved.load()) {
+                    // The program is held still while the user saves, as a
+                    // busy machine may keep its window from the stop's end
+                    // for a while: the save then comes before the window
+                    // has seen the job end.
+                    ::kill(first.Pid(), SIGSTOP);
+                    QSaveFile file(name);
+                    if (file.open(QIODevice::WriteOnly)) {
+                        file.write(usersOwn);
+                        file.commit();
+                    }
+                    ::kill(first.Pid(), SIGCONT);
+                    saved.store(true);
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+    });
+    const auto writing = [&] {
+        const QStringList now = parts(QStringLiteral("long"));
+        return now.size() == 1 && QFileInfo(output.filePath(now.first())).size() > 0;
+    };
+    convert(first, main, [&] { return writing() || saved.load(); });
+    // Stop, pressed again should a press be lost, until the stopped output
+    // has appeared (a Stop button already pressed is disabled).
+    const bool seen = !HasFatalFailure() && xpointer::WaitFor(
+                                               [&] {
+                                                   return saved.load() || !first.Running()
+                                                          || (xpointer::MoveTo(X.Window(main).Area.topLeft() + stopAt)
+                                                              && xpointer::Click()
+                                                              && xpointer::WaitFor([&] { return saved.load(); }, 3000));
+                                               },
+                                               windowsLimitMs);
+    if (!saved.load()) {
+        // The thread's read ends only when an event comes.
+        quit.store(true);
+        QFile poke(output.filePath(QStringLiteral("long.mpg.poke")));
+        poke.open(QIODevice::WriteOnly);
+    }
+    saver.join();
+    ::close(watch);
+    QFile::remove(output.filePath(QStringLiteral("long.mpg.poke")));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(seen && saved.load()) << "the stopped output never appeared at the job's name";
+    ASSERT_TRUE(first.Running()) << "the program ended with " << first.HowItEnded();
+
+    const QString numbered = output.filePath(QStringLiteral("long_(1).mpg"));
+    const auto noPart = [&] {
+        return output.entryList({QStringLiteral(".long*.part-*")}, QDir::Files | QDir::Hidden).isEmpty();
+    };
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return !noPart() || QFileInfo::exists(numbered); }));
+    // The user's file replaced ends the wait as well: the output then never
+    // comes at the numbered name.
+    ASSERT_TRUE(xpointer::WaitFor(
+        [&] { return (QFileInfo::exists(numbered) && noPart()) || contents(name) != usersOwn || !first.Running(); },
+        windowsLimitMs))
+        << "Convert again gave no numbered output; in the folder: "
+        << output.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+               .join(QLatin1Char(' '))
+               .toStdString();
+    ASSERT_TRUE(first.Running()) << "the program ended with " << first.HowItEnded();
+    EXPECT_EQ(contents(name), usersOwn) << "the user's file at the stopped job's name was replaced";
+    EXPECT_EQ(whole(numbered), clipWhole);
     first.End(windowsLimitMs);
 }
 
