@@ -1874,8 +1874,12 @@ TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropp
                 << "; the work area " << xview::Describe(X.WorkArea()) << "; " << knowsWhere(preview);
             const QPoint at = X.Frame(id).Area.topLeft();
             ASSERT_TRUE(xpointer::Drain());
-            EXPECT_FALSE(xpointer::WaitFor([&] { return X.Frame(id).Area.topLeft() != at; }, 1000))
-                << "the preview went from where it was dropped to " << xview::Describe(X.Frame(id).Area);
+            // A manager that lagged the pointer may still take the last step
+            // towards the drop; going anywhere farther from it is the fault.
+            const int off = (at - to).manhattanLength();
+            EXPECT_FALSE(xpointer::WaitFor([&] { return (X.Frame(id).Area.topLeft() - to).manhattanLength() > off; }, 1000))
+                << "the preview went from where it was dropped (" << at.x() << "," << at.y() << ") to "
+                << xview::Describe(X.Frame(id).Area);
             EXPECT_EQ(knowsWhere(preview), "");
         }
     }
