@@ -76,6 +76,14 @@ std::string whole(const QString& File)
            + " s";
 }
 
+// Every name in Folder, hidden ones too, in order, between blanks.
+std::string everything(const QDir& Folder)
+{
+    return Folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+        .join(QLatin1Char(' '))
+        .toStdString();
+}
+
 QByteArray contents(const QString& File)
 {
     QFile f(File);
@@ -324,9 +332,7 @@ TEST_F(VideoOutputFolderX11, TwoJobsOfOneNameWriteTwoFilesWhateverLinkStandsBetw
     ASSERT_TRUE(xpointer::WaitFor([&] { return ended() || !first.Running(); }, windowsLimitMs))
         << "the run did not give two outputs; clip_a.mpg holds " << whole(output.filePath(QStringLiteral("clip_a.mpg")))
         << " (the inputs: " << aWhole << ", " << bWhole << "); in the folder: "
-        << output.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
-               .join(QLatin1Char(' '))
-               .toStdString();
+        << everything(output);
     ASSERT_TRUE(first.Running()) << "the program ended with " << first.HowItEnded();
 
     // Which input went to which name is the list's order: both outputs are
@@ -342,9 +348,7 @@ TEST_F(VideoOutputFolderX11, TwoJobsOfOneNameWriteTwoFilesWhateverLinkStandsBetw
     EXPECT_NE(first1.st_ino, second2.st_ino);
     EXPECT_EQ(QFile::symLinkTarget(link).toStdString(), output.filePath(QStringLiteral("clip_a.mpg")).toStdString())
         << "the user's link was changed";
-    EXPECT_EQ(output.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
-                  .join(QLatin1Char(' '))
-                  .toStdString(),
+    EXPECT_EQ(everything(output),
               "clip_a.mpg clip_a_(1).mpg clip_a_(2).mpg");
     first.End(windowsLimitMs);
 }
@@ -395,21 +399,15 @@ TEST_F(VideoOutputFolderX11, AFolderMadeAtAWaitingJobsNameIsPassedByTheNextNumbe
         },
         windowsLimitMs))
         << "the second job gave no numbered output; in the folder: "
-        << output.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
-               .join(QLatin1Char(' '))
-               .toStdString();
+        << everything(output);
     ASSERT_TRUE(first.Running()) << "the program ended with " << first.HowItEnded();
     EXPECT_EQ(whole(output.filePath(QStringLiteral("long.mpg"))), longWhole);
     EXPECT_EQ(whole(numbered), shortWhole);
     EXPECT_TRUE(QFileInfo(folder).isDir()) << "the user's folder is gone";
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-                  .join(QLatin1Char(' '))
-                  .toStdString(),
+    EXPECT_EQ(everything(QDir(folder)),
               "note.txt");
     EXPECT_EQ(contents(folder + QStringLiteral("/note.txt")), note) << "the user's note was changed";
-    EXPECT_EQ(output.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
-                  .join(QLatin1Char(' '))
-                  .toStdString(),
+    EXPECT_EQ(everything(output),
               "long.mpg short.mpg short_(1).mpg");
     first.End(windowsLimitMs);
 }
@@ -503,9 +501,7 @@ TEST_F(VideoOutputFolderX11, AFileSavedAtAStoppedJobsNameTheInstantItAppearsIsKe
         [&] { return (QFileInfo::exists(numbered) && noPart()) || contents(name) != usersOwn || !first.Running(); },
         windowsLimitMs))
         << "Convert again gave no numbered output; in the folder: "
-        << output.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
-               .join(QLatin1Char(' '))
-               .toStdString();
+        << everything(output);
     ASSERT_TRUE(first.Running()) << "the program ended with " << first.HowItEnded();
     EXPECT_EQ(contents(name), usersOwn) << "the user's file at the stopped job's name was replaced";
     EXPECT_EQ(whole(numbered), clipWhole);
@@ -587,9 +583,7 @@ TEST_F(VideoOutputFolderX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
         } else {
             EXPECT_FALSE(QFileInfo::exists(chosen)) << "the renamed folder was made again";
             const QDir moved(renamed);
-            EXPECT_EQ(moved.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-                          .join(QLatin1Char(' '))
-                          .toStdString(),
+            EXPECT_EQ(everything(moved),
                       "long.mpg");
             EXPECT_EQ(whole(moved.filePath(QStringLiteral("long.mpg"))), clipWhole);
         }
