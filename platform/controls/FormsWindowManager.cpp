@@ -4,6 +4,7 @@
 // maximise asked again after it), the states the manager reports, and the
 // normal bounds a restore comes back to.
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -76,7 +77,13 @@ std::optional<QPoint> FormsPrivate::followWindowPlace(TCustomForm* Form, std::op
     return at;
 }
 
+// The settle step after a screen change says when it ran, and whether it
+// asked for the maximised area, to whoever turns the category on
+// (QT_LOGGING_RULES="vorlane.window.settle.debug=true"): nothing else
+// outside the program shows that a manager which fitted the window itself
+// let the step run.
 namespace {
+Q_LOGGING_CATEGORY(settleLog, "vorlane.window.settle", QtWarningMsg)
 
 // Follows a top-level form's window wherever a window manager moves it; a
 // child of the form's widget, which keeps it across new native windows.
@@ -386,13 +393,18 @@ void TCustomForm::settleMaximizedAfterWorkAreaChange()
     if (!then)
         return;
     AfterWindowManagerAnswers(Widget(), [this, before = then->Area] {
-        if (!HandleAllocated() || FWindowState != wsMaximized || !FCustomFrame || !FShown || MovingOrSizing())
+        if (!HandleAllocated() || FWindowState != wsMaximized || !FCustomFrame || !FShown || MovingOrSizing()) {
+            qCDebug(settleLog, "settled after a screen change: no longer maximised");
             return;
+        }
         const std::optional<TWindowOnScreen> shown = WindowOnScreen(Widget()->internalWinId());
         const TRect m = MaximizedBounds();
         const QRect area(m.Left, m.Top, m.Width(), m.Height());
-        if (!shown || !shown->Viewable || shown->Area == area || shown->Area != before)
+        if (!shown || !shown->Viewable || shown->Area == area || shown->Area != before) {
+            qCDebug(settleLog, "settled after a screen change: left to the window manager");
             return;
+        }
+        qCDebug(settleLog, "settled after a screen change: the maximised area asked");
         // A manager that takes this size for the end of the maximise is
         // asked the maximise again at its word (see followReportedState).
         FMaximizeThroughFit = true;

@@ -77,8 +77,14 @@ public:
         env.insert(QStringLiteral("HOME"), Home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Home() + QStringLiteral("/.config"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (!FLoggingRules.isEmpty())
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), FLoggingRules);
         FProgram.setProcessEnvironment(env);
-        FProgram.setProcessChannelMode(QProcess::ForwardedChannels);
+        FErrors.clear();
+        // What the program writes to its standard error is kept for the
+        // test where it turns on the program's messages; all else is shown.
+        FProgram.setProcessChannelMode(FLoggingRules.isEmpty() ? QProcess::ForwardedChannels
+                                                               : QProcess::ForwardedOutputChannel);
         FProgram.start(QStringLiteral(VORLANE_PROGRAM_FILE), QStringList());
         uint32_t main = 0;
         if (FProgram.waitForStarted(LimitMs))
@@ -101,6 +107,19 @@ public:
         EXPECT_TRUE(ended) << "the program did not end at the logout's signal";
         EXPECT_TRUE(FProgram.exitStatus() == QProcess::NormalExit && FProgram.exitCode() == 0)
             << "the program ended at the logout's signal with " << HowItEnded();
+    }
+    // Turns on the program's messages of Rules (as QT_LOGGING_RULES) at its
+    // next start; they are then read by Errors.
+    void SetLoggingRules(const QString& Rules) { FLoggingRules = Rules; }
+    // Everything the program wrote to its standard error since it started,
+    // once messages are turned on.
+    QByteArray Errors()
+    {
+        if (!FLoggingRules.isEmpty()) {
+            FProgram.waitForReadyRead(0);
+            FErrors += FProgram.readAllStandardError();
+        }
+        return FErrors;
     }
     bool Running() const { return FProgram.state() == QProcess::Running; }
     std::string HowItEnded() const
@@ -213,4 +232,6 @@ private:
     QTemporaryDir FHome;
     QString FSharedHome;
     QProcess FProgram;
+    QString FLoggingRules;
+    QByteArray FErrors;
 };

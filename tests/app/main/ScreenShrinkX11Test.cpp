@@ -522,6 +522,54 @@ TEST_F(ScreenShrinkX11, AMaximisedWindowFitsAScreenThatShrankWhileTheProgramWasB
         << xview::Describe(byTheManager) << "; states " << X.States(main).join(u' ').toStdString();
 }
 
+// The main window maximised, the screen shrinks to 800x600 (narrower than
+// the window's minimum) while the window manager is busy and handles
+// nothing, as on a loaded machine: the program's settle step after the
+// change, which waits for the manager's word on the window, still runs
+// within its bound (the program says so once its messages are on), and once
+// the manager is back the window fills the new work area, still maximised.
+// Most managers never answer the question the step asks of a window already
+// mapped: a step that waited for that answer alone never ran under them.
+// Without a manager the program fits the window itself (the tests above).
+TEST_F(ScreenShrinkX11, TheSettleStepAfterAScreenChangeRunsWhileTheWindowManagerIsBusy)
+{
+    const pid_t manager = qEnvironmentVariableIntValue("VORLANE_TEST_WINDOW_MANAGER_PID");
+    if (!X.WindowManagerRunning())
+        return;
+    ASSERT_GT(manager, 0) << "the harness did not name the window manager's process";
+    program.SetLoggingRules(QStringLiteral("vorlane.window.settle.debug=true"));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const auto fills = [&] { return fillsWorkArea(main) && maximisedForManager(main); };
+    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::DoubleClick());
+    ASSERT_TRUE(xpointer::WaitFor(fills)) << "not maximised: " << whereIs(main);
+    ASSERT_TRUE(standsStill(main)) << whereIs(main);
+    const QByteArray settled("settled after a screen change");
+    const qsizetype before = program.Errors().count(settled);
+    {
+        // The manager goes on again however the test ends.
+        struct TGoesOn {
+            pid_t Pid;
+            ~TGoesOn() { ::kill(Pid, SIGCONT); }
+        };
+        ASSERT_EQ(::kill(manager, SIGSTOP), 0);
+        const TGoesOn goesOn{manager};
+        // The busy manager publishes no new work area: the toolkit's screen
+        // is what changes.
+        ASSERT_EQ(vorlane::test::RunTool(QStringLiteral("xrandr"), {QStringLiteral("-s"), QStringLiteral("800x600")})
+                      .ExitCode,
+                  0);
+        ASSERT_TRUE(xpointer::WaitFor(
+            [] { return QGuiApplication::primaryScreen()->geometry().size() == QSize(800, 600); },
+            xpointer::HangLimitMs))
+            << "the screen did not shrink";
+        EXPECT_TRUE(xpointer::WaitFor([&] { return program.Errors().count(settled) > before; }, xpointer::HangLimitMs))
+            << "the settle step never ran; the program said: " << program.Errors().toStdString();
+    }
+    EXPECT_TRUE(xpointer::WaitFor([&] { return fills() && standsStill(main); }, moveLimitMs))
+        << "not maximised on the small screen: " << whereIs(main) << "; states "
+        << X.States(main).join(u' ').toStdString();
+}
+
 // After the screen shrank to 1024x768 and grew again, or turned and turned
 // back, three times over, the main window's caption dragged with the
 // pointer moves the window by as much as the pointer went, each time. A window manager
