@@ -77,8 +77,8 @@ std::optional<QPoint> FormsPrivate::followWindowPlace(TCustomForm* Form, std::op
     return at;
 }
 
-// The settle step after a screen change says when it ran, and whether it
-// asked for the maximised area, to whoever turns the category on
+// The settle step after a screen change says when it waits for the window
+// manager, when it ran, and whether it asked for the maximised area, to whoever turns the category on
 // (QT_LOGGING_RULES="vorlane.window.settle.debug=true"): nothing else
 // outside the program shows that a manager which fitted the window itself
 // let the step run.
@@ -392,6 +392,7 @@ void TCustomForm::settleMaximizedAfterWorkAreaChange()
     const std::optional<TWindowOnScreen> then = WindowOnScreen(Widget()->internalWinId());
     if (!then)
         return;
+    qCDebug(settleLog, "settle step asked after a screen change");
     AfterWindowManagerAnswers(Widget(), [this, before = then->Area] {
         if (!HandleAllocated() || FWindowState != wsMaximized || !FCustomFrame || !FShown || MovingOrSizing()) {
             qCDebug(settleLog, "settled after a screen change: no longer maximised");

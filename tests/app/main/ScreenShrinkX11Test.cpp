@@ -523,15 +523,16 @@ TEST_F(ScreenShrinkX11, AMaximisedWindowFitsAScreenThatShrankWhileTheProgramWasB
 }
 
 // The main window maximised, the screen shrinks to 800x600 (narrower than
-// the window's minimum) while the window manager is busy and handles
-// nothing, as on a loaded machine: the program's settle step after the
-// change, which waits for the manager's word on the window, still runs
-// within its bound (the program says so once its messages are on), and once
-// the manager is back the window fills the new work area, still maximised.
-// Most managers never answer the question the step asks of a window already
-// mapped: a step that waited for that answer alone never ran under them.
-// Without a manager the program fits the window itself (the tests above).
-TEST_F(ScreenShrinkX11, TheSettleStepAfterAScreenChangeRunsWhileTheWindowManagerIsBusy)
+// the window's minimum) while the window manager is busy, as on a loaded
+// machine, so that the program meets the window as it stood: its settle
+// step waits for the manager's word on the window before it asks for the
+// new area itself. Once the manager goes on, the step runs within its
+// bound (the program says so once its messages are on) and the window
+// fills the new work area, still maximised. Most managers never answer the
+// question the step asks of a window already mapped: a step that waited
+// for that answer alone never ran under them. Without a manager the
+// program fits the window itself (the tests above).
+TEST_F(ScreenShrinkX11, TheSettleStepAfterAScreenChangeWhileTheWindowManagerWasBusyRuns)
 {
     const pid_t manager = qEnvironmentVariableIntValue("VORLANE_TEST_WINDOW_MANAGER_PID");
     if (!X.WindowManagerRunning())
@@ -543,8 +544,8 @@ TEST_F(ScreenShrinkX11, TheSettleStepAfterAScreenChangeRunsWhileTheWindowManager
     ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::DoubleClick());
     ASSERT_TRUE(xpointer::WaitFor(fills)) << "not maximised: " << whereIs(main);
     ASSERT_TRUE(standsStill(main)) << whereIs(main);
-    const QByteArray settled("settled after a screen change");
-    const qsizetype before = program.Errors().count(settled);
+    const QByteArray asked("settle step asked"), settled("settled after a screen change");
+    const qsizetype askedBefore = program.Errors().count(asked), settledBefore = program.Errors().count(settled);
     {
         // The manager goes on again however the test ends.
         struct TGoesOn {
@@ -562,9 +563,11 @@ TEST_F(ScreenShrinkX11, TheSettleStepAfterAScreenChangeRunsWhileTheWindowManager
             [] { return QGuiApplication::primaryScreen()->geometry().size() == QSize(800, 600); },
             xpointer::HangLimitMs))
             << "the screen did not shrink";
-        EXPECT_TRUE(xpointer::WaitFor([&] { return program.Errors().count(settled) > before; }, xpointer::HangLimitMs))
-            << "the settle step never ran; the program said: " << program.Errors().toStdString();
+        ASSERT_TRUE(xpointer::WaitFor([&] { return program.Errors().count(asked) > askedBefore; }, xpointer::HangLimitMs))
+            << "the program never waited to settle the window; it said: " << program.Errors().toStdString();
     }
+    EXPECT_TRUE(xpointer::WaitFor([&] { return program.Errors().count(settled) > settledBefore; }, xpointer::HangLimitMs))
+        << "the settle step never ran; the program said: " << program.Errors().toStdString();
     EXPECT_TRUE(xpointer::WaitFor([&] { return fills() && standsStill(main); }, moveLimitMs))
         << "not maximised on the small screen: " << whereIs(main) << "; states "
         << X.States(main).join(u' ').toStdString();
