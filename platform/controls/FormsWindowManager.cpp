@@ -78,7 +78,8 @@ std::optional<QPoint> FormsPrivate::followWindowPlace(TCustomForm* Form, std::op
 }
 
 // The settle step after a screen change says when it waits for the window
-// manager, when it ran, and whether it asked for the maximised area, to whoever turns the category on
+// manager, when it ran, and whether it asked for the maximised area, to
+// whoever turns the category on
 // (QT_LOGGING_RULES="vorlane.window.settle.debug=true"): nothing else
 // outside the program shows that a manager which fitted the window itself
 // let the step run.
