@@ -410,12 +410,14 @@ TUnfinishedOutput::TPlaced TUnfinishedOutput::Place(const TOutputPlacement& Plac
     // The file as it was put there: the part itself, known by its own
     // descriptor, whatever stands at the name by now (a user may save there
     // the instant it appears, and that file must never be taken for the
-    // output); or (moved between file systems, the part gone) its copy,
-    // looked at at once.
+    // output, even when the save already replaced it and left the part
+    // with no name at all); or (moved between file systems, which only a
+    // copy crosses) the copy, looked at at once.
     const int placedIn = atTarget ? FFolder : FAskedFolder;
     const QByteArray placedName = atTarget ? FTarget : baseName(name);
-    struct stat st {};
-    if (::fstat(FFd, &st) == 0 && st.st_nlink > 0)
+    struct stat st {}, in {};
+    if (::fstat(FFd, &st) == 0 &&
+        (st.st_nlink > 0 || (::fstat(placedIn, &in) == 0 && in.st_dev == st.st_dev)))
         placed.Mark = TOutputMark{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
                                   nanoseconds(st.st_ctim), nanoseconds(st.st_mtim)};
     else

@@ -5,8 +5,52 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <utility>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "engine/OutputPlacement.h"
+
+namespace {
+
+// Run once, right after the next rename that succeeds: what another program
+// does in the instant between a file taking its name and whoever put it
+// there looking at it again.
+std::function<void()> afterNextRename;
+
+void renamed()
+{
+    if (afterNextRename)
+        std::exchange(afterNextRename, nullptr)();
+}
+
+}  // namespace
+
+// The renames the placing code makes pass through these, so that a test can
+// act between a rename and what follows it.
+extern "C" int renameat2(int FromDir, const char* From, int ToDir, const char* To, unsigned int Flags) noexcept
+{
+    using TRename = int (*)(int, const char*, int, const char*, unsigned int);
+    static const auto real = reinterpret_cast<TRename>(::dlsym(RTLD_NEXT, "renameat2"));
+    const int result = real(FromDir, From, ToDir, To, Flags);
+    if (result == 0)
+        renamed();
+    return result;
+}
+
+extern "C" int renameat(int FromDir, const char* From, int ToDir, const char* To) noexcept
+{
+    using TRename = int (*)(int, const char*, int, const char*);
+    static const auto real = reinterpret_cast<TRename>(::dlsym(RTLD_NEXT, "renameat"));
+    const int result = real(FromDir, From, ToDir, To);
+    if (result == 0)
+        renamed();
+    return result;
+}
 
 namespace {
 
@@ -121,6 +165,38 @@ TEST_F(OutputPlacementTest, ATakenNameIsKeptAndTheOutputNumbered)
                     .isEmpty());
     EXPECT_EQ(error, EEXIST);
     EXPECT_EQ(contents(QStringLiteral(".film.part-2.mpg")), "another output");
+}
+
+// A user's file saved at the output's name in the instant after the output
+// took it (with Overwrite Files on or off) is never taken for the output:
+// the mark the placing gives is the output's own file's, which no longer
+// has a name, so that the next run replaces nothing of the user's.
+TEST_F(OutputPlacementTest, AFileSavedOverThePlacedOutputTheInstantAfterIsNotTakenForIt)
+{
+    for (const bool numbered : {true, false}) {
+        SCOPED_TRACE(numbered ? "Overwrite Files off" : "Overwrite Files on");
+        const QString film = path(QStringLiteral("film.mpg"));
+        QFile::remove(film);
+        int error = -1;
+        const auto part = TUnfinishedOutput::Make(film, film, [&] { return path(QStringLiteral(".film.part-1.mpg")); },
+                                                  error);
+        ASSERT_NE(part, nullptr) << error;
+        struct stat output {};
+        ASSERT_EQ(::stat(QFile::encodeName(part->Name()).constData(), &output), 0);
+        TOutputPlacement placement;
+        if (numbered)
+            placement.NumberedName = [this](int n) { return path(QStringLiteral("film_(%1).mpg").arg(n)); };
+        afterNextRename = [this] { save(QStringLiteral("film.mpg"), "the user's"); };
+        const TUnfinishedOutput::TPlaced placed = part->Place(placement, {}, error);
+        EXPECT_FALSE(afterNextRename) << "the output was not placed by a rename";
+        afterNextRename = nullptr;
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(placed.Name.toStdString(), film.toStdString());
+        EXPECT_EQ(contents(QStringLiteral("film.mpg")), "the user's");
+        ASSERT_TRUE(placed.Mark.has_value());
+        EXPECT_EQ(placed.Mark->Inode, uint64_t(output.st_ino)) << "the mark is not the output's";
+        EXPECT_NE(placed.Mark, TOutputMark::Of(film)) << "the user's file is taken for the output";
+    }
 }
 
 }  // namespace
