@@ -1,6 +1,10 @@
 #include "app/FileProbe.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "app/OptionsU.h"
 #include "engine/FFDecode.h"
@@ -22,6 +26,13 @@ TFileProbe::~TFileProbe()
 
 void TFileProbe::work()
 {
+    // The window's thread wins a processor over the readers: a busy machine
+    // delays the reading, not the window's answers. (On Linux a thread id
+    // names the thread alone here, and the threads it starts inherit it.)
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, id_t(gettid()), std::min(nice + ReaderNiceness, 19));
     // A decoder of the thread's own: the files are read at the same time.
     TFFDecoder decoder(nullptr);
     for (;;) {

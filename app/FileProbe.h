@@ -26,7 +26,8 @@ struct TProbedFile {
 
 class TFileProbe {
 public:
-    // Starts reading at once, on up to Workers threads (at least one). The
+    // Starts reading at once, on up to Workers threads (at least one), each
+    // at a lower scheduling priority than the thread that made it. The
     // media libraries must stay loaded until the object is gone.
     TFileProbe(const QStringList& Files, int Workers);
     // Files not yet opened are left alone; those being read are finished.
@@ -41,6 +42,9 @@ public:
     std::optional<TProbedFile> Next(bool Wait);
     // Every file has been handed out.
     bool Done() const { return FTaken >= Count(); }
+
+    // How much nicer than the calling thread the readers run.
+    static constexpr int ReaderNiceness = 10;
 
 private:
     void work();

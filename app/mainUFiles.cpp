@@ -244,9 +244,10 @@ void TfrmMain::AddFiles(TPassData* ASelection, int Mode)
         QStringList names;
         for (int i = 0; i < files->Count(); ++i)
             names << files->Strings(i);
+        // One processor is left to the window's thread.
         const int cores = std::max(1, QThread::idealThreadCount());
         auto adding = std::make_unique<TAdding>();
-        adding->Probe = std::make_unique<TFileProbe>(names, std::min(cores, 8));
+        adding->Probe = std::make_unique<TFileProbe>(names, std::clamp(cores - 1, 1, 8));
         adding->Options = std::make_unique<TSelectionOptions>(chosen, dialog.ProfileRoot(), dialog.BuildEnvironment());
         adding->Files = names;
         FAdding = std::move(adding);
@@ -281,7 +282,7 @@ bool TfrmMain::listSelectionRows(bool All, const QElapsedTimer& Slice)
         FJobs.push_back(std::make_unique<TOutFileData>(OutputOptions, input));
         writeNewRow(dc->AppendRecord(), input.FileName);
         ++adding.Listed;
-        if (!All && (adding.Listed & 255) == 0 && Slice.elapsed() >= ListingSliceMs)
+        if (!All && (adding.Listed & 15) == 0 && Slice.elapsed() >= ListingSliceMs)
             break;
     }
     bRemove->SetEnabled(true);
