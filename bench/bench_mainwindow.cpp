@@ -20,15 +20,23 @@
 //   vorlane_bench_mainwindow [jobs] [threads]     (defaults 1000 and 4)
 //
 // VORLANE_BENCH_STALLS lists the stalls over 50 ms (over 30 ms while listing); VORLANE_BENCH_LIST_ONLY
-// stops after the listing.
+// stops after the listing; VORLANE_BENCH_WORK_STACKS=<ms> prints where the
+// main thread was, every 5 ms of its CPU time, once it had worked that long
+// between two ticks of the loop during the run.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmapCache>
 #include <QTimer>
 
+#include <QProcess>
+
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <malloc.h>
 #include <mcheck.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #if __has_include(<valgrind/memcheck.h>)
 #include <valgrind/memcheck.h>
@@ -36,7 +44,12 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cxxabi.h>
+#include <map>
+#include <thread>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -148,6 +161,151 @@ qint64 threadCpuNs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
+
+// Where the main thread's long pieces of work are: a watching thread reads
+// the main thread's CPU clock, and once it has worked past the threshold
+// since the loop's last tick, it signals the main thread every 5 ms of its
+// CPU time; the handler keeps the stack. The stacks are printed after the
+// run, named by the symbol tables (dladdr) or by addr2line.
+class WorkSampler {
+public:
+    struct Sample {
+        qint64 TickAt = 0;   // ns after Convert: the tick the work followed
+        qint64 WorkNs = 0;   // the main thread's CPU time since that tick
+        int Depth = 0;
+        void* Frames[48] = {};
+    };
+
+    explicit WorkSampler(qint64 thresholdNs) : FThreshold(thresholdNs)
+    {
+        FMain = pthread_self();
+        pthread_getcpuclockid(FMain, &FMainClock);
+        void* prime[4];
+        backtrace(prime, 4);  // loads the unwinder outside a signal handler
+        self = this;
+        struct sigaction sa {};
+        sa.sa_handler = &WorkSampler::onSignal;
+        sa.sa_flags = SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGPROF, &sa, nullptr);
+        FWatcher = std::thread([this] { watch(); });
+    }
+    ~WorkSampler() { Stop(); }
+    void Stop()
+    {
+        if (!FWatcher.joinable())
+            return;
+        FStop = true;
+        FWatcher.join();
+        signal(SIGPROF, SIG_IGN);
+        self = nullptr;
+    }
+    // Called by the loop's pulse at every tick.
+    void Tick(qint64 at, qint64 cpu)
+    {
+        FTickAt.store(at);
+        FTickCpu.store(cpu);
+    }
+    void Print() const
+    {
+        const int n = std::min(FCount.load(), int(kSamples));
+        std::map<void*, std::string> names;
+        qint64 lastTick = -1;
+        for (int i = 0; i < n; ++i) {
+            const Sample& s = FSamples[size_t(i)];
+            if (s.TickAt != lastTick)
+                std::printf("main-thread work from %.3f s after Convert:\n", s.TickAt / 1e9);
+            lastTick = s.TickAt;
+            std::printf("  after %.1f ms of CPU time:\n", s.WorkNs / 1e6);
+            // The handler's own frames and the signal trampoline first.
+            for (int f = 2; f < s.Depth; ++f) {
+                auto [it, added] = names.try_emplace(s.Frames[f]);
+                if (added)
+                    it->second = symbolName(s.Frames[f]);
+                std::printf("    %s\n", it->second.c_str());
+            }
+        }
+        if (FCount.load() > kSamples)
+            std::printf("(%d samples more were not kept)\n", FCount.load() - kSamples);
+    }
+
+private:
+    static constexpr int kSamples = 4000;
+    static inline WorkSampler* self = nullptr;
+
+    static void onSignal(int)
+    {
+        WorkSampler* s = self;
+        if (s == nullptr)
+            return;
+        const int i = s->FCount.fetch_add(1);
+        if (i >= kSamples)
+            return;
+        Sample& out = s->FSamples[size_t(i)];
+        out.TickAt = s->FSignalTickAt.load();
+        out.WorkNs = s->FSignalWork.load();
+        out.Depth = backtrace(out.Frames, 48);
+    }
+
+    qint64 mainCpu() const
+    {
+        timespec t{};
+        clock_gettime(FMainClock, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+
+    void watch()
+    {
+        qint64 sampledTick = -1, nextAt = 0;
+        while (!FStop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const qint64 tick = FTickAt.load(), work = mainCpu() - FTickCpu.load();
+            if (tick != sampledTick) {
+                sampledTick = tick;
+                nextAt = FThreshold;
+            }
+            if (work < nextAt)
+                continue;
+            nextAt = work + 5'000'000;
+            FSignalTickAt.store(tick);
+            FSignalWork.store(work);
+            pthread_kill(FMain, SIGPROF);
+        }
+    }
+
+    static std::string symbolName(void* address)
+    {
+        Dl_info info{};
+        if (dladdr(address, &info) == 0 || info.dli_fname == nullptr)
+            return "?";
+        const auto offset = quintptr(address) - quintptr(info.dli_fbase) - 1;  // the call, not the return
+        QProcess p;
+        p.start(QStringLiteral("addr2line"), {QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-e"),
+                                              QString::fromLocal8Bit(info.dli_fname),
+                                              QStringLiteral("0x%1").arg(offset, 0, 16)});
+        p.waitForFinished(10000);
+        const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+        std::string name = lines.value(0).toStdString();
+        if ((name.empty() || name == "??") && info.dli_sname != nullptr) {
+            int status = 0;
+            char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+            name = status == 0 && demangled != nullptr ? demangled : info.dli_sname;
+            std::free(demangled);
+        }
+        const QByteArray where = lines.value(1).split('/').last();
+        return name + "  [" + (where.startsWith("??") ? QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName().toStdString()
+                                                        : where.toStdString()) + "]";
+    }
+
+    qint64 FThreshold;
+    pthread_t FMain{};
+    clockid_t FMainClock{};
+    std::atomic<qint64> FTickAt{0}, FTickCpu{0}, FSignalTickAt{0}, FSignalWork{0};
+    std::atomic<int> FCount{0};
+    std::atomic<bool> FStop{false};
+    std::vector<Sample> FSamples = std::vector<Sample>(kSamples);
+    std::thread FWatcher;
+};
 
 }  // namespace
 
@@ -326,6 +484,7 @@ int main(int argc, char** argv)
     int quietTicks = 0;
     // The jobs are handed to the encoder first; the tasks start after.
     qint64 startedAt = -1, startedCpu = 0;
+    std::optional<WorkSampler> sampler;
     QTimer pulse;
     pulse.setTimerType(Qt::PreciseTimer);
     QObject::connect(&pulse, &QTimer::timeout, [&] {
@@ -335,6 +494,8 @@ int main(int argc, char** argv)
         const qint64 cpu = threadCpuNs();
         const qint64 cpuGap = cpu - lastCpu;
         lastCpu = cpu;
+        if (sampler)
+            sampler->Tick(now, cpu);
         const Switches switches = threadSwitches();
         const Switches in{switches.Waited - lastSwitches.Waited, switches.Preempted - lastSwitches.Preempted};
         lastSwitches = switches;
@@ -376,6 +537,10 @@ int main(int argc, char** argv)
     lastSwitches = threadSwitches();
     lastSched = threadSchedTimes(schedStat);
     const Switches runSwitchesStart = lastSwitches;
+    if (const int ms = qEnvironmentVariableIntValue("VORLANE_BENCH_WORK_STACKS"); ms > 0) {
+        sampler.emplace(qint64(ms) * 1'000'000);
+        sampler->Tick(0, lastCpu);
+    }
     const double runLoadStart = loadAverage();
     const qint64 runCpuStart = lastCpu;
     pulse.start(1);
@@ -392,6 +557,8 @@ int main(int argc, char** argv)
     }
     pulse.stop();
     const qint64 runCpu = threadCpuNs() - runCpuStart;
+    if (sampler)
+        sampler->Stop();
     const double runLoadEnd = loadAverage();
     const Switches runEnd = threadSwitches();
     const Switches runSwitches{runEnd.Waited - runSwitchesStart.Waited, runEnd.Preempted - runSwitchesStart.Preempted};
@@ -475,6 +642,8 @@ int main(int argc, char** argv)
                         "preemptions\n",
                         st.Length / 1e6, st.At / 1e9, st.Cpu / 1e6, st.ReadyWait / 1e6, st.Blocked() / 1e6,
                         st.In.Waited, st.In.Preempted);
+    if (sampler)
+        sampler->Print();
     std::printf("Clear All: %.1f ms, %d rows left\n", clearMs, frmMain->JobCount());
     std::printf("resident KiB: start %ld, listed %ld, peak %ld, after the run %ld, after Clear All %ld, "
                 "after returning free memory to the system %ld\n",

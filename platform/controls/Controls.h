@@ -184,9 +184,9 @@ public:
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value);
 
-    String Caption() const { return FText; }
+    String Caption() const { TextNeeded(); return FText; }
     void SetCaption(const String& Value) { SetText(Value); }
-    String Text() const { return FText; }
+    String Text() const { TextNeeded(); return FText; }
     // Goes through WindowProc as WM_SETTEXT.
     void SetText(const String& Value);
 
@@ -325,6 +325,9 @@ protected:
     virtual void NotifyColorChanged();
 
     TCustomForm* ParentForm() const;
+    // A control whose text is made from other state (a memo's lines)
+    // brings FText up to date here, only when the text is asked for.
+    virtual void TextNeeded() const {}
     TControlStyle FControlStyle;
     TControlState FControlState;
     String FText;

@@ -260,19 +260,23 @@ void TMemo::linesChanged(TObject*)
 {
     if (FSyncing)
         return;
-    // The text follows the lines; added lines extend it.
-    const int count = FLines->Count();
-    if (FTextRewrites != FLines->Rewrites || FTextCount > count) {
-        FText = FLines->Text();
-    } else {
-        for (int i = FTextCount; i < count; ++i)
-            FText += FLines->Strings(i) + FLines->LineBreak();
-    }
-    FTextCount = count;
-    FTextRewrites = FLines->Rewrites;
+    // The text is made from the lines when it is asked for: a log of
+    // hundreds of thousands of lines kept as one text as well would copy
+    // all of it whenever that text outgrew its room, with the window
+    // waiting.
+    FTextStale = true;
     UpdateWidget();
     if (OnChange)
         OnChange(this);
+}
+
+void TMemo::TextNeeded() const
+{
+    if (!FTextStale)
+        return;
+    auto* self = const_cast<TMemo*>(this);
+    self->FText = FLines->Text();
+    self->FTextStale = false;
 }
 
 void TMemo::syncWidgetLines()
@@ -393,12 +397,15 @@ void TMemo::Dispatch(TMessage& Message)
         // The widget holds what the lines hold now.
         FShownCount = FLines->Count();
         FShownRewrites = FLines->Rewrites;
-        FText = FLines->Text();
+        FTextStale = true;
         if (OnChange)
             OnChange(this);
         return;
     }
     if (Message.Msg == WM_SETTEXT) {
+        // The control compares the new text with what it held: the text of
+        // the lines as they were, not as of the last time it was asked for.
+        TextNeeded();
         FSyncing = true;
         FLines->SetText(*reinterpret_cast<const String*>(Message.LParam));
         FSyncing = false;

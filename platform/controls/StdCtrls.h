@@ -101,6 +101,7 @@ protected:
     void Dispatch(TMessage& Message) override;
     bool ToolkitPaints() const override { return true; }
     bool WantsKey(uint16_t Key) const override { return Key == VK_RETURN; }
+    void TextNeeded() const override;
 
 private:
     class TMemoLines;
@@ -109,10 +110,11 @@ private:
     // appended, anything else rewrites the whole text.
     void syncWidgetLines();
     std::unique_ptr<TMemoLines> FLines;
-    // The lines the widget holds and those the text holds, as of the lines'
-    // count of rewrites then.
-    int FShownCount = 0, FTextCount = 0;
-    uint64_t FShownRewrites = 0, FTextRewrites = 0;
+    // The lines the widget holds, as of the lines' count of rewrites then.
+    int FShownCount = 0;
+    uint64_t FShownRewrites = 0;
+    // The lines changed since FText was made from them.
+    bool FTextStale = false;
     bool FReadOnly = false;
     bool FSyncing = false;
 };
