@@ -9,16 +9,21 @@
 // writes a file of its own. The folder renamed during a run receives the
 // output under its final name; a folder removed gets nothing back. Files are
 // added and Convert pressed with the real pointer and keys; everything is
-// read from outside the programs: their windows from the X server, the
-// folder and the outputs from the disk with the ffmpeg tools, what the
-// program holds open from /proc.
+// read from outside the programs: their windows from the X server, the log's
+// text from the clipboard as its user copies it, the folder and the outputs
+// from the disk with the ffmpeg tools, what the program holds open from
+// /proc.
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QRect>
-#include <csignal>
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -29,6 +34,7 @@
 #include <unistd.h>
 
 #include "app/mainU.h"
+#include "engine/FFTaskConsts.h"
 #include "engine/OutputPlacement.h"
 #include "tests/app/main/AnsweringDialogs.h"
 #include "tests/app/main/ProgramHome.h"
@@ -140,6 +146,10 @@ protected:
         convertAt = middle(main->bStart);
         stopAt = middle(main->bStop);
         listArea = QRect(main->lvFiles->Widget()->mapTo(main->Widget(), QPoint()), main->lvFiles->Widget()->size());
+        if (!main->ShowLog1->Checked())
+            main->ShowLog1->Click();
+        settle();
+        logArea = QRect(main->mmoLog->Widget()->mapTo(main->Widget(), QPoint()), main->mmoLog->Widget()->size());
         home.EndProgram();
     }
     // Presses Convert in the main window Main, again should the list have
@@ -168,18 +178,48 @@ protected:
     {
         return QFileInfo::exists(output.filePath(Base + QStringLiteral(".mpg"))) && parts(Base).isEmpty();
     }
-    // Turns Overwrite Files on in the user's stored settings, where the
-    // program reads them when it starts.
-    void storeOverwriteFiles() const
+    // Stores the user's Options (as "OverwriteFiles_Checked"="TRUE" lines)
+    // in the user's settings, where the program reads them when it starts;
+    // nothing else is stored.
+    void storeOptions(const QByteArray& Lines) const
     {
         const QString folder = first.Home() + QStringLiteral("/.config/vorlane");
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile f(folder + QStringLiteral("/HKEY_CURRENT_USER.reg"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_GT(f.write("; vorlane registry store, format 1, UTF-8\n\n"
                           "[HKEY_CURRENT_USER\\Software]\n\n[HKEY_CURRENT_USER\\Software\\Vorlane]\n\n"
-                          "[HKEY_CURRENT_USER\\Software\\Vorlane\\Options]\n\"OverwriteFiles_Checked\"=\"TRUE\"\n"),
+                          "[HKEY_CURRENT_USER\\Software\\Vorlane\\Options]\n"
+                          + Lines),
                   0);
+    }
+    void storeOverwriteFiles() const { storeOptions("\"OverwriteFiles_Checked\"=\"TRUE\"\n"); }
+    // The log's lines as its user takes them out of the main window Main: a
+    // click in the shown log, all of it selected and copied (Ctrl+A,
+    // Ctrl+C), and the text read from the clipboard the program then holds
+    // on the X server. Copied again, should a key have been lost or the
+    // line not be there yet, until a line starts with Wanted; the lines
+    // last copied either way (none when the log never gave any, as when it
+    // is not shown).
+    QStringList copiedLog(const TProgramProcess& Program, uint32_t Main, const QString& Wanted)
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QStringList lines;
+        const auto found = [&] {
+            lines = clipboard->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(Wanted); });
+        };
+        // The test's own until the program copies.
+        clipboard->setText(QStringLiteral("(nothing copied)"));
+        xpointer::WaitFor(
+            [&] {
+                return found() || !Program.Running()
+                       || (xpointer::MoveTo(X.Window(Main).Area.topLeft() + logArea.center()) && xpointer::Click()
+                           && xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")})
+                           && xpointer::WaitFor(found, 3000));
+            },
+            windowsLimitMs);
+        return lines;
     }
     // The program's own output folder in the user's documents, made.
     void makeOutputFolder()
@@ -199,6 +239,7 @@ protected:
     QDir output;
     QPoint convertAt, stopAt;
     QRect listArea;  // the job list's, in the main window
+    QRect logArea;   // the log's text, in the main window, once shown
     bool held = false;  // the first window's process stopped by the test
 };
 
@@ -509,11 +550,13 @@ TEST_F(VideoOutputFolderX11, AFileSavedAtAStoppedJobsNameTheInstantItAppearsIsKe
 }
 
 // A job keeps to the folder it started in. Renamed while the job writes
-// there, the folder receives the whole output under its final name, and no
-// unfinished part is left in it; removed, it is not made again and no
-// output appears anywhere in the user's home, and the failed job leaves the
-// list. The program is held still by the test while the folder changes, so
-// that the change falls amid the writing however busy the machine.
+// there, the folder receives the whole output under its final name, no
+// unfinished part is left in it, and the log (kept shown by its user) says
+// where the output is; removed, it is not made again and no output appears
+// anywhere in the user's home, the failed job leaves the list (no row says
+// done), and the log opens by itself with the line that says why. The
+// program is held still by the test while the folder changes, so that the
+// change falls amid the writing however busy the machine.
 TEST_F(VideoOutputFolderX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
 {
     const QString clip = first.Home() + QStringLiteral("/in/long.mp4");
@@ -532,6 +575,9 @@ TEST_F(VideoOutputFolderX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
         QDir(chosen).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(chosen));
         output = QDir(chosen);
+        // The user who reads of a folder renamed keeps the log shown; with
+        // the log hidden, a failure must open it.
+        ASSERT_NO_FATAL_FAILURE(storeOptions(removed ? "\"ShowLog1_Checked\"=\"FALSE\"\n" : "\"ShowLog1_Checked\"=\"TRUE\"\n"));
         const uint32_t main = first.Start(windowsLimitMs);
         ASSERT_NE(main, 0u) << "the window never showed";
         // The empty list's head and first rows as the window shows them,
@@ -580,12 +626,26 @@ TEST_F(VideoOutputFolderX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
                     name.contains(QStringLiteral("long")) && !name.endsWith(QStringLiteral(".mp4")))
                     outputs << QString::fromStdString(entry.path().string());
             EXPECT_EQ(outputs.join(QLatin1Char(' ')).toStdString(), "");
+            const QString why = QStringLiteral("ERROR: ")
+                                + Format(LoadResString(FFTaskConsts::SOutputFolderGone), {output.filePath(QStringLiteral("long.mpg"))});
+            const QStringList lines = copiedLog(first, main, why);
+            // One failure, the job's, naming its input.
+            const QStringList errors = lines.filter(QRegularExpression(QStringLiteral("^ERROR: ")));
+            EXPECT_TRUE(errors.size() == 1 && errors.first().startsWith(why)
+                        && errors.first().endsWith(QStringLiteral(" long.mp4)")))
+                << "the log as copied:\n" << lines.join(u'\n').toStdString();
         } else {
             EXPECT_FALSE(QFileInfo::exists(chosen)) << "the renamed folder was made again";
             const QDir moved(renamed);
             EXPECT_EQ(everything(moved),
                       "long.mpg");
             EXPECT_EQ(whole(moved.filePath(QStringLiteral("long.mpg"))), clipWhole);
+            const QString told = Format(LoadResString(MainConsts::SOutputFolderMoved),
+                                        {output.filePath(QStringLiteral("long.mpg")), moved.filePath(QStringLiteral("long.mpg"))});
+            const QStringList lines = copiedLog(first, main, told);
+            EXPECT_EQ(lines.filter(QStringLiteral(" was moved or renamed ")).join(u'\n').toStdString(), told.toStdString())
+                << "the log as copied:\n" << lines.join(u'\n').toStdString();
+            EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^ERROR: "))).join(u'\n').toStdString(), "");
         }
         first.End(windowsLimitMs);
     }
