@@ -50,22 +50,24 @@ QStringList phoneEncoding()
             QStringLiteral("-c:a"), QStringLiteral("aac")};
 }
 
-// Six seconds each, with sound: each one's conversion, and its preview with
-// it, lasts long enough to be seen from outside on a loaded machine. The odd
+// Twenty seconds each, with sound: each one's conversion, and its preview
+// with it, lasts long enough to be seen from outside on a loaded machine (at
+// six seconds the last preview came and went between two looks, 1 run in 3
+// beside other work). The odd
 // size comes from a camera's motion JPEG (the tool's phone encoder and its
 // second test source round it).
 const TClip clips[] = {
-    {"landscape.mp4", QStringLiteral("testsrc2=s=640x360:r=25:d=6"), phoneEncoding(), {}, 16.0 / 9.0},
-    {"portrait.mp4", QStringLiteral("testsrc2=s=360x640:r=25:d=6"), phoneEncoding(), {}, 9.0 / 16.0},
-    {"square.mp4", QStringLiteral("testsrc2=s=480x480:r=25:d=6"), phoneEncoding(), {}, 1.0},
-    {"turned.mp4", QStringLiteral("testsrc2=s=640x360:r=25:d=6"), phoneEncoding(),
+    {"landscape.mp4", QStringLiteral("testsrc2=s=640x360:r=25:d=20"), phoneEncoding(), {}, 16.0 / 9.0},
+    {"portrait.mp4", QStringLiteral("testsrc2=s=360x640:r=25:d=20"), phoneEncoding(), {}, 9.0 / 16.0},
+    {"square.mp4", QStringLiteral("testsrc2=s=480x480:r=25:d=20"), phoneEncoding(), {}, 1.0},
+    {"turned.mp4", QStringLiteral("testsrc2=s=640x360:r=25:d=20"), phoneEncoding(),
      {QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=90")}, 9.0 / 16.0},
-    {"odd.avi", QStringLiteral("testsrc=s=353x287:r=25:d=6"),
+    {"odd.avi", QStringLiteral("testsrc=s=353x287:r=25:d=20"),
      {QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"), QStringLiteral("yuvj420p"),
       QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")},
      {}, 353.0 / 287.0},
-    {"wide.mp4", QStringLiteral("testsrc2=s=1600x200:r=25:d=6"), phoneEncoding(), {}, 8.0},
-    {"tall.mp4", QStringLiteral("testsrc2=s=200x1600:r=25:d=6"), phoneEncoding(), {}, 1.0 / 8.0},
+    {"wide.mp4", QStringLiteral("testsrc2=s=1600x200:r=25:d=20"), phoneEncoding(), {}, 8.0},
+    {"tall.mp4", QStringLiteral("testsrc2=s=200x1600:r=25:d=20"), phoneEncoding(), {}, 1.0 / 8.0},
 };
 
 vorlane::test::TToolRun ffmpeg(const QStringList& Arguments)
@@ -219,7 +221,7 @@ protected:
         const vorlane::test::TToolRun run =
             ffmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), Clip.Picture,
                                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                               QStringLiteral("sine=f=440:r=44100:d=6")}
+                               QStringLiteral("sine=f=440:r=44100:d=20")}
                    + Clip.Encoding + QStringList{made});
         EXPECT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
         if (!Clip.After.isEmpty()) {

@@ -458,8 +458,11 @@ TEST_F(VideoOutputFolderX11, AFolderMadeAtAWaitingJobsNameIsPassedByTheNextNumbe
 // writes the job's output at the next numbered name.
 TEST_F(VideoOutputFolderX11, AFileSavedAtAStoppedJobsNameTheInstantItAppearsIsKept)
 {
+    // Long enough that the Stop, pressed once the output is being written,
+    // comes before the end on a loaded machine too (20 s were converted in
+    // under a second there, and the Stop found the job done).
     const QString clip = first.Home() + QStringLiteral("/in/long.mp4");
-    makeClip(clip, 20);
+    makeClip(clip, 120);
     ASSERT_FALSE(HasFailure());
     const std::string clipWhole = whole(clip);
     ASSERT_FALSE(clipWhole.empty());
