@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "engine/AVCodecStubs.h"
 #include "engine/AVFormatStubs.h"
 #include "engine/AVUtilStubs.h"
@@ -110,6 +112,42 @@ bool mayWaitClosed(const AVFormatContext* ic)
 {
     return ic->iformat && ic->iformat->priv_data_size > 0 && !(ic->iformat->flags & AVFMT_NOFILE) && ic->pb &&
            (ic->pb->seekable & AVIO_SEEKABLE_NORMAL) && ic->nb_chapters == 0;
+}
+
+// The regular file's identity into the recipe's stamp; false for anything else.
+bool stampOf(const String& fileName, TInputRecipe& stamp)
+{
+    const String name = fileName.startsWith(QLatin1String("file:")) ? fileName.mid(5) : fileName;
+    struct stat st {};
+    if (::stat(Utf8FileName(name).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    stamp.Device = uint64_t(st.st_dev);
+    stamp.Inode = uint64_t(st.st_ino);
+    stamp.Size = int64_t(st.st_size);
+    stamp.Modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+// Gives an input opened again without probing what probing described of it
+// at its first opening.
+bool takeDescription(AVFormatContext* ic, const AVFormatContext* description, int streams)
+{
+    ic->start_time = description->start_time;
+    ic->duration = description->duration;
+    ic->bit_rate = description->bit_rate;
+    for (int i = 0; i < streams; ++i) {
+        const AVStream* was = description->streams[i];
+        AVStream* now = ic->streams[i];
+        if (ff::avcodec_parameters_copy(now->codecpar, was->codecpar) < 0)
+            return false;
+        now->start_time = was->start_time;
+        now->duration = was->duration;
+        now->nb_frames = was->nb_frames;
+        now->sample_aspect_ratio = was->sample_aspect_ratio;
+        now->avg_frame_rate = was->avg_frame_rate;
+        now->r_frame_rate = was->r_frame_rate;
+    }
+    return true;
 }
 
 AnsiString lastValueText(const TStreamValues& list)
@@ -277,6 +315,7 @@ TAVInputContextPtr TCustomFFmpeg::openProbed(TFileOptions& o, const String& file
     recipe.FormatOptions = copyOf(FLibavOpts.FormatOpts);
     recipe.CodecOptions = copyOf(FLibavOpts.CodecOpts);
     recipe.StartTime = o.StartTime;
+    recipe.Stamped = stampOf(fileName, recipe);
     return openByRecipe(
         recipe, fileName, &FLibavOpts.FormatOpts,
         [&](AVFormatContext* ic) {
@@ -292,7 +331,8 @@ TAVInputContextPtr TCustomFFmpeg::openProbed(TFileOptions& o, const String& file
 
 TAVInputContextPtr TCustomFFmpeg::openByRecipe(const TInputRecipe& recipe, const String& fileName,
                                                AVDictionary** formatOptions,
-                                               const std::function<void(AVFormatContext*)>& beforeProbe, int& error)
+                                               const std::function<void(AVFormatContext*)>& beforeProbe, int& error,
+                                               bool probe)
 {
     auto fail = [this, &error](const String& text, int code) {
         FLastErrorText = text;
@@ -338,10 +378,12 @@ TAVInputContextPtr TCustomFFmpeg::openByRecipe(const TInputRecipe& recipe, const
     if (OnBeforeFindStreamInfo.Assigned())
         OnBeforeFindStreamInfo(this, ic);
 
-    setReadMark();
-    const int probed = ff::avformat_find_stream_info(ic, streamOpts.Data());
-    if (probed < 0)
-        return fail(LoadResStringFmt(SNoCodecParameters, {fileName}), probed);
+    if (probe) {
+        setReadMark();
+        const int probed = ff::avformat_find_stream_info(ic, streamOpts.Data());
+        if (probed < 0)
+            return fail(LoadResStringFmt(SNoCodecParameters, {fileName}), probed);
+    }
 
     if (recipe.StartTime != 0) {
         int64_t timestamp = recipe.StartTime;
@@ -358,6 +400,14 @@ void TCustomFFmpeg::openWaitingInput(TSourceFile& input)
 {
     const TInputRecipe& recipe = *input.Recipe;
     const AVFormatContext* description = input.Context.get();
+    // A file found as it was first opened is described as it was then: the
+    // second probe, a good part of a join of many short inputs, is spared.
+    // One changed since fails, as a queued input that changed does.
+    TInputRecipe now;
+    const bool unchanged = recipe.Stamped && stampOf(input.FileName, now) && now.Device == recipe.Device &&
+                           now.Inode == recipe.Inode && now.Size == recipe.Size && now.Modified == recipe.Modified;
+    if (recipe.Stamped && !unchanged)
+        RaiseError(SInputChanged, {input.FileName});
     int error = 0;
     TAVInputContextPtr opened = openByRecipe(
         recipe, input.FileName, nullptr,
@@ -365,20 +415,25 @@ void TCustomFFmpeg::openWaitingInput(TSourceFile& input)
             for (unsigned i = 0; i < ic->nb_streams && i < recipe.CodecIds.size(); ++i)
                 ic->streams[i]->codecpar->codec_id = recipe.CodecIds[i];
         },
-        error);
+        error, !unchanged);
     if (!opened)
         RaiseError(FLastErrorText);
     // The streams must be the ones described, or what was set up for them
-    // would not fit what is read.
+    // would not fit what is read. Unprobed, their sizes and rates are not
+    // known yet, and their codecs are as the first probe began.
     AVFormatContext* ic = opened.get();
     bool same = int(ic->nb_streams) >= input.StreamCount && ic->nb_programs == description->nb_programs;
     for (int i = 0; same && i < input.StreamCount; ++i) {
         const AVCodecParameters* was = description->streams[i]->codecpar;
         const AVCodecParameters* now = ic->streams[i]->codecpar;
-        same = was->codec_type == now->codec_type && was->codec_id == now->codec_id && was->width == now->width &&
-               was->height == now->height && was->sample_rate == now->sample_rate;
+        if (unchanged)
+            same = was->codec_type == now->codec_type &&
+                   now->codec_id == (size_t(i) < recipe.CodecIds.size() ? recipe.CodecIds[size_t(i)] : was->codec_id);
+        else
+            same = was->codec_type == now->codec_type && was->codec_id == now->codec_id && was->width == now->width &&
+                   was->height == now->height && was->sample_rate == now->sample_rate;
     }
-    if (!same)
+    if (!same || (unchanged && !takeDescription(ic, description, input.StreamCount)))
         RaiseError(SInputChanged, {input.FileName});
     // What the set-up chose for the described streams holds for the opened ones.
     for (int i = 0; i < input.StreamCount; ++i) {

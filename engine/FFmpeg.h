@@ -171,6 +171,12 @@ struct TInputRecipe {
     const AVCodec* SubtitleCodec = nullptr;
     std::vector<AVCodecID> CodecIds;  // the streams' codecs as probing began
     int64_t StartTime = 0;
+    // The file as it was before its first opening (a regular file only):
+    // found the same at its turn, what probing described of it then holds,
+    // and it is opened again without being probed.
+    bool Stamped = false;
+    uint64_t Device = 0, Inode = 0;
+    int64_t Size = 0, Modified = 0;
 };
 
 // One opened input.
@@ -718,8 +724,10 @@ private:
                   std::unique_ptr<TFFDecoder> description = nullptr, std::unique_ptr<TInputRecipe> recipe = nullptr);
     TAVInputContextPtr openProbed(TFileOptions& o, const String& fileName, int& error, TInputRecipe& recipe);
     // The recipe's open and probe; beforeProbe sees the streams the open found.
+    // Without probe, the container comes only opened (and sought).
     TAVInputContextPtr openByRecipe(const TInputRecipe& recipe, const String& fileName, AVDictionary** formatOptions,
-                                    const std::function<void(AVFormatContext*)>& beforeProbe, int& error);
+                                    const std::function<void(AVFormatContext*)>& beforeProbe, int& error,
+                                    bool probe = true);
     // Opens a waiting input whose container was let go, as it was first
     // opened, before its first packet is read.
     void openWaitingInput(TSourceFile& input);

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -445,6 +447,47 @@ TEST_F(FFJoinTest, TheGroupAndThePlugInCountCanBeWatchedWhileTheTaskRuns)
     EXPECT_LE(hooks, 1);
     EXPECT_EQ(task.JoinGroup(), 1);
     EXPECT_EQ(task.VideoHookCount(), 0);  // released with the conversion
+}
+
+// A clip past the first few waits closed, opened again at its turn: one
+// rewritten in place or replaced by another file meanwhile, though its
+// streams are the same, fails the join as changed rather than being read
+// as it now is.
+TEST_F(FFJoinTest, AClipChangedBeforeItsTurnFailsTheJoin)
+{
+    struct TCase {
+        const char* Name;
+        std::function<bool(const String&)> Change;
+    } cases[] = {
+        {"rewritten in place",
+         [](const String& clip) {
+             QFile f(clip);
+             return f.open(QIODevice::Append) && f.write(QByteArray(188, '\0')) == 188;
+         }},
+        {"replaced by a copy",
+         [this](const String& clip) {
+             const String copy = path("copy.avi");
+             return QFile::copy(clip, copy) && std::rename(copy.toUtf8().constData(), clip.toUtf8().constData()) == 0;
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCustomFFmpeg task;
+        const String changed = path("clip6.avi");
+        for (int i = 0; i < 8; ++i) {
+            const String clip = path(QStringLiteral("clip%1.avi").arg(i));
+            QFile::remove(clip);
+            ASSERT_TRUE(QFile::copy(fixture("join160.avi"), clip));
+            ASSERT_GE(task.OpenInput(nullptr, clip), 0) << task.LastErrorText().toStdString();
+        }
+        task.ParseOptions("-c:v mpeg4 -c:a mp2 -threads 1");
+        ASSERT_EQ(task.OpenOutput(path("joined.mkv"), true), 0) << task.LastErrorText().toStdString();
+        ASSERT_TRUE(c.Change(changed));
+        task.Start();
+        EXPECT_TRUE(task.Failed());
+        EXPECT_EQ(task.ErrorMessage(),
+                  QStringLiteral("Input file \"%1\" has changed or is gone since it was added.").arg(changed));
+    }
 }
 
 // ---- joins of numbered clips, against the tool's list of files ----
