@@ -979,7 +979,11 @@ TEST_F(FFEncodeTest, SixHundredQueuedClipsConvertUnderALowDescriptorLimit)
     const int before = openDescriptors();
     for (int i = 0; i < count; ++i) {
         const String input = path(QStringLiteral("in%1.avi").arg(i));
-        ASSERT_EQ(::link(clip.toUtf8().constData(), input.toUtf8().constData()), 0);
+        // A link where the build and the temporary folder share a file
+        // system, else a copy (the clip is small).
+        if (::link(clip.toUtf8().constData(), input.toUtf8().constData()) != 0) {
+            ASSERT_TRUE(QFile::copy(clip, input)) << input.toStdString();
+        }
         ASSERT_EQ(encoder.AddTask(input), i) << encoder.LastError().toStdString();
         TOutputOptions out;
         out.Options = "-an -f mpeg1video -c:v mpeg1video -threads 1";
