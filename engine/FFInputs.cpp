@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "engine/AVCodecStubs.h"
+#include "engine/FileIdentity.h"
 #include "engine/AVFormatStubs.h"
 #include "engine/AVUtilStubs.h"
 #include "engine/FFmpeg.h"
@@ -114,19 +115,6 @@ bool mayWaitClosed(const AVFormatContext* ic)
            (ic->pb->seekable & AVIO_SEEKABLE_NORMAL) && ic->nb_chapters == 0;
 }
 
-// The regular file's identity into the recipe's stamp; false for anything else.
-bool stampOf(const String& fileName, TInputRecipe& stamp)
-{
-    const String name = fileName.startsWith(QLatin1String("file:")) ? fileName.mid(5) : fileName;
-    struct stat st {};
-    if (::stat(Utf8FileName(name).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    stamp.Device = uint64_t(st.st_dev);
-    stamp.Inode = uint64_t(st.st_ino);
-    stamp.Size = int64_t(st.st_size);
-    stamp.Modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return true;
-}
 
 // Gives an input opened again without probing what probing described of it
 // at its first opening.
@@ -315,7 +303,7 @@ TAVInputContextPtr TCustomFFmpeg::openProbed(TFileOptions& o, const String& file
     recipe.FormatOptions = copyOf(FLibavOpts.FormatOpts);
     recipe.CodecOptions = copyOf(FLibavOpts.CodecOpts);
     recipe.StartTime = o.StartTime;
-    recipe.Stamped = stampOf(fileName, recipe);
+    recipe.Stamped = FileIdentity(fileName, recipe);
     return openByRecipe(
         recipe, fileName, &FLibavOpts.FormatOpts,
         [&](AVFormatContext* ic) {
@@ -404,7 +392,7 @@ void TCustomFFmpeg::openWaitingInput(TSourceFile& input)
     // second probe, a good part of a join of many short inputs, is spared.
     // One changed since fails, as a queued input that changed does.
     TInputRecipe now;
-    const bool unchanged = recipe.Stamped && stampOf(input.FileName, now) && now.Device == recipe.Device &&
+    const bool unchanged = recipe.Stamped && FileIdentity(input.FileName, now) && now.Device == recipe.Device &&
                            now.Inode == recipe.Inode && now.Size == recipe.Size && now.Modified == recipe.Modified;
     if (recipe.Stamped && !unchanged)
         RaiseError(SInputChanged, {input.FileName});

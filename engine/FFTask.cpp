@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/AVCodecStubs.h"
+#include "engine/FileIdentity.h"
 #include "engine/AVFilterStubs.h"
 #include "engine/AVFormatStubs.h"
 #include "engine/AVUtilStubs.h"
@@ -390,28 +391,10 @@ void TCustomFFmpeg::Cleanup()
 
 // ---- queued tasks ----
 
-namespace {
-
-// A regular file's identity: false for anything else.
-bool fileIdentity(const String& fileName, TCustomFFmpeg::TBuildStep& step)
-{
-    const String name = fileName.startsWith(QLatin1String("file:")) ? fileName.mid(5) : fileName;
-    struct stat st {};
-    if (::stat(Utf8FileName(name).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    step.Device = uint64_t(st.st_dev);
-    step.Inode = uint64_t(st.st_ino);
-    step.Size = int64_t(st.st_size);
-    step.Modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return true;
-}
-
-}  // namespace
-
 void TCustomFFmpeg::RecordBuildStep(TBuildStep step)
 {
     if (!step.Output)
-        step.Known = fileIdentity(step.FileName, step);
+        step.Known = FileIdentity(step.FileName, step);
     FBuildSteps.push_back(std::move(step));
 }
 
@@ -524,7 +507,7 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
         }
         if (step.Known) {
             TBuildStep now;
-            if (!fileIdentity(step.FileName, now) || now.Device != step.Device || now.Inode != step.Inode ||
+            if (!FileIdentity(step.FileName, now) || now.Device != step.Device || now.Inode != step.Inode ||
                 now.Size != step.Size || now.Modified != step.Modified)
                 RaiseError(SInputChanged, {step.FileName});
         }
