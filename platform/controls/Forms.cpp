@@ -524,6 +524,7 @@ void TCustomForm::Dispatch(TMessage& Message)
             } else if (!minimized && FWindowState == wsMinimized) {
                 FWindowState = FStateBeforeMinimize;
             }
+            maximizedFitReached();
         }
         TWinControl::Dispatch(Message);
         break;

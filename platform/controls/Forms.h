@@ -209,6 +209,9 @@ private:
     // work area may fill.
     static TRect roomIn(const TRect& Work, const TRect& Margins);
     void fitConstraintsTo(const TRect& Work, const TRect& Margins);
+    // Ends the watch of FMaximizeThroughFit kept after the screen had room
+    // again, once the window system shows the maximised window filling it.
+    void maximizedFitReached();
     std::optional<TRect> roomRegained(const TRect& Bounds, const TRect& Margins) const;
     // Bounds at the window's own size (the one it had before a work area
     // held it smaller) fitted into Work, as boundsInside does; the own size
@@ -270,6 +273,10 @@ private:
     // maximise it reports meanwhile is its answer to the minimum, not the
     // user's.
     bool FMaximizeThroughFit = false;
+    // The work area has room for the whole minimum again, and the manager
+    // has not yet fitted the maximised window to it: the watch above holds
+    // until it has.
+    bool FThroughFitUntilFilled = false;
     bool FAltAlone = false;  // Alt is down and no other key came since
     bool FFramed = false;  // the frame is known: shown once, or a frame of its own came
     int FAskedWidth = -1;  // the size the program asked before that

@@ -196,17 +196,32 @@ void TCustomForm::fitConstraintsTo(const TRect& Work, const TRect& M)
     if (fit.X == FWorkAreaFit.X && fit.Y == FWorkAreaFit.Y)
         return;
     FWorkAreaFit = fit;
+    FThroughFitUntilFilled = false;
     if (WindowState() == wsMaximized && (fit.X > 0 || fit.Y > 0) && !fillsMaximizedBounds())
         FMaximizeThroughFit = true;
     // An area with room for the whole minimum again holds the window at no
     // minimum of the smaller screen: the manager fits it to the area as any
     // maximised window, and its next restore (by the user, through the
     // manager's menu or a task bar) is the user's, not the end of a fit.
-    if (fit.X == 0 && fit.Y == 0)
-        FMaximizeThroughFit = false;
+    // That holds once the window fills the new area: an end of the
+    // maximise the manager sent at the smaller screen, heard only now on a
+    // busy machine, is still its answer to the minimum.
+    if (fit.X == 0 && fit.Y == 0 && FMaximizeThroughFit) {
+        if (WindowState() != wsMaximized || fillsMaximizedBounds())
+            FMaximizeThroughFit = false;
+        else
+            FThroughFitUntilFilled = true;
+    }
     // The window system hears the lower minimum before the size that needs it.
     if (HandleAllocated())
         applySizeLimits();
+}
+
+void TCustomForm::maximizedFitReached()
+{
+    if (FThroughFitUntilFilled && FWorkAreaFit.X == 0 && FWorkAreaFit.Y == 0 && FWindowState == wsMaximized
+        && fillsMaximizedBounds())
+        FMaximizeThroughFit = FThroughFitUntilFilled = false;
 }
 
 TPoint TCustomForm::placeInWorkArea(const TRect& Bounds) const
@@ -410,6 +425,7 @@ void TCustomForm::settleMaximizedAfterWorkAreaChange()
         // A manager that takes this size for the end of the maximise is
         // asked the maximise again at its word (see followReportedState).
         FMaximizeThroughFit = true;
+        FThroughFitUntilFilled = false;
         SetBoundsRect(m);
         setToolkitStates(Qt::WindowMaximized);
     });
@@ -444,7 +460,7 @@ void TCustomForm::SetWindowState(TWindowState Value)
     }
     if (Value == wsMinimized && current != wsMinimized)
         FStateBeforeMinimize = current;
-    FMaximizeThroughFit = false;
+    FMaximizeThroughFit = FThroughFitUntilFilled = false;
     FWindowState = Value;
     if (FShown)
         applyWindowState();
@@ -596,7 +612,7 @@ void TCustomForm::followReportedState()
     // fitConstraintsTo): a restore after that is the user's own, through
     // the manager's menu or a task bar, and stands.
     if (reported == wsNormal && FMaximizeThroughFit) {
-        FMaximizeThroughFit = false;
+        FMaximizeThroughFit = FThroughFitUntilFilled = false;
         setToolkitStates(Qt::WindowMaximized);
         return;
     }

@@ -203,6 +203,25 @@ std::optional<QByteArray> TXServer::Text(uint32_t Id, const char* Name) const
     return text;
 }
 
+std::optional<QSize> TXServer::MinimumSize(uint32_t Id) const
+{
+    xcb_connection_t* c = FConnection->Connection;
+    if (c == nullptr || Id == 0)
+        return std::nullopt;
+    // WM_NORMAL_HINTS: flags, then x, y, width, height, then the minimum
+    // width and height, named by the flag PMinSize (16).
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, Id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr);
+    std::optional<QSize> size;
+    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= 7 * 4) {
+        const auto* v = static_cast<const int32_t*>(xcb_get_property_value(reply));
+        if ((v[0] & 16) != 0)
+            size = QSize(v[5], v[6]);
+    }
+    std::free(reply);
+    return size;
+}
+
 bool TXServer::AskMaximized(uint32_t Id, bool Maximized) const
 {
     xcb_connection_t* c = FConnection->Connection;
@@ -326,6 +345,7 @@ bool TXServer::WindowManagerRunning() const { return false; }
 QRect TXServer::WorkArea() const { return QRect(); }
 QStringList TXServer::States(uint32_t) const { return QStringList(); }
 std::optional<QByteArray> TXServer::Text(uint32_t, const char*) const { return std::nullopt; }
+std::optional<QSize> TXServer::MinimumSize(uint32_t) const { return std::nullopt; }
 bool TXServer::AskMaximized(uint32_t, bool) const { return false; }
 uint32_t TXServer::ActiveWindow() const { return 0; }
 uint32_t TXServer::TopmostAt(QPoint) const { return 0; }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -66,6 +67,9 @@ public:
     // The text of the window's property Name (WM_ICON_NAME, _NET_WM_ICON_NAME
     // ...) as its bytes; none where the window has no such property.
     std::optional<QByteArray> Text(uint32_t Id, const char* Name) const;
+    // The least size the window asks of the window manager (the minimum of
+    // its WM_NORMAL_HINTS); none where it names none.
+    std::optional<QSize> MinimumSize(uint32_t Id) const;
     // Asks the window manager to maximise the window or to restore it, as
     // a task bar does; false when the request could not be sent.
     bool AskMaximized(uint32_t Id, bool Maximized) const;

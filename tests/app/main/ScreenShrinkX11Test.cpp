@@ -450,7 +450,18 @@ TEST_F(ScreenShrinkX11, AfterTheScreenShrankBelowTheMinimumAndGrewTheFirstRestor
         ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::DoubleClick());
         ASSERT_TRUE(xpointer::WaitFor(fills)) << "not maximised: " << whereIs(main) << states();
         ASSERT_TRUE(screen.Set(QSize(800, 600))) << "the screen did not shrink";
-        ASSERT_TRUE(xpointer::WaitFor(fills, moveLimitMs)) << "maximised, " << whereIs(main) << states();
+        // The screen stays small until the program has answered it (its
+        // minimum comes down to the smaller area) and the window is still
+        // there, maximised: a manager may fit the window before the
+        // program hears of the change, and a screen that grew back at once
+        // would find the manager still answering the smaller one.
+        const auto answered = [&] {
+            const std::optional<QSize> least = X.MinimumSize(main);
+            return least && least->width() <= X.WorkArea().width() && fills() && standsStill(main) && fills();
+        };
+        ASSERT_TRUE(xpointer::WaitFor(answered, moveLimitMs))
+            << "maximised, " << whereIs(main) << states() << "; least size "
+            << xview::Describe(QRect(QPoint(), X.MinimumSize(main).value_or(QSize())));
         ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not grow";
         ASSERT_TRUE(xpointer::WaitFor(fills, moveLimitMs))
             << "not maximised after the screen grew: " << whereIs(main) << states();
