@@ -584,19 +584,29 @@ TEST_F(VideoOutputFolderX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
         const uint32_t main = first.Start(windowsLimitMs);
         ASSERT_NE(main, 0u) << "the window never showed";
         // The empty list's head and first rows as the window shows them,
-        // once they stay the same (the log shown after a run takes the
-        // list's lower part).
+        // once the head is drawn (more than one colour: on a busy machine
+        // the window shows drawn in parts, the list still black at two looks
+        // in a row) and they stay the same (the log shown after a run takes
+        // the list's lower part).
         const auto shownList = [&] {
             return X.Image(main).copy(listArea.adjusted(0, 0, 0, -listArea.height() * 3 / 4));
+        };
+        const auto headDrawn = [](const QImage& List) {
+            for (int y = 0; y < List.height(); ++y)
+                for (int x = 0; x < List.width(); ++x)
+                    if (List.pixel(x, y) != List.pixel(0, 0))
+                        return true;
+            return false;
         };
         QImage emptyList;
         ASSERT_TRUE(xpointer::WaitFor(
             [&] {
                 const QImage before = emptyList;
                 emptyList = shownList();
-                return X.Drawn(main) && !emptyList.isNull() && emptyList == before;
+                return !emptyList.isNull() && headDrawn(emptyList) && emptyList == before;
             },
-            windowsLimitMs));
+            windowsLimitMs))
+            << "the empty list never showed drawn";
         ASSERT_NO_FATAL_FAILURE(first.Add(main, {clip}, {}, windowsLimitMs));
         const auto writing = [&] {
             const QStringList now = parts(QStringLiteral("long"));
