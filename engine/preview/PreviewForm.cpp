@@ -301,8 +301,29 @@ QSize TPreviewForm::frameSize() const
 void TPreviewForm::Resize()
 {
     TForm::Resize();
-    if (FShownOnce && !FPlacing && frameSize() != FPlacedFrameSize)
+    if (!FShownOnce || FPlacing || frameSize() == FPlacedFrameSize)
+        return;
+    const QSize frame = frameSize();
+    if (frame.width() >= 0 && frame.height() >= 0) {
         place();
+        return;
+    }
+    // Amid a change of size (one the window system reports, taken in one
+    // side at a time) the form's size and its client's disagree, and a
+    // frame read from them is no frame at all: a negative one placed the
+    // window partly off the screen. Placed once the change is whole.
+    if (FReplaceAsked || !HandleAllocated())
+        return;
+    FReplaceAsked = true;
+    QMetaObject::invokeMethod(
+        Widget(),
+        [this] {
+            FReplaceAsked = false;
+            const QSize now = frameSize();
+            if (FShownOnce && !FPlacing && now != FPlacedFrameSize && now.width() >= 0 && now.height() >= 0)
+                place();
+        },
+        Qt::QueuedConnection);
 }
 
 void TPreviewForm::checkPlaced()

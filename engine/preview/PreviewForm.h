@@ -141,6 +141,7 @@ private:
     // that will not have it there does not move it to and fro.
     int FPutBacks = 0;
     bool FPutBackAsked = false;  // one is queued
+    bool FReplaceAsked = false;  // a placing after a change of size is queued
     bool FPlaced = false;  // its placing is done (see checkPlaced)
     int FWorkAreaRefits = 0;  // placings left to keepOnWorkArea
     // Hears the window manager's moves of the window and of its frame, and
