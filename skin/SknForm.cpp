@@ -910,7 +910,9 @@ void TSknForm::leaveFrameToManager()
     // window's, whoever draws its caption, and come back as they were left.
     const TRect kept = FForm->BoundsRect();
     RemoveWindowRegion();
-    FForm->SetCustomFrame(false);
+    // In one step: a size the client alone would keep, asked on the way,
+    // reaches the manager too and may be the one it ends with.
+    FForm->SetCustomFrame(false, true);
     if (FForm->WindowState() == wsNormal)
         FForm->SetBoundsRect(kept);
     FForm->Invalidate();

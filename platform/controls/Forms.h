@@ -123,9 +123,11 @@ public:
     // window), WM_NCHITTEST tells the parts apart (the default gives the
     // borders, corners and caption), presses on it arrive as WM_NC* mouse
     // messages and activation as WM_NCACTIVATE. Switching recreates the
-    // native window at the same place, client size and focus.
+    // native window at the same place, client size and focus; with
+    // KeepBounds at the same place and whole size (the frame's room goes to
+    // the client, or comes from it), in one step.
     bool CustomFrame() const { return FCustomFrame; }
-    void SetCustomFrame(bool Value);
+    void SetCustomFrame(bool Value, bool KeepBounds = false);
     TRect NonClientMargins() const override;
     // Asks WM_NCCALCSIZE again, places the client area and repaints.
     void FrameChanged() override;

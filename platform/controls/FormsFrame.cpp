@@ -58,7 +58,7 @@ void TCustomForm::recalcNonClient()
     FNCMargins = AskNonClientFrame();
 }
 
-void TCustomForm::SetCustomFrame(bool Value)
+void TCustomForm::SetCustomFrame(bool Value, bool KeepBounds)
 {
     if (FCustomFrame == Value)
         return;
@@ -103,7 +103,8 @@ void TCustomForm::SetCustomFrame(bool Value)
     // The client area keeps its size; the window grows or shrinks by the frame.
     const TRect m = NonClientMargins();
     if (WindowState() == wsNormal) {
-        SetBounds(Left(), Top(), client.Width() + m.Left + m.Right, client.Height() + m.Top + m.Bottom);
+        if (!KeepBounds)
+            SetBounds(Left(), Top(), client.Width() + m.Left + m.Right, client.Height() + m.Top + m.Bottom);
         // Placed by its Position before the frame came: placed again at its new size.
         if (FPositioned)
             applyPosition();

@@ -770,29 +770,46 @@ public:
     bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*) override
     {
 #if defined(VORLANE_HAVE_XCB)
-        if (FHeard || EventType != "xcb_generic_event_t" || Message == nullptr)
+        if (EventType != "xcb_generic_event_t" || Message == nullptr)
             return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(Message);
-        if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY && static_cast<const xcb_map_notify_event_t*>(Message)->window == FId) {
+        const uint8_t type = e->response_type & 0x7F;
+        if (type == XCB_MAP_NOTIFY && static_cast<const xcb_map_notify_event_t*>(Message)->window == FId) {
             // A manager says the frame's widths as it frames the window, by
             // the time it maps it; one that says nothing then (or never)
             // leaves the window as it is, and a later word of the frame (a
             // change of its state) is no answer to this showing.
             if (!FMapped) {
                 FMapped = true;
-                QTimer::singleShot(2000, this, [this] {
+                QTimer::singleShot(keepBoundMs, this, [this] {
                     if (!FHeard)
                         deleteLater();
                 });
             }
             return false;
         }
-        if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+        if (!FHeard) {
+            if (type != XCB_PROPERTY_NOTIFY)
+                return false;
+            const auto* p = static_cast<const xcb_property_notify_event_t*>(Message);
+            if (p->window != FId || p->atom != FExtents || p->state != XCB_PROPERTY_NEW_VALUE)
+                return false;
+            FHeard = true;
+            // The manager frames and places the window in steps, which reach
+            // the program one by one on a busy machine: each later move or
+            // framing of the window is looked at too, for a while.
+            QTimer::singleShot(keepBoundMs, this, [this] { deleteLater(); });
+        } else {
+            const bool moved = type == XCB_CONFIGURE_NOTIFY
+                               && static_cast<const xcb_configure_notify_event_t*>(Message)->window == FId;
+            const bool framed = type == XCB_REPARENT_NOTIFY
+                                && static_cast<const xcb_reparent_notify_event_t*>(Message)->window == FId;
+            if (!moved && !framed)
+                return false;
+        }
+        if (FLookAsked)
             return false;
-        const auto* p = static_cast<const xcb_property_notify_event_t*>(Message);
-        if (p->window != FId || p->atom != FExtents || p->state != XCB_PROPERTY_NEW_VALUE)
-            return false;
-        FHeard = true;
+        FLookAsked = true;
         // Looked at once the program has answered the frame too (a skin
         // that leaves the caption to the manager sizes the window then):
         // the second turn of the loop comes after whatever the first one
@@ -808,16 +825,26 @@ public:
     }
 
 private:
+    // A manager takes this long at most to frame and place a window it maps.
+    static constexpr int keepBoundMs = 2000;
+
     void keep()
     {
-        setObjectName(QString());
-        deleteLater();
+        FLookAsked = false;
+        const auto done = [this] {
+            setObjectName(QString());
+            deleteLater();
+        };
         if (FWindow->internalWinId() != WId(FId) || !FWindow->isVisible())
-            return;
+            return done();
         const std::optional<TWindowOnScreen> shown = WindowOnScreen(WId(FId));
         const std::optional<QMargins> frame = WindowManagerFrame(WId(FId));
-        if (!shown || !frame || !shown->Framed || !shown->NormalState || shown->Area.topLeft() == FAsked
-            || !placeAsked())
+        // Not framed and shown yet, or still where it was asked: the
+        // manager's placing may be still to come.
+        if (!shown || !frame || !shown->Framed || !shown->NormalState || shown->Area.topLeft() == FAsked)
+            return;
+        done();
+        if (!placeAsked())
             return;
         // Lower, and by less than the title bar: a place the manager took
         // with its frame's corner at the asked place (its reading of the
@@ -833,6 +860,13 @@ private:
         const QScreen* screen = QGuiApplication::screenAt(corner);
         if (screen == nullptr || !screen->availableGeometry().contains(corner))
             return;
+        // The toolkit (and the form over it) has the window at the asked
+        // place at once: what the program does with its place before the
+        // manager's answer comes (its skin leaving the caption to the
+        // manager keeps the window's place) keeps that one, not the
+        // manager's misreading. Asked of the window system besides: the
+        // toolkit asks nothing for a place it believes the window has.
+        FWindow->setGeometry(QRect(FAsked, FWindow->geometry().size()));
         AskWindowPlace(WId(FId), QRect(FAsked, shown->Area.size()));
     }
 
@@ -862,6 +896,7 @@ private:
     QPoint FAsked;
     bool FHeard = false;
     bool FMapped = false;
+    bool FLookAsked = false;  // a look at the window is queued
 };
 }  // namespace
 

@@ -57,31 +57,42 @@ inline testing::AssertionResult ShowsAt(const xview::TXServer& X, uint32_t Id, Q
 
 // Drags the window Id, pressed at Grab, so that its frame's top left corner
 // comes to To; succeeds once the frame stands within Slack pixels of it (a
-// manager may snap a window to the work area's edge).
+// manager may snap a window to the work area's edge). A manager behind its
+// events (fvwm on a busy machine) may find the pointer already at its end
+// and the button up by the time it takes the press, and leave the window
+// where it was or move it by part of the way: its user then drags again,
+// from where the window stands, as the test does a few times.
 inline testing::AssertionResult DragWindowFrom(const xview::TXServer& X, uint32_t Id, QPoint Grab, QPoint To,
                                                int Slack)
 {
-    if (testing::AssertionResult shown = ShowsAt(X, Id, Grab); !shown)
-        return shown;
-    const QPoint by = To - X.Frame(Id).Area.topLeft();
-    if (!xpointer::MoveTo(Grab) || !xpointer::Press())
-        return testing::AssertionFailure() << "xdotool failed to press";
-    // In steps, as a hand moves, so that every manager takes it for a drag.
-    constexpr int steps = 8;
-    for (int i = 1; i <= steps; ++i)
-        xpointer::MoveTo(Grab + by * i / steps);
-    // The program has handled every step (it moves a window whose caption
-    // its skin draws); a manager takes the steps and the release in order.
-    if (!xpointer::Drain() || !xpointer::Release())
-        return testing::AssertionFailure() << "xdotool failed to release";
-    if (!xpointer::WaitFor(
-            [&] {
-                const QPoint at = X.Frame(Id).Area.topLeft();
-                return std::abs(at.x() - To.x()) <= Slack && std::abs(at.y() - To.y()) <= Slack;
-            }))
-        return testing::AssertionFailure() << "pressed at " << Grab.x() << "," << Grab.y() << ", dragged to "
-                                           << To.x() << "," << To.y();
-    return testing::AssertionSuccess();
+    const QPoint grabInFrame = Grab - X.Frame(Id).Area.topLeft();
+    const auto near = [&] {
+        const QPoint at = X.Frame(Id).Area.topLeft();
+        return std::abs(at.x() - To.x()) <= Slack && std::abs(at.y() - To.y()) <= Slack;
+    };
+    constexpr int drags = 4;
+    for (int drag = 1; drag <= drags; ++drag) {
+        const QPoint from = X.Frame(Id).Area.topLeft(), grab = from + grabInFrame;
+        if (testing::AssertionResult shown = ShowsAt(X, Id, grab); !shown)
+            return shown;
+        const QPoint by = To - from;
+        if (!xpointer::MoveTo(grab) || !xpointer::Press())
+            return testing::AssertionFailure() << "xdotool failed to press";
+        // In steps, as a hand moves, so that every manager takes it for a drag.
+        constexpr int steps = 8;
+        for (int i = 1; i <= steps; ++i)
+            xpointer::MoveTo(grab + by * i / steps);
+        // The program has handled every step (it moves a window whose caption
+        // its skin draws); a manager takes the steps and the release in order.
+        if (!xpointer::Drain() || !xpointer::Release())
+            return testing::AssertionFailure() << "xdotool failed to release";
+        if (xpointer::WaitFor(near, drag < drags ? xpointer::HangLimitMs / drags : xpointer::HangLimitMs))
+            return testing::AssertionSuccess();
+        qInfo("drag %d of window %u from %d,%d to %d,%d left it at %d,%d", drag, Id, from.x(), from.y(), To.x(), To.y(),
+              X.Frame(Id).Area.x(), X.Frame(Id).Area.y());
+    }
+    return testing::AssertionFailure() << "pressed at " << Grab.x() << "," << Grab.y() << ", dragged to " << To.x()
+                                       << "," << To.y() << " " << drags << " times";
 }
 
 // Drags Form by its caption so that its frame's top left corner comes to

@@ -410,7 +410,18 @@ TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaxim
     for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
         SCOPED_TRACE("on " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
         ASSERT_TRUE(screen.Set(size)) << "the screen did not shrink";
-        EXPECT_TRUE(xpointer::WaitFor(fills, moveLimitMs)) << "maximised, " << whereIs(main);
+        // The screen stays at each size until the program has answered it
+        // (its minimum within the smaller area) and the window stands there,
+        // maximised: a screen that changed again at once would find the
+        // manager still answering the size before.
+        const auto answered = [&] {
+            const std::optional<QSize> least = X.MinimumSize(main);
+            return least && least->width() <= X.WorkArea().width() && fills() && maximisedForTheManager()
+                   && standsStill(main) && fills();
+        };
+        EXPECT_TRUE(xpointer::WaitFor(answered, moveLimitMs))
+            << "maximised, " << whereIs(main) << states() << "; least size "
+            << xview::Describe(QRect(QPoint(), X.MinimumSize(main).value_or(QSize())));
         EXPECT_TRUE(captionButtonsInside(main));
     }
     ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not grow";
