@@ -368,7 +368,16 @@ TEST_F(ScreenShrinkX11, TheMainWindowHasItsSizeBackWhenTheScreenHasRoomAgainAndS
     const QSize own = X.Window(main).Area.size();
     ASSERT_GT(own.width(), 800);
     const auto size = [&] { return X.Window(main).Area.size(); };
-    const auto fitted = [&] { return size() != own && X.WorkArea().contains(frame(main)); };
+    // Fitted as the program has it: its minimum within the smaller work
+    // area and the window standing inside it. A screen that changed again
+    // before the program answered would find the manager still answering
+    // the change before.
+    const auto fitted = [&] {
+        const std::optional<QSize> least = X.MinimumSize(main);
+        return least && least->width() <= X.WorkArea().width() && size() != own
+               && X.WorkArea().contains(frame(main)) && standsStill(main) && size() != own
+               && X.WorkArea().contains(frame(main));
+    };
     const auto back = [&] { return size() == own && X.WorkArea().contains(frame(main)); };
     const std::pair<QSize, bool> small[] = {{QSize(800, 600), false}, {QSize(1024, 768), true}};
     const std::pair<QSize, bool> roomy[] = {{FLarge, false}, {QSize(1024, 768), false}};
