@@ -874,6 +874,13 @@ void TSknForm::confirmManagersTitle()
         QObject::connect(FManagersTitleCheck.get(), &QTimer::timeout, [this] {
             if (FForm == nullptr || !FForm->HandleAllocated())
                 return;
+            // The place asked at the showing is made good first: leaving the
+            // caption keeps the window where it stands, which may still be
+            // where the manager misread that place.
+            if (PlaceAskedPending(FForm->Widget())) {
+                FManagersTitleCheck->start(managersTitleCheckMs);
+                return;
+            }
             if (const std::optional<QMargins> frame =
                     WindowManagerFrameDespiteNoDecoration(FForm->Widget()->internalWinId());
                 frame && titledFrame(*frame))

@@ -795,10 +795,6 @@ public:
             if (p->window != FId || p->atom != FExtents || p->state != XCB_PROPERTY_NEW_VALUE)
                 return false;
             FHeard = true;
-            // The manager frames and places the window in steps, which reach
-            // the program one by one on a busy machine: each later move or
-            // framing of the window is looked at too, for a while.
-            QTimer::singleShot(keepBoundMs, this, [this] { deleteLater(); });
         } else {
             const bool moved = type == XCB_CONFIGURE_NOTIFY
                                && static_cast<const xcb_configure_notify_event_t*>(Message)->window == FId;
@@ -824,13 +820,26 @@ public:
         return false;
     }
 
+    // Not yet seen the window framed and shown by the manager.
+    bool Pending() const { return !FSawFramed; }
+
 private:
-    // A manager takes this long at most to frame and place a window it maps.
-    static constexpr int keepBoundMs = 2000;
+    // A manager takes this long at most to frame and place a window it
+    // maps, once the program has looked at the window framed.
+    static constexpr int keepBoundMs = 5000;
 
     void keep()
     {
         FLookAsked = false;
+        // The manager frames and places the window in steps, which reach a
+        // program on a busy machine one by one, late: each later move or
+        // framing of the window is looked at too, for a while from the
+        // first look (a time counted from the word of the frame could pass
+        // before the program has looked at all).
+        if (!FLooked) {
+            FLooked = true;
+            QTimer::singleShot(keepBoundMs, this, [this] { deleteLater(); });
+        }
         const auto done = [this] {
             setObjectName(QString());
             deleteLater();
@@ -841,7 +850,10 @@ private:
         const std::optional<QMargins> frame = WindowManagerFrame(WId(FId));
         // Not framed and shown yet, or still where it was asked: the
         // manager's placing may be still to come.
-        if (!shown || !frame || !shown->Framed || !shown->NormalState || shown->Area.topLeft() == FAsked)
+        if (!shown || !frame || !shown->Framed || !shown->NormalState)
+            return;
+        FSawFramed = true;
+        if (shown->Area.topLeft() == FAsked)
             return;
         done();
         if (!placeAsked())
@@ -897,6 +909,8 @@ private:
     bool FHeard = false;
     bool FMapped = false;
     bool FLookAsked = false;  // a look at the window is queued
+    bool FLooked = false;  // the window has been looked at once
+    bool FSawFramed = false;  // and seen framed and shown
 };
 }  // namespace
 
@@ -915,6 +929,16 @@ void KeepPlaceAsked(QWidget* Window)
     auto keeper = std::make_unique<TPlaceKeeper>(Window, quint32(id), extents, Window->geometry().topLeft());
     keeper.release();  // owned by the widget, its parent
 #endif
+}
+
+bool PlaceAskedPending(QWidget* Window)
+{
+    if (Window == nullptr)
+        return false;
+    for (QObject* child : Window->findChildren<QObject*>(QLatin1String(placeKeeperName), Qt::FindDirectChildrenOnly))
+        if (const auto* keeper = dynamic_cast<const TPlaceKeeper*>(child); keeper != nullptr && keeper->Pending())
+            return true;
+    return false;
 }
 
 void SetWindowIconName(QWidget* Window, const QString& Name)

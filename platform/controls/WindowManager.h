@@ -167,6 +167,12 @@ private:
 // off an X server.
 void KeepPlaceAsked(QWidget* Window);
 
+// True while the keeper of the place asked for Window (see KeepPlaceAsked)
+// has not yet seen the window framed and shown by the window manager: what
+// would ask the window's place anew (keeping it where it stands) waits for
+// it, or keeps a manager's misreading.
+bool PlaceAskedPending(QWidget* Window);
+
 // Names the top-level window Window's icon Name (a window manager shows it
 // under the minimised window's icon and in its lists): the toolkit's icon
 // text, which it gives every native window of the widget, and the older
