@@ -20,7 +20,9 @@
 #include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -161,6 +163,21 @@ protected:
                 return same;
             },
             xpointer::HangLimitMs);
+    }
+    // True once the program has answered a change of the screen: its
+    // minimum for the main window within the work area's width, and the
+    // window as Fits has it, standing still there. A screen changed again
+    // before that would find the window manager still answering the change
+    // before, which a user's screen never asks of it.
+    bool answered(const std::function<bool()>& Fits)
+    {
+        const std::optional<QSize> least = X.MinimumSize(main);
+        return least && least->width() <= X.WorkArea().width() && Fits() && standsStill(main) && Fits();
+    }
+    // The main window's minimum at the X server, for a failure's message.
+    std::string leastSize() const
+    {
+        return "; least size " + xview::Describe(QRect(QPoint(), X.MinimumSize(main).value_or(QSize())));
     }
     void endProgram()
     {
@@ -368,15 +385,9 @@ TEST_F(ScreenShrinkX11, TheMainWindowHasItsSizeBackWhenTheScreenHasRoomAgainAndS
     const QSize own = X.Window(main).Area.size();
     ASSERT_GT(own.width(), 800);
     const auto size = [&] { return X.Window(main).Area.size(); };
-    // Fitted as the program has it: its minimum within the smaller work
-    // area and the window standing inside it. A screen that changed again
-    // before the program answered would find the manager still answering
-    // the change before.
+    // Fitted, and the program has answered the change.
     const auto fitted = [&] {
-        const std::optional<QSize> least = X.MinimumSize(main);
-        return least && least->width() <= X.WorkArea().width() && size() != own
-               && X.WorkArea().contains(frame(main)) && standsStill(main) && size() != own
-               && X.WorkArea().contains(frame(main));
+        return answered([&] { return size() != own && X.WorkArea().contains(frame(main)); });
     };
     const auto back = [&] { return size() == own && X.WorkArea().contains(frame(main)); };
     const std::pair<QSize, bool> small[] = {{QSize(800, 600), false}, {QSize(1024, 768), true}};
@@ -419,18 +430,11 @@ TEST_F(ScreenShrinkX11, AWindowMaximisedBeforeTheScreenShrankFitsAndIsStillMaxim
     for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
         SCOPED_TRACE("on " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
         ASSERT_TRUE(screen.Set(size)) << "the screen did not shrink";
-        // The screen stays at each size until the program has answered it
-        // (its minimum within the smaller area) and the window stands there,
-        // maximised: a screen that changed again at once would find the
-        // manager still answering the size before.
-        const auto answered = [&] {
-            const std::optional<QSize> least = X.MinimumSize(main);
-            return least && least->width() <= X.WorkArea().width() && fills() && maximisedForTheManager()
-                   && standsStill(main) && fills();
-        };
-        EXPECT_TRUE(xpointer::WaitFor(answered, moveLimitMs))
-            << "maximised, " << whereIs(main) << states() << "; least size "
-            << xview::Describe(QRect(QPoint(), X.MinimumSize(main).value_or(QSize())));
+        // The screen stays at each size until the program has answered it,
+        // the window maximised there.
+        EXPECT_TRUE(xpointer::WaitFor([&] { return answered([&] { return fills() && maximisedForTheManager(); }); },
+                                      moveLimitMs))
+            << "maximised, " << whereIs(main) << states() << leastSize();
         EXPECT_TRUE(captionButtonsInside(main));
     }
     ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not grow";
@@ -475,13 +479,8 @@ TEST_F(ScreenShrinkX11, AfterTheScreenShrankBelowTheMinimumAndGrewTheFirstRestor
         // there, maximised: a manager may fit the window before the
         // program hears of the change, and a screen that grew back at once
         // would find the manager still answering the smaller one.
-        const auto answered = [&] {
-            const std::optional<QSize> least = X.MinimumSize(main);
-            return least && least->width() <= X.WorkArea().width() && fills() && standsStill(main) && fills();
-        };
-        ASSERT_TRUE(xpointer::WaitFor(answered, moveLimitMs))
-            << "maximised, " << whereIs(main) << states() << "; least size "
-            << xview::Describe(QRect(QPoint(), X.MinimumSize(main).value_or(QSize())));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return answered(fills); }, moveLimitMs))
+            << "maximised, " << whereIs(main) << states() << leastSize();
         ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not grow";
         ASSERT_TRUE(xpointer::WaitFor(fills, moveLimitMs))
             << "not maximised after the screen grew: " << whereIs(main) << states();
