@@ -121,13 +121,7 @@ QImage TXServer::Image(uint32_t Id) const
 
 bool TXServer::Drawn(uint32_t Id) const
 {
-    const QImage image = Image(Id);
-    const QRgb first = image.isNull() ? 0 : image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != first)
-                return true;
-    return false;
+    return ShowsDrawing(Image(Id));
 }
 
 TWindow TXServer::Frame(uint32_t Id) const

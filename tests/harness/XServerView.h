@@ -25,6 +25,17 @@ inline std::string Describe(const QRect& r)
            + std::to_string(r.y());
 }
 
+// Something is drawn in Image: its pixels are not all of one colour (a
+// window, or a part of it, the program has not drawn yet shows one).
+inline bool ShowsDrawing(const QImage& Image)
+{
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            if (Image.pixel(x, y) != Image.pixel(0, 0))
+                return true;
+    return false;
+}
+
 struct TWindow {
     uint32_t Id = 0;
     bool Exists = false;

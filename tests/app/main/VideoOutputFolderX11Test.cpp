@@ -591,19 +591,12 @@ TEST_F(VideoOutputFolderX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
         const auto shownList = [&] {
             return X.Image(main).copy(listArea.adjusted(0, 0, 0, -listArea.height() * 3 / 4));
         };
-        const auto headDrawn = [](const QImage& List) {
-            for (int y = 0; y < List.height(); ++y)
-                for (int x = 0; x < List.width(); ++x)
-                    if (List.pixel(x, y) != List.pixel(0, 0))
-                        return true;
-            return false;
-        };
         QImage emptyList;
         ASSERT_TRUE(xpointer::WaitFor(
             [&] {
                 const QImage before = emptyList;
                 emptyList = shownList();
-                return !emptyList.isNull() && headDrawn(emptyList) && emptyList == before;
+                return !emptyList.isNull() && xview::ShowsDrawing(emptyList) && emptyList == before;
             },
             windowsLimitMs))
             << "the empty list never showed drawn";
