@@ -35,6 +35,22 @@ protected:
         ASSERT_NE(main = FProgram.Start(showLimitMs), 0u) << "the main window never showed";
         ASSERT_TRUE(standsStill()) << "the main window never came to rest";
     }
+    // True once the window and its frame stand at `Frame` and `Window` at
+    // two looks a moment apart. The program answers a manager that misread
+    // the place asked (its frame counted once too often) by asking it again:
+    // on a busy machine that answer comes after the misread place has stood
+    // a while, and only a window that never comes back waits out the limit.
+    bool standsAt(const QRect& Frame, const QRect& Window) const
+    {
+        int alike = 0;
+        return xpointer::WaitFor([&] {
+            const bool there = X.Frame(main).Area == Frame && X.Window(main).Area == Window && X.Window(main).Viewable;
+            alike = there ? alike + 1 : 0;
+            if (alike < 2)
+                xpointer::WaitFor([] { return false; }, 150);
+            return alike >= 2;
+        });
+    }
     // True once the window and its frame stand still (the same at two looks
     // a moment apart).
     bool standsStill() const
@@ -81,10 +97,10 @@ TEST_F(ProgramPlaceX11, TheMainWindowMovedByItsCaptionComesBackThereAtEveryStart
     for (int restart = 1; restart <= 5; ++restart) {
         SCOPED_TRACE("start " + std::to_string(restart + 1));
         ASSERT_NO_FATAL_FAILURE(start());
-        EXPECT_EQ(X.Frame(main).Area, leftFrame)
-            << "the frame stands at " << xview::Describe(X.Frame(main).Area) << ", left at " << xview::Describe(leftFrame);
-        EXPECT_EQ(X.Window(main).Area, leftWindow)
-            << "the window stands at " << xview::Describe(X.Window(main).Area) << ", left at " << xview::Describe(leftWindow);
+        EXPECT_TRUE(standsAt(leftFrame, leftWindow))
+            << "the frame stands at " << xview::Describe(X.Frame(main).Area) << ", left at " << xview::Describe(leftFrame)
+            << "; the window at " << xview::Describe(X.Window(main).Area) << ", left at "
+            << xview::Describe(leftWindow);
         FProgram.End(showLimitMs);
         EXPECT_EQ(FProgram.StoredNormalPlace(), stored)
             << "stored " << xview::Describe(FProgram.StoredNormalPlace()) << ", first " << xview::Describe(stored);
