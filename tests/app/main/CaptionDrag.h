@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/controls/Forms.h"
@@ -61,15 +62,13 @@ inline testing::AssertionResult ShowsAt(const xview::TXServer& X, uint32_t Id, Q
 // events (fvwm on a busy machine) may find the pointer already at its end
 // and the button up by the time it takes the press, and leave the window
 // where it was or move it by part of the way: its user then drags again,
-// from where the window stands, as the test does a few times.
-inline testing::AssertionResult DragWindowFrom(const xview::TXServer& X, uint32_t Id, QPoint Grab, QPoint To,
-                                               int Slack)
+// from where the window stands, as the test does a few times. DragWindowUntil
+// takes the window's coming near enough from Reached instead (a manager
+// may lag the pointer's last step).
+inline testing::AssertionResult DragWindowUntil(const xview::TXServer& X, uint32_t Id, QPoint Grab, QPoint To,
+                                                const std::function<bool()>& Reached)
 {
     const QPoint grabInFrame = Grab - X.Frame(Id).Area.topLeft();
-    const auto near = [&] {
-        const QPoint at = X.Frame(Id).Area.topLeft();
-        return std::abs(at.x() - To.x()) <= Slack && std::abs(at.y() - To.y()) <= Slack;
-    };
     constexpr int drags = 4;
     for (int drag = 1; drag <= drags; ++drag) {
         const QPoint from = X.Frame(Id).Area.topLeft(), grab = from + grabInFrame;
@@ -86,13 +85,21 @@ inline testing::AssertionResult DragWindowFrom(const xview::TXServer& X, uint32_
         // its skin draws); a manager takes the steps and the release in order.
         if (!xpointer::Drain() || !xpointer::Release())
             return testing::AssertionFailure() << "xdotool failed to release";
-        if (xpointer::WaitFor(near, drag < drags ? xpointer::HangLimitMs / drags : xpointer::HangLimitMs))
+        if (xpointer::WaitFor(Reached, drag < drags ? xpointer::HangLimitMs / drags : xpointer::HangLimitMs))
             return testing::AssertionSuccess();
         qInfo("drag %d of window %u from %d,%d to %d,%d left it at %d,%d", drag, Id, from.x(), from.y(), To.x(), To.y(),
               X.Frame(Id).Area.x(), X.Frame(Id).Area.y());
     }
     return testing::AssertionFailure() << "pressed at " << Grab.x() << "," << Grab.y() << ", dragged to " << To.x()
                                        << "," << To.y() << " " << drags << " times";
+}
+inline testing::AssertionResult DragWindowFrom(const xview::TXServer& X, uint32_t Id, QPoint Grab, QPoint To,
+                                               int Slack)
+{
+    return DragWindowUntil(X, Id, Grab, To, [&] {
+        const QPoint at = X.Frame(Id).Area.topLeft();
+        return std::abs(at.x() - To.x()) <= Slack && std::abs(at.y() - To.y()) <= Slack;
+    });
 }
 
 // Drags Form by its caption so that its frame's top left corner comes to

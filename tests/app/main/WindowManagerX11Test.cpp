@@ -1858,15 +1858,17 @@ TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropp
             const QRect frame = X.Frame(id).Area, window = X.Window(id).Area;
             const int above = window.top() - frame.top();
             ASSERT_GT(above, 8) << "the window manager draws no title bar";
-            ASSERT_TRUE(dragFrom(preview, QPoint(window.left() + window.width() / 3, frame.top() + above / 2),
-                                 to - frame.topLeft()));
             // Where the manager left it (one may lag the pointer's last
-            // step), once the program knows it; then it stays there.
+            // step), once the program knows it; then it stays there. A
+            // manager behind its events on a busy machine may lose a drag
+            // (icewm left the preview where it stood): it is dragged again.
             const QPoint way = to - frame.topLeft();
-            const auto dropped = [&] {
-                const QPoint at = X.Frame(id).Area.topLeft();
-                return (at - to).manhattanLength() * 4 < way.manhattanLength() && knows(X, preview);
+            const auto reached = [&] {
+                return (X.Frame(id).Area.topLeft() - to).manhattanLength() * 4 < way.manhattanLength();
             };
+            ASSERT_TRUE(DragWindowUntil(X, id, QPoint(window.left() + window.width() / 3, frame.top() + above / 2), to,
+                                        reached));
+            const auto dropped = [&] { return reached() && knows(X, preview); };
             ASSERT_TRUE(xpointer::WaitFor(dropped))
                 << "dragged from " << xview::Describe(frame) << ", the preview stands at " << xview::Describe(X.Frame(id).Area)
                 << (X.Frame(id).Id == id ? " without the manager's frame" : "")
