@@ -689,6 +689,11 @@ bool GetWindowPlacement(HWND Wnd, WINDOWPLACEMENT* Placement)
     if (form == nullptr || Placement == nullptr)
         return false;
     *Placement = WINDOWPLACEMENT();
+    // A manager's misplacing the program has heard of but not yet looked at
+    // is mended first: a place read in the same turn (the program closing
+    // as it starts) would keep the misreading for the next start.
+    if (form->WindowState() == wsNormal && form->HandleAllocated())
+        KeepPlaceAskedNow(form->Widget());
     switch (form->WindowState()) {
     case wsMinimized: Placement->showCmd = SW_SHOWMINIMIZED; break;
     case wsMaximized: Placement->showCmd = SW_SHOWMAXIMIZED; break;

@@ -822,6 +822,12 @@ public:
 
     // Not yet seen the window framed and shown by the manager.
     bool Pending() const { return !FSawFramed; }
+    // Looks now if a look is queued (the one queued finds nothing left to do).
+    void LookNow()
+    {
+        if (FLookAsked)
+            keep();
+    }
 
 private:
     // A manager takes this long at most to frame and place a window it
@@ -939,6 +945,15 @@ bool PlaceAskedPending(QWidget* Window)
         if (const auto* keeper = dynamic_cast<const TPlaceKeeper*>(child); keeper != nullptr && keeper->Pending())
             return true;
     return false;
+}
+
+void KeepPlaceAskedNow(QWidget* Window)
+{
+    if (Window == nullptr)
+        return;
+    for (QObject* child : Window->findChildren<QObject*>(QLatin1String(placeKeeperName), Qt::FindDirectChildrenOnly))
+        if (auto* keeper = dynamic_cast<TPlaceKeeper*>(child); keeper != nullptr)
+            keeper->LookNow();
 }
 
 void SetWindowIconName(QWidget* Window, const QString& Name)

@@ -173,6 +173,13 @@ void KeepPlaceAsked(QWidget* Window);
 // it, or keeps a manager's misreading.
 bool PlaceAskedPending(QWidget* Window);
 
+// Takes at once the look the keeper of Window's asked place has queued (the
+// manager has framed or moved the window since the keeper last looked): the
+// window's place, read for keeps before the loop turns again (the program
+// closed in the same turn), is then the one asked, not the manager's
+// misreading that the look would have mended a moment later.
+void KeepPlaceAskedNow(QWidget* Window);
+
 // Names the top-level window Window's icon Name (a window manager shows it
 // under the minimised window's icon and in its lists): the toolkit's icon
 // text, which it gives every native window of the widget, and the older

@@ -240,6 +240,28 @@ bool TXServer::AskMaximized(uint32_t Id, bool Maximized) const
     return delivered && event.type != XCB_ATOM_NONE;
 }
 
+bool TXServer::AskClose(uint32_t Id) const
+{
+    xcb_connection_t* c = FConnection->Connection;
+    if (c == nullptr || Id == 0)
+        return false;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = Id;
+    event.type = FConnection->atom("WM_PROTOCOLS");
+    event.data.data32[0] = FConnection->atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    // Checked: the server has taken the request, and queued the message,
+    // by the time its answer comes.
+    const xcb_void_cookie_t sent =
+        xcb_send_event_checked(c, 0, Id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_generic_error_t* error = xcb_request_check(c, sent);
+    const bool delivered = error == nullptr;
+    std::free(error);
+    return delivered && event.type != XCB_ATOM_NONE && event.data.data32[0] != XCB_ATOM_NONE;
+}
+
 uint32_t TXServer::ActiveWindow() const
 {
     if (FConnection->Connection == nullptr)
@@ -341,6 +363,7 @@ QStringList TXServer::States(uint32_t) const { return QStringList(); }
 std::optional<QByteArray> TXServer::Text(uint32_t, const char*) const { return std::nullopt; }
 std::optional<QSize> TXServer::MinimumSize(uint32_t) const { return std::nullopt; }
 bool TXServer::AskMaximized(uint32_t, bool) const { return false; }
+bool TXServer::AskClose(uint32_t) const { return false; }
 uint32_t TXServer::ActiveWindow() const { return 0; }
 uint32_t TXServer::TopmostAt(QPoint) const { return 0; }
 QList<uint32_t> TXServer::Stacking() const { return {}; }

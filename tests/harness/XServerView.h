@@ -84,6 +84,11 @@ public:
     // Asks the window manager to maximise the window or to restore it, as
     // a task bar does; false when the request could not be sent.
     bool AskMaximized(uint32_t Id, bool Maximized) const;
+    // Asks the window to close, as a window manager's close button does
+    // (WM_DELETE_WINDOW); once this returns, the request stands in the
+    // window's program's queue after every event the server sent it before.
+    // False when it could not be sent.
+    bool AskClose(uint32_t Id) const;
     // The window the window manager has made active (0 for none).
     uint32_t ActiveWindow() const;
     // The topmost viewable child of the root window that holds Point (a

@@ -73,23 +73,57 @@ public:
     // when it never showed within LimitMs.
     uint32_t Start(int LimitMs)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), Home());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Home() + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        if (!FLoggingRules.isEmpty())
-            env.insert(QStringLiteral("QT_LOGGING_RULES"), FLoggingRules);
-        FProgram.setProcessEnvironment(env);
-        FErrors.clear();
-        // What the program writes to its standard error is kept for the
-        // test where it turns on the program's messages; all else is shown.
-        FProgram.setProcessChannelMode(FLoggingRules.isEmpty() ? QProcess::ForwardedChannels
-                                                               : QProcess::ForwardedOutputChannel);
-        FProgram.start(QStringLiteral(VORLANE_PROGRAM_FILE), QStringList());
         uint32_t main = 0;
-        if (FProgram.waitForStarted(LimitMs))
+        if (launch(LimitMs))
             xpointer::WaitFor([&] { return (main = Window(QStringLiteral("^Vorlane"))) != 0; }, LimitMs);
         return main;
+    }
+    // Starts the program and waits until its main window exists on the X
+    // server, shown or not (a window manager held still shows nothing): its
+    // id, 0 when none came within LimitMs.
+    uint32_t StartUnshown(int LimitMs)
+    {
+        uint32_t main = 0;
+        if (launch(LimitMs))
+            xpointer::WaitFor(
+                [&] {
+                    const QList<uint32_t> ids = windows(QStringLiteral("^Vorlane"), false);
+                    return (main = ids.isEmpty() ? 0 : ids.first()) != 0;
+                },
+                LimitMs);
+        return main;
+    }
+    // Waits until the program rests: asleep, its CPU time the same at two
+    // looks a moment apart. False when it never rests within LimitMs.
+    bool Rests(int LimitMs) const
+    {
+        QByteArray last;
+        return xpointer::WaitFor(
+            [&] {
+                QFile f(QStringLiteral("/proc/%1/stat").arg(Pid()));
+                if (!f.open(QIODevice::ReadOnly))
+                    return false;
+                // After the command's name: its state, then utime and stime
+                // as the 12th and 13th fields.
+                const QByteArray text = f.readAll();
+                const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+                if (fields.size() < 13)
+                    return false;
+                const QByteArray now = fields[11] + ' ' + fields[12];
+                const bool rests = fields[0] == "S" && now == last;
+                last = now;
+                if (!rests)
+                    xpointer::WaitFor([] { return false; }, 200);
+                return rests;
+            },
+            LimitMs);
+    }
+    // Waits for the program to end of itself (its main window closed): true
+    // once it has ended cleanly within LimitMs.
+    bool EndsOfItself(int LimitMs)
+    {
+        return FProgram.waitForFinished(LimitMs) && FProgram.exitStatus() == QProcess::NormalExit
+               && FProgram.exitCode() == 0;
     }
     // Ends the program as the desktop's logout does, and waits for its end:
     // a clean one (a leak check's report in a sanitizer's build ends it with
@@ -131,19 +165,7 @@ public:
     pid_t Pid() const { return pid_t(FProgram.processId()); }
 
     // The program's shown windows whose titles match Title.
-    QList<uint32_t> Windows(const QString& Title) const
-    {
-        const vorlane::test::TToolRun found = vorlane::test::RunTool(
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")),
-            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(FProgram.processId()), QStringLiteral("--name"), Title});
-        QList<uint32_t> ids;
-        if (found.ExitCode == 0)
-            for (const QByteArray& id : found.Output.trimmed().split('\n'))
-                if (const uint32_t n = id.trimmed().toUInt(); n != 0)
-                    ids << n;
-        return ids;
-    }
+    QList<uint32_t> Windows(const QString& Title) const { return windows(Title, true); }
     // The first of them; 0 while there is none.
     uint32_t Window(const QString& Title) const
     {
@@ -208,6 +230,41 @@ public:
     }
 
 private:
+    // Starts the program's process; false when it did not start within LimitMs.
+    bool launch(int LimitMs)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), Home());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Home() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (!FLoggingRules.isEmpty())
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), FLoggingRules);
+        FProgram.setProcessEnvironment(env);
+        FErrors.clear();
+        // What the program writes to its standard error is kept for the
+        // test where it turns on the program's messages; all else is shown.
+        FProgram.setProcessChannelMode(FLoggingRules.isEmpty() ? QProcess::ForwardedChannels
+                                                               : QProcess::ForwardedOutputChannel);
+        FProgram.start(QStringLiteral(VORLANE_PROGRAM_FILE), QStringList());
+        return FProgram.waitForStarted(LimitMs);
+    }
+    // The program's windows whose titles match Title: those shown, or all.
+    QList<uint32_t> windows(const QString& Title, bool OnlyShown) const
+    {
+        QStringList arguments{QStringLiteral("search"), QStringLiteral("--all")};
+        if (OnlyShown)
+            arguments << QStringLiteral("--onlyvisible");
+        arguments << QStringLiteral("--pid") << QString::number(FProgram.processId()) << QStringLiteral("--name") << Title;
+        const vorlane::test::TToolRun found =
+            vorlane::test::RunTool(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
+        QList<uint32_t> ids;
+        if (found.ExitCode == 0)
+            for (const QByteArray& id : found.Output.trimmed().split('\n'))
+                if (const uint32_t n = id.trimmed().toUInt(); n != 0)
+                    ids << n;
+        return ids;
+    }
+
     // The text of the program's own key's value Name in its registry file
     // (after the "="); empty when there is none.
     QByteArray storedValue(const QByteArray& Name) const
