@@ -2,6 +2,8 @@
 
 #include "tests/harness/RunTool.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -216,50 +218,50 @@ std::optional<QSize> TXServer::MinimumSize(uint32_t Id) const
     return size;
 }
 
-bool TXServer::AskMaximized(uint32_t Id, bool Maximized) const
+namespace {
+// Sends the client message of Type about the window Id, with Data, to
+// Destination's listeners of Mask (none: its owner alone). Checked: the
+// server has taken the request, and queued the message after every event
+// it sent before, by the time its answer comes. False when it was not sent
+// or an atom is missing.
+bool sendMessage(xcb_connection_t* c, uint32_t Destination, uint32_t Mask, uint32_t Id, xcb_atom_t Type,
+                 const std::array<uint32_t, 5>& Data)
 {
-    xcb_connection_t* c = FConnection->Connection;
-    if (c == nullptr || Id == 0)
+    if (c == nullptr || Id == 0 || Type == XCB_ATOM_NONE)
         return false;
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = Id;
-    event.type = FConnection->atom("_NET_WM_STATE");
-    event.data.data32[0] = Maximized ? 1 : 0;  // add, or remove
-    event.data.data32[1] = FConnection->atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    event.data.data32[2] = FConnection->atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    event.data.data32[3] = 2;  // asked by a pager or task bar
+    event.type = Type;
+    std::copy(Data.begin(), Data.end(), event.data.data32);
     const xcb_void_cookie_t sent =
-        xcb_send_event_checked(c, 0, FConnection->Root,
-                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                               reinterpret_cast<const char*>(&event));
+        xcb_send_event_checked(c, 0, Destination, Mask, reinterpret_cast<const char*>(&event));
     xcb_generic_error_t* error = xcb_request_check(c, sent);
     const bool delivered = error == nullptr;
     std::free(error);
-    return delivered && event.type != XCB_ATOM_NONE;
+    return delivered;
+}
+}  // namespace
+
+bool TXServer::AskMaximized(uint32_t Id, bool Maximized) const
+{
+    return sendMessage(FConnection->Connection, FConnection->Root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, Id,
+                       FConnection->atom("_NET_WM_STATE"),
+                       {Maximized ? 1u : 0u,  // add, or remove
+                        FConnection->atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                        FConnection->atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
+                        2u,  // asked by a pager or task bar
+                        0u});
 }
 
 bool TXServer::AskClose(uint32_t Id) const
 {
-    xcb_connection_t* c = FConnection->Connection;
-    if (c == nullptr || Id == 0)
-        return false;
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = Id;
-    event.type = FConnection->atom("WM_PROTOCOLS");
-    event.data.data32[0] = FConnection->atom("WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    // Checked: the server has taken the request, and queued the message,
-    // by the time its answer comes.
-    const xcb_void_cookie_t sent =
-        xcb_send_event_checked(c, 0, Id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_generic_error_t* error = xcb_request_check(c, sent);
-    const bool delivered = error == nullptr;
-    std::free(error);
-    return delivered && event.type != XCB_ATOM_NONE && event.data.data32[0] != XCB_ATOM_NONE;
+    const xcb_atom_t deleteWindow = FConnection->atom("WM_DELETE_WINDOW");
+    return deleteWindow != XCB_ATOM_NONE
+           && sendMessage(FConnection->Connection, Id, XCB_EVENT_MASK_NO_EVENT, Id, FConnection->atom("WM_PROTOCOLS"),
+                          {deleteWindow, XCB_CURRENT_TIME, 0u, 0u, 0u});
 }
 
 uint32_t TXServer::ActiveWindow() const
