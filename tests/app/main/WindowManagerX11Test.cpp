@@ -1852,10 +1852,20 @@ TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropp
             // taken the screen, and the preview that opened over its top is
             // then fitted above it; a press where it stood before misses the
             // title bar.
-            ASSERT_TRUE(xpointer::WaitFor([&] { return X.WorkArea().contains(X.Frame(id).Area) && knows(X, preview); }))
-                << "the preview stands at " << xview::Describe(X.Frame(id).Area) << " in a work area of "
-                << xview::Describe(X.WorkArea()) << "; " << knowsWhere(preview);
-            const QRect frame = X.Frame(id).Area, window = X.Window(id).Area;
+            // The frame and the window are read as one look: openbox on a
+            // busy machine still mapping the window shows its frame first
+            // where the window stood (its title bar above the screen), and a
+            // grip taken from two looks either side of its placing misses.
+            QRect frame, window;
+            ASSERT_TRUE(xpointer::WaitFor([&] {
+                const xview::TWindow f = X.Frame(id);
+                frame = f.Area;
+                window = X.Window(id).Area;
+                return f.Id != id && f.Viewable && frame.contains(window) && X.WorkArea().contains(frame)
+                       && knows(X, preview) && X.Frame(id).Area == frame && X.Window(id).Area == window;
+            })) << "the preview stands at "
+                << xview::Describe(X.Frame(id).Area) << " in a work area of " << xview::Describe(X.WorkArea()) << "; "
+                << knowsWhere(preview);
             const int above = window.top() - frame.top();
             ASSERT_GT(above, 8) << "the window manager draws no title bar";
             // Where the manager left it (one may lag the pointer's last
@@ -1866,8 +1876,10 @@ TEST_F(WindowMovesX11, APreviewDraggedByTheWindowManagersTitleBarStaysWhereDropp
             const auto reached = [&] {
                 return (X.Frame(id).Area.topLeft() - to).manhattanLength() * 4 < way.manhattanLength();
             };
-            ASSERT_TRUE(DragWindowUntil(X, id, QPoint(window.left() + window.width() / 3, frame.top() + above / 2), to,
-                                        reached));
+            // The grip on the title bar, from where the frame stands as the
+            // drag starts.
+            const QPoint grip(window.left() - frame.left() + window.width() / 3, above / 2);
+            ASSERT_TRUE(DragWindowUntil(X, id, X.Frame(id).Area.topLeft() + grip, to, reached));
             const auto dropped = [&] { return reached() && knows(X, preview); };
             ASSERT_TRUE(xpointer::WaitFor(dropped))
                 << "dragged from " << xview::Describe(frame) << ", the preview stands at " << xview::Describe(X.Frame(id).Area)
