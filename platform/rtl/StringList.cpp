@@ -522,7 +522,7 @@ void TStringList::Clear()
     if (FList.empty())
         return;
     Changing();
-    std::vector<TStringItem> items;
+    std::deque<TStringItem> items;
     items.swap(FList);
     if (FOwnsObjects)
         for (const TStringItem& item : items)
@@ -610,8 +610,7 @@ void TStringList::CustomSort(const TStringListSortCompare& Compare)
         StableSortOrder(Count(), [&](int a, int b) { return Compare(this, a, b) < 0; });
     // A compare function that changed the list leaves it as it made it.
     if (FList.size() == count) {
-        std::vector<TStringItem> sorted;
-        sorted.reserve(count);
+        std::deque<TStringItem> sorted;
         for (const int i : order)
             sorted.push_back(std::move(FList[static_cast<size_t>(i)]));
         FList.swap(sorted);

@@ -1,6 +1,7 @@
 // StringList.h - TStrings, the abstract list of lines with name=value,
 // delimited-text and file helpers, and TStringList, its sortable store.
 #pragma once
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -199,7 +200,9 @@ private:
     void insertItem(int Index, const String& S, TObject* AObject);
     void freeObject(TObject* AObject) const;
 
-    std::vector<TStringItem> FList;
+    // Chunked: a list that grows to hundreds of thousands of lines (a
+    // log) moves none of them as it grows.
+    std::deque<TStringItem> FList;
     bool FSorted = false;
     TDuplicates FDuplicates = dupIgnore;
     bool FCaseSensitive = false;
