@@ -226,12 +226,17 @@ void FFLoadInitialization()
     // it learns from the largest buffers freed so far, and every buffer
     // taken again would then cost a page fault per page touched: for a join
     // of 200 short inputs, more than half of all the faults and about a
-    // tenth of the conversion's processor time. The thresholds are set where
-    // its own rule ends for the largest buffers (32 MiB, and twice that for
-    // the free top). An ended task gives its free pages back at once
-    // (TCustomFFmpeg::Run). The sanitizers bring allocators of their own.
+    // tenth of the conversion's processor time. The thresholds are set
+    // above the buffers a conversion takes again (a picture's plane up to
+    // 1080p, the probing's), and far above for the free top. A block larger
+    // than that gets pages of its own, and growing it moves its pages instead
+    // of copying it: the log of a run of thousands of files (a text of tens
+    // of megabytes, grown on the main thread) was copied whole each time it
+    // outgrew its room, 40-50 ms with the window waiting. An ended task gives
+    // its free pages back at once (TCustomFFmpeg::Run). The sanitizers bring
+    // allocators of their own.
     if constexpr (!AddressSanitized && !ThreadSanitized) {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_MMAP_THRESHOLD, 8 << 20);
         mallopt(M_TRIM_THRESHOLD, 64 << 20);
     }
     loader = std::make_unique<TFFLoader>();
