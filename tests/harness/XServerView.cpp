@@ -160,6 +160,13 @@ QRect TXServer::WorkArea() const
     const std::vector<uint32_t> area = FConnection->cardinals(FConnection->Root, "_NET_WORKAREA");
     if (area.size() >= 4)
         return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+    return ScreenArea();
+}
+
+QRect TXServer::ScreenArea() const
+{
+    if (FConnection->Connection == nullptr)
+        return QRect();
     // The screen as it is now: it may have changed size since the start.
     xcb_connection_t* c = FConnection->Connection;
     xcb_get_geometry_reply_t* root = xcb_get_geometry_reply(c, xcb_get_geometry(c, FConnection->Root), nullptr);
@@ -361,6 +368,7 @@ bool TXServer::Drawn(uint32_t) const { return false; }
 TWindow TXServer::Frame(uint32_t) const { return TWindow(); }
 bool TXServer::WindowManagerRunning() const { return false; }
 QRect TXServer::WorkArea() const { return QRect(); }
+QRect TXServer::ScreenArea() const { return QRect(); }
 QStringList TXServer::States(uint32_t) const { return QStringList(); }
 std::optional<QByteArray> TXServer::Text(uint32_t, const char*) const { return std::nullopt; }
 std::optional<QSize> TXServer::MinimumSize(uint32_t) const { return std::nullopt; }

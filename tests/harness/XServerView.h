@@ -72,6 +72,8 @@ public:
     // The work area the window manager publishes (the first desktop's), or
     // the whole screen without one.
     QRect WorkArea() const;
+    // The whole screen, at its size now.
+    QRect ScreenArea() const;
     // The names of the states the window manager keeps on the window
     // (_NET_WM_STATE: _NET_WM_STATE_MAXIMIZED_VERT, _NET_WM_STATE_ABOVE, ...).
     QStringList States(uint32_t Id) const;

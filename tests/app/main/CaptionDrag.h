@@ -71,7 +71,21 @@ inline testing::AssertionResult DragWindowUntil(const xview::TXServer& X, uint32
     const QPoint grabInFrame = Grab - X.Frame(Id).Area.topLeft();
     constexpr int drags = 4;
     for (int drag = 1; drag <= drags; ++drag) {
-        const QPoint from = X.Frame(Id).Area.topLeft(), grab = from + grabInFrame;
+        // Pressed where the grip is on the screen: openbox on a busy machine
+        // may show a window it is still placing with its frame above the
+        // screen for a moment, and a hand presses where it sees the grip.
+        QPoint from = X.Frame(Id).Area.topLeft();
+        if (!X.ScreenArea().contains(from + grabInFrame))
+            qInfo("drag %d of window %u: its grip at %d,%d is off the screen, waiting", drag, Id,
+                  (from + grabInFrame).x(), (from + grabInFrame).y());
+        const bool onScreen = xpointer::WaitFor([&] {
+            from = X.Frame(Id).Area.topLeft();
+            return X.ScreenArea().contains(from + grabInFrame);
+        });
+        if (!onScreen)
+            return testing::AssertionFailure() << "the grip stays off the screen, at " << (from + grabInFrame).x() << ","
+                                               << (from + grabInFrame).y();
+        const QPoint grab = from + grabInFrame;
         if (testing::AssertionResult shown = ShowsAt(X, Id, grab); !shown)
             return shown;
         const QPoint by = To - from;
