@@ -1107,6 +1107,9 @@ void TCustomEncoder::finalRecordLocked()
 // order the tasks ended, and the final record after the last of them.
 void TCustomEncoder::DoTerminate(TObject* task)
 {
+    // The pages the tasks leave free go back to the system once no task is
+    // left running: a task ended on its own, or the run's last.
+    bool noneRunning = false;
     {
         const std::lock_guard guard(FRunLock);
         auto* ffmpeg = dynamic_cast<TCustomFFmpeg*>(task);
@@ -1125,13 +1128,19 @@ void TCustomEncoder::DoTerminate(TObject* task)
                 ++FFinishedCount;
                 FRunChanged.notify_all();
                 if (FRemaining < 1) {
-                    if (FFinishedCount >= FTasks.Count() && !FAllDone)
+                    if (FFinishedCount >= FTasks.Count() && !FAllDone) {
                         finalRecordLocked();
+                        noneRunning = true;
+                    }
                 } else if (FThreaded) {
                     startNextLocked();
                 }
+            } else {
+                noneRunning = true;
             }
         }
     }
+    if (noneRunning)
+        GiveFreePagesBack();
     dispatch();
 }

@@ -242,6 +242,14 @@ void FFLoadInitialization()
     loader = std::make_unique<TFFLoader>();
 }
 
+void GiveFreePagesBack()
+{
+    // Not where the address sanitizer's allocator stands in for the C
+    // library's: its trim would then walk arenas that were never set up.
+    if constexpr (!AddressSanitized)
+        ::malloc_trim(0);
+}
+
 void FFLoadFinalization()
 {
     loader.reset();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include <malloc.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,7 +17,6 @@
 #include "engine/FFLoad.h"
 #include "engine/FFmpeg.h"
 #include "engine/MyUtils.h"
-#include "platform/rtl/Sanitizers.h"
 
 using namespace FFTaskConsts;
 
@@ -197,19 +195,6 @@ void TCustomFFmpeg::JoinThread()
         FThread.join();
 }
 
-namespace {
-
-// Gives the pages the C library's allocator holds free back to the system.
-// Not where the address sanitizer's allocator stands in for it: the C
-// library's trim would then walk arenas that were never set up.
-void givePagesBack()
-{
-    if constexpr (!AddressSanitized)
-        ::malloc_trim(0);
-}
-
-}  // namespace
-
 void TCustomFFmpeg::Run()
 {
     FFinished = false;
@@ -255,8 +240,11 @@ void TCustomFFmpeg::Run()
     FOutputHookFrame.reset();
     UninitOpts(FLibavOpts);
     // The allocator keeps what a running task frees for its next buffers
-    // (FFLoadInitialization); an ended task needs none of it.
-    givePagesBack();
+    // (FFLoadInitialization); the pages go back to the system once the run
+    // has ended (TCustomEncoder::DoTerminate), not at each task's end: with
+    // other tasks running, every trim of all the arenas locked the main
+    // thread's out of its allocations for milliseconds and had its pages
+    // faulted in again, and a run of 10,000 short files took twice as long.
     guarded([this] { DeliverTerminate(); });
     // Completes a library line left without its end.
     ff::av_log(nullptr, AV_LOG_QUIET, "%s", "");
@@ -480,7 +468,7 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
     // before this thread opens the inputs again, or a task of many inputs
     // would hold them twice. Inputs handed back leave no such pages.
     if (held.empty())
-        givePagesBack();
+        GiveFreePagesBack();
     FParked = false;
     const bool strict = FStrictOptions;
     struct TRestore {
