@@ -232,9 +232,9 @@ void FFLoadInitialization()
     // than that gets pages of its own, and growing it moves its pages instead
     // of copying it: the log of a run of thousands of files (a text of tens
     // of megabytes, grown on the main thread) was copied whole each time it
-    // outgrew its room, 40-50 ms with the window waiting. An ended task gives
-    // its free pages back at once (TCustomFFmpeg::Run). The sanitizers bring
-    // allocators of their own.
+    // outgrew its room, 40-50 ms with the window waiting. The free pages go
+    // back once no task is left running (GiveFreePagesBack). The sanitizers
+    // bring allocators of their own.
     if constexpr (!AddressSanitized && !ThreadSanitized) {
         mallopt(M_MMAP_THRESHOLD, 8 << 20);
         mallopt(M_TRIM_THRESHOLD, 64 << 20);

@@ -91,7 +91,8 @@ void FFLoadInitialization();
 void FFLoadFinalization();
 
 // Gives the pages the C library's allocator holds free, in every thread's
-// arena, back to the system (the thresholds above keep them otherwise).
+// arena, back to the system (FFLoadInitialization's thresholds keep them
+// otherwise).
 // It walks and locks each arena in turn, the main thread's too: not a thing
 // to do while other conversions run.
 void GiveFreePagesBack();

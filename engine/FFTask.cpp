@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
