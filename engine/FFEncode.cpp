@@ -758,6 +758,8 @@ TFFmpeg* TCustomEncoder::startNextLocked()
         return nullptr;
     --FRemaining;
     TFFmpeg* task = FTasks.Items(FNextIndex);
+    // Started before this one and not yet ended.
+    task->SetOthersRunning(FNextIndex > FFinishedCount);
     ++FNextIndex;
     task->SetProgressInterval(int64_t(ProgressInterval()) * 1000);
     task->SetDecoderThreads(FDecoderThreads);

@@ -465,8 +465,9 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
     // The inputs were opened before, often in another thread, whose
     // allocator keeps the pages they left: those go back to the system
     // before this thread opens the inputs again, or a task of many inputs
-    // would hold them twice. Inputs handed back leave no such pages.
-    if (held.empty())
+    // would hold them twice. Inputs handed back leave no such pages; with
+    // other tasks running, the pages go back at the run's end instead.
+    if (held.empty() && !FOthersRunning)
         GiveFreePagesBack();
     FParked = false;
     const bool strict = FStrictOptions;

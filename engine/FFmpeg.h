@@ -650,6 +650,11 @@ public:
     // starts.
     int DecoderThreads() const { return FDecoderThreads; }
     void SetDecoderThreads(int count) { FDecoderThreads = count < 0 ? 0 : count; }
+    // Other tasks of the run are running as this one starts: the pages the
+    // allocator holds free go back once the run ends, not as this task opens
+    // its files (every arena locked, the main thread's too, while they run).
+    // Set before the task starts.
+    void SetOthersRunning(bool Value) { FOthersRunning = Value; }
     int ReadTimeout() const { return FReadTimeout.load(); }
     void SetReadTimeout(int ms) { FReadTimeout.store(ms); }
     int WriteTimeout() const { return FWriteTimeout.load(); }
@@ -856,6 +861,7 @@ private:
     std::atomic<int> FWriteTimeout{30000};
     int64_t FProgressInterval = 500000;
     int FDecoderThreads = 0;
+    bool FOthersRunning = false;
     std::atomic<uint8_t> FPreviewFlags{0};
     // Frame hooks and preview: used by the task's thread only, except the
     // changed flag, which the owner sets with the switches.
