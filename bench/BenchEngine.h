@@ -86,7 +86,8 @@ inline int engineChild(const std::function<bool(TFFEncoder&)>& build, int thread
     } else {
         std::fprintf(stderr, "%s\n", encoder.LastError().toUtf8().constData());
     }
-    encoder.UnloadAVLibs();
+    // The libraries stay loaded to the end, where the units let them go, as
+    // the program does.
     return failed ? 1 : 0;
 }
 

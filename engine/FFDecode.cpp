@@ -187,6 +187,13 @@ constexpr int64_t kOtherStreamsAhead = 8 << 20;
 constexpr int64_t kPartBytes = 1 << 20;
 constexpr int64_t kMostParts = 4096;
 
+// A file's clock is sampled at places at least this many bytes apart: a
+// small file (a one-second clip of a long join) sampled every few packets
+// cost a millisecond of its opening, many times what reading it does, and a
+// clock restarted within this many bytes still shows between two samples
+// unless the recording between them is well under a second long.
+constexpr int64_t kLeastSampledBytes = 64 << 10;
+
 // One sample of a stream's clock: a packet's place in the file and its time.
 struct TClockSample {
     int64_t Pos = -1;
@@ -385,7 +392,8 @@ int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t 
     if (!clock.Opened())
         return measured;
 
-    const int64_t parts = std::clamp<int64_t>(fileSize / (8 << 20), 32, 256);
+    const int64_t parts = std::min(std::clamp<int64_t>(fileSize / (8 << 20), 32, 256),
+                                   std::max<int64_t>(2, fileSize / kLeastSampledBytes));
     std::vector<TClockSample> samples;
     for (int64_t i = 0; i < parts; ++i) {
         const std::optional<TClockSample> sample =

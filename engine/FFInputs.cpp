@@ -396,6 +396,10 @@ void TCustomFFmpeg::openWaitingInput(TSourceFile& input)
                            now.Inode == recipe.Inode && now.Size == recipe.Size && now.Modified == recipe.Modified;
     if (recipe.Stamped && !unchanged)
         RaiseError(SInputChanged, {input.FileName});
+    // Unchanged, the file is read by the container found for it then,
+    // without its contents being probed for one again.
+    if (unchanged && !input.Recipe->Format)
+        input.Recipe->Format = description->iformat;
     int error = 0;
     TAVInputContextPtr opened = openByRecipe(
         recipe, input.FileName, nullptr,

@@ -197,7 +197,14 @@ void TFFLoader::UnloadLib(TFFLibrary lib)
         status.Bound = false;
     }
     if (status.Handle != nullptr) {
-        dlclose(status.Handle);
+        // Unmapped one by one at the program's end, the libraries and the
+        // hundred and more they bring cost every run of the program tens of
+        // milliseconds of its end, most of it telling every processor the
+        // program's threads ran on to forget the pages; the system takes
+        // them back at once as the program ends. Their finalizers still run
+        // then, as those of a library still in use do.
+        if (!FProgramEnding)
+            dlclose(status.Handle);
         status.Handle = nullptr;
     }
     if (!anyLibraryLoaded())
@@ -252,6 +259,8 @@ void GiveFreePagesBack()
 
 void FFLoadFinalization()
 {
+    if (loader)
+        loader->ProgramEnding();
     loader.reset();
     fesetenv(&savedFloatEnvironment);
 }

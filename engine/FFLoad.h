@@ -63,6 +63,9 @@ public:
     void UnloadLib(TFFLibrary lib);
     // In reverse dependency order.
     void UnloadLibs(TFFLibraries libs);
+    // From here on unloading unbinds the libraries but leaves their files
+    // mapped, for the system to take back with the ending program.
+    void ProgramEnding() { FProgramEnding = true; }
 
     // Where the loaded set came from: a folder with a trailing delimiter,
     // or empty for the system.
@@ -78,6 +81,7 @@ private:
     bool anyLibraryLoaded() const;
 
     bool FUseLogCallback = true;
+    bool FProgramEnding = false;
     String FLibraryPath;
     String FLastError;
     String FLoadedFrom;
