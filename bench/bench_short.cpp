@@ -3,7 +3,9 @@
 // MP3, WebM VP9 + Opus) with the encoder component and with the ffmpeg tool
 // on the same options, one conversion a process, and prints the CPU time of
 // both and their ratio for each kind, with the median of the ratios. A cost
-// the engine pays once a file, which a long file hides, shows here.
+// the engine pays once a file, which a long file hides, shows here. Then
+// the same files converted in one process, as the program converts a list,
+// against the tool started for each.
 //
 //   vorlane_bench_short [seconds] [rounds] [target]
 //
@@ -48,8 +50,9 @@ const TKind kKinds[] = {
     {"WebM VP9 + Opus", "in.webm", "testsrc2=s=640x360:r=30", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus"},
 };
 
-// The child: converts the input to the output in one task.
-int convert(const QString& input, const QString& output, const QString& outputOptions)
+// The child: converts each input to its output, a task each, one task
+// after another as a run of the program's job list does.
+int convert(const QStringList& inputs, const QStringList& outputs, const QString& outputOptions)
 {
     return engineChild(
         [&](TFFEncoder& encoder) {
@@ -58,8 +61,12 @@ int convert(const QString& input, const QString& output, const QString& outputOp
             TOutputOptions out;
             InitOutputOptions(out);
             out.Options = outputOptions.toUtf8();
-            const int task = encoder.AddTask(input, &in);
-            return task >= 0 && encoder.SetOutput(task, output, &out) >= 0;
+            for (qsizetype i = 0; i < inputs.size(); ++i) {
+                const int task = encoder.AddTask(inputs[i], &in);
+                if (task < 0 || encoder.SetOutput(task, outputs[i], &out) < 0)
+                    return false;
+            }
+            return true;
         },
         1);
 }
@@ -71,8 +78,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const TStartupScope platform;
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() >= 5 && args[1] == QLatin1String("--engine"))
-        return convert(args[2], args[3], args[4]);
+    // --engine options input output [input output ...]
+    if (args.size() >= 5 && args.size() % 2 == 1 && args[1] == QLatin1String("--engine")) {
+        QStringList inputs, outputs;
+        for (qsizetype i = 3; i + 1 < args.size(); i += 2) {
+            inputs << args[i];
+            outputs << args[i + 1];
+        }
+        return convert(inputs, outputs, args[2]);
+    }
 
     const std::string seconds = args.size() >= 2 ? args[1].toStdString() : std::string("6");
     const int rounds = args.size() >= 3 ? std::max(1, args[2].toInt()) : 5;
@@ -86,6 +100,7 @@ int main(int argc, char** argv)
 
     std::vector<double> kindRatios;
     bool allOk = true;
+    std::vector<std::string> sessionInputs;
     for (const TKind& kind : kKinds) {
         const std::string input = QDir(dir.path()).filePath(QString::fromLatin1(kind.File)).toStdString();
         std::vector<std::string> make = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
@@ -99,10 +114,11 @@ int main(int argc, char** argv)
             allOk = false;
             continue;
         }
+        sessionInputs.push_back(input);
         const QString engineOut = QDir(dir.path()).filePath(QStringLiteral("engine.mpg"));
         const QString toolOut = QDir(dir.path()).filePath(QStringLiteral("tool.mpg"));
-        const std::vector<std::string> engineCommand = {self, "--engine", input, engineOut.toStdString(),
-                                                        outputOptions};
+        const std::vector<std::string> engineCommand = {self, "--engine", outputOptions, input,
+                                                        engineOut.toStdString()};
         std::vector<std::string> toolCommand = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
         for (const std::string& w : words(InputOptions))
             toolCommand.push_back(w);
@@ -140,5 +156,56 @@ int main(int argc, char** argv)
     std::printf("\n  engine/tool CPU time, the median of the kinds' own: %.3f (%.3f to %.3f)\n", median(kindRatios),
                 *std::min_element(kindRatios.begin(), kindRatios.end()),
                 *std::max_element(kindRatios.begin(), kindRatios.end()));
-    return allOk ? 0 : 1;
+
+    // As the program converts them: one process, its libraries loaded once,
+    // converting every kind's file in turn, against the tool started for
+    // each file. A round's two sides run one right after the other.
+    std::vector<std::string> sessionCommand = {self, "--engine", outputOptions};
+    std::vector<std::vector<std::string>> toolCommands;
+    std::vector<std::pair<QString, QString>> outputs;
+    for (size_t k = 0; k < sessionInputs.size(); ++k) {
+        const QString engineOut = QDir(dir.path()).filePath(QStringLiteral("session%1.mpg").arg(k));
+        const QString toolOut = QDir(dir.path()).filePath(QStringLiteral("tool%1.mpg").arg(k));
+        sessionCommand.insert(sessionCommand.end(), {sessionInputs[k], engineOut.toStdString()});
+        std::vector<std::string> toolCommand = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
+        for (const std::string& w : words(InputOptions))
+            toolCommand.push_back(w);
+        toolCommand.insert(toolCommand.end(), {"-i", sessionInputs[k]});
+        for (const std::string& w : words(outputOptions))
+            toolCommand.push_back(w);
+        toolCommand.push_back(toolOut.toStdString());
+        toolCommands.push_back(toolCommand);
+        outputs.emplace_back(engineOut, toolOut);
+    }
+    std::vector<double> sessionRatios, sessionCpu, toolSum;
+    bool sessionOk = true;
+    for (int r = 0; r < rounds; ++r) {
+        TMeasure t;
+        const auto runTool = [&] {
+            for (const auto& c : toolCommands) {
+                const TMeasure m = run(c);
+                t.Cpu += m.Cpu;
+                t.Ok = t.Ok && m.Ok;
+            }
+        };
+        TMeasure e;
+        if (r % 2 == 0) {
+            e = run(sessionCommand);
+            runTool();
+        } else {
+            runTool();
+            e = run(sessionCommand);
+        }
+        sessionOk = sessionOk && e.Ok && t.Ok;
+        sessionCpu.push_back(e.Cpu);
+        toolSum.push_back(t.Cpu);
+        sessionRatios.push_back(e.Cpu / t.Cpu);
+    }
+    const bool sessionSame = std::all_of(outputs.begin(), outputs.end(),
+                                         [](const auto& o) { return sameBytes(o.first, o.second); });
+    std::printf("\n  the %zu files in one program session: engine %.3f s, the tool %.3f s in %zu processes\n",
+                sessionInputs.size(), median(sessionCpu), median(toolSum), sessionInputs.size());
+    std::printf("  engine/tool CPU time in a session, the median of the rounds' own: %.3f, bytes %s%s\n",
+                median(sessionRatios), sessionSame ? "same" : "DIFFER", sessionOk ? "" : "  (a conversion failed)");
+    return allOk && sessionOk ? 0 : 1;
 }
