@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QTextCursor>
@@ -279,10 +281,22 @@ void TMemo::TextNeeded() const
     self->FTextStale = false;
 }
 
-void TMemo::syncWidgetLines()
+namespace {
+
+// New lines up to this many are appended together; of more (a log taking
+// the lines of a thousand short conversions a second, held while the window
+// was busy), the widget takes a few milliseconds' worth at each turn of the
+// loop, so that input and painting are served in between.
+constexpr int kLinesAppendedTogether = 128;
+constexpr qint64 kAppendingSliceNs = 4'000'000;
+
+}  // namespace
+
+void TMemo::syncWidgetLines(bool all)
 {
     auto* w = static_cast<QPlainTextEdit*>(Widget());
     const int count = FLines->Count();
+    int shown = count;
     // A caret at the end follows the lines added there; a caret elsewhere
     // (the user reading back) stays where it is.
     QTextCursor caret = w->textCursor();
@@ -303,7 +317,16 @@ void TMemo::syncWidgetLines()
         QTextCursor cursor(w->document());
         cursor.movePosition(QTextCursor::End);
         cursor.beginEditBlock();
+        // Only a read-only memo: the user's edit of an editable one would be
+        // taken for its whole text while lines wait to be shown.
+        const bool sliced = !all && FReadOnly && count - FShownCount > kLinesAppendedTogether;
+        QElapsedTimer spent;
+        spent.start();
         for (int i = FShownCount; i < count; ++i) {
+            if (sliced && i > FShownCount && (i - FShownCount) % 32 == 0 && spent.nsecsElapsed() >= kAppendingSliceNs) {
+                shown = i;
+                break;
+            }
             if (i > 0)
                 cursor.insertBlock();
             cursor.insertText(FLines->Strings(i));
@@ -320,8 +343,18 @@ void TMemo::syncWidgetLines()
         }
         w->ensureCursorVisible();
     }
-    FShownCount = count;
+    FShownCount = shown;
     FShownRewrites = FLines->Rewrites;
+    if (shown < count && !FCatchUpQueued) {
+        FCatchUpQueued = true;
+        // A timer, not a posted call: that would come in the same turn of
+        // the loop when other posted work is waiting.
+        QTimer::singleShot(1, w, [this] {
+            FCatchUpQueued = false;
+            if (HandleAllocated())
+                WithSignalsBlocked([&] { syncWidgetLines(false); });
+        });
+    }
 }
 
 namespace {
@@ -372,7 +405,7 @@ void TMemo::UpdateWidget()
         return;
     auto* w = static_cast<QPlainTextEdit*>(Widget());
     WithSignalsBlocked([&] {
-        syncWidgetLines();
+        syncWidgetLines(false);
         w->setReadOnly(FReadOnly);
         // A read-only memo keeps its caret and the keys that move it, as the
         // system's does: the user reading back moves it away from the end,

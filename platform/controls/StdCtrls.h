@@ -107,8 +107,10 @@ private:
     class TMemoLines;
     void linesChanged(TObject* Sender);
     // Brings the widget's text up to the lines: new lines at the end are
-    // appended, anything else rewrites the whole text.
-    void syncWidgetLines();
+    // appended, anything else rewrites the whole text. Unless all are asked
+    // for, a long run of new lines is appended a few milliseconds' worth at
+    // a time, the rest at the loop's next turns.
+    void syncWidgetLines(bool all = true);
     std::unique_ptr<TMemoLines> FLines;
     // The lines the widget holds, as of the lines' count of rewrites then.
     int FShownCount = 0;
@@ -117,6 +119,7 @@ private:
     bool FTextStale = false;
     bool FReadOnly = false;
     bool FSyncing = false;
+    bool FCatchUpQueued = false;
 };
 
 class TButtonControl : public TWinControl {

@@ -2,6 +2,7 @@
 // the lines added at its end.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -245,6 +246,43 @@ TEST_F(StdCtrlsTest, MemoLinesAddedInOneUpdateAreAppendedAsTheyAreOneByOne)
         EXPECT_EQ(widget->textCursor().selectedText(), QStringLiteral("irs"));
     }
     EXPECT_EQ(widget->toPlainText(), QStringLiteral("first\nsecond\nx\ny\nx\ny"));
+}
+
+// A log that takes tens of thousands of lines at once (the lines of a
+// thousand short conversions) shows them over several turns of the loop:
+// every line comes, in order and once, also those added while it catches
+// up, the view follows the end, and a line asked for is shown at once.
+TEST_F(StdCtrlsTest, AReadOnlyMemoTakingManyLinesAtOnceShowsEveryOneInOrder)
+{
+    TStrings* lines = memo->Lines();
+    const auto addBatch = [&](int from, int to) {
+        lines->BeginUpdate();
+        for (int i = from; i < to; ++i)
+            lines->Add(QStringLiteral("line %1").arg(i));
+        lines->EndUpdate();
+    };
+    const auto waitShown = [&](int count) {
+        const QDeadlineTimer limit(60000);
+        while (edit()->document()->blockCount() < count && !limit.hasExpired())
+            app->ProcessMessages();
+        return edit()->document()->blockCount();
+    };
+    addBatch(0, 20000);
+    app->ProcessMessages();
+    addBatch(20000, 20500);
+    ASSERT_EQ(waitShown(20500), 20500);
+    app->ProcessMessages();
+    for (int i : {0, 1, 9999, 19999, 20000, 20499})
+        EXPECT_EQ(edit()->document()->findBlockByNumber(i).text(), QStringLiteral("line %1").arg(i));
+    EXPECT_EQ(edit()->toPlainText().count(QLatin1Char('\n')), 20499);
+    EXPECT_EQ(lastVisibleLine(), 20499);
+
+    // Asked for a line the widget has not taken yet, the memo shows it.
+    addBatch(20500, 40000);
+    memo->ShowLine(39000);
+    EXPECT_EQ(edit()->textCursor().block().text(), QStringLiteral("line 39000"));
+    ASSERT_EQ(waitShown(40000), 40000);
+    EXPECT_EQ(edit()->document()->lastBlock().text(), QStringLiteral("line 39999"));
 }
 
 TEST(Memo, AReadOnlyMemoKeepsNoUndoHistory)
