@@ -252,9 +252,10 @@ std::unique_ptr<QWidget> TMemo::CreateWidget(QWidget* ParentWidget)
     auto w = std::make_unique<TToolkitWidget<QPlainTextEdit>>(this, ParentWidget);
     InstallControlScrollBars(this, w.get());
     QObject::connect(w.get(), &QPlainTextEdit::textChanged, [this] { notify(this, CN_COMMAND, EN_CHANGE); });
-    // A new widget holds nothing yet.
+    // A new widget holds nothing yet, and no catch-up of an old one is due.
     FShownCount = 0;
     FShownRewrites = 0;
+    FCatchUpQueued = false;
     return w;
 }
 
