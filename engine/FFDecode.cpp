@@ -189,9 +189,9 @@ constexpr int64_t kMostParts = 4096;
 
 // A file's clock is sampled at places at least this many bytes apart: a
 // small file (a one-second clip of a long join) sampled every few packets
-// cost a millisecond of its opening, many times what reading it does, and a
-// clock restarted within this many bytes still shows between two samples
-// unless the recording between them is well under a second long.
+// cost a millisecond of its opening, many times what reading it does. A
+// clock restarted in it still shows between two samples unless the
+// recording between them is shorter than this.
 constexpr int64_t kLeastSampledBytes = 64 << 10;
 
 // One sample of a stream's clock: a packet's place in the file and its time.

@@ -198,11 +198,12 @@ void TFFLoader::UnloadLib(TFFLibrary lib)
     }
     if (status.Handle != nullptr) {
         // Unmapped one by one at the program's end, the libraries and the
-        // hundred and more they bring cost every run of the program tens of
-        // milliseconds of its end, most of it telling every processor the
-        // program's threads ran on to forget the pages; the system takes
-        // them back at once as the program ends. Their finalizers still run
-        // then, as those of a library still in use do.
+        // hundred and more they bring cost every run of the program about
+        // ten milliseconds of its end, several times that on a busy machine,
+        // most of it telling every processor the program's threads ran on to
+        // forget the pages; the system takes them back at once as the
+        // program ends. Their finalizers still run then, as those of a
+        // library still in use do.
         if (!FProgramEnding)
             dlclose(status.Handle);
         status.Handle = nullptr;
