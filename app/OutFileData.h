@@ -31,6 +31,11 @@ public:
     // OutputFileName: while the file there still bears it, it is the job's
     // own, to be replaced or removed by the job's next conversion.
     std::optional<TOutputMark> StoppedOutput;
+    // The file the job's last conversion put at OutputFileName (finished,
+    // or what a stop left), as it was put there: Play opens only that file,
+    // never another that took the name since, nor the user's file at the
+    // name of a job that never wrote.
+    std::optional<TOutputMark> WrittenOutput;
     // The target of the link that stood at the output name when the job was
     // named; empty when none did.
     String LinkBeforeRun;

@@ -24,12 +24,17 @@ struct TFd {
 // Whether the file Name in the open folder Dir is an unfinished output that
 // nobody writes: it bears the mark, and its lock can be had. Held holds the
 // lock taken then.
-bool abandonedPart(int Dir, const QByteArray& Name, TFd& Held, struct stat& Opened)
+bool abandonedPart(int Dir, const QByteArray& Name, TFd& Held, struct stat& Opened, bool& Unmarkable)
 {
+    Unmarkable = false;
     Held.Fd = ::openat(Dir, Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (Held.Fd < 0 || ::fstat(Held.Fd, &Opened) != 0 || !S_ISREG(Opened.st_mode) ||
-        !TUnfinishedOutput::Marked(Held.Fd))
+    if (Held.Fd < 0 || ::fstat(Held.Fd, &Opened) != 0 || !S_ISREG(Opened.st_mode))
         return false;
+    if (!TUnfinishedOutput::Marked(Held.Fd)) {
+        // Held by a running conversion (another window's), it is no one's to judge.
+        Unmarkable = TUnfinishedOutput::Unmarkable(Held.Fd) && ::flock(Held.Fd, LOCK_SH | LOCK_NB) == 0;
+        return false;
+    }
     int locked;
     while ((locked = ::flock(Held.Fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
@@ -44,7 +49,7 @@ bool IsPartialOutputName(const String& FileName)
     return pattern.match(FileName).hasMatch();
 }
 
-QStringList RemoveUnfinishedOutputs(const String& Folder)
+QStringList RemoveUnfinishedOutputs(const String& Folder, QStringList* Unmarked)
 {
     QStringList removed;
     const TFd dir{::open(Utf8FileName(Folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
@@ -59,8 +64,12 @@ QStringList RemoveUnfinishedOutputs(const String& Folder)
         const QByteArray local = Utf8FileName(name);
         TFd part{-1};
         struct stat opened {};
-        if (!abandonedPart(dir.Fd, local, part, opened))
+        bool unmarkable = false;
+        if (!abandonedPart(dir.Fd, local, part, opened, unmarkable)) {
+            if (unmarkable && Unmarked)
+                *Unmarked << name;
             continue;
+        }
         // Removed only while the name still holds the file looked at.
         struct stat now {};
         if (::fstatat(dir.Fd, local.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev &&
@@ -68,5 +77,7 @@ QStringList RemoveUnfinishedOutputs(const String& Folder)
             removed << name;
     }
     removed.sort();
+    if (Unmarked)
+        Unmarked->sort();
     return removed;
 }

@@ -14,8 +14,11 @@
 #include "platform/rtl/String.h"
 
 // Removes the unfinished outputs left in Folder by conversions that no
-// longer run; the names of those removed.
-QStringList RemoveUnfinishedOutputs(const String& Folder);
+// longer run; the names of those removed. On a file system that takes no
+// mark (no extended attributes), no file can be shown to be one: Unmarked,
+// when given, gets the names of the files there that look like one and
+// that no running conversion holds, for the user to judge.
+QStringList RemoveUnfinishedOutputs(const String& Folder, QStringList* Unmarked = nullptr);
 
 // Whether a file name is a partial output's: a hidden ".NAME.part-XXXX.EXT"
 // with XXXX hexadecimal.

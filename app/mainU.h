@@ -54,6 +54,7 @@ VORLANE_RESOURCESTRING(SFileAdded, "***File \"%s\" has been added to convert lis
 VORLANE_RESOURCESTRING(STaskError, "ERROR: %s  (VIDEO REMOVED: %s)");
 VORLANE_RESOURCESTRING(SCannotMakeOutputFolder, "ERROR: the output folder %s cannot be created.");
 VORLANE_RESOURCESTRING(SOutputFolderReadOnly, "Output folder cannot be located in CD-ROM.");
+VORLANE_RESOURCESTRING(SOutputFolderNotWritable, "The output folder %s cannot be written: its file system is read-only.");
 VORLANE_RESOURCESTRING(SOutputFolderName, "VideoOutput");
 VORLANE_RESOURCESTRING(SSettingsSetAside,
                        "The settings file %s could not be read; it was set aside as %s and the default settings are used.");
@@ -78,7 +79,15 @@ VORLANE_RESOURCESTRING(SOutputNameLinked,
                        "%s was a link to %s when the conversion started and is kept; the job wrote %s instead.");
 VORLANE_RESOURCESTRING(SOutputFolderMoved,
                        "The output folder of %s was moved or renamed during the conversion; the output is %s.");
-VORLANE_RESOURCESTRING(SOutputThroughLink, "The output was written through the link %s to %s.");
+VORLANE_RESOURCESTRING(SUnfinishedOutputBeside,
+                       "The conversion to %s was stopped: the file there is kept as it was, and the unfinished "
+                       "output is %s.");
+VORLANE_RESOURCESTRING(SOtherWindowsOutput,
+                       "%s is the output another window of the program (process %s) made and has open, and is kept; "
+                       "the job wrote %s instead.");
+VORLANE_RESOURCESTRING(SUnmarkedPartials,
+                       "Hidden files like unfinished outputs are left in %s, whose file system cannot mark the "
+                       "program's own: %s. Remove them if they are not yours.");
 }  // namespace MainConsts
 
 // Messages the main window posts to itself.

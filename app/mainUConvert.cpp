@@ -16,13 +16,19 @@
 
 namespace {
 
-// A folder on a read-only medium (an optical disc, a read-only mount)
-// cannot take the outputs.
-bool onReadOnlyMedium(const String& Folder)
+// Why a folder cannot take the outputs: an optical disc's text, or a
+// read-only file system's; empty when it can.
+String readOnlyMediumText(const String& Folder)
 {
     const QStorageInfo storage(Folder);
+    if (!storage.isValid())
+        return String();
     const QByteArray type = storage.fileSystemType().toLower();
-    return storage.isValid() && (storage.isReadOnly() || type == "iso9660" || type == "udf");
+    if (type == "iso9660" || type == "udf")
+        return LoadResString(MainConsts::SOutputFolderReadOnly);
+    if (storage.isReadOnly())
+        return Format(LoadResString(MainConsts::SOutputFolderNotWritable), {Folder});
+    return String();
 }
 
 // How long one turn of the event loop hands jobs to the encoder.
@@ -40,9 +46,8 @@ void TfrmMain::btnOutPathClick(TObject*)
     String folder = QFileInfo(edtOutPath->Text()).isDir() ? edtOutPath->Text() : String();
     if (!Application->DialogService()->BrowseForFolder(LoadResString(MainConsts::SSelectOutputFolder), folder))
         return;
-    if (onReadOnlyMedium(folder)) {
-        Application->DialogService()->MessageBox(LoadResString(MainConsts::SOutputFolderReadOnly),
-                                                 Application->Title(), MB_OK | MB_ICONINFORMATION);
+    if (const String why = readOnlyMediumText(folder); !why.isEmpty()) {
+        Application->DialogService()->MessageBox(why, Application->Title(), MB_OK | MB_ICONINFORMATION);
         return;
     }
     edtOutPath->SetText(withSeparator(folder));
@@ -111,9 +116,12 @@ void TfrmMain::removeUnfinishedOutputs()
             folders << folder;
     }
     for (const String& folder : std::as_const(folders)) {
-        const QStringList removed = RemoveUnfinishedOutputs(folder);
+        QStringList unmarked;
+        const QStringList removed = RemoveUnfinishedOutputs(folder, &unmarked);
         if (!removed.isEmpty())
             AddLog(Format(LoadResString(MainConsts::SPartialsRemoved), {folder, removed.join(QStringLiteral(", "))}));
+        if (!unmarked.isEmpty())
+            AddLog(Format(LoadResString(MainConsts::SUnmarkedPartials), {folder, unmarked.join(QStringLiteral(", "))}));
     }
 }
 
@@ -122,8 +130,11 @@ String TfrmMain::outputMovedText(const TOutFileData& Job, const TOutputMove& Mov
     switch (Move.Kind) {
     case TOutputMoveKind::FolderMoved:
         return Format(LoadResString(MainConsts::SOutputFolderMoved), {Move.Asked, Move.Written});
-    case TOutputMoveKind::ThroughLink:
-        return Format(LoadResString(MainConsts::SOutputThroughLink), {Move.Asked, Move.Written});
+    case TOutputMoveKind::Unfinished:
+        return Format(LoadResString(MainConsts::SUnfinishedOutputBeside), {Move.Asked, Move.Written});
+    case TOutputMoveKind::OtherWindows:
+        return Format(LoadResString(MainConsts::SOtherWindowsOutput),
+                      {Move.Asked, String::number(Move.OtherProcess), Move.Written});
     case TOutputMoveKind::NameTaken:
         break;
     }
@@ -211,16 +222,17 @@ void TfrmMain::prepareTasks()
         // even one put there while the run goes on (the user's, saved at the
         // job's name meanwhile): the job then writes the next free numbered
         // name. Only the part a stopped conversion of the job left there,
-        // still as it left it, is replaced.
+        // still as it left it, is replaced. With it, a finished conversion
+        // replaces the file at its name, but a stopped one keeps to that
+        // rule: a piece never takes the place of a whole file.
         job->OutputOptions.Placement = TOutputPlacement{};
-        if (!OverwriteFiles) {
-            job->OutputOptions.Placement.NumberedName = [folder, input, command = job->CommandOutput(),
-                                                         tv = job->TvTypeIndex(), extension = job->Extension](int n) {
-                return TOutputNamer::NumberedOutputFileName(folder, input, command, tv, extension, n);
-            };
-            if (!own.isEmpty() && QFileInfo(own).canonicalFilePath() == QFileInfo(output).canonicalFilePath())
-                job->OutputOptions.Placement.Replaceable = job->StoppedOutput;
-        }
+        job->OutputOptions.Placement.Overwrite = OverwriteFiles;
+        job->OutputOptions.Placement.NumberedName = [folder, input, command = job->CommandOutput(),
+                                                     tv = job->TvTypeIndex(), extension = job->Extension](int n) {
+            return TOutputNamer::NumberedOutputFileName(folder, input, command, tv, extension, n);
+        };
+        if (!own.isEmpty() && QFileInfo(own).canonicalFilePath() == QFileInfo(output).canonicalFilePath())
+            job->OutputOptions.Placement.Replaceable = job->StoppedOutput;
         const int task = FFEncoder->AddTask(input, &job->InputOptions);
         if (task < 0) {
             ReportFailure(Format(LoadResString(MainConsts::STaskError), {FFEncoder->LastError(), VarToStr(GridValue(row, 0))}));
@@ -510,6 +522,7 @@ void TfrmMain::WMTaskFinished(TMessage&)
             SetGridValue(row, 9, cut ? Variant(3) : Variant(2));
             Jobs(row)->State = 2;
             Jobs(row)->StoppedOutput.reset();
+            Jobs(row)->WrittenOutput = FTerminatePlaced;
             const String name = VarToStr(GridValue(row, 0)).trimmed();
             if (cut && stated > 0)
                 shortInput = Format(LoadResString(MainConsts::SInputEndedEarly),
@@ -533,6 +546,7 @@ void TfrmMain::WMTaskFinished(TMessage&)
                 job->StoppedOutput = FTerminatePlaced;
             else if (job->StoppedOutput != now)
                 job->StoppedOutput.reset();
+            job->WrittenOutput = job->StoppedOutput;
             // A job stopped on its way neither converts nor waits, nor is it
             // done: its row and the log say it was stopped, and where.
             if (job->State == 1) {

@@ -537,8 +537,12 @@ std::vector<int> TfrmMain::SelectedRows() const
 
 bool TfrmMain::jobOutputExists(int Row) const
 {
-    return Row >= 0 && Row < JobCount() && !Jobs(Row)->OutputFileName.isEmpty() &&
-           QFileInfo(Jobs(Row)->OutputFileName).isFile();
+    if (Row < 0 || Row >= JobCount() || Jobs(Row)->OutputFileName.isEmpty() || !Jobs(Row)->WrittenOutput)
+        return false;
+    // The very file the job wrote (its size and times may change as the
+    // user's player or tagger works on it).
+    const std::optional<TOutputMark> now = TOutputMark::Of(Jobs(Row)->OutputFileName);
+    return now && now->Device == Jobs(Row)->WrittenOutput->Device && now->Inode == Jobs(Row)->WrittenOutput->Inode;
 }
 
 void TfrmMain::mnuEdit1Click(TObject*)

@@ -91,24 +91,6 @@ String temporaryNameFor(const String& fileName)
     }
 }
 
-// Where writing to the name ends up: a symbolic link is followed to the
-// file it names (which may not exist yet), so that the link stays a link.
-String resolvedOutputName(const String& fileName)
-{
-    namespace fs = std::filesystem;
-    fs::path path(fileName.toStdU16String());
-    for (int depth = 0; depth < 40; ++depth) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(path, ec)))
-            break;
-        const fs::path target = fs::read_symlink(path, ec);
-        if (ec)
-            break;
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    return String::fromStdU16String(path.lexically_normal().u16string());
-}
-
 // Whether the output names the input's file: the same device and inode when
 // both exist, the same canonical path when neither does.
 bool sameFile(const String& output, const String& input)
@@ -650,12 +632,12 @@ int TCustomFFmpeg::OpenOutput(const String& fileName, bool join)
         // An output that takes a numbered name when its own is taken takes
         // one for a folder there as for a file.
         const TOutputPlacement* placement = outputPlacement(int(FTargetFiles.size()));
-        if (isFile && !(placement && placement->NumberedName) &&
-            QFileInfo(resolvedOutputName(plainFileName(fileName))).isDir())
+        if (isFile && !(placement && placement->NumberedName && !placement->Overwrite) &&
+            QFileInfo(plainFileName(fileName)).isDir() && !QFileInfo(plainFileName(fileName)).isSymLink())
             return fail(ErrorText(fileName, AVERROR(EISDIR)));
         if (isFile && FDeferOutputFiles) {
             // The file is made when the task starts; its folder must take it.
-            const QFileInfo target(resolvedOutputName(plainFileName(fileName)));
+            const QFileInfo target(plainFileName(fileName));
             const QFileInfo folder(target.path());
             if (!folder.isDir())
                 return fail(ErrorText(fileName, AVERROR(ENOENT)));
@@ -668,15 +650,20 @@ int TCustomFFmpeg::OpenOutput(const String& fileName, bool join)
     }
     if (!(oc->oformat->flags & AVFMT_NOFILE) && !deferred) {
         const bool isFile = !isProtocolName(utf8);
-        targetName = isFile ? resolvedOutputName(plainFileName(fileName)) : fileName;
+        targetName = isFile ? plainFileName(fileName) : fileName;
         writingName = fileName;
         if (isFile) {
             // Made in the folder opened now, and written through its own
             // descriptor: the output keeps to that folder whatever it is
-            // called by the time the output is kept.
+            // called by the time the output is kept. A link at the name is
+            // never written through: the output takes the name in the
+            // folder, and the file the link leads to stays as it is.
             int error = 0;
-            part = TUnfinishedOutput::Make(plainFileName(fileName), targetName,
-                                           [&targetName] { return temporaryNameFor(targetName); }, error);
+            bool folderGone = false;
+            part = TUnfinishedOutput::Make(targetName, [&targetName] { return temporaryNameFor(targetName); }, error,
+                                           &folderGone);
+            if (!part && folderGone)
+                return fail(LoadResStringFmt(SOutputFolderGoneBefore, {plainFileName(fileName)}));
             if (!part)
                 return fail(ErrorText(fileName, AVERROR(error != 0 ? error : EIO)));
             writingName = part->Name();

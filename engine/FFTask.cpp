@@ -347,8 +347,10 @@ void TCustomFFmpeg::keepOutput(TTargetFile& of, int index, bool keep)
     static const TOutputPlacement replacing;
     const TOutputPlacement* placement = outputPlacement(index);
     int error = 0;
+    // A stopped conversion's output is unfinished, whatever Overwrite Files says.
     const TUnfinishedOutput::TPlaced placed = part->Place(
-        placement ? *placement : replacing, [this](const String& name) { return outputNameTaken(name); }, error);
+        placement ? *placement : replacing, [this](const String& name) { return outputNameTaken(name); },
+        FFinished.load(), error);
     if (!placed.Name.isEmpty() && !placed.Swapped) {
         FOutputsMoved.insert(FOutputsMoved.end(), placed.Moves.begin(), placed.Moves.end());
         if (!FPlacedOutput)

@@ -12,6 +12,8 @@ VORLANE_RESOURCESTRING(SReadingTimeout, "connecting/reading timeout");
 VORLANE_RESOURCESTRING(SWritingTimeout, "connecting/writing timeout");
 VORLANE_RESOURCESTRING(SRenameFailed, "Could not replace \"%s\" with the converted file: %s");
 VORLANE_RESOURCESTRING(SOutputFolderGone, "The folder of \"%s\" was removed during the conversion: the converted file is lost");
+VORLANE_RESOURCESTRING(SOutputFolderGoneBefore,
+                       "The folder of \"%s\" was moved or removed before its conversion began: nothing was converted");
 VORLANE_RESOURCESTRING(SOutputSwapped,
                        "The converted file took the name \"%s\" from a file put there during the conversion, which could not be put back: that file is kept as \"%s\"");
 VORLANE_RESOURCESTRING(SOutputExists, "File \"%s\" already exists and overwriting is switched off (-n).");

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -253,9 +254,10 @@ String PlaceOutput(const String& Written, const String& Target, const TOutputPla
 
 namespace {
 
-// The program's mark on its unfinished outputs.
-constexpr const char* markName = "user.vorlane.unfinished-output";
-constexpr char markValue[] = "vorlane";
+// The program's marks: on its unfinished outputs, and on its outputs once
+// placed. Each names the file it was put on and the process that put it.
+constexpr const char* partMark = "user.vorlane.unfinished-output";
+constexpr const char* outputMark = "user.vorlane.output";
 
 int openFolder(const String& Path)
 {
@@ -276,32 +278,128 @@ int lockFile(int Fd, int Operation)
     return result;
 }
 
+QByteArray firstLine(const char* File)
+{
+    char buffer[256] = {};
+    const int fd = ::open(File, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    return got > 0 ? QByteArray(buffer, int(got)).split('\n').first().trimmed() : QByteArray();
+}
+
+// When the process Pid started, in the system's ticks since its boot; -1
+// when no such process lives. With the boot, a process's name that no
+// later process of the same number shares.
+int64_t processStart(int64_t Pid)
+{
+    const QByteArray stat = firstLine(("/proc/" + QByteArray::number(Pid) + "/stat").constData());
+    const qsizetype end = stat.lastIndexOf(')');
+    if (end < 0)
+        return -1;
+    // After the command's name: its state is the 3rd field, its start the 22nd.
+    const QList<QByteArray> fields = stat.mid(end + 2).split(' ');
+    bool ok = false;
+    const int64_t start = fields.size() > 19 ? fields[19].toLongLong(&ok) : -1;
+    return ok ? start : -1;
+}
+
+QByteArray thisBoot()
+{
+    static const QByteArray boot = firstLine("/proc/sys/kernel/random/boot_id");
+    return boot;
+}
+
+// Who made a marked file: the boot, the process and its start.
+struct TMaker {
+    QByteArray Boot;
+    int64_t Pid = 0;
+    int64_t Start = -1;
+    bool Lives() const { return Boot == thisBoot() && Start >= 0 && processStart(Pid) == Start; }
+};
+
+// The open file's own identity as a mark gives it: device, inode and time
+// of birth (0 where the file system keeps none). A copy is another inode
+// born later, whatever the copying kept of its times and attributes.
+QByteArray identity(int Fd)
+{
+    struct statx st {};
+    if (::statx(Fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0)
+        return QByteArray();
+    const int64_t born = (st.stx_mask & STATX_BTIME) ? int64_t(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
+    return QByteArray::number(quint64(makedev(st.stx_dev_major, st.stx_dev_minor))) + ':' +
+           QByteArray::number(quint64(st.stx_ino)) + ':' + QByteArray::number(qint64(born));
+}
+
+// Puts the mark Name on the open file Fd: its identity and this process.
+bool putMark(int Fd, const char* Name)
+{
+    static const QByteArray self =
+        thisBoot() + ':' + QByteArray::number(qint64(::getpid())) + ':' + QByteArray::number(qint64(processStart(::getpid())));
+    const QByteArray file = identity(Fd);
+    if (file.isEmpty())
+        return false;
+    const QByteArray value = file + ':' + self;
+    return ::fsetxattr(Fd, Name, value.constData(), size_t(value.size()), 0) == 0;
+}
+
+// The maker the mark Name on the open file Fd names, when the mark was put
+// on this very file.
+std::optional<TMaker> markOn(int Fd, const char* Name)
+{
+    char value[256] = {};
+    const ssize_t size = ::fgetxattr(Fd, Name, value, sizeof value - 1);
+    if (size <= 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = QByteArray(value, int(size)).split(':');
+    const QByteArray file = identity(Fd);
+    if (fields.size() != 6 || file.isEmpty() || fields.mid(0, 3).join(':') != file)
+        return std::nullopt;
+    TMaker maker{fields[3], fields[4].toLongLong(), fields[5].toLongLong()};
+    return maker;
+}
+
+// The process of another window of the program that made the file Name in
+// Dir and lives still; 0 when it is no such file.
+int64_t otherWindowsOutput(int Dir, const QByteArray& Name)
+{
+    struct stat st {};
+    if (::fstatat(Dir, Name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    const int fd = ::openat(Dir, Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const std::optional<TMaker> maker = markOn(fd, outputMark);
+    ::close(fd);
+    return maker && maker->Pid != int64_t(::getpid()) && maker->Lives() ? maker->Pid : 0;
+}
+
 }  // namespace
 
 TUnfinishedOutput::~TUnfinishedOutput()
 {
     // The lock goes with the descriptor.
-    for (const int fd : {FFd, FFolder, FAskedFolder})
+    for (const int fd : {FFd, FFolder})
         if (fd >= 0)
             ::close(fd);
 }
 
-std::unique_ptr<TUnfinishedOutput> TUnfinishedOutput::Make(const String& Asked, const String& Target,
-                                                           const std::function<String()>& PartName, int& Error)
+std::unique_ptr<TUnfinishedOutput> TUnfinishedOutput::Make(const String& Asked, const std::function<String()>& PartName,
+                                                           int& Error, bool* FolderGone)
 {
     std::unique_ptr<TUnfinishedOutput> part(new TUnfinishedOutput);
     part->FAsked = Asked;
-    part->FTargetPath = Target;
-    part->FTarget = baseName(Target);
-    const String folder = QFileInfo(Target).path(), askedFolder = QFileInfo(Asked).path();
-    part->FFolder = openFolder(folder);
-    part->FAskedFolder = askedFolder == folder ? ::fcntl(part->FFolder, F_DUPFD_CLOEXEC, 0) : openFolder(askedFolder);
-    if (part->FFolder < 0 || part->FAskedFolder < 0) {
+    part->FTarget = baseName(Asked);
+    part->FFolderName = QFileInfo(Asked).path();
+    part->FFolder = openFolder(part->FFolderName);
+    if (part->FFolder < 0) {
         Error = errno;
+        if (FolderGone)
+            *FolderGone = Error == ENOENT || Error == ENOTDIR;
         return nullptr;
     }
     part->FFolderPath = folderNow(part->FFolder);
-    part->FAskedFolderPath = folderNow(part->FAskedFolder);
     for (int tries = 0; part->FFd < 0; ++tries) {
         part->FName = PartName();
         part->FPart = baseName(part->FName);
@@ -316,16 +414,20 @@ std::unique_ptr<TUnfinishedOutput> TUnfinishedOutput::Make(const String& Asked, 
     // lock too. A file system without extended attributes leaves the part
     // unmarked, which no clean-up then takes for its own.
     lockFile(part->FFd, LOCK_EX);
-    ::fsetxattr(part->FFd, markName, markValue, sizeof markValue - 1, 0);
+    putMark(part->FFd, partMark);
     Error = 0;
     return part;
 }
 
 bool TUnfinishedOutput::Marked(int Fd)
 {
-    char value[sizeof markValue] = {};
-    const ssize_t size = ::fgetxattr(Fd, markName, value, sizeof value);
-    return size == ssize_t(sizeof markValue - 1) && std::memcmp(value, markValue, size_t(size)) == 0;
+    return markOn(Fd, partMark).has_value();
+}
+
+bool TUnfinishedOutput::Unmarkable(int Fd)
+{
+    char value[1];
+    return ::fgetxattr(Fd, partMark, value, 0) < 0 && (errno == ENOTSUP || errno == ENOSYS);
 }
 
 String TUnfinishedOutput::WritePath() const
@@ -346,12 +448,15 @@ String TUnfinishedOutput::folderNow(int Fd)
     const ssize_t size = ::readlink(link.constData(), buffer, PATH_MAX);
     if (size <= 0)
         return String();
-    const String path = String::fromUtf8(buffer, size);
-    // A removed folder is named with this word after its last name.
-    struct stat st {};
-    if (::fstat(Fd, &st) != 0 || st.st_nlink == 0 || path.endsWith(QLatin1String(" (deleted)")))
+    // The system's name for the folder is its path while that path leads
+    // to it: a removed folder has no links left, and its name then bears a
+    // word the system adds, which a folder's own name may bear too.
+    struct stat st {}, there {};
+    buffer[size] = '\0';
+    if (::fstat(Fd, &st) != 0 || st.st_nlink == 0 || ::stat(buffer, &there) != 0 || there.st_dev != st.st_dev ||
+        there.st_ino != st.st_ino)
         return String();
-    return path;
+    return String::fromUtf8(buffer, size);
 }
 
 bool TUnfinishedOutput::stillAt(int Dir, const QByteArray& Name) const
@@ -367,24 +472,94 @@ void TUnfinishedOutput::Remove()
         ::unlinkat(FFolder, FPart.constData(), 0);
 }
 
+String TUnfinishedOutput::overwrite(const TOutputPlacement& Placement, const std::function<bool(const String&)>& Taken,
+                                    int& Error, bool& Swapped, std::vector<TOutputMove>& Moves)
+{
+    Swapped = false;
+    if (Taken && Taken(FAsked)) {
+        // Replacing is for what stood at the name, never another output of
+        // the run.
+        Error = EEXIST;
+        return String();
+    }
+    const TAt part{FFolder, FPart}, target{FFolder, FTarget};
+    // A bound only a name that changes at every look would reach.
+    for (int tries = 0; tries < 100; ++tries) {
+        if (moveWithoutReplacing(part, target, Error, TNoReplaceWay::Rename))
+            return String::fromUtf8(FTarget);
+        if (Error != EEXIST)
+            return String();
+        if (const int64_t other = otherWindowsOutput(FFolder, FTarget); other != 0) {
+            // Another window's output is no old file of the user's: this
+            // one takes the next numbered name.
+            TOutputPlacement numbered;
+            numbered.NumberedName = Placement.NumberedName;
+            const String name = placeAt(part, target, FFolder, [](const String& n) { return baseName(n); }, numbered,
+                                        Taken, Error, Swapped);
+            if (!name.isEmpty())
+                Moves.push_back(TOutputMove{FAsked, String(), TOutputMoveKind::OtherWindows, other});
+            return name;
+        }
+        // Exchanged in one step, and what came out looked at: another
+        // window's output that took the name meanwhile is put back.
+        if (::renameat2(FFolder, FPart.constData(), FFolder, FTarget.constData(), RENAME_EXCHANGE) != 0) {
+            if (errno == ENOENT)
+                continue;
+            if (!unsupported(errno)) {
+                Error = errno;
+                return String();
+            }
+            // A file system that cannot exchange: the file was looked at just now.
+            if (::renameat(FFolder, FPart.constData(), FFolder, FTarget.constData()) != 0) {
+                Error = errno;
+                return String();
+            }
+            return String::fromUtf8(FTarget);
+        }
+        struct stat out {};
+        const bool gotOut = ::fstatat(FFolder, FPart.constData(), &out, AT_SYMLINK_NOFOLLOW) == 0;
+        if (gotOut && !S_ISDIR(out.st_mode) && otherWindowsOutput(FFolder, FPart) == 0) {
+            ::unlinkat(FFolder, FPart.constData(), 0);
+            return String::fromUtf8(FTarget);
+        }
+        if (::renameat2(FFolder, FPart.constData(), FFolder, FTarget.constData(), RENAME_EXCHANGE) != 0) {
+            Swapped = true;
+            Error = EEXIST;
+            return String();
+        }
+        if (gotOut && S_ISDIR(out.st_mode)) {
+            // A folder is never replaced.
+            Error = EISDIR;
+            return String();
+        }
+    }
+    Error = EEXIST;
+    return String();
+}
+
 TUnfinishedOutput::TPlaced TUnfinishedOutput::Place(const TOutputPlacement& Placement,
-                                                    const std::function<bool(const String&)>& Taken, int& Error)
+                                                    const std::function<bool(const String&)>& Taken, bool Whole,
+                                                    int& Error)
 {
     TPlaced placed;
-    const String folder = folderNow(FFolder), askedFolder = folderNow(FAskedFolder);
-    if (folder.isEmpty() || askedFolder.isEmpty()) {
+    const String folder = folderNow(FFolder);
+    if (folder.isEmpty()) {
         placed.FolderGone = true;
         Error = ENOENT;
         return placed;
     }
     bool swapped = false;
-    // The output is no part any more: its mark goes before it takes its name.
-    ::fremovexattr(FFd, markName);
+    // The output is no part any more: its mark goes before it takes its
+    // name, and the placed output's comes, for other windows to see.
+    ::fremovexattr(FFd, partMark);
+    putMark(FFd, outputMark);
     String name;
-    if (Placement.NumberedName) {
-        name = placeAt(TAt{FFolder, FPart}, TAt{FFolder, FTarget}, FAskedFolder,
-                       [](const String& numbered) { return baseName(numbered); }, Placement, Taken, Error, swapped);
-    } else if (Taken && Taken(FTargetPath)) {
+    const auto inFolder = [](const String& numbered) { return baseName(numbered); };
+    if (Placement.NumberedName && Placement.Overwrite && Whole) {
+        name = overwrite(Placement, Taken, Error, swapped, placed.Moves);
+    } else if (Placement.NumberedName) {
+        name = placeAt(TAt{FFolder, FPart}, TAt{FFolder, FTarget}, FFolder, inFolder, Placement, Taken, Error, swapped);
+    } else if (Taken && Taken(FAsked)) {
         // Replacing is for what stood at the name, never another output of
         // the run, whatever name or link leads to it.
         Error = EEXIST;
@@ -394,40 +569,49 @@ TUnfinishedOutput::TPlaced TUnfinishedOutput::Place(const TOutputPlacement& Plac
         Error = errno;
     }
     if (name.isEmpty()) {
+        placed.Moves.clear();
         placed.Swapped = swapped;
         if (swapped)
             placed.Name = folder + u'/' + String::fromUtf8(FPart);
-        else if (stillAt(FFolder, FPart))
-            ::fsetxattr(FFd, markName, markValue, sizeof markValue - 1, 0);
+        else if (stillAt(FFolder, FPart)) {
+            ::fremovexattr(FFd, outputMark);
+            putMark(FFd, partMark);
+        }
         return placed;
     }
-    // Numbered names are the asked folder's; the target is in the part's.
+    // Where the output is: in the folder it was made in. The folder's name
+    // as asked may lead elsewhere by now (renamed, moved, or a link
+    // repointed): the output is then named by where the folder is.
+    struct stat made {}, named {};
+    const bool sameFolder = ::fstat(FFolder, &made) == 0 &&
+                            ::stat(Utf8FileName(FFolderName.isEmpty() ? String(QLatin1String(".")) : FFolderName).constData(),
+                                   &named) == 0 &&
+                            made.st_dev == named.st_dev && made.st_ino == named.st_ino;
     const bool atTarget = name == String::fromUtf8(FTarget);
-    const String nowIn = atTarget ? folder : askedFolder;
-    const String asMade = atTarget ? FFolderPath : FAskedFolderPath;
-    const String file = atTarget ? FTargetPath : name;
-    placed.Name = nowIn == asMade ? file : nowIn + u'/' + QFileInfo(file).fileName();
+    const String nameOnly = QFileInfo(name).fileName();
+    const String asked = QFileInfo(FAsked).path() + u'/' + nameOnly;
+    placed.Name = sameFolder ? (atTarget ? FAsked : asked) : folder + u'/' + nameOnly;
     // The file as it was put there: the part itself, known by its own
     // descriptor, whatever stands at the name by now (a user may save there
     // the instant it appears, and that file must never be taken for the
     // output, even when the save already replaced it and left the part
     // with no name at all); or (moved between file systems, which only a
     // copy crosses) the copy, looked at at once.
-    const int placedIn = atTarget ? FFolder : FAskedFolder;
     const QByteArray placedName = atTarget ? FTarget : baseName(name);
-    struct stat st {}, in {};
-    if (::fstat(FFd, &st) == 0 &&
-        (st.st_nlink > 0 || (::fstat(placedIn, &in) == 0 && in.st_dev == st.st_dev)))
+    struct stat st {};
+    if (::fstat(FFd, &st) == 0 && (st.st_nlink > 0 || made.st_dev == st.st_dev))
         placed.Mark = TOutputMark{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
                                   nanoseconds(st.st_ctim), nanoseconds(st.st_mtim)};
     else
-        placed.Mark = markAt(placedIn, placedName);
-    if (!atTarget)
-        placed.Moves.push_back(TOutputMove{FAsked, placed.Name, TOutputMoveKind::NameTaken});
-    else if (nowIn != asMade)
+        placed.Mark = markAt(FFolder, placedName);
+    for (TOutputMove& move : placed.Moves)
+        move.Written = placed.Name;
+    if (!atTarget && placed.Moves.empty())
+        placed.Moves.push_back(TOutputMove{FAsked, placed.Name,
+                                           Placement.Overwrite && !Whole ? TOutputMoveKind::Unfinished
+                                                                         : TOutputMoveKind::NameTaken});
+    else if (atTarget && !sameFolder)
         placed.Moves.push_back(TOutputMove{FAsked, placed.Name, TOutputMoveKind::FolderMoved});
-    else if (FTargetPath != FAsked)
-        placed.Moves.push_back(TOutputMove{FAsked, FTargetPath, TOutputMoveKind::ThroughLink});
     Error = 0;
     return placed;
 }

@@ -35,19 +35,28 @@ struct TOutputPlacement {
     // The one file the output replaces all the same, while it is as this
     // mark tells: what an earlier conversion to the name left there.
     std::optional<TOutputMark> Replaceable;
+    // Overwrite Files: a whole output replaces what stands at its name (a
+    // link there goes, the file it leads to stays), but never the output
+    // another window of the program made and still has open; that one, and
+    // an unfinished output (its conversion stopped) in any case, keep the
+    // rule above. Needs NumberedName.
+    bool Overwrite = false;
 };
 
 // Why an output is not where its name says: a file at its name kept it
-// from there, its folder was moved or renamed while it was written, or the
-// name is a link the output was written through.
-enum class TOutputMoveKind { NameTaken, FolderMoved, ThroughLink };
+// from there; its folder was moved, renamed or relinked while it was
+// written; its conversion was stopped, and Overwrite Files never gives an
+// unfinished output the name of the file that stood there; or another
+// window of the program made the file at its name and has it open still.
+enum class TOutputMoveKind { NameTaken, FolderMoved, Unfinished, OtherWindows };
 
 // An output that is not at the name asked for: the name asked for and the
-// name written (for a link written through, the file it leads to).
+// name written; for OtherWindows, the process of that other window.
 struct TOutputMove {
     String Asked;
     String Written;
     TOutputMoveKind Kind = TOutputMoveKind::NameTaken;
+    int64_t OtherProcess = 0;
     bool operator==(const TOutputMove&) const = default;
 };
 
@@ -74,21 +83,26 @@ String PlaceOutput(const String& Written, const String& Target, const TOutputPla
 // An output being written: a hidden file beside the name it is to take, made
 // in the folder opened as it was made, so that it keeps to that folder
 // whatever the folder is called later. It carries the program's mark (an
-// extended attribute) and holds a lock while it lives, by which a later
-// clean-up tells an unfinished output of this program that nobody writes
-// any more from anything else of the same name.
+// extended attribute naming the very file it was put on, by its device,
+// inode and time of birth, and the process that made it, so that no copy
+// of it is ever taken for it) and holds a lock while it lives, by which a
+// later clean-up tells an unfinished output of this program that nobody
+// writes any more from anything else of the same name. Once placed, the
+// output carries a mark of the same kind, by which another window of the
+// program tells it from the user's file while this process lives.
 class TUnfinishedOutput {
 public:
     ~TUnfinishedOutput();
     TUnfinishedOutput(const TUnfinishedOutput&) = delete;
     TUnfinishedOutput& operator=(const TUnfinishedOutput&) = delete;
 
-    // Makes the part for the output asked as Asked, whose kept file goes to
-    // Target (Asked, or the file its link leads to), under the first of
-    // PartName's names at which nothing stands. Null with the system's
-    // error code when it cannot be made.
-    static std::unique_ptr<TUnfinishedOutput> Make(const String& Asked, const String& Target,
-                                                   const std::function<String()>& PartName, int& Error);
+    // Makes the part for the output asked as Asked (a link there is
+    // replaced, never written through), under the first of PartName's
+    // names at which nothing stands. Null with the system's error code when
+    // it cannot be made; FolderGone then tells that the folder is no more
+    // at its name (moved or removed).
+    static std::unique_ptr<TUnfinishedOutput> Make(const String& Asked, const std::function<String()>& PartName,
+                                                   int& Error, bool* FolderGone = nullptr);
 
     // The name by which the part is opened for writing: its descriptor's,
     // which reaches it wherever its folder went.
@@ -109,30 +123,36 @@ public:
         // the output at the target.
         bool Swapped = false;
     };
-    // Puts the part at its target, by Placement's rule (see PlaceOutput):
-    // in the folder it was made in, whatever that folder is called now.
-    // Without a rule for numbers it replaces what stands at the target,
-    // unless that is a name Taken by another output of the run.
-    TPlaced Place(const TOutputPlacement& Placement, const std::function<bool(const String&)>& Taken, int& Error);
+    // Puts the part at its name, by Placement's rule (see PlaceOutput and
+    // Overwrite): in the folder it was made in, whatever that folder is
+    // called now. Without a rule for numbers it replaces what stands at the
+    // name, unless that is a name Taken by another output of the run. Whole
+    // tells a finished conversion from a stopped one.
+    TPlaced Place(const TOutputPlacement& Placement, const std::function<bool(const String&)>& Taken, bool Whole,
+                  int& Error);
     // Removes the part, while its name still holds it.
     void Remove();
 
-    // Whether the open file Fd bears the program's mark of an unfinished output.
+    // Whether the open file Fd bears the program's mark of an unfinished
+    // output, put on that very file.
     static bool Marked(int Fd);
+    // Whether the file system of the open file Fd takes no such mark.
+    static bool Unmarkable(int Fd);
 
 private:
     TUnfinishedOutput() = default;
     // The folder's path now; empty when it was removed.
     static String folderNow(int Fd);
+    // Puts a whole output at its name by Overwrite Files' rule.
+    String overwrite(const TOutputPlacement& Placement, const std::function<bool(const String&)>& Taken, int& Error,
+                     bool& Swapped, std::vector<TOutputMove>& Moves);
     bool stillAt(int Dir, const QByteArray& Name) const;
     int FFd = -1;            // the part, locked
-    int FFolder = -1;        // the folder the part and its target are in
-    int FAskedFolder = -1;   // the folder of the name asked for
+    int FFolder = -1;        // the folder the part and its name are in
     String FName;            // the part's path as made
     QByteArray FPart;        // its name in FFolder
-    QByteArray FTarget;      // the target's name in FFolder
+    QByteArray FTarget;      // the name's in FFolder
     String FAsked;           // the name asked for
-    String FTargetPath;      // the target's path as made
+    String FFolderName;      // the folder as the name asked for names it
     String FFolderPath;      // FFolder's path as made (canonical)
-    String FAskedFolderPath; // FAskedFolder's, as made (canonical)
 };

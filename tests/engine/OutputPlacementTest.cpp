@@ -178,7 +178,7 @@ TEST_F(OutputPlacementTest, AFileSavedOverThePlacedOutputTheInstantAfterIsNotTak
         const QString film = path(QStringLiteral("film.mpg"));
         QFile::remove(film);
         int error = -1;
-        const auto part = TUnfinishedOutput::Make(film, film, [&] { return path(QStringLiteral(".film.part-1.mpg")); },
+        const auto part = TUnfinishedOutput::Make(film, [&] { return path(QStringLiteral(".film.part-1.mpg")); },
                                                   error);
         ASSERT_NE(part, nullptr) << error;
         struct stat output {};
@@ -187,7 +187,7 @@ TEST_F(OutputPlacementTest, AFileSavedOverThePlacedOutputTheInstantAfterIsNotTak
         if (numbered)
             placement.NumberedName = [this](int n) { return path(QStringLiteral("film_(%1).mpg").arg(n)); };
         afterNextRename = [this] { save(QStringLiteral("film.mpg"), "the user's"); };
-        const TUnfinishedOutput::TPlaced placed = part->Place(placement, {}, error);
+        const TUnfinishedOutput::TPlaced placed = part->Place(placement, {}, true, error);
         EXPECT_FALSE(afterNextRename) << "the output was not placed by a rename";
         afterNextRename = nullptr;
         EXPECT_EQ(error, 0);

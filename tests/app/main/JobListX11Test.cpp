@@ -438,7 +438,7 @@ TEST_F(JobListWindow, OnlyUnfinishedOutputsNobodyWritesGoAtTheNextRunIntoTheFold
     QStringList staleParts;
     for (const QString& name : stale) {
         int error = 0;
-        const auto part = TUnfinishedOutput::Make(out.filePath(name), out.filePath(name), [&] {
+        const auto part = TUnfinishedOutput::Make(out.filePath(name), [&] {
             return out.filePath(QStringLiteral(".%1.part-%2.%3")
                                     .arg(QFileInfo(name).completeBaseName())
                                     .arg(staleParts.size() + 0x1a2b)
@@ -462,7 +462,7 @@ TEST_F(JobListWindow, OnlyUnfinishedOutputsNobodyWritesGoAtTheNextRunIntoTheFold
     // engine writes it, while this window converts.
     const QString others = out.filePath(QStringLiteral("others.mpg"));
     int error = 0;
-    auto writing = TUnfinishedOutput::Make(others, others, [&] { return out.filePath(QStringLiteral(".others.part-77.mpg")); },
+    auto writing = TUnfinishedOutput::Make(others, [&] { return out.filePath(QStringLiteral(".others.part-77.mpg")); },
                                            error);
     ASSERT_NE(writing, nullptr) << error;
     QFile other(writing->WritePath());
@@ -488,7 +488,7 @@ TEST_F(JobListWindow, OnlyUnfinishedOutputsNobodyWritesGoAtTheNextRunIntoTheFold
     // The other window's output goes on and is kept whole.
     other.write("whole");
     other.close();
-    const TUnfinishedOutput::TPlaced placed = writing->Place(TOutputPlacement{}, {}, error);
+    const TUnfinishedOutput::TPlaced placed = writing->Place(TOutputPlacement{}, {}, true, error);
     EXPECT_EQ(placed.Name.toStdString(), others.toStdString());
     QFile kept(others);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -499,8 +499,8 @@ TEST_F(JobListWindow, OnlyUnfinishedOutputsNobodyWritesGoAtTheNextRunIntoTheFold
 
 // With Overwrite Files on, two jobs of one run never write the same file:
 // not where a link at the second's name leads to the first's output. A link
-// at a job's name that leads elsewhere is written through, and the log says
-// to which file.
+// at a job's name that leads elsewhere is never written through: the output
+// takes the name in the output folder, and nothing appears where the link led.
 TEST_F(JobListWindow, TwoJobsNeverWriteOneFileWhateverLinksLeadToIt)
 {
     main->OverwriteFiles = true;
@@ -521,9 +521,9 @@ TEST_F(JobListWindow, TwoJobsNeverWriteOneFileWhateverLinksLeadToIt)
     settle();
     ASSERT_EQ(main->JobCount(), 2) << log().join(u'\n').toStdString();
     const QString first = out.filePath(QStringLiteral("clip0.mpg"));
-    const QString film = QDir(elsewhere).filePath(QStringLiteral("film.mpg"));
+    const QString second = out.filePath(QStringLiteral("clip0_(2).mpg"));
     EXPECT_EQ(main->Jobs(0)->OutputFileName.toStdString(), first.toStdString());
-    EXPECT_EQ(main->Jobs(1)->OutputFileName.toStdString(), film.toStdString());
+    EXPECT_EQ(main->Jobs(1)->OutputFileName.toStdString(), second.toStdString());
     for (int r = 0; r < 2; ++r) {
         EXPECT_EQ(cell(r, 9), QStringLiteral("2")) << r;
         const QFileInfo output(main->Jobs(r)->OutputFileName);
@@ -531,15 +531,12 @@ TEST_F(JobListWindow, TwoJobsNeverWriteOneFileWhateverLinksLeadToIt)
     }
     struct stat a {}, b {};
     ASSERT_EQ(::stat(QFile::encodeName(first).constData(), &a), 0);
-    ASSERT_EQ(::stat(QFile::encodeName(film).constData(), &b), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(second).constData(), &b), 0);
     EXPECT_FALSE(a.st_dev == b.st_dev && a.st_ino == b.st_ino);
     EXPECT_EQ(QFileInfo(out.filePath(QStringLiteral("clip0_(1).mpg"))).symLinkTarget(), first);
-    EXPECT_EQ(log().filter(QStringLiteral("through the link")).join(u'\n').toStdString(),
-              QStringLiteral("The output was written through the link %1 to %2.")
-                  .arg(out.filePath(QStringLiteral("clip0_(2).mpg")), film)
-                  .toStdString());
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString(), "");
     // Both whole, each with its own picture of the 3 s clip.
-    for (const QString& file : {first, film}) {
+    for (const QString& file : {first, second}) {
         QProcess p;
         p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                                             QStringLiteral("format=duration"), QStringLiteral("-of"),

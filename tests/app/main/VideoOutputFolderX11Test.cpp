@@ -28,7 +28,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <QSaveFile>
+#include <cstring>
 #include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -296,8 +299,7 @@ TEST_F(VideoOutputFolderX11, ASecondWindowsRunKeepsWhatTheFirstIsWritingIntoTheF
     int error = 0;
     const QString left = output.filePath(QStringLiteral(".gone.part-1f.mpg"));
     {
-        const auto part = TUnfinishedOutput::Make(output.filePath(QStringLiteral("gone.mpg")),
-                                                  output.filePath(QStringLiteral("gone.mpg")), [&] { return left; }, error);
+        const auto part = TUnfinishedOutput::Make(output.filePath(QStringLiteral("gone.mpg")), [&] { return left; }, error);
         ASSERT_NE(part, nullptr) << error;
         QFile f(part->WritePath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("partial") == 7);
@@ -655,4 +657,412 @@ TEST_F(VideoOutputFolderX11, AJobKeepsToItsFolderRenamedOrRemovedDuringTheRun)
         }
         first.End(windowsLimitMs);
     }
+}
+
+namespace {
+
+// What the user's files at the outputs' names become as the program, started
+// as its own process, converts, stops or ends there: with Overwrite Files on
+// and off, links at a name or in place of the folder, copies of the
+// program's hidden parts, a second window of the program, folders that go
+// while jobs wait, and a file system that takes no mark.
+class OutputFilesX11 : public VideoOutputFolderX11 {
+protected:
+    void TearDown() override
+    {
+        VideoOutputFolderX11::TearDown();
+        if (!mounted.isEmpty())
+            ::umount2(QFile::encodeName(mounted).constData(), MNT_DETACH);
+        if (!path.isEmpty())
+            qputenv("PATH", path);
+    }
+    // Overwrite Files and the others of Options as Lines say, the log shown.
+    void storeShown(const QByteArray& Lines) const { storeOptions("\"ShowLog1_Checked\"=\"TRUE\"\n" + Lines); }
+    static void write(const QString& File, const QByteArray& Bytes)
+    {
+        QFile f(File);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(Bytes) == Bytes.size())
+            << File.toStdString();
+    }
+    // Presses Stop in Main, again should a press be lost, until Stopped holds.
+    void stop(const TProgramProcess& Program, uint32_t Main, const std::function<bool()>& Stopped)
+    {
+        ASSERT_TRUE(xpointer::WaitFor(
+            [&] {
+                return Stopped() || !Program.Running()
+                       || (xpointer::MoveTo(X.Window(Main).Area.topLeft() + stopAt) && xpointer::Click()
+                           && xpointer::WaitFor(Stopped, 3000));
+            },
+            windowsLimitMs))
+            << "the stop never came; in the folder: " << everything(output);
+    }
+    // The job's part in the folder holds pictures.
+    bool writing(const QString& Base) const
+    {
+        const QStringList now = parts(Base);
+        return now.size() == 1 && QFileInfo(output.filePath(now.first())).size() > 0;
+    }
+    // The lines of the log of Main that start with Start (Wanted starts the
+    // line waited for).
+    QStringList logLines(const TProgramProcess& Program, uint32_t Main, const QString& Wanted, const QString& Start)
+    {
+        const QStringList lines = copiedLog(Program, Main, Wanted);
+        return lines.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(Start)));
+    }
+
+    QString mounted;   // a file system the test mounted
+    QByteArray path;   // PATH before the test changed it
+};
+
+}  // namespace
+
+// With Overwrite Files on, a conversion stopped, or ended with the program,
+// never puts its piece in the place of the whole file at its name: the
+// piece takes the next numbered name, as with Overwrite Files off, the
+// user's file stays as it was, and the log says so.
+TEST_F(OutputFilesX11, WithOverwriteOnAStoppedOrEndedJobLeavesTheFileAtItsName)
+{
+    const QString clip = first.Home() + QStringLiteral("/in/long.mp4");
+    makeClip(clip, 120);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+    const QString name = output.filePath(QStringLiteral("long.mpg"));
+    const QString numbered = output.filePath(QStringLiteral("long_(1).mpg"));
+    const QByteArray usersOwn("the user's whole film");
+    for (const bool exits : {false, true}) {
+        SCOPED_TRACE(exits ? "the program ended" : "Stop");
+        ASSERT_TRUE(QDir(output.path()).removeRecursively() && QDir().mkpath(output.path()));
+        ASSERT_NO_FATAL_FAILURE(write(name, usersOwn));
+        ASSERT_NO_FATAL_FAILURE(storeShown("\"OverwriteFiles_Checked\"=\"TRUE\"\n"));
+        const uint32_t main = first.Start(windowsLimitMs);
+        ASSERT_NE(main, 0u) << "the window never showed";
+        ASSERT_NO_FATAL_FAILURE(first.Add(main, {clip}, {}, windowsLimitMs));
+        ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return writing(QStringLiteral("long")); }));
+        // The piece left, wherever it went.
+        const auto left = [&] {
+            return parts(QStringLiteral("long")).isEmpty() && (QFileInfo::exists(numbered) || contents(name) != usersOwn);
+        };
+        if (exits)
+            first.End(windowsLimitMs);
+        else
+            ASSERT_NO_FATAL_FAILURE(stop(first, main, left));
+        ASSERT_TRUE(xpointer::WaitFor(left, windowsLimitMs)) << "in the folder: " << everything(output);
+        EXPECT_EQ(contents(name), usersOwn) << "the user's file was replaced by a piece";
+        EXPECT_GT(QFileInfo(numbered).size(), 0);
+        EXPECT_EQ(everything(output), "long.mpg long_(1).mpg");
+        if (!exits) {
+            const QString told = QStringLiteral("The conversion to %1 was stopped: the file there is kept as it was, "
+                                                "and the unfinished output is %2.")
+                                     .arg(name, numbered);
+            const QStringList lines = logLines(first, main, told, QStringLiteral("The conversion to "));
+            EXPECT_EQ(lines.join(u'\n').toStdString(), told.toStdString());
+            first.End(windowsLimitMs);
+        }
+    }
+}
+
+// With Overwrite Files on, a link at a job's name is replaced by the output,
+// which stands in the output folder; the file the link led to, in another
+// folder, stays as it was.
+TEST_F(OutputFilesX11, WithOverwriteOnALinkAtAJobsNameGoesAndWhereItLedStays)
+{
+    const QString clip = first.Home() + QStringLiteral("/in/clip_a.mp4");
+    makeClip(clip, 3);
+    ASSERT_FALSE(HasFailure());
+    const std::string clipWhole = whole(clip);
+    ASSERT_FALSE(clipWhole.empty());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    const QDir videos(first.Home() + QStringLiteral("/Videos"));
+    ASSERT_TRUE(QDir().mkpath(videos.path()));
+    const QString linked = videos.filePath(QStringLiteral("linked.mpg"));
+    const QByteArray usersOwn("the user's film in another folder");
+    ASSERT_NO_FATAL_FAILURE(write(linked, usersOwn));
+    const QString name = output.filePath(QStringLiteral("clip_a.mpg"));
+    ASSERT_TRUE(QFile::link(linked, name));
+    ASSERT_NO_FATAL_FAILURE(storeShown("\"OverwriteFiles_Checked\"=\"TRUE\"\n"));
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+
+    const uint32_t main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {clip}, {}, windowsLimitMs));
+    const auto ended = [&] {
+        return parts(QStringLiteral("clip_a")).isEmpty() && (!QFileInfo(name).isSymLink() || contents(linked) != usersOwn);
+    };
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return !parts(QStringLiteral("clip_a")).isEmpty() || ended(); }));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return ended() || !first.Running(); }, windowsLimitMs))
+        << "in the folder: " << everything(output);
+    ASSERT_TRUE(first.Running()) << "the program ended with " << first.HowItEnded();
+    EXPECT_EQ(contents(linked), usersOwn) << "the file the link led to was replaced";
+    EXPECT_EQ(everything(videos), "linked.mpg");
+    EXPECT_FALSE(QFileInfo(name).isSymLink());
+    EXPECT_EQ(whole(name), clipWhole);
+    EXPECT_EQ(everything(output), "clip_a.mpg");
+    first.End(windowsLimitMs);
+}
+
+// Copies of the program's hidden parts, made with the attributes the
+// program marks them with (as cp -a, a backup's restore do), are the
+// user's: a copy of a part being written, put beside it, and a copy put
+// back at a part's own name once the part was gone stay through another
+// window's Convert into the folder.
+TEST_F(OutputFilesX11, CopiesOfThePartsAreNeverTakenForThem)
+{
+    const QString longClip = first.Home() + QStringLiteral("/in/long.mp4");
+    const QString shortClip = first.Home() + QStringLiteral("/in/short.mp4");
+    makeClip(longClip, 40);
+    makeClip(shortClip, 2);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    const QDir backup(first.Home() + QStringLiteral("/backup"));
+    ASSERT_TRUE(QDir().mkpath(backup.path()));
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+
+    const uint32_t firstMain = first.Start(windowsLimitMs);
+    ASSERT_NE(firstMain, 0u) << "the first window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(firstMain, {longClip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(first, firstMain, [&] { return writing(QStringLiteral("long")) || done(QStringLiteral("long")); }));
+    ASSERT_EQ(::kill(first.Pid(), SIGSTOP), 0);
+    held = true;
+    const QStringList running = parts(QStringLiteral("long"));
+    ASSERT_EQ(running.size(), 1) << "the run ended before the part could be copied";
+    const QString part = running.first();
+    const QString beside = QStringLiteral(".film.part-c0ffee.mpg");
+    for (const QString& to : {output.filePath(beside), backup.filePath(part)}) {
+        const vorlane::test::TToolRun copy =
+            vorlane::test::RunTool(QStringLiteral("cp"), {QStringLiteral("-a"), output.filePath(part), to},
+                                   QProcess::MergedChannels);
+        ASSERT_TRUE(copy.Finished && copy.ExitCode == 0) << copy.Output.toStdString();
+    }
+    resumeFirst();
+    ASSERT_TRUE(xpointer::WaitFor(
+        [&] { return (QFileInfo::exists(output.filePath(QStringLiteral("long.mpg"))) && !QFileInfo::exists(output.filePath(part))) || !first.Running(); },
+        windowsLimitMs))
+        << "the first window's run did not end; in the folder: " << everything(output);
+    // The copy put back where the part was, as a restore does.
+    const vorlane::test::TToolRun restore = vorlane::test::RunTool(
+        QStringLiteral("cp"), {QStringLiteral("-a"), backup.filePath(part), output.filePath(part)}, QProcess::MergedChannels);
+    ASSERT_TRUE(restore.Finished && restore.ExitCode == 0) << restore.Output.toStdString();
+    const QByteArray copied = contents(backup.filePath(part));
+
+    const uint32_t secondMain = second.Start(windowsLimitMs);
+    ASSERT_NE(secondMain, 0u) << "the second window never showed";
+    ASSERT_NO_FATAL_FAILURE(second.Add(secondMain, {shortClip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(second, secondMain, [&] {
+        return !parts(QStringLiteral("short")).isEmpty() || done(QStringLiteral("short"));
+    }));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("short")) || !second.Running(); }, windowsLimitMs))
+        << "the second window's run did not end";
+    EXPECT_EQ(contents(output.filePath(beside)), copied) << "the copy beside the part was removed";
+    EXPECT_EQ(contents(output.filePath(part)), copied) << "the copy put back at the part's name was removed";
+    EXPECT_EQ(everything(output), (beside + u' ' + part + QStringLiteral(" long.mpg short.mpg")).toStdString());
+    second.End(windowsLimitMs);
+    first.End(windowsLimitMs);
+}
+
+// With Overwrite Files on, two windows of the program convert to one name:
+// the output the first made, its window still open, is not the user's old
+// file, and the second window's job takes the next numbered name and says
+// why. Once the first window is closed, its output is an old file like any.
+TEST_F(OutputFilesX11, WithOverwriteOnAnotherOpenWindowsOutputIsKept)
+{
+    const QString a = first.Home() + QStringLiteral("/in/a/clip.mp4");
+    const QString b = first.Home() + QStringLiteral("/in/b/clip.mp4");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(a).path()) && QDir().mkpath(QFileInfo(b).path()));
+    makeClip(a, 3);
+    makeClip(b, 5);
+    ASSERT_FALSE(HasFailure());
+    const std::string aWhole = whole(a), bWhole = whole(b);
+    ASSERT_FALSE(aWhole.empty() || bWhole.empty());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    ASSERT_NO_FATAL_FAILURE(storeShown("\"OverwriteFiles_Checked\"=\"TRUE\"\n"));
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+    const QString name = output.filePath(QStringLiteral("clip.mpg"));
+    const QString numbered = output.filePath(QStringLiteral("clip_(1).mpg"));
+
+    const uint32_t firstMain = first.Start(windowsLimitMs);
+    ASSERT_NE(firstMain, 0u) << "the first window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(firstMain, {a}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(first, firstMain, [&] { return !parts(QStringLiteral("clip")).isEmpty() || done(QStringLiteral("clip")); }));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("clip")) || !first.Running(); }, windowsLimitMs));
+    ASSERT_EQ(whole(name), aWhole);
+
+    const uint32_t secondMain = second.Start(windowsLimitMs);
+    ASSERT_NE(secondMain, 0u) << "the second window never showed";
+    ASSERT_NO_FATAL_FAILURE(second.Add(secondMain, {b}, {}, windowsLimitMs));
+    const auto secondEnded = [&] {
+        return parts(QStringLiteral("clip")).isEmpty() && (QFileInfo::exists(numbered) || whole(name) != aWhole);
+    };
+    ASSERT_NO_FATAL_FAILURE(convert(second, secondMain, [&] { return !parts(QStringLiteral("clip")).isEmpty() || secondEnded(); }));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return secondEnded() || !second.Running(); }, windowsLimitMs))
+        << "in the folder: " << everything(output);
+    EXPECT_EQ(whole(name), aWhole) << "the first window's output was replaced";
+    EXPECT_EQ(whole(numbered), bWhole);
+    const QString told = QStringLiteral("%1 is the output another window of the program (process %2) made and has "
+                                        "open, and is kept; the job wrote %3 instead.")
+                             .arg(name, QString::number(first.Pid()), numbered);
+    EXPECT_EQ(logLines(second, secondMain, told, name).join(u'\n').toStdString(), told.toStdString());
+
+    // The first window closed, a new one replaces its output.
+    first.End(windowsLimitMs);
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &before), 0);
+    const uint32_t againMain = first.Start(windowsLimitMs);
+    ASSERT_NE(againMain, 0u) << "the window never showed again";
+    ASSERT_NO_FATAL_FAILURE(first.Add(againMain, {b}, {}, windowsLimitMs));
+    const auto replaced = [&] {
+        struct stat now {};
+        return parts(QStringLiteral("clip")).isEmpty() && ::stat(QFile::encodeName(name).constData(), &now) == 0
+               && now.st_ino != before.st_ino;
+    };
+    ASSERT_NO_FATAL_FAILURE(convert(first, againMain, [&] { return !parts(QStringLiteral("clip")).isEmpty() || replaced(); }));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return replaced() || QFileInfo::exists(output.filePath(QStringLiteral("clip_(2).mpg"))) || !first.Running(); }, windowsLimitMs))
+        << "in the folder: " << everything(output);
+    ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the closed window's output was not replaced";
+    EXPECT_EQ(whole(name), bWhole);
+    EXPECT_EQ(everything(output), "clip.mpg clip_(1).mpg");
+    second.End(windowsLimitMs);
+    first.End(windowsLimitMs);
+}
+
+// The output folder is a link, pointed elsewhere while the job writes: the
+// output stands in the folder the job started in, the log says where, and
+// the output played after the conversion is that file, not the user's file
+// of the same name where the link leads now.
+TEST_F(OutputFilesX11, PlayAfterTheConversionOpensWhereTheOutputIs)
+{
+    const QString clip = first.Home() + QStringLiteral("/in/long.mp4");
+    makeClip(clip, 20);
+    ASSERT_FALSE(HasFailure());
+    const std::string clipWhole = whole(clip);
+    ASSERT_FALSE(clipWhole.empty());
+    // The desktop's opener, which notes what it was asked to open.
+    const QString bin = first.Home() + QStringLiteral("/bin"), opened = first.Home() + QStringLiteral("/opened.txt");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_NO_FATAL_FAILURE(write(bin + QStringLiteral("/xdg-open"),
+                                  "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(opened) + "'\n"));
+    ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+
+    const QDir realA(first.Home() + QStringLiteral("/realA")), realB(first.Home() + QStringLiteral("/realB"));
+    ASSERT_TRUE(QDir().mkpath(realA.path()) && QDir().mkpath(realB.path()));
+    const QByteArray usersOwn("the user's own film in realB");
+    ASSERT_NO_FATAL_FAILURE(write(realB.filePath(QStringLiteral("long.mpg")), usersOwn));
+    const QString chosen = first.Home() + QStringLiteral("/Documents/") + LoadResString(MainConsts::SOutputFolderName);
+    ASSERT_TRUE(QFile::link(realA.path(), chosen));
+    output = QDir(chosen);
+    ASSERT_NO_FATAL_FAILURE(storeShown("\"PlayVideoAfter_Checked\"=\"TRUE\"\n"));
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+
+    const uint32_t main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {clip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return writing(QStringLiteral("long")); }));
+    ASSERT_EQ(::kill(first.Pid(), SIGSTOP), 0);
+    held = true;
+    ASSERT_EQ(QDir(realA).entryList({QStringLiteral(".long.part-*")}, QDir::Files | QDir::Hidden).size(), 1)
+        << "the job ended before the link could change";
+    // Pointed elsewhere in one step, as ln -sfn does.
+    const QString aside = chosen + QStringLiteral(".new");
+    ASSERT_TRUE(QFile::link(realB.path(), aside));
+    ASSERT_EQ(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(chosen).constData()), 0);
+    resumeFirst();
+    ASSERT_TRUE(xpointer::WaitFor([&] { return !contents(opened).startsWith("(unreadable") || !first.Running(); },
+                                  windowsLimitMs))
+        << "nothing was played; in realA: " << everything(realA);
+    const QString written = QFileInfo(realA.filePath(QStringLiteral("long.mpg"))).canonicalFilePath();
+    EXPECT_EQ(contents(opened).trimmed().toStdString(), written.toStdString());
+    EXPECT_EQ(contents(realB.filePath(QStringLiteral("long.mpg"))), usersOwn);
+    EXPECT_EQ(whole(written), clipWhole);
+    const QString told = Format(LoadResString(MainConsts::SOutputFolderMoved), {QDir(chosen).filePath(QStringLiteral("long.mpg")), written});
+    EXPECT_EQ(logLines(first, main, told, QStringLiteral("The output folder of ")).join(u'\n').toStdString(), told.toStdString());
+    first.End(windowsLimitMs);
+}
+
+// Nothing in a folder's name tells that it is gone: a folder renamed during
+// the run to a name that ends as the system marks a removed one receives
+// its output. A waiting job whose folder is renamed before it starts fails
+// in words that say so.
+TEST_F(OutputFilesX11, AFoldersNameNeverSaysItIsGoneAndAWaitingJobsFolderMovedIsToldOf)
+{
+    const QString longClip = first.Home() + QStringLiteral("/in/long.mp4");
+    const QString shortClip = first.Home() + QStringLiteral("/in/short.mp4");
+    makeClip(longClip, 20);
+    makeClip(shortClip, 2);
+    ASSERT_FALSE(HasFailure());
+    const std::string longWhole = whole(longClip);
+    const QString real = first.Home() + QStringLiteral("/Films"), moved = first.Home() + QStringLiteral("/Films (deleted)");
+    ASSERT_TRUE(QDir().mkpath(real));
+    const QString chosen = first.Home() + QStringLiteral("/Documents/") + LoadResString(MainConsts::SOutputFolderName);
+    ASSERT_TRUE(QFile::link(real, chosen));
+    output = QDir(chosen);
+    ASSERT_NO_FATAL_FAILURE(storeShown(""));
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+
+    const uint32_t main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {longClip, shortClip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return writing(QStringLiteral("long")); }));
+    ASSERT_EQ(::kill(first.Pid(), SIGSTOP), 0);
+    held = true;
+    ASSERT_EQ(parts(QStringLiteral("long")).size(), 1) << "the first job ended before the folder could be renamed";
+    ASSERT_TRUE(QDir().rename(real, moved));
+    resumeFirst();
+    // Both jobs have ended once the program holds nothing open in the
+    // folder and the short one has failed or written.
+    ASSERT_TRUE(xpointer::WaitFor([&] { return !holdsOpenIn(first.Pid(), {real, moved}) || !first.Running(); },
+                                  windowsLimitMs));
+    const QString why = QStringLiteral("ERROR: The folder of \"%1\" was moved or removed before its conversion began: "
+                                       "nothing was converted  (VIDEO REMOVED:  short.mp4)")
+                            .arg(output.filePath(QStringLiteral("short.mpg")));
+    const QStringList errors = logLines(first, main, QStringLiteral("ERROR: "), QStringLiteral("ERROR: "));
+    EXPECT_EQ(errors.join(u'\n').toStdString(), why.toStdString());
+    EXPECT_EQ(whole(QDir(moved).filePath(QStringLiteral("long.mpg"))), longWhole);
+    EXPECT_EQ(everything(QDir(moved)), "long.mpg");
+    first.End(windowsLimitMs);
+}
+
+// A file system without extended attributes cannot bear the program's
+// mark: the part a killed run left there is not taken for the program's,
+// but the next run into the folder names it in the log.
+TEST_F(OutputFilesX11, AKilledRunsPartWhereNoMarkCanBeIsToldOf)
+{
+    const QString longClip = first.Home() + QStringLiteral("/in/long.mp4");
+    const QString shortClip = first.Home() + QStringLiteral("/in/short.mp4");
+    makeClip(longClip, 40);
+    makeClip(shortClip, 2);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    // A memory file system, which keeps no extended attributes, as FAT and
+    // exFAT keep none.
+    if (::mount("ramfs", QFile::encodeName(output.path()).constData(), "ramfs", 0, nullptr) != 0)
+        GTEST_SKIP() << "no file system without extended attributes can be mounted here: " << std::strerror(errno);
+    mounted = output.path();
+    ASSERT_NO_FATAL_FAILURE(write(output.filePath(QStringLiteral(".probe")), "x"));
+    ASSERT_NE(::setxattr(QFile::encodeName(output.filePath(QStringLiteral(".probe"))).constData(), "user.probe", "1", 1, 0), 0);
+    ASSERT_TRUE(QFile::remove(output.filePath(QStringLiteral(".probe"))));
+    ASSERT_NO_FATAL_FAILURE(storeShown(""));
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+
+    uint32_t main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {longClip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return writing(QStringLiteral("long")); }));
+    ASSERT_EQ(::kill(first.Pid(), SIGKILL), 0);
+    first.EndsOfItself(windowsLimitMs);
+    const QStringList left = parts(QStringLiteral("long"));
+    ASSERT_EQ(left.size(), 1);
+
+    main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed again";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {shortClip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return !parts(QStringLiteral("short")).isEmpty() || done(QStringLiteral("short")); }));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("short")) || !first.Running(); }, windowsLimitMs));
+    const QString told = QStringLiteral("Hidden files like unfinished outputs are left in %1, whose file system cannot "
+                                        "mark the program's own: %2. Remove them if they are not yours.")
+                             .arg(output.absolutePath(), left.first());
+    EXPECT_EQ(logLines(first, main, told, QStringLiteral("Hidden files")).join(u'\n').toStdString(), told.toStdString());
+    first.End(windowsLimitMs);
 }

@@ -34,7 +34,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -130,7 +132,13 @@ public:
         OpenFiles.clear();
         return true;
     }
-    bool BrowseForFolder(const String&, String&) override { return false; }
+    // The folder the next folder browser returns; none: it is cancelled.
+    String BrowsedFolder;
+    bool BrowseForFolder(const String&, String& Folder) override
+    {
+        Folder = std::exchange(BrowsedFolder, String());
+        return !Folder.isEmpty();
+    }
     int MessageBox(const String& Text, const String& Caption, UINT Flags) override
     {
         Boxes.push_back({Text, Caption, Flags});
@@ -447,6 +455,30 @@ TEST_F(MainWindow, StartUpChoosesTheOutputFolder)
     restart();
     EXPECT_EQ(main->edtOutPath->Text(), defaultOut);
     EXPECT_FALSE(QFileInfo::exists(stored));
+}
+
+// A folder on a read-only mount cannot take the outputs: the folder chosen
+// is refused with a message that says why in this system's terms (no drive
+// of it is an optical disc), and the output folder stays as it was.
+TEST_F(MainWindow, AFolderOnAReadOnlyMountIsRefusedAsReadOnly)
+{
+    const String readOnly = home + QStringLiteral("/mounted");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    if (::mount("tmpfs", QFile::encodeName(readOnly).constData(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+        GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+    const String before = main->edtOutPath->Text();
+    dialogs.BrowsedFolder = readOnly;
+    click(main->btnOutPath);
+    ::umount2(QFile::encodeName(readOnly).constData(), MNT_DETACH);
+    ASSERT_EQ(dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(dialogs.Boxes.front().Text.toStdString(),
+              QStringLiteral("The output folder %1 cannot be written: its file system is read-only.").arg(readOnly).toStdString());
+    EXPECT_EQ(main->edtOutPath->Text(), before);
+    // A folder that can be written is taken.
+    dialogs.BrowsedFolder = readOnly;
+    click(main->btnOutPath);
+    EXPECT_EQ(dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(main->edtOutPath->Text(), readOnly + u'/');
 }
 
 TEST_F(MainWindow, ThreadCountIsClampedToOneToFour)
