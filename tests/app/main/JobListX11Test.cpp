@@ -1569,6 +1569,74 @@ TEST_F(JobListX11, AJobThatNeverStartedRemovesNoFileOfTheUsers)
     }
 }
 
+// Play Output Video opens only a file the job wrote: not the user's file
+// saved at a stopped job's name over what the stop left there, nor (with
+// Overwrite Files on) the user's file at the name of a job the stop caught
+// before it began; a job converted to its end plays its output. Each is
+// chosen in the list's menu with the pointer.
+TEST_F(JobListX11, PlayOpensOnlyAFileTheJobWrote)
+{
+    main->OverwriteFiles = true;
+    const QStringList inputs = longClips(1) + clips(1, QStringLiteral("second"));
+    const QDir folder(main->edtOutPath->Text());
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(name));
+    ASSERT_NO_FATAL_FAILURE(saveAsProgramsDo(folder.filePath(QStringLiteral("second0.mpg")), "the user's film"));
+    // The desktop's opener, which notes what it was asked to open.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString opened = bin.filePath(QStringLiteral("opened.txt"));
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(opened) + "'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EnvGuard env;
+    env.Set("PATH", bin.path() + u':' + qEnvironmentVariable("PATH"));
+
+    addVideos(inputs, clickOk);
+    ASSERT_NO_FATAL_FAILURE(convertAndStopOnItsWay());
+    ASSERT_EQ(main->Jobs(0)->State, 1);
+    ASSERT_EQ(main->Jobs(1)->State, 0);
+    ASSERT_TRUE(QFileInfo(main->Jobs(0)->OutputFileName).isFile());
+    ASSERT_NO_FATAL_FAILURE(saveAsProgramsDo(main->Jobs(0)->OutputFileName, "the user's film, saved after the stop"));
+    const auto play = [&](int row) {
+        ASSERT_TRUE(clickAt(rowPoint(row)));
+        ASSERT_TRUE(xpointer::MoveTo(rowPoint(row)));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(xpointer::WaitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr && menu->windowHandle() != nullptr && menu->windowHandle()->isExposed();
+        }));
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Play Output Video"))
+                item = a;
+        ASSERT_NE(item, nullptr);
+        const QPoint at = menu->mapToGlobal(menu->actionGeometry(item).center());
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                       QStringLiteral("click"), QStringLiteral("1")}));
+        // A disabled item leaves the menu up: Escape closes it.
+        if (!xpointer::WaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000)) {
+            ASSERT_TRUE(key(QStringLiteral("Escape")));
+        }
+        ASSERT_TRUE(xpointer::WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    };
+    ASSERT_NO_FATAL_FAILURE(play(0));
+    ASSERT_NO_FATAL_FAILURE(play(1));
+    convertAll();
+    ASSERT_EQ(main->JobCount(), 2) << log().join(u'\n').toStdString();
+    const QString output = main->Jobs(0)->OutputFileName;
+    ASSERT_NO_FATAL_FAILURE(play(0));
+    // The opener runs apart from the program: what it noted is waited for.
+    ASSERT_TRUE(pumpUntil([&] { return contents(opened).contains('\n'); }));
+    settle();
+    EXPECT_EQ(contents(opened).toStdString(), (output + u'\n').toStdString());
+    EXPECT_EQ(contents(folder.filePath(QStringLiteral("long0.mpg"))), "the user's film, saved after the stop");
+}
+
 // With Overwrite Files off, no file the user saves at a job's name while the
 // run goes on is replaced: not at the name of a job still waiting, nor of
 // the one converting, nor of one then stopped, nor where a stopped job's
