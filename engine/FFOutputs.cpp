@@ -91,6 +91,26 @@ String temporaryNameFor(const String& fileName)
     }
 }
 
+// Where writing to the name ends up for a caller that gives no rule for a
+// taken name (the command line, as the tool writes): a symbolic link is
+// followed to the file it names (which may not exist yet), so that the link
+// stays a link.
+String resolvedOutputName(const String& fileName)
+{
+    namespace fs = std::filesystem;
+    fs::path path(fileName.toStdU16String());
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec)))
+            break;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return String::fromStdU16String(path.lexically_normal().u16string());
+}
+
 // Whether the output names the input's file: the same device and inode when
 // both exist, the same canonical path when neither does.
 bool sameFile(const String& output, const String& input)
@@ -631,13 +651,16 @@ int TCustomFFmpeg::OpenOutput(const String& fileName, bool join)
         // is put in its place: refused now, as opening it for writing is.
         // An output that takes a numbered name when its own is taken takes
         // one for a folder there as for a file.
+        // The program's window (which gives that rule) never writes through
+        // a link at the name: the link is replaced, or the output numbered.
         const TOutputPlacement* placement = outputPlacement(int(FTargetFiles.size()));
-        if (isFile && !(placement && placement->NumberedName && !placement->Overwrite) &&
-            QFileInfo(plainFileName(fileName)).isDir() && !QFileInfo(plainFileName(fileName)).isSymLink())
+        const bool numbered = placement && placement->NumberedName;
+        const String at = numbered ? plainFileName(fileName) : resolvedOutputName(plainFileName(fileName));
+        if (isFile && !(numbered && !placement->Overwrite) && QFileInfo(at).isDir() && !QFileInfo(at).isSymLink())
             return fail(ErrorText(fileName, AVERROR(EISDIR)));
         if (isFile && FDeferOutputFiles) {
             // The file is made when the task starts; its folder must take it.
-            const QFileInfo target(plainFileName(fileName));
+            const QFileInfo target(at);
             const QFileInfo folder(target.path());
             if (!folder.isDir())
                 return fail(ErrorText(fileName, AVERROR(ENOENT)));
@@ -650,14 +673,17 @@ int TCustomFFmpeg::OpenOutput(const String& fileName, bool join)
     }
     if (!(oc->oformat->flags & AVFMT_NOFILE) && !deferred) {
         const bool isFile = !isProtocolName(utf8);
-        targetName = isFile ? plainFileName(fileName) : fileName;
+        const TOutputPlacement* placement = outputPlacement(int(FTargetFiles.size()));
+        const bool numbered = placement && placement->NumberedName;
+        targetName = !isFile ? fileName : numbered ? plainFileName(fileName) : resolvedOutputName(plainFileName(fileName));
         writingName = fileName;
         if (isFile) {
             // Made in the folder opened now, and written through its own
             // descriptor: the output keeps to that folder whatever it is
-            // called by the time the output is kept. A link at the name is
-            // never written through: the output takes the name in the
-            // folder, and the file the link leads to stays as it is.
+            // called by the time the output is kept. For the program's
+            // window a link at the name is never written through: the
+            // output takes the name in the folder, and the file the link
+            // leads to stays as it is.
             int error = 0;
             bool folderGone = false;
             part = TUnfinishedOutput::Make(targetName, [&targetName] { return temporaryNameFor(targetName); }, error,

@@ -280,7 +280,8 @@ int lockFile(int Fd, int Operation)
 
 QByteArray firstLine(const char* File)
 {
-    char buffer[256] = {};
+    // A process's status line is a few hundred bytes.
+    char buffer[2048] = {};
     const int fd = ::open(File, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return QByteArray();
@@ -399,7 +400,6 @@ std::unique_ptr<TUnfinishedOutput> TUnfinishedOutput::Make(const String& Asked, 
             *FolderGone = Error == ENOENT || Error == ENOTDIR;
         return nullptr;
     }
-    part->FFolderPath = folderNow(part->FFolder);
     for (int tries = 0; part->FFd < 0; ++tries) {
         part->FName = PartName();
         part->FPart = baseName(part->FName);

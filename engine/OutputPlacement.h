@@ -96,9 +96,9 @@ public:
     TUnfinishedOutput(const TUnfinishedOutput&) = delete;
     TUnfinishedOutput& operator=(const TUnfinishedOutput&) = delete;
 
-    // Makes the part for the output asked as Asked (a link there is
-    // replaced, never written through), under the first of PartName's
-    // names at which nothing stands. Null with the system's error code when
+    // Makes the part for the output whose kept file takes the name Asked
+    // (a link there is replaced, not written through), in Asked's folder,
+    // under the first of PartName's names at which nothing stands. Null with the system's error code when
     // it cannot be made; FolderGone then tells that the folder is no more
     // at its name (moved or removed).
     static std::unique_ptr<TUnfinishedOutput> Make(const String& Asked, const std::function<String()>& PartName,
@@ -154,5 +154,4 @@ private:
     QByteArray FTarget;      // the name's in FFolder
     String FAsked;           // the name asked for
     String FFolderName;      // the folder as the name asked for names it
-    String FFolderPath;      // FFolder's path as made (canonical)
 };

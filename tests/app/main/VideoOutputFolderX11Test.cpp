@@ -928,8 +928,9 @@ TEST_F(OutputFilesX11, WithOverwriteOnAnotherOpenWindowsOutputIsKept)
 
 // The output folder is a link, pointed elsewhere while the job writes: the
 // output stands in the folder the job started in, the log says where, and
-// the output played after the conversion is that file, not the user's file
-// of the same name where the link leads now.
+// the output played and the folder opened after the conversion are that
+// file and its folder, not the user's file of the same name where the link
+// leads now.
 TEST_F(OutputFilesX11, PlayAfterTheConversionOpensWhereTheOutputIs)
 {
     const QString clip = first.Home() + QStringLiteral("/in/long.mp4");
@@ -953,7 +954,7 @@ TEST_F(OutputFilesX11, PlayAfterTheConversionOpensWhereTheOutputIs)
     const QString chosen = first.Home() + QStringLiteral("/Documents/") + LoadResString(MainConsts::SOutputFolderName);
     ASSERT_TRUE(QFile::link(realA.path(), chosen));
     output = QDir(chosen);
-    ASSERT_NO_FATAL_FAILURE(storeShown("\"PlayVideoAfter_Checked\"=\"TRUE\"\n"));
+    ASSERT_NO_FATAL_FAILURE(storeShown("\"PlayVideoAfter_Checked\"=\"TRUE\"\n\"OpenOutputFolder_Checked\"=\"TRUE\"\n"));
     ASSERT_NO_FATAL_FAILURE(measureConvert());
 
     const uint32_t main = first.Start(windowsLimitMs);
@@ -969,11 +970,16 @@ TEST_F(OutputFilesX11, PlayAfterTheConversionOpensWhereTheOutputIs)
     ASSERT_TRUE(QFile::link(realB.path(), aside));
     ASSERT_EQ(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(chosen).constData()), 0);
     resumeFirst();
-    ASSERT_TRUE(xpointer::WaitFor([&] { return !contents(opened).startsWith("(unreadable") || !first.Running(); },
-                                  windowsLimitMs))
-        << "nothing was played; in realA: " << everything(realA);
+    // The file played and its folder shown, each by an opener of its own.
+    const auto openedLines = [&] {
+        QStringList lines = QString::fromUtf8(contents(opened)).split(u'\n', Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
+    };
+    ASSERT_TRUE(xpointer::WaitFor([&] { return openedLines().size() >= 2 || !first.Running(); }, windowsLimitMs))
+        << "nothing was played or shown; asked: " << contents(opened).toStdString() << "; in realA: " << everything(realA);
     const QString written = QFileInfo(realA.filePath(QStringLiteral("long.mpg"))).canonicalFilePath();
-    EXPECT_EQ(contents(opened).trimmed().toStdString(), written.toStdString());
+    EXPECT_EQ(openedLines().join(u' ').toStdString(), (QFileInfo(written).path() + u' ' + written).toStdString());
     EXPECT_EQ(contents(realB.filePath(QStringLiteral("long.mpg"))), usersOwn);
     EXPECT_EQ(whole(written), clipWhole);
     const QString told = Format(LoadResString(MainConsts::SOutputFolderMoved), {QDir(chosen).filePath(QStringLiteral("long.mpg")), written});
