@@ -336,7 +336,8 @@ QByteArray identity(int Fd)
 // Puts the mark Name on the open file Fd: its identity and this process.
 bool putMark(int Fd, const char* Name)
 {
-    static const QByteArray self =
+    // Looked at each time: a process made by a fork is another maker.
+    const QByteArray self =
         thisBoot() + ':' + QByteArray::number(qint64(::getpid())) + ':' + QByteArray::number(qint64(processStart(::getpid())));
     const QByteArray file = identity(Fd);
     if (file.isEmpty())
