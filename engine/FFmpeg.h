@@ -244,6 +244,11 @@ struct TSourceStream {
     int64_t Start = 0;     // clock at the start, for rate emulation
     int64_t NextTime = AV_NOPTS_VALUE;  // microseconds
     int64_t Time = 0;      // microseconds
+    // Where the stream's next packet is due (µs), from the packets read, not
+    // the pictures decoded: a clock started again is judged by it, as a
+    // decoder holding pictures back (threads decoding several at once) would
+    // have the jump seen shorter, the rest of it then taken at the sound.
+    int64_t NextPacketTime = AV_NOPTS_VALUE;
     double TSScale = 1.0;
     TDisplayTurn Turn;  // what turns the pictures upright; none with "-noautorotate"
     bool AtStart = true;

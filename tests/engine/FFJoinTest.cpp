@@ -893,4 +893,173 @@ TEST_P(FFJoinSilentClipTest, ItsTimeIsSilentAndTheSoundAfterItStaysInStep)
 INSTANTIATE_TEST_SUITE_P(Joins, FFJoinSilentClipTest, ::testing::ValuesIn(kSilentCases),
                          [](const ::testing::TestParamInfo<TJoinCase>& info) { return std::string(info.param.Name); });
 
+// ---- recordings joined end to end into one transport stream ----
+
+struct TRecordingsCase {
+    const char* Name;
+    int Count;
+    double Seconds;    // each recording's length
+    const char* Codec;  // the video encoder's arguments
+};
+void PrintTo(const TRecordingsCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+const TRecordingsCase kRecordingsCases[] = {
+    {"FiveH264", 5, 0.6, "-c:v libx264 -preset ultrafast -bf 0"},
+    {"FiftyH264", 50, 0.2, "-c:v libx264 -preset ultrafast -bf 0"},
+    {"FiveH264WithBFrames", 5, 0.6, "-c:v libx264 -preset ultrafast -bf 2"},
+    {"FiveMpeg2", 5, 0.6, VORLANE_MPEG2},
+};
+
+// Recording i's pictures have the blue difference 16 + 11 (i mod 20) and the
+// red one 16 + 11 (i div 20); picture n of it, n under 25, the luma 16 + 8 n.
+constexpr int kRecordingsPerBlue = 20;
+
+// The recording and picture of each picture of the file's video, in the
+// order shown.
+std::vector<TNumber> shownRecordings(const QString& file)
+{
+    std::vector<TNumber> numbers = shownNumbers(file);
+    for (TNumber& n : numbers)
+        n = {n.Clip + kRecordingsPerBlue * (n.Picture / 25), n.Picture % 25};
+    return numbers;
+}
+
+class FFJoinedRecordingsTest : public ::testing::TestWithParam<TRecordingsCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFLoader()->LoadLibs(EncoderLibraries)) << FFLoader()->LastError().toStdString();
+        ASSERT_TRUE(FDir.isValid());
+    }
+    void TearDown() override
+    {
+        while (CheckSynchronize()) {
+        }
+        FFLoader()->UnloadLibs(EncoderLibraries);
+    }
+    QString path(const QString& name) const { return FDir.filePath(name); }
+
+    // The case's recordings, each a transport stream of its own whose clock
+    // starts where every such recording's does, put one after another in
+    // one file as `cat` puts them. Each recording's pictures carry their
+    // numbers, and its sound is a tone for its first picture's time only.
+    QString makeJoined(const TRecordingsCase& c)
+    {
+        QString graph;
+        QStringList outputs;
+        QByteArray joined;
+        for (int i = 0; i < c.Count; ++i) {
+            graph += QStringLiteral("color=c=black:s=64x48:r=25:d=%1,format=yuv420p,"
+                                    "geq=lum=16+8*mod(N\\,25):cb=%2:cr=%3[v%4];"
+                                    "aevalsrc=exprs=0.5*sin(2*PI*1000*t)*lt(t\\,0.04):s=48000:d=%1[a%4];")
+                         .arg(c.Seconds)
+                         .arg(16 + 11 * (i % kRecordingsPerBlue))
+                         .arg(16 + 11 * (i / kRecordingsPerBlue))
+                         .arg(i);
+            outputs << QStringLiteral("-map") << QStringLiteral("[v%1]").arg(i) << QStringLiteral("-map")
+                    << QStringLiteral("[a%1]").arg(i) << QString::fromLatin1(c.Codec).split(QLatin1Char(' '))
+                    << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-threads")
+                    << QStringLiteral("1") << path(QStringLiteral("rec%1.ts").arg(i));
+        }
+        graph.chop(1);
+        const vorlane::test::TToolRun run = vorlane::test::RunTool(
+            QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                        QStringLiteral("-y"), QStringLiteral("-filter_complex"), graph}
+                << outputs,
+            QProcess::MergedChannels);
+        EXPECT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
+        for (int i = 0; i < c.Count; ++i) {
+            QFile recording(path(QStringLiteral("rec%1.ts").arg(i)));
+            if (!recording.open(QIODevice::ReadOnly))
+                return {};
+            joined += recording.readAll();
+        }
+        const QString name = path(QStringLiteral("joined.ts"));
+        QFile file(name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(joined) == joined.size());
+        return name;
+    }
+
+    QTemporaryDir FDir;
+};
+
+// A file of recordings joined end to end shows every picture of every
+// recording once in order, as the tool shows them (a picture may stand a
+// moment longer where a recording's sound outlasts its pictures), and each
+// recording's sound starts with its first picture. The decoder decodes
+// several pictures at once and holds them back meanwhile: the clock
+// starting again is judged by the packets read, not the pictures decoded.
+TEST_P(FFJoinedRecordingsTest, EveryPictureOfEveryRecordingIsShownInOrderWithItsSound)
+{
+    const TRecordingsCase& c = GetParam();
+    const QString joined = makeJoined(c);
+    ASSERT_FALSE(joined.isEmpty());
+    const int pictures = int(std::lround(c.Seconds * 25));
+    std::vector<TNumber> sources;
+    for (int i = 0; i < c.Count; ++i)
+        for (int n = 0; n < pictures; ++n)
+            sources.push_back({i, n});
+
+    TCustomFFmpeg task;
+    task.ParseOptions("-threads 4");
+    ASSERT_GE(task.OpenInput(nullptr, joined), 0) << task.LastErrorText().toStdString();
+    task.ParseOptions("-target pal-dvd -threads 1");
+    const QString output = path(QStringLiteral("out.mpg"));
+    ASSERT_EQ(task.OpenOutput(output, true), 0) << task.LastErrorText().toStdString();
+    task.Start();
+    ASSERT_FALSE(task.Failed()) << task.ErrorMessage().toStdString();
+
+    const std::vector<TNumber> shown = shownRecordings(output);
+    std::vector<TNumber> distinct = shown;
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_TRUE(distinct == sources) << firstDifference(distinct, sources);
+    const QString reference = path(QStringLiteral("tool.mpg"));
+    const vorlane::test::TToolRun tool = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                   QStringLiteral("-i"), joined, QStringLiteral("-target"), QStringLiteral("pal-dvd"),
+                                   QStringLiteral("-threads"), QStringLiteral("1"), reference});
+    ASSERT_TRUE(tool.Finished && tool.ExitCode == 0) << tool.Output.toStdString();
+    std::vector<TNumber> theirs = shownRecordings(reference);
+    theirs.erase(std::unique(theirs.begin(), theirs.end()), theirs.end());
+    EXPECT_TRUE(distinct == theirs) << firstDifference(distinct, theirs);
+    // No picture stands for longer than two.
+    for (size_t i = 2; i < shown.size(); ++i)
+        ASSERT_FALSE(shown[i] == shown[i - 1] && shown[i] == shown[i - 2]) << text(shown, i - 2, 6);
+
+    // Each recording's tone starts with its first picture: both are placed
+    // from the output's start, where its earliest stream starts.
+    const TPackets out = readPackets(output);
+    ASSERT_FALSE(out.Video.empty());
+    ASSERT_FALSE(out.Audio.empty());
+    const double videoStart = *std::min_element(out.Video.begin(), out.Video.end()) -
+                              std::min(*std::min_element(out.Video.begin(), out.Video.end()),
+                                       *std::min_element(out.Audio.begin(), out.Audio.end()));
+    // The first recording's tone comes as late after its picture as the
+    // tool places it (the encoders' delays); at every seam it keeps within
+    // a picture's time of that.
+    const std::vector<int16_t> sound = placedSound(output);
+    double firstLate = 0;
+    for (int i = 0; i < c.Count; ++i) {
+        const auto first = std::find(shown.begin(), shown.end(), TNumber{i, 0});
+        ASSERT_NE(first, shown.end()) << "recording " << i;
+        const double pictureAt = videoStart + double(first - shown.begin()) * Frame;
+        const double late = firstHeard(sound, pictureAt - 0.1) - pictureAt;
+        if (i == 0) {
+            firstLate = late;
+            EXPECT_NEAR(late, 0, 0.03);
+        }
+        EXPECT_GE(late - firstLate, -0.02) << "recording " << i;
+        EXPECT_LE(late - firstLate, 0.05) << "recording " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Joins, FFJoinedRecordingsTest, ::testing::ValuesIn(kRecordingsCases),
+                         [](const ::testing::TestParamInfo<TRecordingsCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
 }  // namespace
