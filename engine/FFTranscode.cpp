@@ -157,7 +157,7 @@ void TCustomFFmpeg::Transcode()
         }
 
         TSourceFile& input = FSourceFiles[size_t(file)];
-        if (input.Recipe)
+        if (input.Recipe || input.OpenedBy)
             openWaitingInput(input);
         AVFormatContext* ic = input.Context.get();
         if (input.Rewind)

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -449,44 +451,128 @@ TEST_F(FFJoinTest, TheGroupAndThePlugInCountCanBeWatchedWhileTheTaskRuns)
     EXPECT_EQ(task.VideoHookCount(), 0);  // released with the conversion
 }
 
-// A clip past the first few waits closed, opened again at its turn: one
-// rewritten in place or replaced by another file meanwhile, though its
-// streams are the same, fails the join as changed rather than being read
-// as it now is.
-TEST_F(FFJoinTest, AClipChangedBeforeItsTurnFailsTheJoin)
+// A join takes its clips as the user left them, wherever they stand in the
+// list (the first few are held open, the others wait closed and are opened
+// again at their turn), whether the task waited in a queue without its
+// files or not: a clip touched, copied over with its own bytes or written
+// to after its end is read as it now is; one whose streams changed, or
+// which is gone, fails the join with the text, leaving no output.
+TEST_F(FFJoinTest, AClipTouchedOrChangedBeforeItsTurnJoinsWhileItsStreamsStay)
 {
-    struct TCase {
+    constexpr int kClips = 8;
+    struct TChange {
         const char* Name;
-        std::function<bool(const String&)> Change;
-    } cases[] = {
-        {"rewritten in place",
+        std::function<bool(const String&)> Make;
+        bool Joins;
+    };
+    const TChange changes[] = {
+        {"touched",
          [](const String& clip) {
-             QFile f(clip);
-             return f.open(QIODevice::Append) && f.write(QByteArray(188, '\0')) == 188;
-         }},
-        {"replaced by a copy",
+             const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+             return ::utimensat(AT_FDCWD, clip.toUtf8().constData(), times, 0) == 0;
+         },
+         true},
+        {"copied over with its own bytes",
          [this](const String& clip) {
              const String copy = path("copy.avi");
              return QFile::copy(clip, copy) && std::rename(copy.toUtf8().constData(), clip.toUtf8().constData()) == 0;
-         }},
+         },
+         true},
+        {"written to after its end",
+         [](const String& clip) {
+             QFile f(clip);
+             return f.open(QIODevice::Append) && f.write(QByteArray(188, '\0')) == 188;
+         },
+         true},
+        {"replaced by one of another size",
+         [this](const String& clip) {
+             const String copy = path("copy.avi");
+             return QFile::copy(fixture("join320.avi"), copy) &&
+                    std::rename(copy.toUtf8().constData(), clip.toUtf8().constData()) == 0;
+         },
+         false},
+        {"removed", [](const String& clip) { return QFile::remove(clip); }, false},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TCustomFFmpeg task;
-        const String changed = path("clip6.avi");
-        for (int i = 0; i < 8; ++i) {
-            const String clip = path(QStringLiteral("clip%1.avi").arg(i));
-            QFile::remove(clip);
-            ASSERT_TRUE(QFile::copy(fixture("join160.avi"), clip));
-            ASSERT_GE(task.OpenInput(nullptr, clip), 0) << task.LastErrorText().toStdString();
+    const size_t picturesEach = readPackets(fixture("join160.avi")).Video.size();
+    ASSERT_GT(picturesEach, 0u);
+    const auto clipName = [this](int i) { return path(QStringLiteral("clip%1.avi").arg(i)); };
+    const auto makeClips = [&] {
+        for (int i = 0; i < kClips; ++i) {
+            QFile::remove(clipName(i));
+            if (!QFile::copy(fixture("join160.avi"), clipName(i)))
+                return false;
         }
-        task.ParseOptions("-c:v mpeg4 -c:a mp2 -threads 1");
-        ASSERT_EQ(task.OpenOutput(path("joined.mkv"), true), 0) << task.LastErrorText().toStdString();
-        ASSERT_TRUE(c.Change(changed));
-        task.Start();
-        EXPECT_TRUE(task.Failed());
-        EXPECT_EQ(task.ErrorMessage(),
-                  QStringLiteral("Input file \"%1\" has changed or is gone since it was added.").arg(changed));
+        return true;
+    };
+    const String output = path("joined.mkv");
+    // The join's error text, empty when it was made.
+    const auto checkResult = [&](const TChange& change, int position, const String& error) {
+        const String changed = clipName(position);
+        if (change.Joins) {
+            EXPECT_EQ(error.toStdString(), "");
+            EXPECT_EQ(readPackets(output).Video.size(), kClips * picturesEach);
+        } else {
+            EXPECT_EQ(error, QStringLiteral("Input file \"%1\" has changed or is gone since it was added.").arg(changed));
+            EXPECT_FALSE(QFile::exists(output));
+        }
+        for (const QString& entry : entries())
+            EXPECT_TRUE(entry.startsWith(QLatin1String("clip")) || entry == QLatin1String("joined.mkv"))
+                << entry.toStdString();
+        QFile::remove(output);
+    };
+    for (const TChange& change : changes) {
+        for (int position = 0; position < kClips; ++position) {
+            SCOPED_TRACE(std::string(change.Name) + ", clip " + std::to_string(position + 1));
+            // The task as the engine runs one it holds.
+            {
+                ASSERT_TRUE(makeClips());
+                TCustomFFmpeg task;
+                for (int i = 0; i < kClips; ++i)
+                    ASSERT_GE(task.OpenInput(nullptr, clipName(i)), 0) << task.LastErrorText().toStdString();
+                task.ParseOptions("-c:v mpeg4 -c:a mp2 -threads 1");
+                ASSERT_EQ(task.OpenOutput(output, true), 0) << task.LastErrorText().toStdString();
+                ASSERT_TRUE(change.Make(clipName(position)));
+                task.Start();
+                checkResult(change, position, task.Failed() ? task.ErrorMessage() : String());
+            }
+            // The task waiting in a queue without its files while another
+            // is built, started then.
+            {
+                ASSERT_TRUE(makeClips());
+                TFFEncoder encoder(nullptr);
+                TOutputOptions out;
+                InitOutputOptions(out);
+                out.Options = "-c:v mpeg4 -c:a mp2 -threads 1";
+                out.Join = true;
+                ASSERT_EQ(encoder.AddTask(clipName(0)), 0) << encoder.LastError().toStdString();
+                for (int i = 1; i < kClips; ++i)
+                    ASSERT_GE(encoder.AddInput(0, clipName(i)), 0) << encoder.LastError().toStdString();
+                ASSERT_EQ(encoder.SetOutput(0, output, &out), 0) << encoder.LastError().toStdString();
+                ASSERT_EQ(encoder.AddTask(fixture("clip64x48.avi")), 1) << encoder.LastError().toStdString();
+                TOutputOptions other;
+                InitOutputOptions(other);
+                other.Options = "-an -f mpeg1video";
+                ASSERT_EQ(encoder.SetOutput(1, path("other.m1v"), &other), 0) << encoder.LastError().toStdString();
+                ASSERT_TRUE(encoder.Tasks(0)->Parked());
+                ASSERT_TRUE(change.Make(clipName(position)));
+                String error;
+                bool ended = false, final = false;
+                encoder.OnTerminate = TFFEncoder::TTerminateEvent::FromFunction(
+                    [&](TObject*, const TTerminateInfo& info) {
+                        if (info.TaskIndex == 0) {
+                            error = info.Failed ? info.ErrorMessage : String();
+                            ended = true;
+                        }
+                        final = final || info.TaskIndex == -1;
+                    });
+                encoder.StartTask(1);
+                for (int turn = 0; turn < 3000 && !final; ++turn)
+                    CheckSynchronize(20);
+                ASSERT_TRUE(final && ended);
+                QFile::remove(path("other.m1v"));
+                checkResult(change, position, error);
+            }
+        }
     }
 }
 
