@@ -311,13 +311,20 @@ private:
     int64_t FStep = 0;
 };
 
-// A file of at most this many bytes whose clock may start again part-way is
-// read whole, packet by packet without parsing, to measure it: a recording
-// shorter than the places its clock is sampled at hides between them (a
-// small file of short recordings measured as one of them), and such a read
-// costs a millisecond or two a ten megabytes, what sampling a larger file
-// costs.
+// A file whose clock may start again part-way is measured by reading it
+// whole, packet by packet without parsing, when it is this small (a few
+// samples would leave whole recordings between them: a small file of short
+// recordings measured as one of them), and when its samples show the clock
+// starting again and it is no larger than the second figure: such a read
+// costs a millisecond or two a ten megabytes, what measuring a larger file
+// stretch by stretch costs.
+constexpr int64_t kAlwaysReadBytes = 512 << 10;
 constexpr int64_t kWholeReadBytes = int64_t(64) << 20;
+
+// A larger file's clock is sampled at places at least this many bytes apart:
+// a clip of a long join sampled every few packets cost a millisecond of its
+// opening, many times what reading it does.
+constexpr int64_t kLeastSampledBytes = 64 << 10;
 
 // How many frames of sound with headers of their own (AAC's ADTS) a
 // packet holds one after another; 0 when it holds something else.
@@ -513,11 +520,13 @@ int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t 
         (ctx->iformat->flags & (AVFMT_TS_DISCONT | AVFMT_NO_BYTE_SEEK)) != AVFMT_TS_DISCONT || !ctx->url ||
         FileSizeByName(LibraryText(ctx->url)) != fileSize)
         return measured;
-    if (fileSize <= kWholeReadBytes) {
+    const auto readWhole = [&] {
         bool jumped = false;
         const std::optional<int64_t> length = readClockLength(ctx, interrupt, jumped);
         return length && jumped ? *length : measured;
-    }
+    };
+    if (fileSize <= kAlwaysReadBytes)
+        return readWhole();
     const AVStream* reference = nullptr;
     for (unsigned i = 0; i < ctx->nb_streams && !reference; ++i)
         if (convertedStream(ctx->streams[i]) && ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
@@ -531,7 +540,8 @@ int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t 
     if (!clock.Opened())
         return measured;
 
-    const int64_t parts = std::clamp<int64_t>(fileSize / (8 << 20), 32, 256);
+    const int64_t parts = std::min(std::clamp<int64_t>(fileSize / (8 << 20), 32, 256),
+                                   std::max<int64_t>(2, fileSize / kLeastSampledBytes));
     std::vector<TClockSample> samples;
     for (int64_t i = 0; i < parts; ++i) {
         const std::optional<TClockSample> sample =
@@ -577,14 +587,13 @@ int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t 
     // Where most samples' next few packets already cross a place where the
     // clock starts again, the recordings are too short for any sampling to
     // see them all: the file is read whole.
-    if (rates.size() < samples.size() / 2) {
-        bool jumped = false;
-        const std::optional<int64_t> length = readClockLength(ctx, interrupt, jumped);
-        return length && jumped ? *length : measured;
-    }
+    if (rates.size() < samples.size() / 2)
+        return readWhole();
     const double rate = median(std::move(rates));
     if (!jumps(rate))
         return measured;
+    if (fileSize <= kWholeReadBytes)
+        return readWhole();
 
     // The file is recordings joined end to end, some of which may be short
     // enough to hide between two samples: every stretch is looked at.
