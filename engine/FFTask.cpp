@@ -512,7 +512,8 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
         std::unique_ptr<TInputRecipe> recipe = nextHeld < recipes.size() ? std::move(recipes[nextHeld]) : nullptr;
         ++nextHeld;
         const bool fresh = !context;
-        const int index = openInput(FOptions, step.FileName, std::move(context), std::move(description), std::move(recipe));
+        const int index =
+            openInput(FOptions, step.FileName, std::move(context), std::move(description), std::move(recipe));
         if (index < 0)
             RaiseError(FLastErrorText);
         if (changed && fresh && StreamShapesOf(FSourceFiles[size_t(index)].Context.get()) != step.Streams)

@@ -512,7 +512,8 @@ TEST_F(FFJoinTest, AClipTouchedOrChangedBeforeItsTurnJoinsWhileItsStreamsStay)
             EXPECT_EQ(error.toStdString(), "");
             EXPECT_EQ(readPackets(output).Video.size(), kClips * picturesEach);
         } else {
-            EXPECT_EQ(error, QStringLiteral("Input file \"%1\" has changed or is gone since it was added.").arg(changed));
+            EXPECT_EQ(error,
+                      QStringLiteral("Input file \"%1\" has changed or is gone since it was added.").arg(changed));
             EXPECT_FALSE(QFile::exists(output));
         }
         for (const QString& entry : entries())
