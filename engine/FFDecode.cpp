@@ -187,13 +187,6 @@ constexpr int64_t kOtherStreamsAhead = 8 << 20;
 constexpr int64_t kPartBytes = 1 << 20;
 constexpr int64_t kMostParts = 4096;
 
-// A file's clock is sampled at places at least this many bytes apart: a
-// small file (a one-second clip of a long join) sampled every few packets
-// cost a millisecond of its opening, many times what reading it does. A
-// clock restarted in it still shows between two samples unless the
-// recording between them is shorter than this.
-constexpr int64_t kLeastSampledBytes = 64 << 10;
-
 // One sample of a stream's clock: a packet's place in the file and its time.
 struct TClockSample {
     int64_t Pos = -1;
@@ -318,6 +311,152 @@ private:
     int64_t FStep = 0;
 };
 
+// A file whose clock may start again part-way is measured by reading it
+// whole, packet by packet without parsing, when it is this small (a few
+// samples would leave whole recordings between them: a small file of short
+// recordings measured as one of them), and when its samples show the clock
+// starting again and it is no larger than the second figure: such a read
+// costs a millisecond or two a ten megabytes, what measuring a larger file
+// stretch by stretch costs.
+constexpr int64_t kAlwaysReadBytes = 512 << 10;
+constexpr int64_t kWholeReadBytes = int64_t(64) << 20;
+
+// A larger file's clock is sampled at places at least this many bytes apart:
+// a clip of a long join sampled every few packets cost a millisecond of its
+// opening, many times what reading it does.
+constexpr int64_t kLeastSampledBytes = 64 << 10;
+
+// How many frames of sound with headers of their own (AAC's ADTS) a
+// packet holds one after another; 0 when it holds something else.
+int adtsFrames(const uint8_t* data, int size)
+{
+    int frames = 0;
+    for (int at = 0; at < size;) {
+        if (size - at < 7 || data[at] != 0xFF || (data[at + 1] & 0xF6) != 0xF0)
+            return 0;
+        const int length = ((data[at + 3] & 3) << 11) | (data[at + 4] << 3) | (data[at + 5] >> 5);
+        if (length < 7)
+            return 0;
+        at += length;
+        ++frames;
+    }
+    return frames;
+}
+
+// How long a conversion of a file whose clock may start again part-way
+// runs, read from all its pictures' and sound's packets as the conversion
+// reads them: a time stamp that goes back, or leaps further than a clock
+// set anew does, moves every later one to follow on where its stream was
+// due (as the conversion moves them), and the length is from the earliest
+// time to the latest end. Packets come as the container holds them (a
+// transport stream's carries several frames of sound): each lasts until its
+// stream's next one, and one before a jump or at the end as long as its
+// bytes take at its stream's rate. Nothing where the file cannot be read;
+// jumped says whether the clock started again anywhere.
+std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInterruptCB& interrupt, bool& jumped)
+{
+    jumped = false;
+    const TFormatContextPtr again = OpenLocalFileAgain(ctx, interrupt, AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN);
+    const TPacketPtr packet(again ? ff::av_packet_alloc() : nullptr);
+    if (!packet)
+        return std::nullopt;
+    // One stream's state (µs, on the conversion's clock): its last packet,
+    // where it was placed and how big it is, and how long a picture lasts
+    // or a byte of it takes.
+    struct TStreamRead {
+        const AVStream* Model = nullptr;
+        int64_t Raw = AV_NOPTS_VALUE, Decoded = 0, Shown = 0;
+        int Size = 0;
+        int64_t Picture = 0;
+        int64_t Frame = 0;  // a picture, or a frame of sound
+        int64_t TimedBytes = 0, TimedLength = 0;
+        int64_t Counted = 0;  // what the frames found in the last packet last
+        int64_t lastLasts() const
+        {
+            if (Picture > 0)
+                return Picture;
+            if (Counted > 0)
+                return Counted;
+            if (TimedBytes > 0)
+                return int64_t(double(Size) * double(TimedLength) / double(TimedBytes));
+            const int64_t bitRate = Model->codecpar->bit_rate;
+            return bitRate > 0 ? int64_t(double(Size) * 8e6 / double(bitRate)) : Frame;
+        }
+    };
+    // Streams the container finds while it is read come too.
+    std::vector<TStreamRead> streams;
+    const auto known = [&](unsigned index) {
+        while (streams.size() <= index && streams.size() < again->nb_streams) {
+            const AVStream* found = again->streams[streams.size()];
+            TStreamRead& read = streams.emplace_back();
+            for (unsigned j = 0; j < ctx->nb_streams && !read.Model; ++j) {
+                const AVStream* model = ctx->streams[j];
+                if (convertedStream(model) && model->id == found->id &&
+                    model->codecpar->codec_type == found->codecpar->codec_type)
+                    read.Model = model;
+            }
+            if (!read.Model)
+                continue;
+            const AVCodecParameters* par = read.Model->codecpar;
+            const AVRational rate = streamFrameRate(read.Model);
+            if (par->codec_type == AVMEDIA_TYPE_VIDEO && rate.num > 0 && rate.den > 0)
+                read.Picture = read.Frame = ff::av_rescale_q(1, AVRational{rate.den, rate.num}, microseconds);
+            else if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->sample_rate > 0)
+                read.Frame = int64_t(1000000) * par->frame_size / par->sample_rate;
+        }
+        return index < streams.size() && streams[index].Model;
+    };
+    int64_t offset = 0, start = AV_NOPTS_VALUE, end = AV_NOPTS_VALUE;
+    const auto reach = [&end](int64_t to) { end = end == AV_NOPTS_VALUE ? to : std::max(end, to); };
+    while (ff::av_read_frame(again.get(), packet.get()) >= 0) {
+        const unsigned index = unsigned(packet->stream_index);
+        const AVStream* st = known(index) ? again->streams[index] : nullptr;
+        const int64_t decodeAt = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        const int64_t showAt = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const int size = packet->size;
+        const int frames = adtsFrames(packet->data, packet->size);
+        ff::av_packet_unref(packet.get());
+        if (!st || decodeAt == AV_NOPTS_VALUE)
+            continue;
+        TStreamRead& read = streams[index];
+        const AVRational tb = usableTimeBase(st->time_base);
+        const int64_t raw = boundedTime(ff::av_rescale_q(decodeAt, tb, microseconds));
+        const int64_t rawShown = boundedTime(ff::av_rescale_q(showAt, tb, microseconds));
+        if (read.Raw != AV_NOPTS_VALUE) {
+            // The packet before ends here when the clock ran on to this one.
+            const int64_t gap = raw - read.Raw;
+            const bool runsOn = gap > 0 && gap <= kClockJump;
+            const int64_t lasts = runsOn ? gap : read.lastLasts();
+            if (runsOn && read.Picture <= 0) {
+                read.TimedBytes += read.Size;
+                read.TimedLength += gap;
+            }
+            reach(read.Shown + lasts);
+            const int64_t delta = raw + offset - (read.Decoded + lasts);
+            // The conversion, reading frame by frame, compares with the
+            // start of the last frame decoded.
+            const int64_t lastFrame = read.Decoded + std::max<int64_t>(0, lasts - read.Frame);
+            if (delta < -kClockJump || delta > kClockJump || raw + offset + 1 < lastFrame) {
+                offset = boundedTime(offset - delta);
+                jumped = true;
+            }
+        }
+        read.Raw = raw;
+        read.Decoded = boundedTime(raw + offset);
+        read.Shown = boundedTime(rawShown + offset);
+        read.Size = size;
+        read.Counted = read.Frame > 0 && read.Picture <= 0 ? frames * read.Frame : 0;
+        start = start == AV_NOPTS_VALUE ? std::min(read.Decoded, read.Shown)
+                                        : std::min({start, read.Decoded, read.Shown});
+    }
+    for (const TStreamRead& read : streams)
+        if (read.Raw != AV_NOPTS_VALUE)
+            reach(read.Shown + read.lastLasts());
+    if (start == AV_NOPTS_VALUE || end == AV_NOPTS_VALUE)
+        return std::nullopt;
+    return std::max<int64_t>(0, end - start);
+}
+
 // The middle of a list's values, which a few outliers do not move.
 double median(std::vector<double> values)
 {
@@ -367,7 +506,9 @@ std::optional<int64_t> passedBetween(TStreamClock& clock, const TClockSample& fr
 // last, so two recordings joined end to end measure as the second one
 // alone, while the conversion reads both. The clock is sampled at evenly
 // spread places of one stream; where it does not run on between every two
-// samples, every stretch between them is measured by passedBetween. Cost: a
+// samples, every stretch between them is measured by passedBetween. A small
+// file, or one whose recordings are shorter than a few of their packets, is
+// read whole by readClockLength instead. Cost: a
 // few hundred short reads, and for a joined file about one more a megabyte
 // (a few thousand at most) and a megabyte read about each place where the
 // clock starts again.
@@ -379,6 +520,13 @@ int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t 
         (ctx->iformat->flags & (AVFMT_TS_DISCONT | AVFMT_NO_BYTE_SEEK)) != AVFMT_TS_DISCONT || !ctx->url ||
         FileSizeByName(LibraryText(ctx->url)) != fileSize)
         return measured;
+    const auto readWhole = [&] {
+        bool jumped = false;
+        const std::optional<int64_t> length = readClockLength(ctx, interrupt, jumped);
+        return length && jumped ? *length : measured;
+    };
+    if (fileSize <= kAlwaysReadBytes)
+        return readWhole();
     const AVStream* reference = nullptr;
     for (unsigned i = 0; i < ctx->nb_streams && !reference; ++i)
         if (convertedStream(ctx->streams[i]) && ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
@@ -436,11 +584,16 @@ int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t 
         if (rate)
             rates.push_back(*rate);
     }
+    // Where most samples' next few packets already cross a place where the
+    // clock starts again, the recordings are too short for any sampling to
+    // see them all: the file is read whole.
     if (rates.size() < samples.size() / 2)
-        rates = std::move(stretchRates);
+        return readWhole();
     const double rate = median(std::move(rates));
     if (!jumps(rate))
         return measured;
+    if (fileSize <= kWholeReadBytes)
+        return readWhole();
 
     // The file is recordings joined end to end, some of which may be short
     // enough to hide between two samples: every stretch is looked at.

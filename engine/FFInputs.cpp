@@ -170,6 +170,19 @@ uint32_t ParseCodecTag(const AnsiString& text)
            uint32_t(uint8_t(four[3])) << 24;
 }
 
+TStreamShape StreamShapeOf(const AVCodecParameters* par)
+{
+    return {par->codec_type, par->codec_id, par->width, par->height, par->sample_rate, par->ch_layout.nb_channels};
+}
+
+std::vector<TStreamShape> StreamShapesOf(const AVFormatContext* ic, int count)
+{
+    std::vector<TStreamShape> shapes;
+    for (unsigned i = 0; i < ic->nb_streams && (count < 0 || int(i) < count); ++i)
+        shapes.push_back(StreamShapeOf(ic->streams[i]->codecpar));
+    return shapes;
+}
+
 int TCustomFFmpeg::OpenInput(TFileOptions* po, const String& fileName)
 {
     return openInput(po ? *po : FOptions, fileName, nullptr);
@@ -247,6 +260,8 @@ int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputCo
         file.RewindTo = timestamp;
         file.RewindMax = o.StartTime != 0 ? INT64_MAX : timestamp;
     }
+    if (!described)
+        file.OpenedBy = std::move(recipe);
     file.Context = std::move(input);
     file.FileName = fileName;
     FSourceFiles.push_back(std::move(file));
@@ -386,20 +401,40 @@ TAVInputContextPtr TCustomFFmpeg::openByRecipe(const TInputRecipe& recipe, const
 
 void TCustomFFmpeg::openWaitingInput(TSourceFile& input)
 {
-    const TInputRecipe& recipe = *input.Recipe;
+    const bool waiting = input.Recipe != nullptr;
+    TInputRecipe& recipe = waiting ? *input.Recipe : *input.OpenedBy;
     const AVFormatContext* description = input.Context.get();
     // A file found as it was first opened is described as it was then: the
     // second probe, a good part of a join of many short inputs, is spared.
-    // One changed since fails, as a queued input that changed does.
+    // One touched, copied over or written to since is probed again and read
+    // as it now is, wherever it stands in the list, as long as its streams
+    // are the ones described; one gone fails.
     TInputRecipe now;
-    const bool unchanged = recipe.Stamped && FileIdentity(input.FileName, now) && now.Device == recipe.Device &&
-                           now.Inode == recipe.Inode && now.Size == recipe.Size && now.Modified == recipe.Modified;
-    if (recipe.Stamped && !unchanged)
+    const bool found = FileIdentity(input.FileName, now);
+    if (recipe.Stamped && !found)
         RaiseError(SInputChanged, {input.FileName});
+    const bool unchanged = recipe.Stamped && now.Device == recipe.Device && now.Inode == recipe.Inode &&
+                           now.Size == recipe.Size && now.Modified == recipe.Modified;
+    if (!waiting) {
+        // Held open, the input reads on from what it holds; its file is
+        // probed again only to see that its streams are still the ones set
+        // up for.
+        if (recipe.Stamped && !unchanged) {
+            int error = 0;
+            const TAVInputContextPtr probed =
+                openByRecipe(recipe, input.FileName, nullptr, [](AVFormatContext*) {}, error);
+            if (!probed || probed->nb_programs != description->nb_programs ||
+                int(probed->nb_streams) < input.StreamCount ||
+                StreamShapesOf(probed.get(), input.StreamCount) != StreamShapesOf(description, input.StreamCount))
+                RaiseError(SInputChanged, {input.FileName});
+        }
+        input.OpenedBy.reset();
+        return;
+    }
     // Unchanged, the file is read by the container found for it then,
     // without its contents being probed for one again.
-    if (unchanged && !input.Recipe->Format)
-        input.Recipe->Format = description->iformat;
+    if (unchanged && !recipe.Format)
+        recipe.Format = description->iformat;
     int error = 0;
     TAVInputContextPtr opened = openByRecipe(
         recipe, input.FileName, nullptr,
@@ -422,8 +457,7 @@ void TCustomFFmpeg::openWaitingInput(TSourceFile& input)
             same = was->codec_type == now->codec_type &&
                    now->codec_id == (size_t(i) < recipe.CodecIds.size() ? recipe.CodecIds[size_t(i)] : was->codec_id);
         else
-            same = was->codec_type == now->codec_type && was->codec_id == now->codec_id && was->width == now->width &&
-                   was->height == now->height && was->sample_rate == now->sample_rate;
+            same = StreamShapeOf(was) == StreamShapeOf(now);
     }
     if (!same || (unchanged && !takeDescription(ic, description, input.StreamCount)))
         RaiseError(SInputChanged, {input.FileName});

@@ -382,8 +382,11 @@ void TCustomFFmpeg::Cleanup()
 
 void TCustomFFmpeg::RecordBuildStep(TBuildStep step)
 {
-    if (!step.Output)
+    if (!step.Output) {
         step.Known = FileIdentity(step.FileName, step);
+        if (!FSourceFiles.empty() && FSourceFiles.back().Context)
+            step.Streams = StreamShapesOf(FSourceFiles.back().Context.get());
+    }
     FBuildSteps.push_back(std::move(step));
 }
 
@@ -460,7 +463,7 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
             for (TSourceFile& input : FSourceFiles) {
                 held.push_back(std::move(input.Context));
                 described.push_back(std::move(input.Decoder));
-                recipes.push_back(std::move(input.Recipe));
+                recipes.push_back(input.Recipe ? std::move(input.Recipe) : std::move(input.OpenedBy));
             }
     }
     resetBuild();
@@ -495,18 +498,27 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
                 RaiseError(FLastErrorText);
             continue;
         }
-        if (step.Known) {
-            TBuildStep now;
-            if (!FileIdentity(step.FileName, now) || now.Device != step.Device || now.Inode != step.Inode ||
-                now.Size != step.Size || now.Modified != step.Modified)
-                RaiseError(SInputChanged, {step.FileName});
-        }
+        // An input whose file is gone fails before anything is made. One
+        // touched, copied over or written to since it was added is opened as
+        // it now is when it was parked, and must still hold the streams it
+        // held; one still held is looked at again when its reading begins.
+        TBuildStep now;
+        const bool found = FileIdentity(step.FileName, now);
+        if (step.Known && !found)
+            RaiseError(SInputChanged, {step.FileName});
+        const bool changed = step.Known && (now.Device != step.Device || now.Inode != step.Inode ||
+                                            now.Size != step.Size || now.Modified != step.Modified);
         TAVInputContextPtr context = nextHeld < held.size() ? std::move(held[nextHeld]) : nullptr;
         std::unique_ptr<TFFDecoder> description =
             nextHeld < described.size() ? std::move(described[nextHeld]) : nullptr;
         std::unique_ptr<TInputRecipe> recipe = nextHeld < recipes.size() ? std::move(recipes[nextHeld]) : nullptr;
         ++nextHeld;
-        if (openInput(FOptions, step.FileName, std::move(context), std::move(description), std::move(recipe)) < 0)
+        const bool fresh = !context;
+        const int index =
+            openInput(FOptions, step.FileName, std::move(context), std::move(description), std::move(recipe));
+        if (index < 0)
             RaiseError(FLastErrorText);
+        if (changed && fresh && StreamShapesOf(FSourceFiles[size_t(index)].Context.get()) != step.Streams)
+            RaiseError(SInputChanged, {step.FileName});
     }
 }

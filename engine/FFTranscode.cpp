@@ -19,6 +19,21 @@ using namespace FFTaskConsts;
 
 namespace {
 
+// How long a packet of the stream lasts (µs): as it says, or else a
+// picture at the stream's rate or a frame of its sound; 0 when unknown.
+int64_t packetDuration(const AVStream* st, const AVPacket* packet)
+{
+    if (packet->duration > 0)
+        return ff::av_rescale_q(packet->duration, st->time_base, AV_TIME_BASE_Q);
+    const AVCodecParameters* par = st->codecpar;
+    const AVRational rate = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && rate.num > 0 && rate.den > 0)
+        return ff::av_rescale_q(1, AVRational{rate.den, rate.num}, AV_TIME_BASE_Q);
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->sample_rate > 0)
+        return int64_t(1000000) * par->frame_size / par->sample_rate;
+    return 0;
+}
+
 // Where the output stream is, in microseconds.
 int64_t outputTime(const TTargetStream& ost)
 {
@@ -142,7 +157,7 @@ void TCustomFFmpeg::Transcode()
         }
 
         TSourceFile& input = FSourceFiles[size_t(file)];
-        if (input.Recipe)
+        if (input.Recipe || input.OpenedBy)
             openWaitingInput(input);
         AVFormatContext* ic = input.Context.get();
         if (input.Rewind)
@@ -201,9 +216,10 @@ void TCustomFFmpeg::Transcode()
         if (packet->pts != AV_NOPTS_VALUE)
             packet->pts = std::llround(double(packet->pts + offset) * ist.TSScale);
 
-        if (packet->dts != AV_NOPTS_VALUE && ist.NextTime != AV_NOPTS_VALUE && (ic->iformat->flags & AVFMT_TS_DISCONT)) {
+        if (packet->dts != AV_NOPTS_VALUE && ist.NextPacketTime != AV_NOPTS_VALUE &&
+            (ic->iformat->flags & AVFMT_TS_DISCONT)) {
             const int64_t dtsTime = ff::av_rescale_q(packet->dts, tb, AV_TIME_BASE_Q);
-            const int64_t delta = dtsTime - ist.NextTime;
+            const int64_t delta = dtsTime - ist.NextPacketTime;
             const double threshold = double(FSettings.DtsDeltaThreshold) * 1000000.0;
             if ((double(delta) < -threshold ||
                  (double(delta) > threshold && ist.Stream->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) ||
@@ -381,9 +397,12 @@ int TCustomFFmpeg::ProcessPacket(int sourceIndex, const AVPacket* packet)
         ist.NextTime = ist.Time;
     if (packet && packet->dts != AV_NOPTS_VALUE) {
         const int64_t dts = ff::av_rescale_q(packet->dts, st->time_base, AV_TIME_BASE_Q);
+        ist.NextPacketTime = dts;
         if (par->codec_type != AVMEDIA_TYPE_VIDEO || !ist.DecodingNeeded)
             ist.Time = ist.NextTime = dts;
     }
+    if (packet && ist.NextPacketTime != AV_NOPTS_VALUE)
+        ist.NextPacketTime += packetDuration(st, packet);
 
     if (ist.DecodingNeeded) {
         if (ist.Flushed)

@@ -160,6 +160,20 @@ struct TDrainErrors {
     }
 };
 
+// What a stream is, as far as what is set up for it depends on it: its kind
+// and codec, its picture size and its sound's rate and channels. A file
+// changed since it was added is read as it now is while its streams keep
+// these.
+struct TStreamShape {
+    AVMediaType Type = AVMEDIA_TYPE_UNKNOWN;
+    AVCodecID Codec = AV_CODEC_ID_NONE;
+    int Width = 0, Height = 0, SampleRate = 0, Channels = 0;
+    bool operator==(const TStreamShape&) const = default;
+};
+TStreamShape StreamShapeOf(const AVCodecParameters* par);
+// The shapes of the context's first count streams (all: count < 0).
+std::vector<TStreamShape> StreamShapesOf(const AVFormatContext* ic, int count = -1);
+
 // How an input was opened and probed: what an input closed while it waits
 // its turn is opened and probed again with, to the same state.
 struct TInputRecipe {
@@ -186,6 +200,9 @@ struct TSourceFile {
     // reading begins.
     TAVInputContextPtr Context;
     std::unique_ptr<TInputRecipe> Recipe;
+    // How an input held open was opened, until its first packet is read:
+    // its file, touched or written to meanwhile, is then looked at again.
+    std::unique_ptr<TInputRecipe> OpenedBy;
     String FileName;  // as the input was named
     bool EndReached = false;
     int FirstStream = 0;
@@ -244,6 +261,11 @@ struct TSourceStream {
     int64_t Start = 0;     // clock at the start, for rate emulation
     int64_t NextTime = AV_NOPTS_VALUE;  // microseconds
     int64_t Time = 0;      // microseconds
+    // Where the stream's next packet is due (µs), from the packets read, not
+    // the pictures decoded: a clock started again is judged by it, as a
+    // decoder holding pictures back (threads decoding several at once) would
+    // have the jump seen shorter, the rest of it then taken at the sound.
+    int64_t NextPacketTime = AV_NOPTS_VALUE;
     double TSScale = 1.0;
     TDisplayTurn Turn;  // what turns the pictures upright; none with "-noautorotate"
     bool AtStart = true;
@@ -476,6 +498,7 @@ public:
         bool Known = false;
         uint64_t Device = 0, Inode = 0;
         int64_t Size = 0, Modified = 0;  // bytes, ns
+        std::vector<TStreamShape> Streams;  // as probed
     };
     // The identity of an input is taken now.
     void RecordBuildStep(TBuildStep step);
@@ -734,7 +757,8 @@ private:
                                     const std::function<void(AVFormatContext*)>& beforeProbe, int& error,
                                     bool probe = true);
     // Opens a waiting input whose container was let go, as it was first
-    // opened, before its first packet is read.
+    // opened, before its first packet is read; for one held open, looks at
+    // its file again then. A file gone, or whose streams changed, fails.
     void openWaitingInput(TSourceFile& input);
     // Lets go of an input's container once its reading is over, keeping a
     // copy of its description where one can stand for it.

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -449,44 +451,129 @@ TEST_F(FFJoinTest, TheGroupAndThePlugInCountCanBeWatchedWhileTheTaskRuns)
     EXPECT_EQ(task.VideoHookCount(), 0);  // released with the conversion
 }
 
-// A clip past the first few waits closed, opened again at its turn: one
-// rewritten in place or replaced by another file meanwhile, though its
-// streams are the same, fails the join as changed rather than being read
-// as it now is.
-TEST_F(FFJoinTest, AClipChangedBeforeItsTurnFailsTheJoin)
+// A join takes its clips as the user left them, wherever they stand in the
+// list (the first few are held open, the others wait closed and are opened
+// again at their turn), whether the task waited in a queue without its
+// files or not: a clip touched, copied over with its own bytes or written
+// to after its end is read as it now is; one whose streams changed, or
+// which is gone, fails the join with the text, leaving no output.
+TEST_F(FFJoinTest, AClipTouchedOrChangedBeforeItsTurnJoinsWhileItsStreamsStay)
 {
-    struct TCase {
+    constexpr int kClips = 8;
+    struct TChange {
         const char* Name;
-        std::function<bool(const String&)> Change;
-    } cases[] = {
-        {"rewritten in place",
+        std::function<bool(const String&)> Make;
+        bool Joins;
+    };
+    const TChange changes[] = {
+        {"touched",
          [](const String& clip) {
-             QFile f(clip);
-             return f.open(QIODevice::Append) && f.write(QByteArray(188, '\0')) == 188;
-         }},
-        {"replaced by a copy",
+             const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+             return ::utimensat(AT_FDCWD, clip.toUtf8().constData(), times, 0) == 0;
+         },
+         true},
+        {"copied over with its own bytes",
          [this](const String& clip) {
              const String copy = path("copy.avi");
              return QFile::copy(clip, copy) && std::rename(copy.toUtf8().constData(), clip.toUtf8().constData()) == 0;
-         }},
+         },
+         true},
+        {"written to after its end",
+         [](const String& clip) {
+             QFile f(clip);
+             return f.open(QIODevice::Append) && f.write(QByteArray(188, '\0')) == 188;
+         },
+         true},
+        {"replaced by one of another size",
+         [this](const String& clip) {
+             const String copy = path("copy.avi");
+             return QFile::copy(fixture("join320.avi"), copy) &&
+                    std::rename(copy.toUtf8().constData(), clip.toUtf8().constData()) == 0;
+         },
+         false},
+        {"removed", [](const String& clip) { return QFile::remove(clip); }, false},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TCustomFFmpeg task;
-        const String changed = path("clip6.avi");
-        for (int i = 0; i < 8; ++i) {
-            const String clip = path(QStringLiteral("clip%1.avi").arg(i));
-            QFile::remove(clip);
-            ASSERT_TRUE(QFile::copy(fixture("join160.avi"), clip));
-            ASSERT_GE(task.OpenInput(nullptr, clip), 0) << task.LastErrorText().toStdString();
+    const size_t picturesEach = readPackets(fixture("join160.avi")).Video.size();
+    ASSERT_GT(picturesEach, 0u);
+    const auto clipName = [this](int i) { return path(QStringLiteral("clip%1.avi").arg(i)); };
+    const auto makeClips = [&] {
+        for (int i = 0; i < kClips; ++i) {
+            QFile::remove(clipName(i));
+            if (!QFile::copy(fixture("join160.avi"), clipName(i)))
+                return false;
         }
-        task.ParseOptions("-c:v mpeg4 -c:a mp2 -threads 1");
-        ASSERT_EQ(task.OpenOutput(path("joined.mkv"), true), 0) << task.LastErrorText().toStdString();
-        ASSERT_TRUE(c.Change(changed));
-        task.Start();
-        EXPECT_TRUE(task.Failed());
-        EXPECT_EQ(task.ErrorMessage(),
-                  QStringLiteral("Input file \"%1\" has changed or is gone since it was added.").arg(changed));
+        return true;
+    };
+    const String output = path("joined.mkv");
+    // The join's error text, empty when it was made.
+    const auto checkResult = [&](const TChange& change, int position, const String& error) {
+        const String changed = clipName(position);
+        if (change.Joins) {
+            EXPECT_EQ(error.toStdString(), "");
+            EXPECT_EQ(readPackets(output).Video.size(), kClips * picturesEach);
+        } else {
+            EXPECT_EQ(error,
+                      QStringLiteral("Input file \"%1\" has changed or is gone since it was added.").arg(changed));
+            EXPECT_FALSE(QFile::exists(output));
+        }
+        for (const QString& entry : entries())
+            EXPECT_TRUE(entry.startsWith(QLatin1String("clip")) || entry == QLatin1String("joined.mkv"))
+                << entry.toStdString();
+        QFile::remove(output);
+    };
+    for (const TChange& change : changes) {
+        for (int position = 0; position < kClips; ++position) {
+            SCOPED_TRACE(std::string(change.Name) + ", clip " + std::to_string(position + 1));
+            // The task as the engine runs one it holds.
+            {
+                ASSERT_TRUE(makeClips());
+                TCustomFFmpeg task;
+                for (int i = 0; i < kClips; ++i)
+                    ASSERT_GE(task.OpenInput(nullptr, clipName(i)), 0) << task.LastErrorText().toStdString();
+                task.ParseOptions("-c:v mpeg4 -c:a mp2 -threads 1");
+                ASSERT_EQ(task.OpenOutput(output, true), 0) << task.LastErrorText().toStdString();
+                ASSERT_TRUE(change.Make(clipName(position)));
+                task.Start();
+                checkResult(change, position, task.Failed() ? task.ErrorMessage() : String());
+            }
+            // The task waiting in a queue without its files while another
+            // is built, started then.
+            {
+                ASSERT_TRUE(makeClips());
+                TFFEncoder encoder(nullptr);
+                TOutputOptions out;
+                InitOutputOptions(out);
+                out.Options = "-c:v mpeg4 -c:a mp2 -threads 1";
+                out.Join = true;
+                ASSERT_EQ(encoder.AddTask(clipName(0)), 0) << encoder.LastError().toStdString();
+                for (int i = 1; i < kClips; ++i)
+                    ASSERT_GE(encoder.AddInput(0, clipName(i)), 0) << encoder.LastError().toStdString();
+                ASSERT_EQ(encoder.SetOutput(0, output, &out), 0) << encoder.LastError().toStdString();
+                ASSERT_EQ(encoder.AddTask(fixture("clip64x48.avi")), 1) << encoder.LastError().toStdString();
+                TOutputOptions other;
+                InitOutputOptions(other);
+                other.Options = "-an -f mpeg1video";
+                ASSERT_EQ(encoder.SetOutput(1, path("other.m1v"), &other), 0) << encoder.LastError().toStdString();
+                ASSERT_TRUE(encoder.Tasks(0)->Parked());
+                ASSERT_TRUE(change.Make(clipName(position)));
+                String error;
+                bool ended = false, final = false;
+                encoder.OnTerminate = TFFEncoder::TTerminateEvent::FromFunction(
+                    [&](TObject*, const TTerminateInfo& info) {
+                        if (info.TaskIndex == 0) {
+                            error = info.Failed ? info.ErrorMessage : String();
+                            ended = true;
+                        }
+                        final = final || info.TaskIndex == -1;
+                    });
+                encoder.StartTask(1);
+                for (int turn = 0; turn < 3000 && !final; ++turn)
+                    CheckSynchronize(20);
+                ASSERT_TRUE(final && ended);
+                QFile::remove(path("other.m1v"));
+                checkResult(change, position, error);
+            }
+        }
     }
 }
 
@@ -892,5 +979,174 @@ TEST_P(FFJoinSilentClipTest, ItsTimeIsSilentAndTheSoundAfterItStaysInStep)
 
 INSTANTIATE_TEST_SUITE_P(Joins, FFJoinSilentClipTest, ::testing::ValuesIn(kSilentCases),
                          [](const ::testing::TestParamInfo<TJoinCase>& info) { return std::string(info.param.Name); });
+
+// ---- recordings joined end to end into one transport stream ----
+
+struct TRecordingsCase {
+    const char* Name;
+    int Count;
+    double Seconds;    // each recording's length
+    const char* Codec;  // the video encoder's arguments
+};
+void PrintTo(const TRecordingsCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+const TRecordingsCase kRecordingsCases[] = {
+    {"FiveH264", 5, 0.6, "-c:v libx264 -preset ultrafast -bf 0"},
+    {"FiftyH264", 50, 0.2, "-c:v libx264 -preset ultrafast -bf 0"},
+    {"FiveH264WithBFrames", 5, 0.6, "-c:v libx264 -preset ultrafast -bf 2"},
+    {"FiveMpeg2", 5, 0.6, VORLANE_MPEG2},
+};
+
+// Recording i's pictures have the blue difference 16 + 11 (i mod 20) and the
+// red one 16 + 11 (i div 20); picture n of it, n under 25, the luma 16 + 8 n.
+constexpr int kRecordingsPerBlue = 20;
+
+// The recording and picture of each picture of the file's video, in the
+// order shown.
+std::vector<TNumber> shownRecordings(const QString& file)
+{
+    std::vector<TNumber> numbers = shownNumbers(file);
+    for (TNumber& n : numbers)
+        n = {n.Clip + kRecordingsPerBlue * (n.Picture / 25), n.Picture % 25};
+    return numbers;
+}
+
+class FFJoinedRecordingsTest : public ::testing::TestWithParam<TRecordingsCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFLoader()->LoadLibs(EncoderLibraries)) << FFLoader()->LastError().toStdString();
+        ASSERT_TRUE(FDir.isValid());
+    }
+    void TearDown() override
+    {
+        while (CheckSynchronize()) {
+        }
+        FFLoader()->UnloadLibs(EncoderLibraries);
+    }
+    QString path(const QString& name) const { return FDir.filePath(name); }
+
+    // The case's recordings, each a transport stream of its own whose clock
+    // starts where every such recording's does, put one after another in
+    // one file as `cat` puts them. Each recording's pictures carry their
+    // numbers, and its sound is a tone for its first picture's time only.
+    QString makeJoined(const TRecordingsCase& c)
+    {
+        QString graph;
+        QStringList outputs;
+        QByteArray joined;
+        for (int i = 0; i < c.Count; ++i) {
+            graph += QStringLiteral("color=c=black:s=64x48:r=25:d=%1,format=yuv420p,"
+                                    "geq=lum=16+8*mod(N\\,25):cb=%2:cr=%3[v%4];"
+                                    "aevalsrc=exprs=0.5*sin(2*PI*1000*t)*lt(t\\,0.04):s=48000:d=%1[a%4];")
+                         .arg(c.Seconds)
+                         .arg(16 + 11 * (i % kRecordingsPerBlue))
+                         .arg(16 + 11 * (i / kRecordingsPerBlue))
+                         .arg(i);
+            outputs << QStringLiteral("-map") << QStringLiteral("[v%1]").arg(i) << QStringLiteral("-map")
+                    << QStringLiteral("[a%1]").arg(i) << QString::fromLatin1(c.Codec).split(QLatin1Char(' '))
+                    << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-threads")
+                    << QStringLiteral("1") << path(QStringLiteral("rec%1.ts").arg(i));
+        }
+        graph.chop(1);
+        const vorlane::test::TToolRun run = vorlane::test::RunTool(
+            QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                        QStringLiteral("-y"), QStringLiteral("-filter_complex"), graph}
+                << outputs,
+            QProcess::MergedChannels);
+        EXPECT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
+        for (int i = 0; i < c.Count; ++i) {
+            QFile recording(path(QStringLiteral("rec%1.ts").arg(i)));
+            if (!recording.open(QIODevice::ReadOnly))
+                return {};
+            joined += recording.readAll();
+        }
+        const QString name = path(QStringLiteral("joined.ts"));
+        QFile file(name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(joined) == joined.size());
+        return name;
+    }
+
+    QTemporaryDir FDir;
+};
+
+// A file of recordings joined end to end shows every picture of every
+// recording once in order, as the tool shows them (a picture may stand a
+// moment longer where a recording's sound outlasts its pictures), and each
+// recording's sound starts with its first picture. The decoder decodes
+// several pictures at once and holds them back meanwhile: the clock
+// starting again is judged by the packets read, not the pictures decoded.
+TEST_P(FFJoinedRecordingsTest, EveryPictureOfEveryRecordingIsShownInOrderWithItsSound)
+{
+    const TRecordingsCase& c = GetParam();
+    const QString joined = makeJoined(c);
+    ASSERT_FALSE(joined.isEmpty());
+    const int pictures = int(std::lround(c.Seconds * 25));
+    std::vector<TNumber> sources;
+    for (int i = 0; i < c.Count; ++i)
+        for (int n = 0; n < pictures; ++n)
+            sources.push_back({i, n});
+
+    TCustomFFmpeg task;
+    task.ParseOptions("-threads 4");
+    ASSERT_GE(task.OpenInput(nullptr, joined), 0) << task.LastErrorText().toStdString();
+    task.ParseOptions("-target pal-dvd -threads 1");
+    const QString output = path(QStringLiteral("out.mpg"));
+    ASSERT_EQ(task.OpenOutput(output, true), 0) << task.LastErrorText().toStdString();
+    task.Start();
+    ASSERT_FALSE(task.Failed()) << task.ErrorMessage().toStdString();
+
+    const std::vector<TNumber> shown = shownRecordings(output);
+    std::vector<TNumber> distinct = shown;
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_TRUE(distinct == sources) << firstDifference(distinct, sources);
+    const QString reference = path(QStringLiteral("tool.mpg"));
+    const vorlane::test::TToolRun tool = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                   QStringLiteral("-i"), joined, QStringLiteral("-target"), QStringLiteral("pal-dvd"),
+                                   QStringLiteral("-threads"), QStringLiteral("1"), reference});
+    ASSERT_TRUE(tool.Finished && tool.ExitCode == 0) << tool.Output.toStdString();
+    std::vector<TNumber> theirs = shownRecordings(reference);
+    theirs.erase(std::unique(theirs.begin(), theirs.end()), theirs.end());
+    EXPECT_TRUE(distinct == theirs) << firstDifference(distinct, theirs);
+    // No picture stands for longer than two.
+    for (size_t i = 2; i < shown.size(); ++i)
+        ASSERT_FALSE(shown[i] == shown[i - 1] && shown[i] == shown[i - 2]) << text(shown, i - 2, 6);
+
+    // Each recording's tone starts with its first picture: both are placed
+    // from the output's start, where its earliest stream starts.
+    const TPackets out = readPackets(output);
+    ASSERT_FALSE(out.Video.empty());
+    ASSERT_FALSE(out.Audio.empty());
+    const double videoStart = *std::min_element(out.Video.begin(), out.Video.end()) -
+                              std::min(*std::min_element(out.Video.begin(), out.Video.end()),
+                                       *std::min_element(out.Audio.begin(), out.Audio.end()));
+    // The first recording's tone comes as late after its picture as the
+    // tool places it (the encoders' delays); at every seam it keeps within
+    // a picture's time of that.
+    const std::vector<int16_t> sound = placedSound(output);
+    double firstLate = 0;
+    for (int i = 0; i < c.Count; ++i) {
+        const auto first = std::find(shown.begin(), shown.end(), TNumber{i, 0});
+        ASSERT_NE(first, shown.end()) << "recording " << i;
+        const double pictureAt = videoStart + double(first - shown.begin()) * Frame;
+        const double late = firstHeard(sound, pictureAt - 0.1) - pictureAt;
+        if (i == 0) {
+            firstLate = late;
+            EXPECT_NEAR(late, 0, 0.03);
+        }
+        EXPECT_GE(late - firstLate, -0.02) << "recording " << i;
+        EXPECT_LE(late - firstLate, 0.05) << "recording " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Joins, FFJoinedRecordingsTest, ::testing::ValuesIn(kRecordingsCases),
+                         [](const ::testing::TestParamInfo<TRecordingsCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 }  // namespace

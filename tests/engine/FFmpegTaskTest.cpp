@@ -572,3 +572,92 @@ TEST_F(FFmpegTaskTest, TheProgressTotalIsHowLongTheConversionRuns)
         EXPECT_EQ(info.Length, total);
     }
 }
+
+namespace {
+
+// Recordings of the given lengths (s), each a transport stream of its own
+// run of the tool, put one after another in that order, `times` over.
+struct TRecordingsLength {
+    const char* Name;
+    const char* Codecs;  // the tool's encoder arguments
+    std::vector<double> Seconds;
+    int Times;
+};
+
+#define VORLANE_H264_AAC "-c:v libx264 -preset ultrafast -bf 0 -c:a aac"
+#define VORLANE_MPEG2_MP2 "-c:v mpeg2video -c:a mp2"
+
+const TRecordingsLength kRecordingsLengths[] = {
+    {"TwoH264OfTwoSeconds", VORLANE_H264_AAC, {2}, 2},
+    {"FiveH264OfTwoSeconds", VORLANE_H264_AAC, {2}, 5},
+    {"TwentyH264OfHalfASecond", VORLANE_H264_AAC, {0.5}, 20},
+    {"FiftyH264OfOneSecond", VORLANE_H264_AAC, {1}, 50},
+    {"FiftyH264OfAFifthOfASecond", VORLANE_H264_AAC, {0.2}, 50},
+    {"TwentyH264OfTwoLengthsInTurn", VORLANE_H264_AAC, {0.2, 1.6}, 10},
+    {"TwoMpeg2OfAFifthOfASecond", VORLANE_MPEG2_MP2, {0.2}, 2},
+    {"FiveMpeg2OfTwoSeconds", VORLANE_MPEG2_MP2, {2}, 5},
+    {"TwentyMpeg2OfHalfASecond", VORLANE_MPEG2_MP2, {0.5}, 20},
+    {"FiftyMpeg2OfOneSecond", VORLANE_MPEG2_MP2, {1}, 50},
+    {"FiftyMpeg2OfAFifthOfASecond", VORLANE_MPEG2_MP2, {0.2}, 50},
+    {"TwentyMpeg2OfTwoLengthsInTurn", VORLANE_MPEG2_MP2, {0.2, 1.6}, 10},
+};
+
+class FFRecordingsLengthTest : public FFmpegTaskTest, public ::testing::WithParamInterface<TRecordingsLength> {};
+
+}  // namespace
+
+// A transport stream of short recordings joined end to end, each starting
+// its clock anew, lasts them all, whatever their sizes beside the places
+// its clock is looked at: its Total Time, read as the file is added, is how
+// long its conversion runs (each recording's pictures, and its sound where
+// that lasts longer), to within 1 %, and the conversion's progress ends at
+// it.
+TEST_P(FFRecordingsLengthTest, ItsLengthIsHowLongItsConversionRuns)
+{
+    const TRecordingsLength& c = GetParam();
+    QByteArray period;
+    double pictures = 0;
+    for (size_t i = 0; i < c.Seconds.size(); ++i) {
+        const String recording = path(("rec" + std::to_string(i) + ".ts").c_str());
+        const QString seconds = QString::number(c.Seconds[i]);
+        tool(QStringLiteral("ffmpeg"),
+             QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                         QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QStringLiteral("testsrc2=s=160x120:r=25:d=") + seconds, QStringLiteral("-f"),
+                         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=440:d=") + seconds}
+                 << QString::fromLatin1(c.Codecs).split(QLatin1Char(' '))
+                 << QStringList{QStringLiteral("-threads"), QStringLiteral("1"), recording});
+        const QByteArray bytes = readAll(recording);
+        ASSERT_FALSE(bytes.isEmpty());
+        period += bytes;
+        pictures += c.Seconds[i] * c.Times;
+    }
+    const String joined = path("joined.ts");
+    writeFile(joined, period.repeated(c.Times));
+    TFFDecoder decoder(nullptr);
+    ASSERT_TRUE(decoder.LoadFile(joined)) << decoder.LastError().toStdString();
+    TFileStreamInfo info;
+    decoder.GetFileStreamInfo(info);
+    const double length = double(info.Length) / 1e6;
+    EXPECT_GE(length, pictures - 0.04);
+
+    int64_t total = -1, current = -1;
+    const TRunResult r = convert(joined, "-c:v mpeg1video -c:a mp2 -threads 1", path("out.mpg"), [&](TTestTask& task) {
+        task.SetProgressInterval(0);
+        task.OnProgress = TProgressEvent::FromFunction(
+            [&](TObject*, int, int, int, float, float, int64_t, int64_t now, int64_t all) {
+                current = now;
+                total = all;
+            });
+    });
+    ASSERT_FALSE(r.Failed) << r.Error.toStdString();
+    const double runs = double(current) / 1e6;
+    EXPECT_NEAR(length, runs, std::max(runs * 0.01, 0.04))
+        << QFileInfo(joined).size() << " bytes, pictures for " << pictures << " s";
+    EXPECT_EQ(total, info.Length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, FFRecordingsLengthTest, ::testing::ValuesIn(kRecordingsLengths),
+                         [](const ::testing::TestParamInfo<TRecordingsLength>& info) {
+                             return std::string(info.param.Name);
+                         });
