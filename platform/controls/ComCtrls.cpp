@@ -415,6 +415,11 @@ void TToolButton::Dispatch(TMessage& Message)
     default: break;
     }
     TGraphicControl::Dispatch(Message);
+    // A button shown, hidden, enabled or disabled may change the one the
+    // keyboard works on: the frame is drawn where the keys act.
+    if (Message.Msg == CM_VISIBLECHANGED || Message.Msg == CM_ENABLEDCHANGED)
+        if (TToolBar* bar = ToolBar(); bar != nullptr && bar->Focused())
+            bar->Invalidate();
 }
 
 TCustomDrawState TToolButton::DrawState() const
@@ -683,6 +688,17 @@ TToolButton* TToolBar::FocusedButton() const
     const std::vector<TToolButton*> buttons = keyboardButtons();
     if (std::find(buttons.begin(), buttons.end(), FFocused) != buttons.end())
         return FFocused;
+    // The one chosen last was hidden and another shown in its place (one
+    // button giving way to its counterpart, as Pause to Resume): the keys
+    // stay at that place, so that the next Return presses the button the
+    // user sees there. A hidden button keeps the bounds it had.
+    bool ours = false;
+    for (int i = 0; i < ControlCount() && !ours; ++i)
+        ours = FFocused != nullptr && Controls(i) == FFocused;
+    if (ours && !FFocused->Visible())
+        for (TToolButton* b : buttons)
+            if (b->BoundsRect() == FFocused->BoundsRect())
+                return b;
     // The one chosen last went away or was disabled: the first that can be pressed.
     return buttons.empty() ? nullptr : buttons.front();
 }
