@@ -362,6 +362,13 @@ void TfrmMain::showReport(int Task)
     const int row = RowOfTask(Task);
     if (row < 0 || r.TotalDuration == 0)
         return;
+    // A join's row shows the length of its first input: the whole join's
+    // is known once its task has opened every input, and its reports bring it.
+    if (Jobs(row)->Join && r.TotalDuration > FTaskDurations[t]) {
+        FTotalSeconds += int(r.TotalDuration / 1000000) - int(FTaskDurations[t] / 1000000);
+        FTaskDurations[t] = r.TotalDuration;
+        ProgressBar1->SetRange(0, FTotalSeconds);
+    }
     setTaskProgress(t, r.CurrentDuration);
     // An unknown total shows no percentage rather than a negative one.
     const int64_t percent =
