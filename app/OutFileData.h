@@ -26,6 +26,9 @@ public:
     uint8_t State = 0;  // 0 added, 1 its task started (and was stopped), 2 its task ended without a stop
     std::unique_ptr<TStringList> InputFiles;
     bool Join = false;
+    // Microseconds a conversion of it runs, as its row shows when its file
+    // was read; 0 when unknown.
+    int64_t Duration = 0;
     String OutputFileName;
     // The mark of the output a stopped conversion of the job left at
     // OutputFileName: while the file there still bears it, it is the job's

@@ -121,6 +121,9 @@ void TfrmMain::createComponents()
     lvFiles->SetTabOrder(ToolBar1->TabOrder() + 1);
 
     FFEncoder = make<TFFEncoder>(this, nullptr, "FFEncoder");
+    // Each task opens its files in its own thread as it starts: handing a
+    // list of thousands over opens none of them in the window's thread.
+    FFEncoder->SetOpenAtStart(true);
     FFEncoder->OnProgress = TCustomEncoder::TProgressEvent(this, &TfrmMain::FFEncoderProgress);
     FFEncoder->OnTerminate = TCustomEncoder::TTerminateEvent(this, &TfrmMain::FFEncoderTerminate);
     FFLogger1 = make<TFFLogger>(this, nullptr, "FFLogger1");

@@ -306,15 +306,11 @@ void TfrmMain::ComputeTotalDuration()
     FTotalSeconds = 0;
     FProgressSeconds = 0;
     for (int t = 0; t < tasks; ++t) {
-        // A joined task converts all its inputs into one output.
-        int64_t duration = 0;
-        for (int i = 0; i < FFEncoder->Tasks(t)->InputDecoderCount(); ++i) {
-            TFileStreamInfo info;
-            FFEncoder->InputDecoders(t, i)->GetFileStreamInfo(info);
-            // The length the conversion runs, as the row's Total Time shows
-            // it: a clock that starts late or restarts midway does not count.
-            duration += std::max<int64_t>(info.Length >= 0 ? info.Length : info.Duration, 0);
-        }
+        // The length the conversion runs, as the row's Total Time shows it
+        // (read as the file was added: the task opens its files only as it
+        // starts): a clock that starts late or restarts midway does not count.
+        const int row = size_t(t) < FTaskRows.size() ? FTaskRows[size_t(t)] : -1;
+        const int64_t duration = row >= 0 ? std::max<int64_t>(Jobs(row)->Duration, 0) : 0;
         FTaskDurations[size_t(t)] = duration;
         FTotalSeconds += int(duration / 1000000);
     }
@@ -378,6 +374,13 @@ void TfrmMain::showReport(int Task)
     const int row = RowOfTask(Task);
     if (row < 0 || r.TotalDuration == 0)
         return;
+    // A join's row shows the length of its first input: the whole join's
+    // is known once its task has opened every input, and its reports bring it.
+    if (Jobs(row)->Join && r.TotalDuration > FTaskDurations[t]) {
+        FTotalSeconds += int(r.TotalDuration / 1000000) - int(FTaskDurations[t] / 1000000);
+        FTaskDurations[t] = r.TotalDuration;
+        ProgressBar1->SetRange(0, FTotalSeconds);
+    }
     setTaskProgress(t, r.CurrentDuration);
     // An unknown total shows no percentage rather than a negative one.
     const int64_t percent =
@@ -434,8 +437,15 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
                           {ATerminateInfo.ErrorMessage, row >= 0 ? VarToStr(GridValue(row, 0)) : String()}));
             if (row >= 0)
                 FFailedRows.push_back(row);
-            if (task < int(FTaskDone.size()))
+            if (task < int(FTaskDone.size())) {
                 FTaskDone[size_t(task)] = true;
+                // The job leaves the list: the total counts what the others convert.
+                setTaskProgress(size_t(task), 0);
+                FTotalSeconds -= int(FTaskDurations[size_t(task)] / 1000000);
+                FTaskDurations[size_t(task)] = 0;
+                ProgressBar1->SetRange(0, FTotalSeconds);
+                updateTotalBar();
+            }
         } else {
             TMessage m{WM_TASK_FINISHED, 0, 0, 0};
             WMTaskFinished(m);

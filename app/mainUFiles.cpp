@@ -337,6 +337,7 @@ void TfrmMain::listReadFiles(bool All)
                 OutputOptions = outputRecord(options.OutputOptions);
                 FBuiltOutputOptions = options.OutputOptions;
                 FJobs[size_t(row)] = makeJob(options.Values);
+                FJobs[size_t(row)]->Duration = std::max<int64_t>(file->Duration, 0);
                 writeReadFacts(row, file->Duration, file->FileSize);
                 AddLog(Format(added, {QFileInfo(file->FileName).fileName()}));
             }
@@ -456,6 +457,7 @@ std::unique_ptr<TOutFileData> TfrmMain::makeJob(const TOptionValues& DialogValue
 int TfrmMain::appendJobRow(const TOptionValues& DialogValues, int64_t Duration, int64_t FileSize)
 {
     std::unique_ptr<TOutFileData> job = makeJob(DialogValues);
+    job->Duration = std::max<int64_t>(Duration, 0);
     TvlCustomDataController* dc = lvFilesTableView1->DataController();
     const int row = dc->AppendRecord();
     {

@@ -19,6 +19,9 @@
 //
 //   vorlane_bench_mainwindow [jobs] [threads]     (defaults 1000 and 4)
 //
+// VORLANE_BENCH_BUSY=<n> starts n busy processes (each spinning on a core)
+// beside the bench for the listing and the run, and ends them after.
+// VORLANE_BENCH_PRINT_LOG prints the log's lines of the measured run.
 // VORLANE_BENCH_STALLS lists the stalls over 50 ms (over 30 ms while listing); VORLANE_BENCH_LIST_ONLY
 // stops after the listing; VORLANE_BENCH_WORK_STACKS=<ms> prints where the
 // main thread was, every 5 ms of its CPU time, once it had worked that long
@@ -37,6 +40,8 @@
 #include <mcheck.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #if __has_include(<valgrind/memcheck.h>)
 #include <valgrind/memcheck.h>
@@ -49,6 +54,7 @@
 #include <cstdio>
 #include <cxxabi.h>
 #include <map>
+#include <optional>
 #include <thread>
 #include <cstdlib>
 #include <string>
@@ -307,6 +313,38 @@ private:
     std::thread FWatcher;
 };
 
+// Processes that keep a core busy each, as other work on the machine
+// does, ended with the object.
+class BusyProcesses {
+public:
+    explicit BusyProcesses(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                FChildren.push_back(pid);
+        }
+    }
+    ~BusyProcesses()
+    {
+        for (const pid_t pid : FChildren)
+            kill(pid, SIGKILL);
+        for (const pid_t pid : FChildren)
+            waitpid(pid, nullptr, 0);
+    }
+    BusyProcesses(const BusyProcesses&) = delete;
+    BusyProcesses& operator=(const BusyProcesses&) = delete;
+    int Count() const { return int(FChildren.size()); }
+
+private:
+    std::vector<pid_t> FChildren;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -362,6 +400,13 @@ int main(int argc, char** argv)
         mtrace();
     // Under valgrind's memcheck: what the measured run adds is listed at its end.
     leakCheck();
+    // Started only now: the files and the first run are made without them.
+    std::optional<BusyProcesses> busy;
+    if (const int n = qEnvironmentVariableIntValue("VORLANE_BENCH_BUSY"); n > 0) {
+        std::fflush(stdout);
+        busy.emplace(n);
+        std::printf("busy processes beside the bench: %d\n", busy->Count());
+    }
     const long startKiB = residentKiB();
     const long startHeapKiB = heapKiB();
     const long startLogKiB = long(frmMain->mmoLog->Text().size() * 2 / 1024);
@@ -556,6 +601,7 @@ int main(int argc, char** argv)
         }
     }
     pulse.stop();
+    busy.reset();
     const qint64 runCpu = threadCpuNs() - runCpuStart;
     if (sampler)
         sampler->Stop();
@@ -570,6 +616,9 @@ int main(int argc, char** argv)
     for (int r = 0; r < frmMain->JobCount(); ++r)
         done += frmMain->Jobs(r)->State == 2;
 
+    // VORLANE_BENCH_PRINT_LOG: the log's lines of the measured run.
+    if (std::getenv("VORLANE_BENCH_PRINT_LOG") != nullptr)
+        std::printf("%s\n", qPrintable(frmMain->mmoLog->Text()));
     QElapsedTimer clearClock;
     clearClock.start();
     frmMain->mnuClearClick(frmMain->bRemoveAll);

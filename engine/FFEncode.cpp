@@ -189,6 +189,8 @@ void InitOutputOptions(TOutputOptions& options)
 
 TFFmpeg::TFFmpeg(TCustomEncoder* encoder) : FEncoder(encoder) {}
 
+TFFmpeg::TFFmpeg(TCustomEncoder* encoder, TOpenedLater later) : TCustomFFmpeg(later), FEncoder(encoder) {}
+
 TFFmpeg::~TFFmpeg()
 {
     // The thread may be inside a call-back: it ends before they go.
@@ -493,6 +495,15 @@ TCustomFFmpeg::TBuildStep buildStep(bool output, const String& fileName, const T
     return step;
 }
 
+// The input (or output) steps recorded for a task so far: the slot of the
+// next one's options in a task that has opened nothing yet.
+int recordedSteps(const TFFmpeg& task, bool output)
+{
+    const auto& steps = task.BuildSteps();
+    return int(std::count_if(steps.begin(), steps.end(),
+                             [output](const TCustomFFmpeg::TBuildStep& step) { return step.Output == output; }));
+}
+
 }  // namespace
 
 int TCustomEncoder::AddTask(const String& fileName, PInputOptions options)
@@ -501,7 +512,8 @@ int TCustomEncoder::AddTask(const String& fileName, PInputOptions options)
     // The task built before holds its files no longer.
     parkBuilding(nullptr);
     try {
-        auto task = std::make_unique<TFFmpeg>(this);
+        auto task = FOpenAtStart ? std::make_unique<TFFmpeg>(this, TCustomFFmpeg::TOpenedLater{})
+                                 : std::make_unique<TFFmpeg>(this);
         task->OnBeforeFindStreamInfo = TBeforeFindStreamInfoEvent(this, &TCustomEncoder::DoBeforeFindStreamInfo);
         task->OnPreviewBitmap = TPreviewBitmapProc(this, &TCustomEncoder::DoPreviewBitmap);
         applyPreviewFlags(*task);
@@ -511,13 +523,22 @@ int TCustomEncoder::AddTask(const String& fileName, PInputOptions options)
             if (options->FileName.isEmpty())
                 options->FileName = fileName;
             task->SetInputOptions(slot, options);
-            task->ParseOptions(options->Options);
-            task->ParsePresets(options->Presets);
+            // A task opened at its start reads its options then.
+            if (!FOpenAtStart) {
+                task->ParseOptions(options->Options);
+                task->ParsePresets(options->Presets);
+            }
         } else {
             task->SetInputOptions(slot, nullptr);
         }
         task->SetReadTimeout(ReadTimeout());
         task->SetWriteTimeout(WriteTimeout());
+        task->OnProgress = ::TProgressEvent(this, &TCustomEncoder::DoProgress);
+        task->OnTerminate = ::TTerminateEvent(this, &TCustomEncoder::DoTerminate);
+        if (FOpenAtStart) {
+            task->RecordUnopenedStep(buildStep(false, fileName, options, nullptr, FStrictOptions));
+            return FTasks.Add(std::move(task));
+        }
         const int r = task->OpenInput(nullptr, fileName);
         if (r < 0) {
             FLastError = task->LastErrorText();
@@ -525,8 +546,6 @@ int TCustomEncoder::AddTask(const String& fileName, PInputOptions options)
         }
         const int input = task->SourceFileCount() - 1;
         task->InputDecoder(input)->AttachDescriptionOf(*task->SourceFile(input).Decoder);
-        task->OnProgress = ::TProgressEvent(this, &TCustomEncoder::DoProgress);
-        task->OnTerminate = ::TTerminateEvent(this, &TCustomEncoder::DoTerminate);
         task->RecordBuildStep(buildStep(false, fileName, options, nullptr, FStrictOptions));
         FBuilding = task.get();
         return FTasks.Add(std::move(task));
@@ -540,6 +559,17 @@ int TCustomEncoder::AddInput(int taskIndex, const String& fileName, PInputOption
 {
     refuseWhileWorking("AddInput");
     TFFmpeg* task = FTasks.Items(taskIndex);
+    if (FOpenAtStart && task->Parked()) {
+        if (options) {
+            if (options->FileName.isEmpty())
+                options->FileName = fileName;
+            task->SetInputOptions(recordedSteps(*task, false), options);
+        } else {
+            task->SetInputOptions(recordedSteps(*task, false), nullptr);
+        }
+        task->RecordUnopenedStep(buildStep(false, fileName, options, nullptr, FStrictOptions));
+        return 0;
+    }
     if (!reopenForBuilding(task))
         return -1;
     FBuilding = task;
@@ -578,10 +608,12 @@ int TCustomEncoder::SetOutput(int taskIndex, const String& fileName, POutputOpti
 {
     refuseWhileWorking("SetOutput");
     TFFmpeg* task = FTasks.Items(taskIndex);
-    if (!reopenForBuilding(task))
+    const bool unopened = FOpenAtStart && task->Parked();
+    if (!unopened && !reopenForBuilding(task))
         return -1;
-    FBuilding = task;
-    const int slot = task->TargetFileCount();
+    if (!unopened)
+        FBuilding = task;
+    const int slot = unopened ? recordedSteps(*task, true) : task->TargetFileCount();
     try {
         task->SetStrictOptions(FStrictOptions);
         bool join = false;
@@ -600,11 +632,20 @@ int TCustomEncoder::SetOutput(int taskIndex, const String& fileName, POutputOpti
                 task->OnFrameInputHook = TFrameHookProc(this, &TCustomEncoder::DoFrameInputHook);
             if (options->FrameOutputHook)
                 task->OnFrameOutputHook = TFrameHookProc(this, &TCustomEncoder::DoFrameOutputHook);
+            // The output is checked and made, its options read, as the task starts.
+            if (unopened) {
+                task->RecordUnopenedStep(buildStep(true, fileName, nullptr, options, FStrictOptions));
+                return 0;
+            }
             task->ParseOptions(options->Options);
             task->ParsePresets(options->Presets);
             join = options->Join;
         } else {
             task->SetOutputOptions(slot, nullptr);
+            if (unopened) {
+                task->RecordUnopenedStep(buildStep(true, fileName, nullptr, nullptr, FStrictOptions));
+                return 0;
+            }
         }
         task->SetReadTimeout(ReadTimeout());
         task->SetWriteTimeout(WriteTimeout());

@@ -117,6 +117,7 @@ class TCustomEncoder;
 class TFFmpeg : public TCustomFFmpeg {
 public:
     explicit TFFmpeg(TCustomEncoder* encoder);
+    TFFmpeg(TCustomEncoder* encoder, TOpenedLater);
     ~TFFmpeg() override;
 
     String ClassName() const override { return String::fromLatin1("TFFmpeg"); }
@@ -206,6 +207,15 @@ public:
     int AddTask(const String& fileName, PInputOptions options = nullptr);
     int AddInput(int taskIndex, const String& fileName, PInputOptions options = nullptr);
     int SetOutput(int taskIndex, const String& fileName, POutputOptions options = nullptr);
+    // While set, AddTask, AddInput and SetOutput open no file: they record
+    // how the task is built (its options kept, its hooks bound), and the
+    // task opens and probes its inputs and checks and makes its outputs in
+    // its own thread as it starts, the way a parked task does; what fails
+    // there ends the task with its reason in its terminate record. A long
+    // list is then handed over without its files being opened in the
+    // calling thread, and each input is opened once. Off by default.
+    bool OpenAtStart() const { return FOpenAtStart; }
+    void SetOpenAtStart(bool value) { FOpenAtStart = value; }
     // threadCount > 0: at most that many tasks convert at once, each in its
     // own thread, and the call returns at once. 0 or less: every task runs
     // in the calling thread before the call returns.
@@ -296,6 +306,7 @@ private:
     int taskIndex(const TObject* task) const;
 
     bool FStrictOptions = true;
+    bool FOpenAtStart = false;
     std::atomic<bool> FPreview{false};
     std::atomic<bool> FPreviewBitmap{false};
     std::atomic<int> FProgressInterval{500};

@@ -475,6 +475,10 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
     if (held.empty() && !FOthersRunning)
         GiveFreePagesBack();
     FParked = false;
+    // Parked, or made to open as it starts, the task has no scaler option
+    // holder: its first input's options may set the scaler's as a new task's do.
+    if (!FLibavOpts.SwsOpts)
+        InitOpts(FLibavOpts, SWS_BICUBIC);
     const bool strict = FStrictOptions;
     struct TRestore {
         TCustomFFmpeg& Task;

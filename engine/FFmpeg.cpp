@@ -22,6 +22,15 @@ TCustomFFmpeg::TCustomFFmpeg()
     ResetDefaults();
 }
 
+TCustomFFmpeg::TCustomFFmpeg(TOpenedLater)
+{
+    FReadInterruptCB = AVIOInterruptCB{&TCustomFFmpeg::ReadInterrupt, this};
+    FWriteInterruptCB = AVIOInterruptCB{&TCustomFFmpeg::WriteInterrupt, this};
+    if (!FFLoader() || !FFLoader()->AreLoaded(EncoderLibraries))
+        AssertionFailure();
+    BuildOptionTable();
+}
+
 TCustomFFmpeg::~TCustomFFmpeg()
 {
     FAbort.store(true);

@@ -391,6 +391,10 @@ using TTerminateEvent = TDelegate<void(TObject* Sender)>;
 class TCustomFFmpeg : public TObject {
 public:
     TCustomFFmpeg();
+    // A task that opens nothing before it starts makes the libraries'
+    // option holders as it starts (Reopen), not now.
+    struct TOpenedLater {};
+    explicit TCustomFFmpeg(TOpenedLater);
     ~TCustomFFmpeg() override;
 
     String ClassName() const override { return String::fromLatin1("TCustomFFmpeg"); }
@@ -502,6 +506,14 @@ public:
     };
     // The identity of an input is taken now.
     void RecordBuildStep(TBuildStep step);
+    // A step of a task that opens nothing before it starts: the task holds
+    // no file, as a parked one, and its inputs are first opened and probed
+    // when it starts, so no identity is taken of them.
+    void RecordUnopenedStep(TBuildStep step)
+    {
+        FBuildSteps.push_back(std::move(step));
+        FParked = true;
+    }
     const std::vector<TBuildStep>& BuildSteps() const { return FBuildSteps; }
     // While set, OpenOutput checks a file output without making it; the
     // task makes it when it starts.

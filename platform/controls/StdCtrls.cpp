@@ -323,14 +323,24 @@ void TMemo::syncWidgetLines(bool all)
         const bool sliced = !all && FReadOnly && count - FShownCount > kLinesAppendedTogether;
         QElapsedTimer spent;
         spent.start();
-        for (int i = FShownCount; i < count; ++i) {
-            if (sliced && i > FShownCount && (i - FShownCount) % 32 == 0 && spent.nsecsElapsed() >= kAppendingSliceNs) {
+        // The lines go in 32 at a time as one text, a paragraph separator
+        // before each but the very first (a separator, unlike a line feed,
+        // never joins a carriage return that ends the line before into one
+        // break): the widget makes the same lines of it as of each line
+        // inserted after a new one, at a fraction of the calls.
+        QString chunk;
+        for (int i = FShownCount; i < count;) {
+            if (sliced && i > FShownCount && spent.nsecsElapsed() >= kAppendingSliceNs) {
                 shown = i;
                 break;
             }
-            if (i > 0)
-                cursor.insertBlock();
-            cursor.insertText(FLines->Strings(i));
+            chunk.clear();
+            for (const int end = std::min(count, i + 32); i < end; ++i) {
+                if (i > 0)
+                    chunk += QChar::ParagraphSeparator;
+                chunk += FLines->Strings(i);
+            }
+            cursor.insertText(chunk);
         }
         cursor.endEditBlock();
     }

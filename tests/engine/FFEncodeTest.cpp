@@ -1271,3 +1271,67 @@ TEST_F(FFEncodeTest, AStartedTaskProbesItsInputsAgainOnlyWhenItHadLetThemGo)
     EXPECT_GT(held.size(), 0);
     EXPECT_TRUE(readAll(path(QStringLiteral("o1.m1v"))) == held);
 }
+
+// Handed over to open as it starts, a task opens nothing in the calling
+// thread: each input is opened and probed once, as its task starts, and
+// the output is the one a task built the ordinary way writes. What cannot
+// be opened or set up then fails its task alone, with the reason.
+TEST_F(FFEncodeTest, TasksThatOpenAsTheyStartOpenNothingBeforeAndEachInputOnce)
+{
+    TOutputOptions join;
+    join.Options = "-an -f mpeg1video -c:v mpeg1video -threads 1";
+    join.Join = true;
+    TFFEncoder ordinary(nullptr);
+    ASSERT_EQ(ordinary.AddTask(fixture("clip64x48.avi")), 0) << ordinary.LastError().toStdString();
+    ASSERT_GE(ordinary.AddInput(0, fixture("h264_aac_640.mp4")), 0) << ordinary.LastError().toStdString();
+    ASSERT_EQ(ordinary.SetOutput(0, path(QStringLiteral("ordinary.m1v")), &join), 0);
+    TEventLog ordinaryLog;
+    ordinaryLog.Attach(ordinary);
+    ordinary.StartTask(0);
+    ASSERT_EQ(ordinaryLog.Records.size(), 2u);
+    ASSERT_FALSE(ordinaryLog.Records[0].Failed) << ordinaryLog.Records[0].ErrorMessage.toStdString();
+    const QByteArray expected = readAll(path(QStringLiteral("ordinary.m1v")));
+    ASSERT_GT(expected.size(), 0);
+
+    TFFEncoder encoder(nullptr);
+    encoder.SetOpenAtStart(true);
+    int probes = 0;
+    encoder.OnBeforeFindStreamInfo =
+        TFFEncoder::TBeforeFindStreamInfoEvent::FromFunction([&](TObject*, AVFormatContext*) { ++probes; });
+    ASSERT_EQ(encoder.AddTask(fixture("clip64x48.avi")), 0) << encoder.LastError().toStdString();
+    ASSERT_GE(encoder.AddInput(0, fixture("h264_aac_640.mp4")), 0) << encoder.LastError().toStdString();
+    ASSERT_EQ(encoder.SetOutput(0, path(QStringLiteral("joined.m1v")), &join), 0) << encoder.LastError().toStdString();
+    const String gone = path(QStringLiteral("gone.avi"));
+    ASSERT_EQ(encoder.AddTask(gone), 1) << encoder.LastError().toStdString();
+    TOutputOptions plain;
+    plain.Options = "-an -f mpeg1video -c:v mpeg1video";
+    ASSERT_EQ(encoder.SetOutput(1, path(QStringLiteral("gone.m1v")), &plain), 0);
+    ASSERT_EQ(encoder.AddTask(fixture("clip64x48.avi")), 2) << encoder.LastError().toStdString();
+    TOutputOptions unknown;
+    unknown.Options = "-an -f mpeg1video -c:v no_such_encoder";
+    ASSERT_EQ(encoder.SetOutput(2, path(QStringLiteral("unknown.m1v")), &unknown), 0);
+    EXPECT_EQ(probes, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(encoder.Tasks(i)->SourceFileCount(), 0) << i;
+
+    TEventLog log;
+    log.Attach(encoder);
+    encoder.StartTask(2);
+    ASSERT_TRUE(serveUntil([&] { return log.Final(); }));
+    std::lock_guard guard(log.Lock);
+    ASSERT_EQ(log.Records.size(), 4u);
+    std::map<int, TTerminateInfo> byTask;
+    for (const TTerminateInfo& info : log.Records)
+        byTask[info.TaskIndex] = info;
+    EXPECT_FALSE(byTask[0].Failed) << byTask[0].ErrorMessage.toStdString();
+    EXPECT_TRUE(readAll(path(QStringLiteral("joined.m1v"))) == expected);
+    EXPECT_TRUE(byTask[1].Failed);
+    EXPECT_TRUE(byTask[1].ErrorMessage.contains(gone)) << byTask[1].ErrorMessage.toStdString();
+    EXPECT_TRUE(byTask[2].Failed);
+    EXPECT_TRUE(byTask[2].ErrorMessage.contains(QStringLiteral("no_such_encoder")))
+        << byTask[2].ErrorMessage.toStdString();
+    // The two inputs of the join and the input of the third task, once each.
+    EXPECT_EQ(probes, 3);
+    EXPECT_EQ(QDir(FDir.path()).entryList({QStringLiteral("*.m1v"), QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("joined.m1v"), QStringLiteral("ordinary.m1v")}));
+}

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -249,9 +250,10 @@ TEST_F(StdCtrlsTest, MemoLinesAddedInOneUpdateAreAppendedAsTheyAreOneByOne)
 }
 
 // A log that takes tens of thousands of lines at once (the lines of a
-// thousand short conversions) shows them over several turns of the loop:
-// every line comes, in order and once, also those added while it catches
-// up, the view follows the end, and a line asked for is shown at once.
+// thousand short conversions) shows them over several turns of the loop,
+// never all in one piece: every line comes, in order and once, also those
+// added while it catches up, the view follows the end, and a line asked
+// for is shown at once.
 TEST_F(StdCtrlsTest, AReadOnlyMemoTakingManyLinesAtOnceShowsEveryOneInOrder)
 {
     TStrings* lines = memo->Lines();
@@ -261,16 +263,29 @@ TEST_F(StdCtrlsTest, AReadOnlyMemoTakingManyLinesAtOnceShowsEveryOneInOrder)
             lines->Add(QStringLiteral("line %1").arg(i));
         lines->EndUpdate();
     };
+    // The turns of the loop that showed lines, and the most one showed.
+    int turnsShowing = 0, mostInATurn = 0;
     const auto waitShown = [&](int count) {
         const QDeadlineTimer limit(60000);
-        while (edit()->document()->blockCount() < count && !limit.hasExpired())
+        int before = edit()->document()->blockCount();
+        while (before < count && !limit.hasExpired()) {
             app->ProcessMessages();
-        return edit()->document()->blockCount();
+            const int now = edit()->document()->blockCount();
+            turnsShowing += now > before;
+            mostInATurn = std::max(mostInATurn, now - before);
+            before = now;
+        }
+        return before;
     };
     addBatch(0, 20000);
+    // What the widget took with the batch, before the loop came round.
+    const int shownAtOnce = edit()->document()->blockCount();
+    EXPECT_LT(shownAtOnce, 20000);
     app->ProcessMessages();
     addBatch(20000, 20500);
     ASSERT_EQ(waitShown(20500), 20500);
+    EXPECT_GE(turnsShowing, 2);
+    EXPECT_LT(mostInATurn, 20000);
     app->ProcessMessages();
     for (int i : {0, 1, 9999, 19999, 20000, 20499})
         EXPECT_EQ(edit()->document()->findBlockByNumber(i).text(), QStringLiteral("line %1").arg(i));
