@@ -10,6 +10,7 @@ packages="
   libgtest-dev libbenchmark-dev libxcb1-dev
   ffmpeg gettext locales fonts-dejavu-core xvfb xauth dbus xdotool openbox metacity fluxbox wmctrl xserver-xephyr x11-xserver-utils icewm xfwm4 fvwm pekwm
   dvdauthor vcdimager
+  sway grim wtype xwayland qt6-wayland
 "
 missing=""
 for p in $packages; do

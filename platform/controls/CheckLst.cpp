@@ -19,7 +19,7 @@ public:
     {
         if (Option.rect.isEmpty())
             return;
-        QImage buffer(Option.rect.size(), QImage::Format_RGB32);
+        QImage buffer = DeviceBuffer(Option.rect.size(), Painter->device()->devicePixelRatioF(), QImage::Format_RGB32);
         try {
             TDeviceContext dc(&buffer);
             DRAWITEMSTRUCT item;
@@ -35,6 +35,7 @@ public:
         } catch (...) {
             HandleCurrentException();
         }
+        MakeOpaque(buffer, QRect(QPoint(0, 0), Option.rect.size()));
         Painter->drawImage(Option.rect.topLeft(), buffer);
     }
 

@@ -1699,13 +1699,17 @@ void TWinControl::paintFromToolkit(QWidget* W, QEvent* E)
     bool erase = !(region - FNoEraseRegion).isEmpty();
     FNoEraseRegion -= region;
     bool whole = (QRegion(QRect(QPoint(0, 0), size)) - region).isEmpty();
-    if (FBuffer.size() != size || FBuffer.format() != format) {
+    // Drawn at the screen's own pixels (two for one at 200 %), so that
+    // texts and lines are sharp there.
+    const qreal ratio = W->devicePixelRatioF();
+    if (FBuffer.deviceIndependentSize().toSize() != size || FBuffer.devicePixelRatio() != ratio
+        || FBuffer.format() != format) {
         erase = whole = true;
         // A new buffer starts as the parent's background: what a handler
         // leaves alone (or a paint held back while the control is locked)
         // shows that, never uninitialised memory. Later paints keep what the
         // last one drew.
-        FBuffer = QImage(size, format);
+        FBuffer = DeviceBuffer(size, ratio, format);
         FBuffer.fill(ColorToQColor(Parent() != nullptr ? Parent()->Color() : Color()));
     }
     TToolkitEvent ctx{E, WM_PAINT, [W](QEvent* e) {
@@ -1713,6 +1717,7 @@ void TWinControl::paintFromToolkit(QWidget* W, QEvent* E)
                           return bridge != nullptr && bridge->CallBase(e);
                       }, false};
     paintBuffer(FBuffer, toolkit ? &ctx : nullptr, whole ? nullptr : &region, erase);
+    MakeOpaque(FBuffer, region.boundingRect());
     QPainter painter(W);
     painter.drawImage(0, 0, FBuffer);
 }

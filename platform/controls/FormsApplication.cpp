@@ -199,9 +199,12 @@ void TApplication::Initialize(int& Argc, char** Argv)
         pipeAction.sa_flags = SA_RESTART;
         sigaction(SIGPIPE, &pipeAction, nullptr);
     }
-    // Pixels are pixels: no scaling by the screen's DPI.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+    // The program counts in pixels of 96 DPI; the toolkit scales them to
+    // the desktop's scale (Xft.dpi, the Wayland output's, the user's own
+    // QT_SCALE_FACTOR or QT_ENABLE_HIGHDPI_SCALING), 150 % as well as 200 %,
+    // unless the user asked for a rounding of their own.
+    if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR_ROUNDING_POLICY"))
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     FOwnQtApp = std::make_unique<QApplication>(Argc, Argv);
     // The program makes its application object before the toolkit's: the
     // watches it could not set up then are set up now.

@@ -536,8 +536,8 @@ const char* const menuWindowProperty = "vorlaneMenuWindow";
 // less Origin.
 class TPartCanvas {
 public:
-    TPartCanvas(const QRect& Rect, QImage::Format Format, QPoint Origin = QPoint())
-        : FRect(Rect), FImage(Rect.size(), Format), FDC(&FImage)
+    TPartCanvas(const QRect& Rect, QImage::Format Format, qreal Ratio, QPoint Origin = QPoint())
+        : FRect(Rect), FImage(DeviceBuffer(Rect.size(), Ratio, Format)), FDC(&FImage)
     {
         FImage.fill(Qt::transparent);
         SetViewportOrgEx(&FDC, Origin.x() - Rect.left(), Origin.y() - Rect.top());
@@ -658,7 +658,8 @@ private:
             state.Include(odDefault);
         // Items draw in the client coordinates of the window, inside its frame.
         const int inset = TMenuWindow::PanelWidth;
-        TPartCanvas part(opt->rect, QImage::Format_ARGB32_Premultiplied, QPoint(inset, inset));
+        TPartCanvas part(opt->rect, QImage::Format_ARGB32_Premultiplied, Painter->device()->devicePixelRatioF(),
+                         QPoint(inset, inset));
         part.Canvas()->Font()->Assign(&menuFont());
         const TRect r{opt->rect.left() - inset, opt->rect.top() - inset, opt->rect.right() + 1 - inset,
                       opt->rect.bottom() + 1 - inset};
@@ -776,14 +777,14 @@ void TMenuWindow::paintPanel(const QStyleOption* Option, QPainter* Painter)
     const QRect whole = menu->rect();
     // The frame first, as the window system paints a window's frame
     // before its client area.
-    TPartCanvas frame(whole, QImage::Format_ARGB32_Premultiplied);
+    TPartCanvas frame(whole, QImage::Format_ARGB32_Premultiplied, Painter->device()->devicePixelRatioF());
     FDefaulted = false;
     TMessage ncPaint{WM_NCPAINT, 1, reinterpret_cast<LPARAM>(frame.DC()), 0};
     SafeCall([&] { WindowProc(ncPaint); });
     FFrameSkinned = !FDefaulted;
     if (FFrameSkinned)
         frame.PaintOn(Painter);
-    TPartCanvas erase(whole, QImage::Format_ARGB32_Premultiplied);
+    TPartCanvas erase(whole, QImage::Format_ARGB32_Premultiplied, Painter->device()->devicePixelRatioF());
     FDefaulted = false;
     TMessage eraseBk{WM_ERASEBKGND, reinterpret_cast<WPARAM>(erase.DC()), 0, 0};
     SafeCall([&] { WindowProc(eraseBk); });

@@ -61,7 +61,7 @@ protected:
             case QEvent::Paint: {
                 if (size().isEmpty())
                     return true;
-                QImage buffer(size(), QImage::Format_RGB32);
+                QImage buffer = DeviceBuffer(size(), devicePixelRatioF(), QImage::Format_RGB32);
                 {
                     TDeviceContext dc(&buffer);
                     TMessage erase{WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0, 0};
@@ -69,6 +69,7 @@ protected:
                     TMessage paint{WM_PAINT, reinterpret_cast<WPARAM>(&dc), 0, 0};
                     WindowProc(paint);
                 }
+                MakeOpaque(buffer, rect());
                 QPainter(this).drawImage(0, 0, buffer);
                 return true;
             }

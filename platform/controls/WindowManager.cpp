@@ -6,8 +6,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <QtGui/qguiapplication_platform.h>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -25,6 +27,30 @@ xcb_atom_t atomNamed(xcb_connection_t* C, const char* Name)
 }
 }  // namespace
 #endif
+
+namespace {
+// The X server counts in the screen's own pixels, the toolkit in pixels of
+// 96 DPI, as the desktop's scale (Xft.dpi, the user's QT_SCALE_FACTOR)
+// makes them: what goes between the two is scaled by the window's ratio.
+qreal nativeScale(WId Window)
+{
+    for (const QWindow* w : QGuiApplication::allWindows())
+        if (w->handle() != nullptr && w->winId() == Window)
+            return w->devicePixelRatio();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->devicePixelRatio() : 1.0;
+}
+
+int toToolkit(int Native, qreal Scale)
+{
+    return int(std::lround(Native / Scale));
+}
+
+int toNative(int Logical, qreal Scale)
+{
+    return int(std::lround(Logical * Scale));
+}
+}  // namespace
 
 xcb_connection_t* XConnection()
 {
@@ -292,7 +318,9 @@ std::optional<TWindowOnScreen> WindowOnScreen(WId Window)
     const auto tree = owned(xcb_query_tree_reply(c, treeCookie, nullptr));
     if (!place || !geometry || !attributes || !tree)
         return std::nullopt;
-    TWindowOnScreen shown{QRect(place->dst_x, place->dst_y, geometry->width, geometry->height),
+    const qreal scale = nativeScale(Window);
+    TWindowOnScreen shown{QRect(toToolkit(place->dst_x, scale), toToolkit(place->dst_y, scale),
+                                toToolkit(geometry->width, scale), toToolkit(geometry->height, scale)),
                           attributes->map_state == XCB_MAP_STATE_VIEWABLE,
                           tree->parent != tree->root && tree->parent != XCB_WINDOW_NONE, true};
     // No state property, or one the window manager never set: the normal state.
@@ -329,10 +357,11 @@ void ReportWindowPlace(WId Window, const QRect& Geometry)
     e.event = xcb_window_t(Window);
     e.window = xcb_window_t(Window);
     e.above_sibling = XCB_WINDOW_NONE;
-    e.x = int16_t(Geometry.x());
-    e.y = int16_t(Geometry.y());
-    e.width = uint16_t(Geometry.width());
-    e.height = uint16_t(Geometry.height());
+    const qreal scale = nativeScale(Window);
+    e.x = int16_t(toNative(Geometry.x(), scale));
+    e.y = int16_t(toNative(Geometry.y(), scale));
+    e.width = uint16_t(toNative(Geometry.width(), scale));
+    e.height = uint16_t(toNative(Geometry.height(), scale));
     // The request carries an event of 32 bytes, more than the structure
     // holds: the rest goes as zeros, not as whatever follows it in memory.
     char sent[32] = {};
@@ -355,8 +384,10 @@ void AskWindowPlace(WId Window, const QRect& Geometry)
     // The coordinates the toolkit gives its own requests (the window's, the
     // frame left out), which the window manager reads by the gravity the
     // toolkit set in the window's size hints.
-    const uint32_t values[] = {uint32_t(int32_t(Geometry.x())), uint32_t(int32_t(Geometry.y())),
-                               uint32_t(Geometry.width()), uint32_t(Geometry.height())};
+    const qreal scale = nativeScale(Window);
+    const uint32_t values[] = {uint32_t(int32_t(toNative(Geometry.x(), scale))),
+                               uint32_t(int32_t(toNative(Geometry.y(), scale))),
+                               uint32_t(toNative(Geometry.width(), scale)), uint32_t(toNative(Geometry.height(), scale))};
     xcb_configure_window(c, xcb_window_t(Window),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
                              | XCB_CONFIG_WINDOW_HEIGHT,
@@ -653,7 +684,9 @@ std::optional<QMargins> WindowManagerFrame(WId Window)
         return std::nullopt;
     // Left, right, top and bottom, as the property lists them.
     const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p.get()));
-    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    const qreal scale = nativeScale(Window);
+    return QMargins(toToolkit(int(v[0]), scale), toToolkit(int(v[2]), scale), toToolkit(int(v[1]), scale),
+                    toToolkit(int(v[3]), scale));
 #else
     (void)Window;
     return std::nullopt;

@@ -6,9 +6,53 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+namespace {
+
+// A window's buffer is made at the screen's device pixel ratio (two at
+// 200 %), so that what is drawn on it is sharp; the context counts in
+// pixels of 96 DPI. Drawing through a painter is scaled by the toolkit;
+// the work done pixel by pixel scales its areas here.
+QRect logicalRect(const QImage& Image)
+{
+    return QRect(QPoint(0, 0), Image.deviceIndependentSize().toSize());
+}
+
+QRect toDevice(const QRect& R, qreal Scale)
+{
+    if (Scale == 1.0 || R.isEmpty())
+        return R;
+    const int left = int(std::floor(R.left() * Scale)), top = int(std::floor(R.top() * Scale));
+    const int right = int(std::ceil((R.right() + 1) * Scale)), bottom = int(std::ceil((R.bottom() + 1) * Scale));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QRegion toDevice(const QRegion& R, qreal Scale)
+{
+    if (Scale == 1.0)
+        return R;
+    QRegion out;
+    for (const QRect& r : R)
+        out += toDevice(r, Scale);
+    return out;
+}
+
+// The part Area (in pixels of 96 DPI) of Image, at the image's own ratio.
+QImage copyLogical(const QImage& Image, const QRect& Area)
+{
+    const qreal scale = Image.devicePixelRatio();
+    if (scale == 1.0)
+        return Image.copy(Area);
+    QImage part = Image.copy(toDevice(Area, scale));
+    part.setDevicePixelRatio(scale);
+    return part;
+}
+
+}  // namespace
 
 // Grants the free functions below access to a context's state, as the
 // Win32 functions reach into a DC.
@@ -52,7 +96,7 @@ QRegion TDeviceContext::DeviceClip() const
         return FState.Clip;
     if (FImage == nullptr)
         return QRegion();
-    return QRegion(FImage->rect());
+    return QRegion(logicalRect(*FImage));
 }
 
 int TRegion::Kind() const
@@ -550,7 +594,7 @@ int ExtSelectClipRgn(HDC DC, const TRegion* Rgn, int Mode)
             return RGN_ERROR;
         st(DC).HasClip = false;
         st(DC).Clip = QRegion();
-        return DC->Image() != nullptr ? kindOf(QRegion(DC->Image()->rect())) : NULLREGION;
+        return DC->Image() != nullptr ? kindOf(QRegion(logicalRect(*DC->Image()))) : NULLREGION;
     }
     const QRegion cur = DC->DeviceClip();
     QRegion r;
@@ -737,8 +781,8 @@ int GetDeviceCaps(HDC DC, int Index)
     case BITSPIXEL: return 32;
     case PLANES: return 1;
     case NUMCOLORS: return -1;
-    case HORZRES: return DC != nullptr && DC->Image() != nullptr ? DC->Image()->width() : 0;
-    case VERTRES: return DC != nullptr && DC->Image() != nullptr ? DC->Image()->height() : 0;
+    case HORZRES: return DC != nullptr && DC->Image() != nullptr ? logicalRect(*DC->Image()).width() : 0;
+    case VERTRES: return DC != nullptr && DC->Image() != nullptr ? logicalRect(*DC->Image()).height() : 0;
     default: return 0;
     }
 }
@@ -751,9 +795,10 @@ TColor GetPixel(HDC DC, int X, int Y)
         return -1;
     const TPoint o = DC->Offset();
     const QPoint d(X + o.X, Y + o.Y);
-    if (!DC->Image()->valid(d) || !DC->DeviceClip().contains(d))
+    if (!logicalRect(*DC->Image()).contains(d) || !DC->DeviceClip().contains(d))
         return -1;
-    const QRgb p = DC->Image()->pixel(d);
+    const qreal scale = DC->Image()->devicePixelRatio();
+    const QRgb p = DC->Image()->pixel(scale == 1.0 ? d : toDevice(QRect(d, QSize(1, 1)), scale).topLeft());
     return RGB(uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)));
 }
 
@@ -763,7 +808,7 @@ TColor SetPixel(HDC DC, int X, int Y, TColor Color)
         return -1;
     const TPoint o = DC->Offset();
     const QPoint d(X + o.X, Y + o.Y);
-    if (!DC->Image()->valid(d) || !DC->DeviceClip().contains(d))
+    if (!logicalRect(*DC->Image()).contains(d) || !DC->DeviceClip().contains(d))
         return -1;
     {
         DCPainter p(DC);
@@ -1924,21 +1969,28 @@ void softwareBlit(HDC dest, const QRect& dstRect, const QImage& source, uint32_t
 {
     QImage* image = dest->Image();
     const TPoint o = dest->Offset();
-    const QRect device = dstRect.translated(o.X, o.Y);
-    const QRegion area = dest->DeviceClip() & QRegion(device) & QRegion(image->rect());
+    const qreal scale = image->devicePixelRatio();
+    const QRect device = toDevice(dstRect.translated(o.X, o.Y), scale);
+    const QRegion area =
+        toDevice(dest->DeviceClip() & QRegion(logicalRect(*image)), scale) & QRegion(device) & QRegion(image->rect());
+    const QImage scaledSource = scale == 1.0 ? QImage() : source.scaled(device.size());
+    const QImage& pixels = scale == 1.0 ? source : scaledSource;
     const bool rgb32 = image->format() == QImage::Format_RGB32;
     const QRgb alpha = rgb32 && dest->ZeroAlpha() ? 0 : 0xFF000000u;
     const TDCBrush& brush = st(dest).Brush;
     for (const QRect& part : area) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
-            const auto* src = reinterpret_cast<const QRgb*>(source.constScanLine(y - device.top()));
+            const auto* src = reinterpret_cast<const QRgb*>(pixels.constScanLine(y - device.top()));
             for (int x = part.left(); x <= part.right(); ++x) {
+                // The brush's pattern lies on the pixels of 96 DPI.
+                const int bx = scale == 1.0 ? x : int(std::floor(x / scale));
+                const int by = scale == 1.0 ? y : int(std::floor(y / scale));
                 if (whole) {
-                    line[x] = rop3(rop, brushPixel(brush, x, y) & 0x00FFFFFFu, src[x - device.left()], line[x]);
+                    line[x] = rop3(rop, brushPixel(brush, bx, by) & 0x00FFFFFFu, src[x - device.left()], line[x]);
                     continue;
                 }
-                const uint32_t r = rop3(rop, brushPixel(brush, x, y), src[x - device.left()], line[x]);
+                const uint32_t r = rop3(rop, brushPixel(brush, bx, by), src[x - device.left()], line[x]);
                 line[x] = (r & 0x00FFFFFFu) | alpha;
             }
         }
@@ -1972,7 +2024,7 @@ bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc
     dstRect = dstRect.normalized();
     if (srcRect.size() == dstRect.size() && !mirrorX && !mirrorY) {
         // Unscaled: keep only the part of the source that exists.
-        const QRect inside = srcRect & Src->Image()->rect();
+        const QRect inside = srcRect & logicalRect(*Src->Image());
         if (inside.isEmpty())
             return true;
         dstRect = QRect(dstRect.topLeft() + (inside.topLeft() - srcRect.topLeft()), inside.size());
@@ -1980,7 +2032,8 @@ bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc
     }
     if (Rop == SRCCOPY && Dest->ZeroAlpha() && Dest->Image() != nullptr && srcRect.size() == dstRect.size() &&
         !mirrorX && !mirrorY && Dest->Image()->format() == QImage::Format_RGB32 &&
-        Src->Image()->format() == QImage::Format_RGB32) {
+        Src->Image()->format() == QImage::Format_RGB32 && Dest->Image()->devicePixelRatio() == 1.0 &&
+        Src->Image()->devicePixelRatio() == 1.0) {
         // Between 32-bit device-independent bitmaps a copy moves whole
         // pixels, the fourth byte included (the alpha of stored glyphs).
         const TPoint o = Dest->Offset();
@@ -1994,7 +2047,7 @@ bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc
                             size_t(r.width()) * 4);
         return true;
     }
-    QImage part = Src->Image()->copy(srcRect);
+    QImage part = copyLogical(*Src->Image(), srcRect);
     if (part.format() != QImage::Format_ARGB32 && part.format() != QImage::Format_ARGB32_Premultiplied)
         part = part.convertToFormat(QImage::Format_RGB32);
     if (Dest->Image() != nullptr && !Dest->Image()->hasAlphaChannel() && part.hasAlphaChannel())
@@ -2009,7 +2062,7 @@ bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc
         // whole pixels: the fourth bytes take part (those of other source
         // formats and of the brush are 0).
         const bool rawSource = Src->Image()->format() == QImage::Format_RGB32;
-        QImage source = rawSource ? Src->Image()->copy(srcRect) : part.convertToFormat(QImage::Format_RGB32);
+        QImage source = rawSource ? copyLogical(*Src->Image(), srcRect) : part.convertToFormat(QImage::Format_RGB32);
         if (mirrorX || mirrorY)
             source = source.mirrored(mirrorX && rawSource, mirrorY && rawSource);
         if (source.size() != dstRect.size())
@@ -2059,8 +2112,12 @@ bool MaskBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, i
         Height <= 0)
         return Dest != nullptr && Src != nullptr;
     const TPoint so = Src->Offset();
-    const QImage source = Src->Image()->copy(XSrc + so.X, YSrc + so.Y, Width, Height).convertToFormat(
-        QImage::Format_ARGB32);
+    QImage source = copyLogical(*Src->Image(), QRect(XSrc + so.X, YSrc + so.Y, Width, Height))
+                        .convertToFormat(QImage::Format_ARGB32);
+    if (source.devicePixelRatio() != 1.0) {
+        source = source.scaled(Width, Height);
+        source.setDevicePixelRatio(1.0);
+    }
     const int codes[2] = {int((Rop >> 24) & 0xFF), int((Rop >> 16) & 0xFF)};  // mask black, mask white
     QImage composed(Width, Height, QImage::Format_ARGB32);
     for (int y = 0; y < Height; ++y) {
@@ -2080,4 +2137,25 @@ bool MaskBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, i
     if (p.active())
         p->drawImage(X, Y, composed);
     return true;
+}
+
+QImage DeviceBuffer(const QSize& Size, qreal Ratio, QImage::Format Format)
+{
+    if (Ratio <= 0.0)
+        Ratio = 1.0;
+    QImage image(toDevice(QRect(QPoint(0, 0), Size), Ratio).size(), Format);
+    image.setDevicePixelRatio(Ratio);
+    return image;
+}
+
+void MakeOpaque(QImage& Buffer, const QRect& Area)
+{
+    if (Buffer.format() != QImage::Format_RGB32)
+        return;
+    const QRect device = toDevice(Area, Buffer.devicePixelRatio()) & Buffer.rect();
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(Buffer.scanLine(y));
+        for (int x = device.left(); x <= device.right(); ++x)
+            line[x] |= 0xFF000000u;
+    }
 }

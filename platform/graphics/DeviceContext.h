@@ -376,3 +376,13 @@ constexpr uint32_t MAKEROP4(uint32_t Fore, uint32_t Back)
 // Draws an image (alpha blended when it has an alpha channel) into the
 // logical rectangle R, stretched to it, honouring the clip.
 void DrawImage(HDC DC, const TRect& R, const QImage& Image);
+
+// A buffer to draw a window's part of Size (pixels of 96 DPI) in, made at
+// the screen's device pixel ratio Ratio (2 at 200 %) so that what is drawn
+// through a context over it is sharp when shown.
+QImage DeviceBuffer(const QSize& Size, qreal Ratio, QImage::Format Format);
+// Gives the pixels of Area (pixels of 96 DPI) of an RGB32 buffer a full
+// fourth byte before the buffer is shown: a copy from a 32-bit
+// device-independent bitmap leaves it 0, which a compositor that blends a
+// window's pixels (Wayland's) takes for transparent.
+void MakeOpaque(QImage& Buffer, const QRect& Area);

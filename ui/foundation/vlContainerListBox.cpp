@@ -141,7 +141,7 @@ public:
         const QRect r = Option.rect;
         if (r.isEmpty())
             return;
-        QImage image(r.size(), QImage::Format_RGB32);
+        QImage image = DeviceBuffer(r.size(), Painter->device()->devicePixelRatioF(), QImage::Format_RGB32);
         TDeviceContext dc(&image);
         TOwnerDrawState state;
         if (Option.state & QStyle::State_Selected)
@@ -151,6 +151,7 @@ public:
         if (!(Option.state & QStyle::State_Enabled))
             state.Include(odDisabled);
         FBox->DrawListItem(&dc, Index.row(), Rect(0, 0, r.width(), r.height()), state);
+        MakeOpaque(image, QRect(QPoint(0, 0), r.size()));
         Painter->drawImage(r.topLeft(), image);
     }
 

@@ -78,6 +78,10 @@ public:
             xpointer::WaitFor([&] { return (main = Window(QStringLiteral("^Vorlane"))) != 0; }, LimitMs);
         return main;
     }
+    // Starts the program's process, on a platform whose windows the test
+    // finds by its own means (a Wayland compositor's); false when it did
+    // not start within LimitMs.
+    bool Launch(int LimitMs) { return launch(LimitMs); }
     // Starts the program and waits until its main window exists on the X
     // server, shown or not (a window manager held still shows nothing): its
     // id, 0 when none came within LimitMs.
@@ -145,6 +149,9 @@ public:
     // Turns on the program's messages of Rules (as QT_LOGGING_RULES) at its
     // next start; they are then read by Errors.
     void SetLoggingRules(const QString& Rules) { FLoggingRules = Rules; }
+    // Runs the program on the toolkit's platform Name ("wayland") at its
+    // next start, in place of the X server's.
+    void SetPlatform(const QString& Name) { FPlatform = Name; }
     // Everything the program wrote to its standard error since it started,
     // once messages are turned on.
     QByteArray Errors()
@@ -236,7 +243,7 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), Home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Home() + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), FPlatform);
         if (!FLoggingRules.isEmpty())
             env.insert(QStringLiteral("QT_LOGGING_RULES"), FLoggingRules);
         FProgram.setProcessEnvironment(env);
@@ -290,5 +297,6 @@ private:
     QString FSharedHome;
     QProcess FProgram;
     QString FLoggingRules;
+    QString FPlatform = QStringLiteral("xcb");
     QByteArray FErrors;
 };

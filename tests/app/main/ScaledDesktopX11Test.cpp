@@ -1,0 +1,154 @@
+// The program on a desktop at 200 % (an X server whose resources say
+// Xft.dpi: 192, as a desktop's scale setting writes them): started as its
+// users start it, its windows measured as the X server shows them. Each is
+// drawn at twice its size at 96 DPI, whole and inside the screen, and
+// sharp: drawn at the screen's pixels, not at half of them and enlarged.
+// The user's own QT_ENABLE_HIGHDPI_SCALING=0 still gets pixels of 96 DPI.
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "tests/app/main/ProgramHome.h"
+#include "tests/app/main/ProgramProcess.h"
+#include "tests/harness/Fixtures.h"
+#include "tests/harness/XPointer.h"
+#include "tests/harness/XServerView.h"
+
+namespace {
+
+// How many of the window's squares of 2x2 pixels on the even grid are not
+// of one colour. A window drawn at half the screen's pixels and enlarged
+// (the toolkit's buffer of 96 DPI doubled) has none; texts and lines drawn
+// at the screen's pixels have many.
+int sharpSquares(const QImage& Image)
+{
+    int count = 0;
+    for (int y = 0; y + 1 < Image.height(); y += 2)
+        for (int x = 0; x + 1 < Image.width(); x += 2) {
+            const QRgb c = Image.pixel(x, y);
+            if (Image.pixel(x + 1, y) != c || Image.pixel(x, y + 1) != c || Image.pixel(x + 1, y + 1) != c)
+                ++count;
+        }
+    return count;
+}
+
+// Within two pixels of Twice the size of Once.
+bool twice(const QSize& Scaled, const QSize& Once)
+{
+    return std::abs(Scaled.width() - 2 * Once.width()) <= 2 && std::abs(Scaled.height() - 2 * Once.height()) <= 2;
+}
+
+std::string sizeText(const QSize& S)
+{
+    return std::to_string(S.width()) + "x" + std::to_string(S.height());
+}
+
+class ScaledDesktopX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_EQ(X.Unavailable().toStdString(), "");
+    }
+
+    // The program's windows at the desktop's scale, or at the one the
+    // user's own Qt variables ask for: the main window, the open dialog and
+    // the output options, each measured once drawn. In Areas their areas
+    // by title; false when one never showed.
+    void openForms(TProgramProcess& Program, QMap<QString, QRect>& Areas, QMap<QString, QImage>& Images)
+    {
+        ASSERT_TRUE(Program.MakeHome());
+        const uint32_t main = Program.Start(showLimitMs);
+        ASSERT_NE(main, 0u) << "the main window never showed";
+        ASSERT_TRUE(xpointer::WaitFor([&] { return X.Drawn(main) && Program.Rests(showLimitMs); }, showLimitMs));
+        const auto measure = [&](const QString& Name, uint32_t Id) {
+            ASSERT_TRUE(xpointer::WaitFor([&] { return X.Drawn(Id); }, showLimitMs)) << Name.toStdString();
+            Program.Rests(showLimitMs);
+            Areas[Name] = X.Frame(Id).Area;
+            Images[Name] = X.Image(Id);
+            Areas[Name + QStringLiteral(" client")] = X.Window(Id).Area;
+        };
+        measure(QStringLiteral("main window"), main);
+        const auto shown = [&](const QString& Title) {
+            uint32_t id = 0;
+            xpointer::WaitFor([&] { return (id = Program.Window(Title)) != 0; }, showLimitMs);
+            return id;
+        };
+        // The list's menu, Add Video: the open dialog; the fixture's name
+        // typed and Return: the output options.
+        const qsizetype windows = Program.Windows(QStringLiteral(".*")).size();
+        ASSERT_TRUE(xpointer::MoveTo(X.Frame(main).Area.center()));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return Program.Windows(QStringLiteral(".*")).size() > windows; },
+                                      showLimitMs));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+        const uint32_t open = shown(QStringLiteral("^Select files"));
+        ASSERT_NE(open, 0u) << "the open dialog never showed";
+        measure(QStringLiteral("open dialog"), open);
+        ASSERT_TRUE(xpointer::MoveTo(X.Frame(open).Area.center()));
+        ASSERT_TRUE(TProgramProcess::HasKeys(open, showLimitMs));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"),
+                                       QLatin1Char('"') + QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi"))
+                                           + QLatin1Char('"')}));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        const uint32_t options = shown(QStringLiteral("^Output Options$"));
+        ASSERT_NE(options, 0u) << "the output options never showed";
+        measure(QStringLiteral("output options"), options);
+        ASSERT_TRUE(xpointer::MoveTo(X.Frame(options).Area.center()));
+        ASSERT_TRUE(TProgramProcess::HasKeys(options, showLimitMs));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return Program.Window(QStringLiteral("^Output Options$")) == 0; },
+                                      showLimitMs));
+    }
+
+    xview::TXServer X;
+};
+
+TEST_F(ScaledDesktopX11, EveryFormIsDrawnAtTwiceItsSizeSharpWholeAndOnTheScreen)
+{
+    QMap<QString, QRect> scaled, once;
+    QMap<QString, QImage> scaledImages, onceImages;
+    {
+        TProgramProcess program;
+        openForms(program, scaled, scaledImages);
+        program.End(showLimitMs);
+    }
+    if (HasFatalFailure())
+        return;
+    {
+        // The user's own setting holds: pixels of 96 DPI.
+        EnvGuard env;
+        env.Set("QT_ENABLE_HIGHDPI_SCALING", QStringLiteral("0"));
+        TProgramProcess program;
+        openForms(program, once, onceImages);
+        program.End(showLimitMs);
+    }
+    if (HasFatalFailure())
+        return;
+    const QRect screen = X.WorkArea();
+    for (const QString& name : {QStringLiteral("main window"), QStringLiteral("open dialog"),
+                                QStringLiteral("output options")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QSize client = scaled[name + QStringLiteral(" client")].size();
+        const QSize clientOnce = once[name + QStringLiteral(" client")].size();
+        // The program's own forms at twice their size, whole (the toolkit's
+        // file dialog sizes itself by its own rules).
+        if (name != QStringLiteral("open dialog")) {
+            EXPECT_TRUE(twice(client, clientOnce))
+                << sizeText(client) << " at 200 %, " << sizeText(clientOnce) << " at the user's own 100 %";
+        }
+        EXPECT_TRUE(screen.contains(scaled[name])) << xview::Describe(scaled[name]) << " on a work area of "
+                                                   << xview::Describe(screen);
+        // Sharp: the texts' edges fall on odd pixels as well (a window
+        // enlarged from 96 DPI shows none).
+        const int sharp = sharpSquares(scaledImages[name]);
+        std::printf("%s: %s at 200 %%, %s at 100 %%, %d sharp squares\n", name.toUtf8().constData(),
+                    sizeText(client).c_str(), sizeText(clientOnce).c_str(), sharp);
+        EXPECT_GE(sharp, 100) << sharp << " squares of 2x2 pixels not of one colour at 200 %";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The program in a Wayland session (the entry starts sway on its headless
+// backend), run natively by the toolkit's Wayland platform as a user's
+// Wayland desktop runs it: it starts, its open dialog and output options
+// open by the keyboard, a conversion started by the keys runs to its end,
+// and the picture it shows is checked on the compositor's screenshot:
+// opaque, as the program draws it, not blended with what lies beneath. The
+// windows are read from the compositor (swaymsg), keys typed by a virtual
+// keyboard (wtype).
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <string>
+
+#include <QRegularExpression>
+#include <optional>
+
+#include "tests/app/main/ProgramProcess.h"
+#include "tests/harness/Fixtures.h"
+#include "tests/harness/RunTool.h"
+#include "tests/harness/XPointer.h"
+
+namespace {
+
+// The program's own work before a window shows or a run ends, far beyond
+// it on a loaded machine: each wait ends as soon as what it waits for is
+// there.
+constexpr int programLimitMs = 240000;
+
+struct TNode {
+    QString Name;
+    QRect Area;  // the window's own area on the output
+    bool Focused = false;
+};
+
+vorlane::test::TToolRun tool(const char* Name, const QStringList& Arguments)
+{
+    return vorlane::test::RunTool(QStandardPaths::findExecutable(QLatin1String(Name)), Arguments);
+}
+
+void collect(const QJsonObject& Node, qint64 Pid, QList<TNode>& Found)
+{
+    if (Node.value(QStringLiteral("pid")).toInteger() == Pid && Node.value(QStringLiteral("visible")).toBool()) {
+        const QJsonObject r = Node.value(QStringLiteral("rect")).toObject();
+        const QJsonObject w = Node.value(QStringLiteral("window_rect")).toObject();
+        Found << TNode{Node.value(QStringLiteral("name")).toString(),
+                       QRect(r.value(QStringLiteral("x")).toInt() + w.value(QStringLiteral("x")).toInt(),
+                             r.value(QStringLiteral("y")).toInt() + w.value(QStringLiteral("y")).toInt(),
+                             w.value(QStringLiteral("width")).toInt(), w.value(QStringLiteral("height")).toInt()),
+                       Node.value(QStringLiteral("focused")).toBool()};
+    }
+    for (const char* kind : {"nodes", "floating_nodes"})
+        for (const QJsonValue child : Node.value(QLatin1String(kind)).toArray())
+            collect(child.toObject(), Pid, Found);
+}
+
+// The program's windows the compositor shows.
+QList<TNode> windows(qint64 Pid)
+{
+    QList<TNode> found;
+    const vorlane::test::TToolRun tree = tool("swaymsg", {QStringLiteral("-t"), QStringLiteral("get_tree")});
+    if (tree.ExitCode == 0)
+        collect(QJsonDocument::fromJson(tree.Output).object(), Pid, found);
+    return found;
+}
+
+std::optional<TNode> window(qint64 Pid, const QString& Title)
+{
+    for (const TNode& n : windows(Pid))
+        if (QRegularExpression(Title).match(n.Name).hasMatch())
+            return n;
+    return std::nullopt;
+}
+
+// The compositor's picture of Area.
+QImage shot(const QRect& Area)
+{
+    const vorlane::test::TToolRun grim =
+        tool("grim", {QStringLiteral("-g"),
+                      QStringLiteral("%1,%2 %3x%4").arg(Area.x()).arg(Area.y()).arg(Area.width()).arg(Area.height()),
+                      QStringLiteral("-")});
+    return grim.ExitCode == 0 ? QImage::fromData(grim.Output).convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// How many of Image's pixels are of a strong colour (a test picture's
+// bars): a picture blended with the grey beneath it has none.
+int strongPixels(const QImage& Image)
+{
+    int n = 0;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) {
+            const QRgb c = Image.pixel(x, y);
+            if (std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}) > 150)
+                ++n;
+        }
+    return n;
+}
+
+// Keys of the compositor's virtual keyboard: a moment first, so that the
+// window has its keymap before the first key.
+bool keys(const QStringList& Arguments)
+{
+    return tool("wtype", QStringList{QStringLiteral("-s"), QStringLiteral("500")} + Arguments).ExitCode == 0;
+}
+
+class WaylandSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("SWAYSOCK"))
+            GTEST_SKIP() << "no Wayland compositor of the test's own";
+        for (const char* needed : {"swaymsg", "grim", "wtype"})
+            if (QStandardPaths::findExecutable(QLatin1String(needed)).isEmpty())
+                GTEST_SKIP() << needed << " is missing";
+        ASSERT_TRUE(program.MakeHome());
+    }
+    void TearDown() override { program.End(programLimitMs); }
+
+    TProgramProcess program;
+};
+
+TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
+{
+    program.SetPlatform(QStringLiteral("wayland"));
+    ASSERT_TRUE(program.Launch(programLimitMs));
+    std::optional<TNode> main;
+    ASSERT_TRUE(xpointer::WaitFor([&] { return (main = window(program.Pid(), QStringLiteral("^Vorlane"))) && main->Focused; },
+                                  programLimitMs))
+        << "the main window never showed with the keyboard";
+    ASSERT_TRUE(program.Rests(programLimitMs));
+
+    // Add Video has the keyboard: the open dialog, the clip's name typed,
+    // the output options.
+    ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Return")}));
+    ASSERT_TRUE(xpointer::WaitFor([&] {
+        const std::optional<TNode> open = window(program.Pid(), QStringLiteral("^Select files"));
+        return open && open->Focused;
+    }, programLimitMs)) << "the open dialog never showed with the keyboard";
+    const QString clip = program.Home() + QStringLiteral("/clip.avi");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi")), clip));
+    ASSERT_TRUE(keys({clip}));
+    ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Return")}));
+    std::optional<TNode> options;
+    ASSERT_TRUE(xpointer::WaitFor([&] {
+        return (options = window(program.Pid(), QStringLiteral("^Output Options$"))) && options->Focused;
+    }, programLimitMs)) << "the output options never showed with the keyboard";
+    ASSERT_TRUE(program.Rests(programLimitMs));
+    // Its preview shows the clip's first picture in its own colours.
+    const QImage optionsShot = shot(options->Area);
+    EXPECT_GE(strongPixels(optionsShot), 2000) << "the output options' picture is washed out";
+    ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Return")}));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return !window(program.Pid(), QStringLiteral("^Output Options$")); },
+                                  programLimitMs));
+
+    // Convert by the keys, as a user without a pointer reaches it: Tab
+    // round to the tool bar, the arrows to Convert, Return. The run goes
+    // to its end.
+    ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Tab"), QStringLiteral("-k"), QStringLiteral("Tab"),
+                      QStringLiteral("-k"), QStringLiteral("Tab"), QStringLiteral("-k"), QStringLiteral("Right"),
+                      QStringLiteral("-k"), QStringLiteral("Right"), QStringLiteral("-k"), QStringLiteral("Right"),
+                      QStringLiteral("-k"), QStringLiteral("Return")}));
+    const auto written = [&](QStringList& Outputs, QStringList& Partials) {
+        QDirIterator it(program.Home() + QStringLiteral("/Documents"), QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString name = it.next();
+            (QFileInfo(name).fileName().startsWith(QLatin1Char('.')) ? Partials : Outputs) << name;
+        }
+    };
+    ASSERT_TRUE(xpointer::WaitFor([&] {
+        QStringList o, p;
+        written(o, p);
+        return !o.isEmpty() && p.isEmpty();
+    }, programLimitMs)) << "the run never ended";
+    QStringList outputs, partials;
+    written(outputs, partials);
+    EXPECT_EQ(outputs.size(), 1) << outputs.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(partials.isEmpty()) << partials.join(QLatin1Char(' ')).toStdString();
+    const vorlane::test::TToolRun probe = vorlane::test::RunTool(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                    QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                                    outputs.value(0)});
+    EXPECT_EQ(probe.ExitCode, 0);
+    EXPECT_GT(probe.Output.trimmed().toDouble(), 0.0);
+}
+
+}  // namespace
