@@ -201,7 +201,31 @@ bool runFileDialog(TFileDialog& Dialog)
         return Dialog.exec() == QDialog::Accepted;
     const QPointer<QWidget> previous(QApplication::activeWindow());
     Dialog.setWindowModality(Qt::ApplicationModal);
+    // The dialog belongs to the window it was opened from (else the main
+    // window): a tiling window manager floats it over that window rather
+    // than squeezing both side by side, and it opens centred there.
+    QWidget* opener = previous;
+    if ((opener == nullptr || !opener->isVisible()) && Application->MainForm() != nullptr
+        && Application->MainForm()->HandleAllocated())
+        opener = Application->MainForm()->Widget();
+    Dialog.winId();
+    if (opener != nullptr && opener != &Dialog && opener->isVisible() && opener->windowHandle() != nullptr) {
+        Dialog.windowHandle()->setTransientParent(opener->windowHandle());
+        // Centred over the whole of that window as the program's own
+        // dialogs are, inside the work area.
+        const QRect over = opener->frameGeometry();
+        QRect at(QPoint(0, 0), Dialog.frameGeometry().size());
+        at.moveCenter(over.center());
+        const TRect work = GetMonitorWorkArea(TPoint{over.center().x(), over.center().y()});
+        if (!work.IsEmpty())
+            at.moveTopLeft(QPoint(std::max(work.Left, std::min(at.left(), work.Right - at.width())),
+                                  std::max(work.Top, std::min(at.top(), work.Bottom - at.height()))));
+        Dialog.move(at.topLeft());
+    }
     Dialog.show();
+    // A window manager that places dialogs by a rule of its own is asked
+    // this place once more.
+    KeepPlaceAsked(&Dialog);
     Dialog.raise();
     Dialog.activateWindow();
     // Without a window manager (one that restarts) the keyboard can be left

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class QScreen;
 class QWidget;
 typedef struct xcb_connection_t xcb_connection_t;
 
@@ -26,6 +27,13 @@ bool WindowManagerManages(WId Window);
 // window names itself); 0 off an X server and where none manages the screen.
 // A manager started anew has another one.
 WId WindowManagerCheck(WId Window);
+
+// The work area of Screen: the toolkit's (the one the window manager
+// publishes), or, where no work area is published (awesome publishes none),
+// the screen less the room the shown windows at the root keep at its edges
+// for themselves (a manager's own bar says so on its window,
+// _NET_WM_STRUT_PARTIAL). The toolkit's off an X server; empty for none.
+QRect ScreenWorkArea(const QScreen* Screen);
 
 // Whether a button of the pointer is down now, as the X server has it (a
 // window manager that moves or sizes a window holds the pointer, and the

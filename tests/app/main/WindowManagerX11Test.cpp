@@ -2061,3 +2061,162 @@ TEST_F(ManagerFrameX11, EveryWindowShowsOneTitleBar)
     ASSERT_NE(preview, nullptr);
     expectOneTitleBar(preview, "a preview");
 }
+
+namespace {
+class WindowParentsX11 : public WindowManagerX11 {
+protected:
+    WindowParentsX11() : WindowManagerX11(false) {}
+
+    // Once Form's window shows (framed, where a manager frames it), its
+    // frame and the frame of the window it belongs to.
+    std::pair<xview::TWindow, xview::TWindow> shownFrames(uint32_t Id, uint32_t Parent) const
+    {
+        const bool managed = X.WindowManagerRunning();
+        xpointer::WaitFor([&] { return X.Window(Id).Viewable && (!managed || X.Managed(Id)); });
+        EXPECT_TRUE(xpointer::Drain());
+        return {X.Frame(Id), X.Frame(Parent)};
+    }
+    // Id's window names Parent's as the one it belongs to, shows its frame
+    // inside the work area and, where it is not a preview (the program
+    // places those beside the main window), centred over Parent's frame (a
+    // title bar's height off at most: the managers' frames differ), moved
+    // inside the work area; over CentredOver's where that is given (a
+    // dialog the program centres on the main window).
+    void expectBelongs(uint32_t Id, uint32_t Parent, const std::string& What, bool Centred = true,
+                       uint32_t CentredOver = 0)
+    {
+        SCOPED_TRACE(What);
+        const auto [frame, parent] = shownFrames(Id, CentredOver != 0 ? CentredOver : Parent);
+        ASSERT_TRUE(frame.Viewable) << What << " is not mapped";
+        EXPECT_EQ(X.TransientFor(Id), Parent) << What << " is no dialog of its parent window";
+        expectInside(frame.Area, What);
+        if (!Centred)
+            return;
+        const QPoint at = centredOn(parent.Area, frame.Area.size());
+        EXPECT_LE((frame.Area.topLeft() - at).manhattanLength(), 30)
+            << What << " at " << frame.Area.x() << "," << frame.Area.y() << " " << frame.Area.width() << "x"
+            << frame.Area.height() << ", centred over the window at " << parent.Area.x() << "," << parent.Area.y()
+            << " " << parent.Area.width() << "x" << parent.Area.height() << " would be " << at.x() << "," << at.y();
+    }
+};
+}  // namespace
+
+// Every dialog (Settings, About, the output options, the filters opened from
+// them, a message, the file dialog) and a conversion's preview is a window
+// of the window it opens over: the window manager hears so (a tiling one
+// floats it there, a panel lists only the parent), and each opens centred
+// over it and inside the work area.
+TEST_F(WindowParentsX11, EveryDialogAndPreviewIsAWindowOfItsParent)
+{
+    main = FHome.StartProgram(&dialogs);
+    const uint32_t top = windowId(main);
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(top).Viewable; })) << "the main window is not mapped";
+    modal<TfrmSettings>([this] { main->Settings1->Click(); },
+                        [&](TfrmSettings* f) {
+                            expectBelongs(windowId(f), top, "settings");
+                            EXPECT_TRUE(clickOn(f->bOk));
+                        },
+                        "settings");
+    modal<TfrmAbout>([this] { main->About1->Click(); },
+                     [&](TfrmAbout* f) {
+                         expectBelongs(windowId(f), top, "about");
+                         EXPECT_TRUE(clickOn(f->btnOk));
+                     },
+                     "about");
+    dialogs.OpenFiles = QStringList{clips.first()};
+    modal<TfrmOption>([this] { EXPECT_TRUE(clickOn(main->bAdd)); },
+                      [&](TfrmOption* f) {
+                          expectBelongs(windowId(f), top, "output options");
+                          EXPECT_TRUE(clickOn(f->btnAdv));
+                          modal<TfrmFilters>([this, f] { EXPECT_TRUE(clickOn(f->btnFilters)); },
+                                             [&](TfrmFilters* filters) {
+                                                 expectBelongs(windowId(filters), windowId(f), "filters", true, top);
+                                                 EXPECT_TRUE(clickOn(filters->btnCancel));
+                                             },
+                                             "filters");
+                          EXPECT_TRUE(clickOn(f->btnCancel));
+                      },
+                      "output options");
+    modal<TCustomForm>([] { CreateMessageDialog(QStringLiteral("A message"), mtInformation, {mbOK})->ShowModal(); },
+                       [&](TCustomForm* f) {
+                           expectBelongs(windowId(f), top, "a message");
+                           f->SetModalResult(mrOk);
+                       },
+                       "a message");
+    // The toolkit's file dialog the program opens for Add Video.
+    bool seen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d != nullptr && d->isVisible() && !seen) {
+                seen = true;
+                expectBelongs(uint32_t(d->winId()), top, "the file dialog");
+                d->reject();
+            }
+    });
+    look.start(10);
+    TOpenDialog open(nullptr);
+    open.SetTitle(QStringLiteral("Add Video"));
+    EXPECT_FALSE(CreateDefaultDialogService()->ExecuteOpen(open));
+    look.stop();
+    EXPECT_TRUE(seen) << "the file dialog did not open";
+    const std::unique_ptr<IPreviewWindow> window = shownPreview();
+    auto* preview = dynamic_cast<TPreviewForm*>(window.get());
+    ASSERT_NE(preview, nullptr);
+    expectBelongs(windowId(preview), top, "a preview", false);
+}
+
+namespace {
+// A screen of 800x600 (the test's entry gives it), the managers' bars and
+// title bars taking part of it.
+class SmallScreenX11 : public WindowParentsX11 {};
+}  // namespace
+
+// On a small screen every window of the program stands with its frame, the
+// window manager's title bar among it, wholly inside the work area: the main
+// window where it starts, Settings, About, the output options short and
+// long, and the filters.
+TEST_F(SmallScreenX11, EveryFrameStandsInsideTheWorkArea)
+{
+    main = FHome.StartProgram(&dialogs);
+    const uint32_t top = windowId(main);
+    const auto inside = [&](uint32_t Id, const std::string& What) {
+        SCOPED_TRACE(What);
+        const bool managed = X.WindowManagerRunning();
+        // The manager frames the window, then the program answers the frame.
+        const QRect work = X.WorkArea();
+        xpointer::WaitFor([&] { return X.Window(Id).Viewable && (!managed || X.Managed(Id)) && work.contains(X.Frame(Id).Area); });
+        EXPECT_TRUE(xpointer::Drain());
+        ASSERT_TRUE(X.Window(Id).Viewable) << What << " is not mapped";
+        expectInside(X.Frame(Id).Area, What);
+    };
+    inside(top, "the main window");
+    modal<TfrmSettings>([this] { main->Settings1->Click(); },
+                        [&](TfrmSettings* f) {
+                            inside(windowId(f), "settings");
+                            EXPECT_TRUE(clickOn(f->bOk));
+                        },
+                        "settings");
+    modal<TfrmAbout>([this] { main->About1->Click(); },
+                     [&](TfrmAbout* f) {
+                         inside(windowId(f), "about");
+                         EXPECT_TRUE(clickOn(f->btnOk));
+                     },
+                     "about");
+    dialogs.OpenFiles = QStringList{clips.first()};
+    modal<TfrmOption>([this] { EXPECT_TRUE(clickOn(main->bAdd)); },
+                      [&](TfrmOption* f) {
+                          inside(windowId(f), "output options");
+                          EXPECT_TRUE(clickOn(f->btnAdv));
+                          EXPECT_TRUE(xpointer::WaitFor([f] { return f->Height() > 400; }));
+                          inside(windowId(f), "output options, advanced");
+                          modal<TfrmFilters>([this, f] { EXPECT_TRUE(clickOn(f->btnFilters)); },
+                                             [&](TfrmFilters* filters) {
+                                                 inside(windowId(filters), "filters");
+                                                 EXPECT_TRUE(clickOn(filters->btnCancel));
+                                             },
+                                             "filters");
+                          EXPECT_TRUE(clickOn(f->btnCancel));
+                      },
+                      "output options");
+}
