@@ -225,8 +225,13 @@ void TCustomForm::UpdateWidget()
         if (Parent() == nullptr
             && w->findChild<QObject*>(QLatin1String(placeFollowerName), Qt::FindDirectChildrenOnly) == nullptr)
             attachPlaceFollower(this, w);
-        if (Parent() == nullptr)
+        if (Parent() == nullptr) {
             belongToParentWindow(this, w);
+            // A tool window (a conversion's preview) is listed in no task
+            // bar: it belongs to the window it serves, listed there.
+            if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin)
+                SetSkipTaskbar(w->internalWinId());
+        }
         w->show();
         KeepPlaceAsked(w);
         SetWindowIconName(w, Caption());

@@ -175,6 +175,33 @@ void SetTransientForGroup(WId Window, bool On)
 #endif
 }
 
+void SetSkipTaskbar(WId Window)
+{
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr || Window == 0)
+        return;
+    const auto w = xcb_window_t(Window);
+    const xcb_atom_t state = atomNamed(c, "_NET_WM_STATE");
+    const xcb_atom_t skip = atomNamed(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
+        return;
+    // Added to the states the window asks already (the toolkit keeps those
+    // it finds as it maps the window), once.
+    const auto now = owned(xcb_get_property_reply(c, xcb_get_property(c, 0, w, state, XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (now && now->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(now.get()));
+        const int count = xcb_get_property_value_length(now.get()) / 4;
+        if (std::find(atoms, atoms + count, skip) != atoms + count)
+            return;
+    }
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, w, state, XCB_ATOM_ATOM, 32, 1, &skip);
+    xcb_flush(c);
+#else
+    (void)Window;
+#endif
+}
+
 void SortByStacking(std::vector<WId>& Windows)
 {
 #if defined(VORLANE_HAVE_XCB)

@@ -48,6 +48,12 @@ bool PointerButtonDown();
 // not made yet.
 void SetTransientForGroup(WId Window, bool On);
 
+// Asks that the top-level window Window, not yet mapped, be listed in no
+// task bar or pager of a panel (_NET_WM_STATE_SKIP_TASKBAR): a tool window
+// belongs to the window it serves. Does nothing off an X server or for a
+// window not made yet.
+void SetSkipTaskbar(WId Window);
+
 // Orders the top-level windows Windows as the X server stacks them now,
 // the lowest first, each by the frame a window manager keeps it in. A window
 // the server does not show among its top-level windows comes first; the

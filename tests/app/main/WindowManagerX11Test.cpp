@@ -2164,6 +2164,12 @@ TEST_F(WindowParentsX11, EveryDialogAndPreviewIsAWindowOfItsParent)
     auto* preview = dynamic_cast<TPreviewForm*>(window.get());
     ASSERT_NE(preview, nullptr);
     expectBelongs(windowId(preview), top, "a preview", false);
+    // Listed by no task bar: a panel that lists a window's dialogs too
+    // leaves out the ones that ask so.
+    if (X.WindowManagerRunning()) {
+        EXPECT_TRUE(X.States(windowId(preview)).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")))
+            << X.States(windowId(preview)).join(u' ').toStdString();
+    }
 }
 
 namespace {
