@@ -161,6 +161,12 @@ public:
     // user left it partly off the screen. The application calls it for
     // every form.
     virtual void WorkAreaChanged(const std::vector<TRect>& Before);
+    // The window manager has framed the shown window: one whose frame, at
+    // the widths the manager says now (a title bar of its own among them,
+    // whatever the window asked), reaches past the work area moves inside
+    // it, and one the user may size shrinks to fit, as after a change of
+    // the work area. A window inside it stays where it is.
+    void KeepFrameInWorkArea();
     // The normal bounds at the size the user or the program gave the
     // window: larger than NormalBounds while a smaller work area holds the
     // window smaller for now. The size a placement keeps for the next start.

@@ -100,7 +100,10 @@ public:
         // its normal size, in the normal state still.
         FQuiet.setSingleShot(true);
         FQuiet.setInterval(100);
-        QObject::connect(&FQuiet, &QTimer::timeout, this, [this, Form] { followWindowPlace(Form, FReported); });
+        QObject::connect(&FQuiet, &QTimer::timeout, this, [this, Form] {
+            followWindowPlace(Form, FReported);
+            Form->KeepFrameInWorkArea();
+        });
     }
 
 private:
@@ -236,8 +239,16 @@ TPoint TCustomForm::placeInWorkArea(const TRect& Bounds) const
         GetMonitorWorkArea(TPoint{Bounds.Left + Bounds.Width() / 2, Bounds.Top + Bounds.Height() / 2});
     if (work.IsEmpty())
         return at;
-    return TPoint{std::max(work.Left, std::min(Bounds.Left, work.Right - Bounds.Width())),
-                  std::max(work.Top, std::min(Bounds.Top, work.Bottom - Bounds.Height()))};
+    // A shown window keeps the frame its window manager put around it (a
+    // title bar of the manager's own among it) inside the work area too.
+    QMargins m;
+    if (FShown && HandleAllocated())
+        if (const std::optional<QMargins> frame = WindowManagerFrame(const_cast<TCustomForm*>(this)->Widget()->internalWinId()))
+            m = *frame;
+    const int left = work.Left + std::max(0, m.left()), right = work.Right - std::max(0, m.right());
+    const int top = work.Top + std::max(0, m.top()), bottom = work.Bottom - std::max(0, m.bottom());
+    return TPoint{std::max(left, std::min(Bounds.Left, right - Bounds.Width())),
+                  std::max(top, std::min(Bounds.Top, bottom - Bounds.Height()))};
 }
 
 void TCustomForm::keepInWorkArea()
@@ -386,6 +397,34 @@ void TCustomForm::WorkAreaChanged(const std::vector<TRect>& Before)
     if (!work || work->IsEmpty())
         return;
     const TRect to = fitOwnSize(*work, b, m);
+    if (to != b)
+        setFittedBounds(to);
+}
+
+void TCustomForm::KeepFrameInWorkArea()
+{
+    if (!FShown || Parent() != nullptr || !HandleAllocated() || MovingOrSizing() || FWindowState != wsNormal
+        || WindowState() != wsNormal || !Widget()->isVisible())
+        return;
+    QWidget* w = Widget();
+    // Once the keeper of the place asked has mended a manager's misreading
+    // of it: the window then stands where the program put it.
+    if (PlaceAskedPending(w))
+        return;
+    const std::optional<QMargins> frame = WindowManagerFrame(w->internalWinId());
+    const std::optional<TWindowOnScreen> shown = WindowOnScreen(w->internalWinId());
+    if (!frame || !shown || !shown->Viewable || !shown->Framed || !shown->NormalState)
+        return;
+    const TRect b = BoundsRect();
+    const TRect m = Rect(std::max(0, frame->left()), std::max(0, frame->top()), std::max(0, frame->right()),
+                         std::max(0, frame->bottom()));
+    const TRect work = GetMonitorWorkArea(TPoint{b.Left + b.Width() / 2, b.Top + b.Height() / 2});
+    if (work.IsEmpty())
+        return;
+    const TRect outer = Rect(b.Left - m.Left, b.Top - m.Top, b.Right + m.Right, b.Bottom + m.Bottom);
+    if (outer.Left >= work.Left && outer.Top >= work.Top && outer.Right <= work.Right && outer.Bottom <= work.Bottom)
+        return;
+    const TRect to = fitOwnSize(work, b, m);
     if (to != b)
         setFittedBounds(to);
 }

@@ -859,7 +859,7 @@ class TPlaceKeeper : public TWindowEventFilter {
 public:
     TPlaceKeeper(QWidget* Window, quint32 Id, quint32 Extents, QPoint Asked, bool Belongs)
         : TWindowEventFilter(Window, placeKeeperName), FWindow(Window), FId(Id), FExtents(Extents), FAsked(Asked),
-          FBelongs(Belongs)
+          FAskedSize(Window->geometry().size()), FBelongs(Belongs)
     {
     }
 
@@ -882,7 +882,8 @@ public:
                         deleteLater();
                 });
             }
-            return false;
+            if (!FHeard)
+                return false;
         }
         if (!FHeard) {
             if (type != XCB_PROPERTY_NOTIFY)
@@ -892,11 +893,17 @@ public:
                 return false;
             FHeard = true;
         } else {
+            // Also the window mapped and its states set after the frame's
+            // widths (awesome sets them after): the look before may have
+            // found it not shown in the normal state yet.
             const bool moved = type == XCB_CONFIGURE_NOTIFY
                                && static_cast<const xcb_configure_notify_event_t*>(Message)->window == FId;
             const bool framed = type == XCB_REPARENT_NOTIFY
                                 && static_cast<const xcb_reparent_notify_event_t*>(Message)->window == FId;
-            if (!moved && !framed)
+            const bool mapped = type == XCB_MAP_NOTIFY;
+            const bool stated = type == XCB_PROPERTY_NOTIFY
+                                && static_cast<const xcb_property_notify_event_t*>(Message)->window == FId;
+            if (!moved && !framed && !mapped && !stated)
                 return false;
         }
         if (FLookAsked)
@@ -971,8 +978,11 @@ private:
         // (awesome's puts it where it overlaps the fewest windows, in a
         // corner of the screen, whatever its parent): the place is asked
         // again, which such a manager then grants. Not where the manager
-        // took the place for its frame's corner.
-        const bool placedAway = FBelongs && off != QPoint(frame->left(), frame->top());
+        // took the place for its frame's corner, nor once the program has
+        // sized the window anew (a dialog that grew moved itself) or while
+        // the user drags it.
+        const bool placedAway = FBelongs && off != QPoint(frame->left(), frame->top())
+                                && FWindow->geometry().size() == FAskedSize && !PointerButtonDown();
         if (!misread && !placedAway)
             return;
         // A manager keeps a frame's corner, with the title bar, on the work
@@ -1016,6 +1026,7 @@ private:
     quint32 FId;
     quint32 FExtents;
     QPoint FAsked;
+    QSize FAskedSize;
     bool FBelongs;  // a window of a parent window (a dialog, a preview)
     bool FHeard = false;
     bool FMapped = false;

@@ -2067,12 +2067,33 @@ class WindowParentsX11 : public WindowManagerX11 {
 protected:
     WindowParentsX11() : WindowManagerX11(false) {}
 
+    // The window shows, taken in by the window manager where one runs, and
+    // with one title bar: a program's window the manager frames with its
+    // own title bar leaves its caption to it a moment later, and its
+    // controls move up then.
+    bool settled(uint32_t Id) const
+    {
+        if (!X.Window(Id).Viewable)
+            return false;
+        if (!X.WindowManagerRunning())
+            return true;
+        const QWidget* w = QWidget::find(WId(Id));
+        const auto* t = dynamic_cast<const IToolkitWidget*>(w);
+        auto* form = t != nullptr ? dynamic_cast<TCustomForm*>(t->OwnerControl()) : nullptr;
+        if (!X.Managed(Id))
+            return false;
+        if (form == nullptr)
+            return true;
+        const bool managers = X.Window(Id).Area.top() - X.Frame(Id).Area.top() > 8;
+        const bool own = form->ClientToScreen(TPoint{0, 0}).Y - form->Widget()->mapToGlobal(QPoint(0, 0)).y() > 8;
+        return managers != own;
+    }
+
     // Once Form's window shows (framed, where a manager frames it), its
     // frame and the frame of the window it belongs to.
     std::pair<xview::TWindow, xview::TWindow> shownFrames(uint32_t Id, uint32_t Parent) const
     {
-        const bool managed = X.WindowManagerRunning();
-        xpointer::WaitFor([&] { return X.Window(Id).Viewable && (!managed || X.Managed(Id)); });
+        xpointer::WaitFor([&] { return settled(Id); });
         EXPECT_TRUE(xpointer::Drain());
         return {X.Frame(Id), X.Frame(Parent)};
     }
@@ -2181,20 +2202,31 @@ class SmallScreenX11 : public WindowParentsX11 {};
 // On a small screen every window of the program stands with its frame, the
 // window manager's title bar among it, wholly inside the work area: the main
 // window where it starts, Settings, About, the output options short and
-// long, and the filters.
+// long, and the filters. A dialog of a fixed size wider than the whole work
+// area (the output options, beside fvwm's panel) starts at its left edge,
+// its caption and left part in reach.
 TEST_F(SmallScreenX11, EveryFrameStandsInsideTheWorkArea)
 {
     main = FHome.StartProgram(&dialogs);
     const uint32_t top = windowId(main);
     const auto inside = [&](uint32_t Id, const std::string& What) {
         SCOPED_TRACE(What);
-        const bool managed = X.WindowManagerRunning();
-        // The manager frames the window, then the program answers the frame.
         const QRect work = X.WorkArea();
-        xpointer::WaitFor([&] { return X.Window(Id).Viewable && (!managed || X.Managed(Id)) && work.contains(X.Frame(Id).Area); });
+        const auto fits = [&] {
+            const QRect frame = X.Frame(Id).Area;
+            const bool wide = frame.width() > work.width(), tall = frame.height() > work.height();
+            const QRect kept(wide ? work.left() : frame.left(), tall ? work.top() : frame.top(),
+                             std::min(frame.width(), work.width()), std::min(frame.height(), work.height()));
+            return work.contains(kept) && (!wide || frame.left() == work.left()) && (!tall || frame.top() == work.top());
+        };
+        // The manager frames the window, then the program answers the frame.
+        xpointer::WaitFor([&] { return settled(Id) && fits(); });
         EXPECT_TRUE(xpointer::Drain());
         ASSERT_TRUE(X.Window(Id).Viewable) << What << " is not mapped";
-        expectInside(X.Frame(Id).Area, What);
+        const QRect frame = X.Frame(Id).Area;
+        EXPECT_TRUE(fits()) << What << " at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                            << frame.height() << " in a work area at " << work.x() << "," << work.y() << " "
+                            << work.width() << "x" << work.height();
     };
     inside(top, "the main window");
     modal<TfrmSettings>([this] { main->Settings1->Click(); },
