@@ -260,6 +260,11 @@ private:
     // (0: none), and the size that area holds it at.
     TPoint FOwnSize{0, 0};
     TPoint FFittedSize{0, 0};
+    // The place a smaller work area moved the window from (its user's), and
+    // the one it moved it to: the window goes back once an area has room,
+    // unless it was moved from there since.
+    std::optional<TPoint> FOwnPlace;
+    TPoint FFittedPlace{0, 0};
     bool FFitting = false;  // the bounds asked now are a work area's, not the user's
     bool FApplyingState = false;
     std::unique_ptr<TIcon> FIcon;

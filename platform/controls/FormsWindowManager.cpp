@@ -332,11 +332,13 @@ std::optional<TRect> TCustomForm::roomRegained(const TRect& B, const TRect& M) c
     // One sized below its constraints, or below its own size, for a
     // smaller screen gets them back once its screen has room for them; it
     // is left alone otherwise.
-    if (FWorkAreaFit.X == 0 && FWorkAreaFit.Y == 0 && FOwnSize.X == 0)
+    if (FWorkAreaFit.X == 0 && FWorkAreaFit.Y == 0 && FOwnSize.X == 0 && !FOwnPlace)
         return std::nullopt;
     const TRect work = GetMonitorWorkArea(TPoint{B.Left + B.Width() / 2, B.Top + B.Height() / 2});
     if (work.IsEmpty())
         return std::nullopt;
+    if (FOwnPlace && (B.Left != FOwnPlace->X || B.Top != FOwnPlace->Y))
+        return work;
     const TPoint fit = workAreaFit(work, M);
     const TRect room = roomIn(work, M);
     const bool grows = FOwnSize.X > 0
@@ -391,12 +393,25 @@ void TCustomForm::WorkAreaChanged(const std::vector<TRect>& Before)
         return;
     }
     const TRect b = BoundsRect();
+    // Moved by its user since a smaller area moved it: that place is its own.
+    if (FOwnPlace && (b.Left != FFittedPlace.X || b.Top != FFittedPlace.Y))
+        FOwnPlace.reset();
     std::optional<TRect> work = WorkAreaToMoveInto(outer(b), Before, after);
     if (!work)
         work = roomRegained(b, m);
     if (!work || work->IsEmpty())
         return;
-    const TRect to = fitOwnSize(*work, b, m);
+    // An area with room again gives the window back its own place as far as
+    // it has room for it, as it gives back its own size.
+    const TRect from = FOwnPlace ? Bounds(FOwnPlace->X, FOwnPlace->Y, b.Width(), b.Height()) : b;
+    const TRect to = fitOwnSize(*work, from, m);
+    if (to.Left != from.Left || to.Top != from.Top) {
+        if (!FOwnPlace)
+            FOwnPlace = TPoint{b.Left, b.Top};
+        FFittedPlace = TPoint{to.Left, to.Top};
+    } else {
+        FOwnPlace.reset();
+    }
     if (to != b)
         setFittedBounds(to);
 }
