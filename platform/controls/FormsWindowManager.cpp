@@ -102,12 +102,22 @@ public:
         FQuiet.setInterval(100);
         QObject::connect(&FQuiet, &QTimer::timeout, this, [this, Form] {
             followWindowPlace(Form, FReported);
-            Form->KeepFrameInWorkArea();
+            // Once the manager frames the window anew (it says the frame's
+            // widths as it frames it): later moves are its user's, who may
+            // leave it partly off the screen.
+            if (!Form->HandleAllocated())
+                return;
+            const std::optional<QMargins> frame = WindowManagerFrame(Form->Widget()->internalWinId());
+            if (frame && frame != FFitFrame && !PlaceAskedPending(Form->Widget())) {
+                FFitFrame = frame;
+                Form->KeepFrameInWorkArea();
+            }
         });
     }
 
 private:
     std::optional<QPoint> FReported;
+    std::optional<QMargins> FFitFrame;  // the frame the window was last fitted with
     QTimer FQuiet;
     TWindowPlaceWatch FWatch;
 };
