@@ -210,7 +210,14 @@ bool runFileDialog(TFileDialog& Dialog)
         opener = Application->MainForm()->Widget();
     Dialog.winId();
     if (opener != nullptr && opener != &Dialog && opener->isVisible() && opener->windowHandle() != nullptr) {
-        Dialog.windowHandle()->setTransientParent(opener->windowHandle());
+        // On X the toolkit names the program's whole group of windows as
+        // the dialog's parent, the main window among them: a window manager
+        // then keeps the modal dialog above every window of the program,
+        // the previews that open while it runs too (openbox stacks a dialog
+        // of the main window alone beneath them). Elsewhere (Wayland) a
+        // dialog has one parent window, which it is given.
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            Dialog.windowHandle()->setTransientParent(opener->windowHandle());
         // Centred over the whole of that window as the program's own
         // dialogs are, inside the work area.
         const QRect over = opener->frameGeometry();

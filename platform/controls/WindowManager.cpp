@@ -1048,7 +1048,11 @@ void KeepPlaceAsked(QWidget* Window)
     const xcb_atom_t extents = c != nullptr ? atomNamed(c, "_NET_FRAME_EXTENTS") : xcb_atom_t(XCB_ATOM_NONE);
     if (id == 0 || extents == XCB_ATOM_NONE || !Window->isWindow())
         return;
-    const bool belongs = Window->windowHandle() != nullptr && Window->windowHandle()->transientParent() != nullptr;
+    // A dialog or tool window: of a parent window, or of the program's
+    // whole group, which the toolkit names on X for one without a parent.
+    const Qt::WindowType type = Window->windowType();
+    const bool belongs = (Window->windowHandle() != nullptr && Window->windowHandle()->transientParent() != nullptr)
+                         || type == Qt::Dialog || type == Qt::Tool;
     auto keeper =
         std::make_unique<TPlaceKeeper>(Window, quint32(id), extents, Window->geometry().topLeft(), belongs);
     keeper.release();  // owned by the widget, its parent
