@@ -99,10 +99,15 @@ void TSknForm::ReadStyles()
     if (FForm == nullptr || FSkinData == nullptr)
         return;
     // A window manager seen framing the skin's windows with a title bar of
-    // its own frames this one too: its caption is left to the manager.
+    // its own frames this one too: its caption is left to the manager. Not
+    // a tool window's (a preview): a manager may title the main window and
+    // the dialogs but no tool window (awesome's default setup does), which
+    // would be left with no caption at all; it leaves its caption only once
+    // the manager is seen titling it.
     const uintptr_t titling = SkinManager() != nullptr ? SkinManager()->ManagerTitlingEveryWindow() : 0;
+    const bool tool = FForm->BorderStyle() == bsToolWindow || FForm->BorderStyle() == bsSizeToolWin;
     FFrameSkinning = FSkinData->SkinControls().Contains(xcMainMenu)
-                     && (titling == 0
+                     && (titling == 0 || tool
                          || titling != WindowManagerCheck(FForm->HandleAllocated() ? FForm->Widget()->internalWinId() : 0));
     const String className = FForm->ClassName();
     FDialogBox = className == QLatin1String("TMessageForm");

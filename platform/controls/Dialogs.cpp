@@ -201,7 +201,38 @@ bool runFileDialog(TFileDialog& Dialog)
         return Dialog.exec() == QDialog::Accepted;
     const QPointer<QWidget> previous(QApplication::activeWindow());
     Dialog.setWindowModality(Qt::ApplicationModal);
+    // The dialog belongs to the window it was opened from (else the main
+    // window): a tiling window manager floats it over that window rather
+    // than squeezing both side by side, and it opens centred there.
+    QWidget* opener = previous;
+    if ((opener == nullptr || !opener->isVisible()) && Application->MainForm() != nullptr
+        && Application->MainForm()->HandleAllocated())
+        opener = Application->MainForm()->Widget();
+    Dialog.winId();
+    if (opener != nullptr && opener != &Dialog && opener->isVisible() && opener->windowHandle() != nullptr) {
+        // On X the toolkit names the program's whole group of windows as
+        // the dialog's parent, the main window among them: a window manager
+        // then keeps the modal dialog above every window of the program,
+        // the previews that open while it runs too (openbox stacks a dialog
+        // of the main window alone beneath them). Elsewhere (Wayland) a
+        // dialog has one parent window, which it is given.
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            Dialog.windowHandle()->setTransientParent(opener->windowHandle());
+        // Centred over the whole of that window as the program's own
+        // dialogs are, inside the work area.
+        const QRect over = opener->frameGeometry();
+        QRect at(QPoint(0, 0), Dialog.frameGeometry().size());
+        at.moveCenter(over.center());
+        const TRect work = GetMonitorWorkArea(TPoint{over.center().x(), over.center().y()});
+        if (!work.IsEmpty())
+            at.moveTopLeft(QPoint(std::max(work.Left, std::min(at.left(), work.Right - at.width())),
+                                  std::max(work.Top, std::min(at.top(), work.Bottom - at.height()))));
+        Dialog.move(at.topLeft());
+    }
     Dialog.show();
+    // A window manager that places dialogs by a rule of its own is asked
+    // this place once more.
+    KeepPlaceAsked(&Dialog);
     Dialog.raise();
     Dialog.activateWindow();
     // Without a window manager (one that restarts) the keyboard can be left

@@ -24,6 +24,53 @@ using namespace FormsPrivate;
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
+namespace {
+
+// Whether Form's own window is on the screen now, a top-level one.
+bool shownOnItsOwn(TCustomForm* Form)
+{
+    return Form->Parent() == nullptr && Form->HandleAllocated() && Form->Widget()->isVisible()
+           && Form->Widget()->windowHandle() != nullptr;
+}
+
+// A dialog or a preview belongs to the window it was opened over: the form
+// that owns it, else for a modal one the window active as it opens, else
+// the main window. The window manager hears it as the window's parent: a
+// tiling manager floats it over its parent, one that places dialogs itself
+// centres it there, and a panel lists only the parent in its task bar.
+void belongToParentWindow(TCustomForm* Form, QWidget* Widget)
+{
+    // The native window, made now if it is not yet (the toolkit would make
+    // it as it shows the widget): the parent is named before the window
+    // maps, when a window manager reads it.
+    Widget->winId();
+    QWindow* own = Widget->windowHandle();
+    if (own == nullptr)
+        return;
+    TCustomForm* parent = dynamic_cast<TCustomForm*>(Form->Owner());
+    if ((parent == nullptr || !shownOnItsOwn(parent)) && Form->Modal())
+        if (QWidget* active = QApplication::activeWindow(); active != nullptr)
+            if (const auto* t = dynamic_cast<const IToolkitWidget*>(active); t != nullptr)
+                parent = dynamic_cast<TCustomForm*>(t->OwnerControl());
+    if (parent == nullptr || !shownOnItsOwn(parent))
+        parent = Application != nullptr ? Application->MainForm() : nullptr;
+    if (parent == nullptr || parent == Form || !shownOnItsOwn(parent)) {
+        own->setTransientParent(nullptr);
+        return;
+    }
+    // Never a ring of parents: a window among its would-be parent's parents
+    // stays on its own.
+    QWindow* candidate = parent->Widget()->windowHandle();
+    for (const QWindow* up = candidate; up != nullptr; up = up->transientParent())
+        if (up == own) {
+            own->setTransientParent(nullptr);
+            return;
+        }
+    own->setTransientParent(candidate);
+}
+
+}  // namespace
+
 QIcon FormsPrivate::toolkitIcon(const TIcon* Icon)
 {
     QIcon icon;
@@ -178,6 +225,13 @@ void TCustomForm::UpdateWidget()
         if (Parent() == nullptr
             && w->findChild<QObject*>(QLatin1String(placeFollowerName), Qt::FindDirectChildrenOnly) == nullptr)
             attachPlaceFollower(this, w);
+        if (Parent() == nullptr) {
+            belongToParentWindow(this, w);
+            // A tool window (a conversion's preview) is listed in no task
+            // bar: it belongs to the window it serves, listed there.
+            if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin)
+                SetSkipTaskbar(w->internalWinId());
+        }
         w->show();
         KeepPlaceAsked(w);
         SetWindowIconName(w, Caption());

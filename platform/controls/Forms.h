@@ -161,6 +161,12 @@ public:
     // user left it partly off the screen. The application calls it for
     // every form.
     virtual void WorkAreaChanged(const std::vector<TRect>& Before);
+    // The window manager has framed the shown window: one whose frame, at
+    // the widths the manager says now (a title bar of its own among them,
+    // whatever the window asked), reaches past the work area moves inside
+    // it, and one the user may size shrinks to fit, as after a change of
+    // the work area. A window inside it stays where it is.
+    void KeepFrameInWorkArea();
     // The normal bounds at the size the user or the program gave the
     // window: larger than NormalBounds while a smaller work area holds the
     // window smaller for now. The size a placement keeps for the next start.
@@ -254,6 +260,11 @@ private:
     // (0: none), and the size that area holds it at.
     TPoint FOwnSize{0, 0};
     TPoint FFittedSize{0, 0};
+    // The place a smaller work area moved the window from (its user's), and
+    // the one it moved it to: the window goes back once an area has room,
+    // unless it was moved from there since.
+    std::optional<TPoint> FOwnPlace;
+    TPoint FFittedPlace{0, 0};
     bool FFitting = false;  // the bounds asked now are a work area's, not the user's
     bool FApplyingState = false;
     std::unique_ptr<TIcon> FIcon;

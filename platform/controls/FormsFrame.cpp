@@ -180,7 +180,7 @@ TRect TCustomForm::MaximizedBounds() const
         screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return BoundsRect();
-    const QRect r = screen->availableGeometry();
+    const QRect r = ScreenWorkArea(screen);
     return Bounds(r.x(), r.y(), r.width(), r.height());
 }
 

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/WindowManager.h"
 #include "platform/graphics/SysMetrics.h"
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
@@ -63,7 +64,7 @@ TRect GetMonitorWorkArea(TPoint P)
         nearest = QGuiApplication::primaryScreen();
     if (nearest == nullptr)
         return Rect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    const QRect a = nearest->availableGeometry();
+    const QRect a = ScreenWorkArea(nearest);
     return Rect(a.left(), a.top(), a.left() + a.width(), a.top() + a.height());
 }
 
@@ -71,7 +72,7 @@ std::vector<TRect> MonitorWorkAreas()
 {
     std::vector<TRect> areas;
     for (const QScreen* s : QGuiApplication::screens()) {
-        const QRect a = s->availableGeometry();
+        const QRect a = ScreenWorkArea(s);
         areas.push_back(Rect(a.left(), a.top(), a.left() + a.width(), a.top() + a.height()));
     }
     return areas;

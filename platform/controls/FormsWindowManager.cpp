@@ -100,11 +100,24 @@ public:
         // its normal size, in the normal state still.
         FQuiet.setSingleShot(true);
         FQuiet.setInterval(100);
-        QObject::connect(&FQuiet, &QTimer::timeout, this, [this, Form] { followWindowPlace(Form, FReported); });
+        QObject::connect(&FQuiet, &QTimer::timeout, this, [this, Form] {
+            followWindowPlace(Form, FReported);
+            // Once the manager frames the window anew (it says the frame's
+            // widths as it frames it): later moves are its user's, who may
+            // leave it partly off the screen.
+            if (!Form->HandleAllocated())
+                return;
+            const std::optional<QMargins> frame = WindowManagerFrame(Form->Widget()->internalWinId());
+            if (frame && frame != FFitFrame && !PlaceAskedPending(Form->Widget())) {
+                FFitFrame = frame;
+                Form->KeepFrameInWorkArea();
+            }
+        });
     }
 
 private:
     std::optional<QPoint> FReported;
+    std::optional<QMargins> FFitFrame;  // the frame the window was last fitted with
     QTimer FQuiet;
     TWindowPlaceWatch FWatch;
 };
@@ -236,8 +249,16 @@ TPoint TCustomForm::placeInWorkArea(const TRect& Bounds) const
         GetMonitorWorkArea(TPoint{Bounds.Left + Bounds.Width() / 2, Bounds.Top + Bounds.Height() / 2});
     if (work.IsEmpty())
         return at;
-    return TPoint{std::max(work.Left, std::min(Bounds.Left, work.Right - Bounds.Width())),
-                  std::max(work.Top, std::min(Bounds.Top, work.Bottom - Bounds.Height()))};
+    // A shown window keeps the frame its window manager put around it (a
+    // title bar of the manager's own among it) inside the work area too.
+    QMargins m;
+    if (FShown && HandleAllocated())
+        if (const std::optional<QMargins> frame = WindowManagerFrame(const_cast<TCustomForm*>(this)->Widget()->internalWinId()))
+            m = *frame;
+    const int left = work.Left + std::max(0, m.left()), right = work.Right - std::max(0, m.right());
+    const int top = work.Top + std::max(0, m.top()), bottom = work.Bottom - std::max(0, m.bottom());
+    return TPoint{std::max(left, std::min(Bounds.Left, right - Bounds.Width())),
+                  std::max(top, std::min(Bounds.Top, bottom - Bounds.Height()))};
 }
 
 void TCustomForm::keepInWorkArea()
@@ -321,11 +342,13 @@ std::optional<TRect> TCustomForm::roomRegained(const TRect& B, const TRect& M) c
     // One sized below its constraints, or below its own size, for a
     // smaller screen gets them back once its screen has room for them; it
     // is left alone otherwise.
-    if (FWorkAreaFit.X == 0 && FWorkAreaFit.Y == 0 && FOwnSize.X == 0)
+    if (FWorkAreaFit.X == 0 && FWorkAreaFit.Y == 0 && FOwnSize.X == 0 && !FOwnPlace)
         return std::nullopt;
     const TRect work = GetMonitorWorkArea(TPoint{B.Left + B.Width() / 2, B.Top + B.Height() / 2});
     if (work.IsEmpty())
         return std::nullopt;
+    if (FOwnPlace && (B.Left != FOwnPlace->X || B.Top != FOwnPlace->Y))
+        return work;
     const TPoint fit = workAreaFit(work, M);
     const TRect room = roomIn(work, M);
     const bool grows = FOwnSize.X > 0
@@ -380,12 +403,53 @@ void TCustomForm::WorkAreaChanged(const std::vector<TRect>& Before)
         return;
     }
     const TRect b = BoundsRect();
+    // Moved by its user since a smaller area moved it: that place is its own.
+    if (FOwnPlace && (b.Left != FFittedPlace.X || b.Top != FFittedPlace.Y))
+        FOwnPlace.reset();
     std::optional<TRect> work = WorkAreaToMoveInto(outer(b), Before, after);
     if (!work)
         work = roomRegained(b, m);
     if (!work || work->IsEmpty())
         return;
-    const TRect to = fitOwnSize(*work, b, m);
+    // An area with room again gives the window back its own place as far as
+    // it has room for it, as it gives back its own size.
+    const TRect from = FOwnPlace ? Bounds(FOwnPlace->X, FOwnPlace->Y, b.Width(), b.Height()) : b;
+    const TRect to = fitOwnSize(*work, from, m);
+    if (to.Left != from.Left || to.Top != from.Top) {
+        if (!FOwnPlace)
+            FOwnPlace = TPoint{b.Left, b.Top};
+        FFittedPlace = TPoint{to.Left, to.Top};
+    } else {
+        FOwnPlace.reset();
+    }
+    if (to != b)
+        setFittedBounds(to);
+}
+
+void TCustomForm::KeepFrameInWorkArea()
+{
+    if (!FShown || Parent() != nullptr || !HandleAllocated() || MovingOrSizing() || FWindowState != wsNormal
+        || WindowState() != wsNormal || !Widget()->isVisible())
+        return;
+    QWidget* w = Widget();
+    // Once the keeper of the place asked has mended a manager's misreading
+    // of it: the window then stands where the program put it.
+    if (PlaceAskedPending(w))
+        return;
+    const std::optional<QMargins> frame = WindowManagerFrame(w->internalWinId());
+    const std::optional<TWindowOnScreen> shown = WindowOnScreen(w->internalWinId());
+    if (!frame || !shown || !shown->Viewable || !shown->Framed || !shown->NormalState)
+        return;
+    const TRect b = BoundsRect();
+    const TRect m = Rect(std::max(0, frame->left()), std::max(0, frame->top()), std::max(0, frame->right()),
+                         std::max(0, frame->bottom()));
+    const TRect work = GetMonitorWorkArea(TPoint{b.Left + b.Width() / 2, b.Top + b.Height() / 2});
+    if (work.IsEmpty())
+        return;
+    const TRect outer = Rect(b.Left - m.Left, b.Top - m.Top, b.Right + m.Right, b.Bottom + m.Bottom);
+    if (outer.Left >= work.Left && outer.Top >= work.Top && outer.Right <= work.Right && outer.Bottom <= work.Bottom)
+        return;
+    const TRect to = fitOwnSize(work, b, m);
     if (to != b)
         setFittedBounds(to);
 }

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <QtGui/qguiapplication_platform.h>
 #include <cmath>
 #include <cstdlib>
@@ -88,6 +90,72 @@ WId WindowManagerCheck(WId Window)
 
 bool WindowManagerManages(WId Window) { return Window != 0 && WindowManagerCheck(Window) != 0; }
 
+QRect ScreenWorkArea(const QScreen* Screen)
+{
+    if (Screen == nullptr)
+        return QRect();
+    const QRect available = Screen->availableGeometry();
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr || available != Screen->geometry())
+        return available;
+    const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t published = atomNamed(c, "_NET_WORKAREA");
+    if (root == nullptr || published == XCB_ATOM_NONE)
+        return available;
+    if (const auto area = owned(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root->root, published, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+        !area || area->type != XCB_ATOM_NONE)
+        return available;
+    const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, root->root), nullptr));
+    if (!tree)
+        return available;
+    const xcb_atom_t partial = atomNamed(c, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t whole = atomNamed(c, "_NET_WM_STRUT");
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    struct TAsked {
+        xcb_get_window_attributes_cookie_t Shown;
+        xcb_get_property_cookie_t Partial, Whole;
+    };
+    std::vector<TAsked> asked;
+    asked.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        asked.push_back({xcb_get_window_attributes(c, children[i]),
+                         xcb_get_property(c, 0, children[i], partial, XCB_ATOM_CARDINAL, 0, 4),
+                         xcb_get_property(c, 0, children[i], whole, XCB_ATOM_CARDINAL, 0, 4)});
+    // Left, right, top, bottom, in the screen's own pixels.
+    uint32_t edge[4] = {0, 0, 0, 0};
+    for (const TAsked& a : asked) {
+        const auto shown = owned(xcb_get_window_attributes_reply(c, a.Shown, nullptr));
+        const auto p = owned(xcb_get_property_reply(c, a.Partial, nullptr));
+        const auto w = owned(xcb_get_property_reply(c, a.Whole, nullptr));
+        if (!shown || shown->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        const xcb_get_property_reply_t* strut = p && p->format == 32 && xcb_get_property_value_length(p.get()) >= 16 ? p.get()
+                                                : w && w->format == 32 && xcb_get_property_value_length(w.get()) >= 16 ? w.get()
+                                                : nullptr;
+        if (strut == nullptr)
+            continue;
+        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(strut));
+        for (int i = 0; i < 4; ++i)
+            edge[i] = std::max(edge[i], values[i]);
+    }
+    if (edge[0] == 0 && edge[1] == 0 && edge[2] == 0 && edge[3] == 0)
+        return available;
+    // The room kept at the edges of the whole X screen, in the toolkit's
+    // measure, taken from every monitor it reaches.
+    const qreal ratio = Screen->devicePixelRatio() > 0 ? Screen->devicePixelRatio() : 1.0;
+    const QRect all = Screen->virtualGeometry();
+    const auto scaled = [ratio](uint32_t Pixels) { return int(std::ceil(Pixels / ratio)); };
+    const QRect work = all.adjusted(scaled(edge[0]), scaled(edge[2]), -scaled(edge[1]), -scaled(edge[3]));
+    const QRect kept = available.intersected(work);
+    return kept.isEmpty() ? available : kept;
+#else
+    return available;
+#endif
+}
+
 bool PointerButtonDown()
 {
 #if defined(VORLANE_HAVE_XCB)
@@ -130,6 +198,33 @@ void SetTransientForGroup(WId Window, bool On)
 #else
     (void)Window;
     (void)On;
+#endif
+}
+
+void SetSkipTaskbar(WId Window)
+{
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr || Window == 0)
+        return;
+    const auto w = xcb_window_t(Window);
+    const xcb_atom_t state = atomNamed(c, "_NET_WM_STATE");
+    const xcb_atom_t skip = atomNamed(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
+        return;
+    // Added to the states the window asks already (the toolkit keeps those
+    // it finds as it maps the window), once.
+    const auto now = owned(xcb_get_property_reply(c, xcb_get_property(c, 0, w, state, XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (now && now->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(now.get()));
+        const int count = xcb_get_property_value_length(now.get()) / 4;
+        if (std::find(atoms, atoms + count, skip) != atoms + count)
+            return;
+    }
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, w, state, XCB_ATOM_ATOM, 32, 1, &skip);
+    xcb_flush(c);
+#else
+    (void)Window;
 #endif
 }
 
@@ -795,8 +890,9 @@ constexpr char placeKeeperName[] = "window-place-asked-keeper";
 // the window off it by no more than the frame.
 class TPlaceKeeper : public TWindowEventFilter {
 public:
-    TPlaceKeeper(QWidget* Window, quint32 Id, quint32 Extents, QPoint Asked)
-        : TWindowEventFilter(Window, placeKeeperName), FWindow(Window), FId(Id), FExtents(Extents), FAsked(Asked)
+    TPlaceKeeper(QWidget* Window, quint32 Id, quint32 Extents, QPoint Asked, bool Belongs)
+        : TWindowEventFilter(Window, placeKeeperName), FWindow(Window), FId(Id), FExtents(Extents), FAsked(Asked),
+          FAskedSize(Window->geometry().size()), FBelongs(Belongs)
     {
     }
 
@@ -819,7 +915,8 @@ public:
                         deleteLater();
                 });
             }
-            return false;
+            if (!FHeard)
+                return false;
         }
         if (!FHeard) {
             if (type != XCB_PROPERTY_NOTIFY)
@@ -829,11 +926,17 @@ public:
                 return false;
             FHeard = true;
         } else {
+            // Also the window mapped and its states set after the frame's
+            // widths (awesome sets them after): the look before may have
+            // found it not shown in the normal state yet.
             const bool moved = type == XCB_CONFIGURE_NOTIFY
                                && static_cast<const xcb_configure_notify_event_t*>(Message)->window == FId;
             const bool framed = type == XCB_REPARENT_NOTIFY
                                 && static_cast<const xcb_reparent_notify_event_t*>(Message)->window == FId;
-            if (!moved && !framed)
+            const bool mapped = type == XCB_MAP_NOTIFY;
+            const bool stated = type == XCB_PROPERTY_NOTIFY
+                                && static_cast<const xcb_property_notify_event_t*>(Message)->window == FId;
+            if (!moved && !framed && !mapped && !stated)
                 return false;
         }
         if (FLookAsked)
@@ -902,14 +1005,25 @@ private:
         // gravity, which fluxbox has) is the window's whole frame off, and
         // it stays.
         const QPoint off = shown->Area.topLeft() - FAsked;
-        if (off.x() != 0 || off.y() <= 0 || off.y() >= frame->top())
+        const bool misread = off.x() == 0 && off.y() > 0 && off.y() < frame->top();
+        // A dialog or preview the program placed over the window it belongs
+        // to, put elsewhere by the manager's own rule for new windows
+        // (awesome's puts it where it overlaps the fewest windows, in a
+        // corner of the screen, whatever its parent): the place is asked
+        // again, which such a manager then grants. Not where the manager
+        // took the place for its frame's corner, nor once the program has
+        // sized the window anew (a dialog that grew moved itself) or while
+        // the user drags it.
+        const bool placedAway = FBelongs && off != QPoint(frame->left(), frame->top())
+                                && FWindow->geometry().size() == FAskedSize && !PointerButtonDown();
+        if (!misread && !placedAway)
             return;
         // A manager keeps a frame's corner, with the title bar, on the work
         // area (openbox moves a window asked at the screen's corner so): the
         // asked place is kept only where the frame around it stays there.
         const QPoint corner = FAsked - QPoint(frame->left(), frame->top());
         const QScreen* screen = QGuiApplication::screenAt(corner);
-        if (screen == nullptr || !screen->availableGeometry().contains(corner))
+        if (screen == nullptr || !ScreenWorkArea(screen).contains(corner))
             return;
         // The toolkit (and the form over it) has the window at the asked
         // place at once: what the program does with its place before the
@@ -945,6 +1059,8 @@ private:
     quint32 FId;
     quint32 FExtents;
     QPoint FAsked;
+    QSize FAskedSize;
+    bool FBelongs;  // a window of a parent window (a dialog, a preview)
     bool FHeard = false;
     bool FMapped = false;
     bool FLookAsked = false;  // a look at the window is queued
@@ -965,7 +1081,13 @@ void KeepPlaceAsked(QWidget* Window)
     const xcb_atom_t extents = c != nullptr ? atomNamed(c, "_NET_FRAME_EXTENTS") : xcb_atom_t(XCB_ATOM_NONE);
     if (id == 0 || extents == XCB_ATOM_NONE || !Window->isWindow())
         return;
-    auto keeper = std::make_unique<TPlaceKeeper>(Window, quint32(id), extents, Window->geometry().topLeft());
+    // A dialog or tool window: of a parent window, or of the program's
+    // whole group, which the toolkit names on X for one without a parent.
+    const Qt::WindowType type = Window->windowType();
+    const bool belongs = (Window->windowHandle() != nullptr && Window->windowHandle()->transientParent() != nullptr)
+                         || type == Qt::Dialog || type == Qt::Tool;
+    auto keeper =
+        std::make_unique<TPlaceKeeper>(Window, quint32(id), extents, Window->geometry().topLeft(), belongs);
     keeper.release();  // owned by the widget, its parent
 #endif
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class QScreen;
 class QWidget;
 typedef struct xcb_connection_t xcb_connection_t;
 
@@ -27,6 +28,13 @@ bool WindowManagerManages(WId Window);
 // A manager started anew has another one.
 WId WindowManagerCheck(WId Window);
 
+// The work area of Screen: the toolkit's (the one the window manager
+// publishes), or, where no work area is published (awesome publishes none),
+// the screen less the room the shown windows at the root keep at its edges
+// for themselves (a manager's own bar says so on its window,
+// _NET_WM_STRUT_PARTIAL). The toolkit's off an X server; empty for none.
+QRect ScreenWorkArea(const QScreen* Screen);
+
 // Whether a button of the pointer is down now, as the X server has it (a
 // window manager that moves or sizes a window holds the pointer, and the
 // toolkit hears nothing of the buttons meanwhile); the toolkit's own word
@@ -39,6 +47,12 @@ bool PointerButtonDown();
 // takes that mark off again. Does nothing off an X server or for a window
 // not made yet.
 void SetTransientForGroup(WId Window, bool On);
+
+// Asks that the top-level window Window, not yet mapped, be listed in no
+// task bar or pager of a panel (_NET_WM_STATE_SKIP_TASKBAR): a tool window
+// belongs to the window it serves. Does nothing off an X server or for a
+// window not made yet.
+void SetSkipTaskbar(WId Window);
 
 // Orders the top-level windows Windows as the X server stacks them now,
 // the lowest first, each by the frame a window manager keeps it in. A window

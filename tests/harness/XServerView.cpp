@@ -160,7 +160,28 @@ QRect TXServer::WorkArea() const
     const std::vector<uint32_t> area = FConnection->cardinals(FConnection->Root, "_NET_WORKAREA");
     if (area.size() >= 4)
         return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
-    return ScreenArea();
+    // The room each shown window at the root keeps at the screen's edges:
+    // left, right, top, bottom.
+    QRect screen = ScreenArea();
+    uint32_t edge[4] = {0, 0, 0, 0};
+    for (const uint32_t w : Stacking()) {
+        if (!Window(w).Viewable)
+            continue;
+        std::vector<uint32_t> strut = FConnection->cardinals(w, "_NET_WM_STRUT_PARTIAL");
+        if (strut.size() < 4)
+            strut = FConnection->cardinals(w, "_NET_WM_STRUT");
+        for (std::size_t i = 0; i < 4 && i < strut.size(); ++i)
+            edge[i] = std::max(edge[i], strut[i]);
+    }
+    return screen.adjusted(int(edge[0]), int(edge[2]), -int(edge[1]), -int(edge[3]));
+}
+
+uint32_t TXServer::TransientFor(uint32_t Id) const
+{
+    if (FConnection->Connection == nullptr || Id == 0)
+        return 0;
+    const std::vector<uint32_t> parent = FConnection->cardinals(Id, "WM_TRANSIENT_FOR");
+    return parent.empty() ? 0 : parent.front();
 }
 
 QRect TXServer::ScreenArea() const
@@ -368,6 +389,7 @@ bool TXServer::Drawn(uint32_t) const { return false; }
 TWindow TXServer::Frame(uint32_t) const { return TWindow(); }
 bool TXServer::WindowManagerRunning() const { return false; }
 QRect TXServer::WorkArea() const { return QRect(); }
+uint32_t TXServer::TransientFor(uint32_t) const { return 0; }
 QRect TXServer::ScreenArea() const { return QRect(); }
 QStringList TXServer::States(uint32_t) const { return QStringList(); }
 std::optional<QByteArray> TXServer::Text(uint32_t, const char*) const { return std::nullopt; }

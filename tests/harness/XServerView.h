@@ -69,9 +69,14 @@ public:
     // The name the window manager gives itself, as wmctrl reads it (empty
     // without one).
     static QString WindowManagerName();
-    // The work area the window manager publishes (the first desktop's), or
-    // the whole screen without one.
+    // The work area the window manager publishes (the first desktop's); where
+    // it publishes none, the screen less the room the shown windows at the
+    // root keep for themselves (a manager's own bar names it on its window,
+    // _NET_WM_STRUT_PARTIAL), the whole screen where none does.
     QRect WorkArea() const;
+    // The window WM_TRANSIENT_FOR names (the one Id is a dialog of); 0 for
+    // none.
+    uint32_t TransientFor(uint32_t Id) const;
     // The whole screen, at its size now.
     QRect ScreenArea() const;
     // The names of the states the window manager keeps on the window

@@ -3,12 +3,14 @@
 # the name it gives itself on the root window (which wmctrl reads), $dir the
 # script's own folder holding the manager's log as "$dir/wm.log". Waits until
 # the manager manages the screen, then runs the program of the script's
-# arguments and ends the manager with it (end-with-manager.sh).
+# arguments and ends the manager with it (end-with-manager.sh). A script
+# may set $ready to a command that succeeds once the manager's desktop is
+# whole (its bar shown): the program starts only then.
 managing=false
 # Up to a minute on a loaded machine; the manager failing to start ends the wait.
 i=0
 while [ $i -lt 1200 ]; do
-  if wmctrl -m 2>/dev/null | grep -qi "^Name: $name"; then
+  if wmctrl -m 2>/dev/null | grep -qi "^Name: $name" && eval "${ready:-true}"; then
     managing=true
     break
   fi

@@ -407,6 +407,29 @@ TEST_F(ScreenShrinkX11, TheMainWindowHasItsSizeBackWhenTheScreenHasRoomAgainAndS
     EXPECT_EQ(stored.size(), own) << "stored " << xview::Describe(stored);
 }
 
+// The main window the user left in the middle of the screen comes back
+// there, at its size, after the screen went to 800x600 and back, and after
+// a second round.
+TEST_F(ScreenShrinkX11, TheMainWindowHasItsPlaceBackWhenTheScreenHasRoomAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const QRect work = X.WorkArea();
+    ASSERT_TRUE(dragTo(main, QPoint(work.left() + 200, work.top() + 150)))
+        << "the main window stands at " << xview::Describe(frame(main));
+    ASSERT_TRUE(standsStill(main));
+    const QRect own = frame(main);
+    const auto fitted = [&] { return answered([&] { return frame(main) != own && X.WorkArea().contains(frame(main)); }); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        ASSERT_TRUE(screen.Set(QSize(800, 600))) << "the screen did not shrink";
+        ASSERT_TRUE(xpointer::WaitFor(fitted, moveLimitMs)) << "not fitted: " << whereIs(main);
+        ASSERT_TRUE(screen.Set(FLarge)) << "the screen did not grow again";
+        EXPECT_TRUE(xpointer::WaitFor([&] { return frame(main) == own && standsStill(main) && frame(main) == own; },
+                                      moveLimitMs))
+            << "not back at " << xview::Describe(own) << ": " << whereIs(main);
+    }
+}
+
 // The main window maximised when the screen shrinks to 1024x768 and then to
 // 800x600 (narrower than its minimum width) fills the work area, its caption
 // buttons on the screen; the screen back at its first size, it is still

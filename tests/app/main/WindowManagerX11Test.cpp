@@ -2061,3 +2061,206 @@ TEST_F(ManagerFrameX11, EveryWindowShowsOneTitleBar)
     ASSERT_NE(preview, nullptr);
     expectOneTitleBar(preview, "a preview");
 }
+
+namespace {
+class WindowParentsX11 : public WindowManagerX11 {
+protected:
+    WindowParentsX11() : WindowManagerX11(false) {}
+
+    // The window shows, taken in by the window manager where one runs, and
+    // with one title bar: a program's window the manager frames with its
+    // own title bar leaves its caption to it a moment later, and its
+    // controls move up then.
+    bool settled(uint32_t Id) const
+    {
+        if (!X.Window(Id).Viewable)
+            return false;
+        if (!X.WindowManagerRunning())
+            return true;
+        const QWidget* w = QWidget::find(WId(Id));
+        const auto* t = dynamic_cast<const IToolkitWidget*>(w);
+        auto* form = t != nullptr ? dynamic_cast<TCustomForm*>(t->OwnerControl()) : nullptr;
+        if (!X.Managed(Id))
+            return false;
+        if (form == nullptr)
+            return true;
+        const bool managers = X.Window(Id).Area.top() - X.Frame(Id).Area.top() > 8;
+        const bool own = form->ClientToScreen(TPoint{0, 0}).Y - form->Widget()->mapToGlobal(QPoint(0, 0)).y() > 8;
+        return managers != own;
+    }
+
+    // Once Form's window shows (framed, where a manager frames it), its
+    // frame and the frame of the window it belongs to.
+    std::pair<xview::TWindow, xview::TWindow> shownFrames(uint32_t Id, uint32_t Parent) const
+    {
+        xpointer::WaitFor([&] { return settled(Id); });
+        EXPECT_TRUE(xpointer::Drain());
+        return {X.Frame(Id), X.Frame(Parent)};
+    }
+    // Id's window names Parent's as the one it belongs to, shows its frame
+    // inside the work area and, where it is not a preview (the program
+    // places those beside the main window), centred over Parent's frame (a
+    // title bar's height off at most: the managers' frames differ), moved
+    // inside the work area; over CentredOver's where that is given (a
+    // dialog the program centres on the main window).
+    // With Group, it may name the program's whole group of windows instead
+    // (the toolkit's dialogs on X), which the window manager keeps it above.
+    void expectBelongs(uint32_t Id, uint32_t Parent, const std::string& What, bool Centred = true,
+                       uint32_t CentredOver = 0, bool Group = false)
+    {
+        SCOPED_TRACE(What);
+        const auto [frame, parent] = shownFrames(Id, CentredOver != 0 ? CentredOver : Parent);
+        ASSERT_TRUE(frame.Viewable) << What << " is not mapped";
+        if (Group) {
+            EXPECT_NE(X.TransientFor(Id), 0u) << What << " is no dialog of the program's windows";
+        } else {
+            EXPECT_EQ(X.TransientFor(Id), Parent) << What << " is no dialog of its parent window";
+        }
+        expectInside(frame.Area, What);
+        if (!Centred)
+            return;
+        const QPoint at = centredOn(parent.Area, frame.Area.size());
+        EXPECT_LE((frame.Area.topLeft() - at).manhattanLength(), 30)
+            << What << " at " << frame.Area.x() << "," << frame.Area.y() << " " << frame.Area.width() << "x"
+            << frame.Area.height() << ", centred over the window at " << parent.Area.x() << "," << parent.Area.y()
+            << " " << parent.Area.width() << "x" << parent.Area.height() << " would be " << at.x() << "," << at.y();
+    }
+};
+}  // namespace
+
+// Every dialog (Settings, About, the output options, the filters opened from
+// them, a message, the file dialog, which names the program's windows) and a
+// conversion's preview is a window of the window it opens over: the window manager hears so (a tiling one
+// floats it there, a panel lists only the parent), and each opens centred
+// over it and inside the work area.
+TEST_F(WindowParentsX11, EveryDialogAndPreviewIsAWindowOfItsParent)
+{
+    main = FHome.StartProgram(&dialogs);
+    const uint32_t top = windowId(main);
+    ASSERT_TRUE(xpointer::WaitFor([&] { return X.Window(top).Viewable; })) << "the main window is not mapped";
+    modal<TfrmSettings>([this] { main->Settings1->Click(); },
+                        [&](TfrmSettings* f) {
+                            expectBelongs(windowId(f), top, "settings");
+                            EXPECT_TRUE(clickOn(f->bOk));
+                        },
+                        "settings");
+    modal<TfrmAbout>([this] { main->About1->Click(); },
+                     [&](TfrmAbout* f) {
+                         expectBelongs(windowId(f), top, "about");
+                         EXPECT_TRUE(clickOn(f->btnOk));
+                     },
+                     "about");
+    dialogs.OpenFiles = QStringList{clips.first()};
+    modal<TfrmOption>([this] { EXPECT_TRUE(clickOn(main->bAdd)); },
+                      [&](TfrmOption* f) {
+                          expectBelongs(windowId(f), top, "output options");
+                          EXPECT_TRUE(clickOn(f->btnAdv));
+                          modal<TfrmFilters>([this, f] { EXPECT_TRUE(clickOn(f->btnFilters)); },
+                                             [&](TfrmFilters* filters) {
+                                                 expectBelongs(windowId(filters), windowId(f), "filters", true, top);
+                                                 EXPECT_TRUE(clickOn(filters->btnCancel));
+                                             },
+                                             "filters");
+                          EXPECT_TRUE(clickOn(f->btnCancel));
+                      },
+                      "output options");
+    modal<TCustomForm>([] { CreateMessageDialog(QStringLiteral("A message"), mtInformation, {mbOK})->ShowModal(); },
+                       [&](TCustomForm* f) {
+                           expectBelongs(windowId(f), top, "a message");
+                           f->SetModalResult(mrOk);
+                       },
+                       "a message");
+    // The toolkit's file dialog the program opens for Add Video.
+    bool seen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d != nullptr && d->isVisible() && !seen) {
+                seen = true;
+                expectBelongs(uint32_t(d->winId()), top, "the file dialog", true, 0, true);
+                d->reject();
+            }
+    });
+    look.start(10);
+    TOpenDialog open(nullptr);
+    open.SetTitle(QStringLiteral("Add Video"));
+    EXPECT_FALSE(CreateDefaultDialogService()->ExecuteOpen(open));
+    look.stop();
+    EXPECT_TRUE(seen) << "the file dialog did not open";
+    const std::unique_ptr<IPreviewWindow> window = shownPreview();
+    auto* preview = dynamic_cast<TPreviewForm*>(window.get());
+    ASSERT_NE(preview, nullptr);
+    expectBelongs(windowId(preview), top, "a preview", false);
+    // Listed by no task bar: a panel that lists a window's dialogs too
+    // leaves out the ones that ask so.
+    if (X.WindowManagerRunning()) {
+        EXPECT_TRUE(X.States(windowId(preview)).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")))
+            << X.States(windowId(preview)).join(u' ').toStdString();
+    }
+}
+
+namespace {
+// A screen of 800x600 (the test's entry gives it), the managers' bars and
+// title bars taking part of it.
+class SmallScreenX11 : public WindowParentsX11 {};
+}  // namespace
+
+// On a small screen every window of the program stands with its frame, the
+// window manager's title bar among it, wholly inside the work area: the main
+// window where it starts, Settings, About, the output options short and
+// long, and the filters. A dialog of a fixed size wider than the whole work
+// area (the output options, beside fvwm's panel) starts at its left edge,
+// its caption and left part in reach.
+TEST_F(SmallScreenX11, EveryFrameStandsInsideTheWorkArea)
+{
+    main = FHome.StartProgram(&dialogs);
+    const uint32_t top = windowId(main);
+    const auto inside = [&](uint32_t Id, const std::string& What) {
+        SCOPED_TRACE(What);
+        const QRect work = X.WorkArea();
+        const auto fits = [&] {
+            const QRect frame = X.Frame(Id).Area;
+            const bool wide = frame.width() > work.width(), tall = frame.height() > work.height();
+            const QRect kept(wide ? work.left() : frame.left(), tall ? work.top() : frame.top(),
+                             std::min(frame.width(), work.width()), std::min(frame.height(), work.height()));
+            return work.contains(kept) && (!wide || frame.left() == work.left()) && (!tall || frame.top() == work.top());
+        };
+        // The manager frames the window, then the program answers the frame.
+        xpointer::WaitFor([&] { return settled(Id) && fits(); });
+        EXPECT_TRUE(xpointer::Drain());
+        ASSERT_TRUE(X.Window(Id).Viewable) << What << " is not mapped";
+        const QRect frame = X.Frame(Id).Area;
+        EXPECT_TRUE(fits()) << What << " at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                            << frame.height() << " in a work area at " << work.x() << "," << work.y() << " "
+                            << work.width() << "x" << work.height();
+    };
+    inside(top, "the main window");
+    modal<TfrmSettings>([this] { main->Settings1->Click(); },
+                        [&](TfrmSettings* f) {
+                            inside(windowId(f), "settings");
+                            EXPECT_TRUE(clickOn(f->bOk));
+                        },
+                        "settings");
+    modal<TfrmAbout>([this] { main->About1->Click(); },
+                     [&](TfrmAbout* f) {
+                         inside(windowId(f), "about");
+                         EXPECT_TRUE(clickOn(f->btnOk));
+                     },
+                     "about");
+    dialogs.OpenFiles = QStringList{clips.first()};
+    modal<TfrmOption>([this] { EXPECT_TRUE(clickOn(main->bAdd)); },
+                      [&](TfrmOption* f) {
+                          inside(windowId(f), "output options");
+                          EXPECT_TRUE(clickOn(f->btnAdv));
+                          EXPECT_TRUE(xpointer::WaitFor([f] { return f->Height() > 400; }));
+                          inside(windowId(f), "output options, advanced");
+                          modal<TfrmFilters>([this, f] { EXPECT_TRUE(clickOn(f->btnFilters)); },
+                                             [&](TfrmFilters* filters) {
+                                                 inside(windowId(filters), "filters");
+                                                 EXPECT_TRUE(clickOn(filters->btnCancel));
+                                             },
+                                             "filters");
+                          EXPECT_TRUE(clickOn(f->btnCancel));
+                      },
+                      "output options");
+}
