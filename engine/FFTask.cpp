@@ -498,8 +498,9 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
             ParsePresets(step.Presets);
         }
         if (step.Output) {
+            // OpenOutput logged why: the user reads it once.
             if (OpenOutput(step.FileName, step.Join) < 0)
-                RaiseError(FLastErrorText);
+                throw FFmpegException(FLastErrorText);
             continue;
         }
         // An input whose file is gone fails before anything is made. One
@@ -520,8 +521,9 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
         const bool fresh = !context;
         const int index =
             openInput(FOptions, step.FileName, std::move(context), std::move(description), std::move(recipe));
+        // openInput logged why: the user reads it once.
         if (index < 0)
-            RaiseError(FLastErrorText);
+            throw FFmpegException(FLastErrorText);
         if (changed && fresh && StreamShapesOf(FSourceFiles[size_t(index)].Context.get()) != step.Streams)
             RaiseError(SInputChanged, {step.FileName});
     }
