@@ -83,8 +83,8 @@ VORLANE_RESOURCESTRING(SUnfinishedOutputBeside,
                        "The conversion to %s was stopped: the file there is kept as it was, and the unfinished "
                        "output is %s.");
 VORLANE_RESOURCESTRING(SOtherWindowsOutput,
-                       "%s is the output another window of the program (process %s) made and has open, and is kept; "
-                       "the job wrote %s instead.");
+                       "%s was made by another window of the program that is still open (process %s), and is "
+                       "kept; the job wrote %s instead.");
 VORLANE_RESOURCESTRING(SUnmarkedPartials,
                        "Hidden files like unfinished outputs are left in %s, whose file system cannot mark the "
                        "program's own: %s. Remove them if they are not yours.");

@@ -224,7 +224,7 @@ void TfrmMain::prepareTasks()
         // name. Only the part a stopped conversion of the job left there,
         // still as it left it, is replaced. With it, a finished conversion
         // replaces the file at its name, but a stopped one keeps to that
-        // rule: a piece never takes the place of a whole file.
+        // rule: an unfinished output never takes the place of a whole file.
         job->OutputOptions.Placement = TOutputPlacement{};
         job->OutputOptions.Placement.Overwrite = OverwriteFiles;
         job->OutputOptions.Placement.NumberedName = [folder, input, command = job->CommandOutput(),

@@ -37,7 +37,8 @@ struct TOutputPlacement {
     std::optional<TOutputMark> Replaceable;
     // Overwrite Files: a whole output replaces what stands at its name (a
     // link there goes, the file it leads to stays), but never the output
-    // another window of the program made and still has open; that one, and
+    // another window of the program made, while that window is still open;
+    // that one, and
     // an unfinished output (its conversion stopped) in any case, keep the
     // rule above. Needs NumberedName.
     bool Overwrite = false;
@@ -47,7 +48,7 @@ struct TOutputPlacement {
 // from there; its folder was moved, renamed or relinked while it was
 // written; its conversion was stopped, and Overwrite Files never gives an
 // unfinished output the name of the file that stood there; or another
-// window of the program made the file at its name and has it open still.
+// window of the program, still open, made the file at its name.
 enum class TOutputMoveKind { NameTaken, FolderMoved, Unfinished, OtherWindows };
 
 // An output that is not at the name asked for: the name asked for and the

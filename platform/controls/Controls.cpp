@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/controls/ActiveWindow.h"
 #include "platform/controls/ActnList.h"
@@ -1702,7 +1703,11 @@ void TWinControl::paintFromToolkit(QWidget* W, QEvent* E)
     // Drawn at the screen's own pixels (two for one at 200 %), so that
     // texts and lines are sharp there.
     const qreal ratio = W->devicePixelRatioF();
-    if (FBuffer.deviceIndependentSize().toSize() != size || FBuffer.devicePixelRatio() != ratio
+    // Compared in the buffer's own pixels (as DeviceBuffer counts them): its
+    // size over a fractional ratio would not give the control's back.
+    const QSize device = ratio == 1.0 ? size
+                                      : QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)));
+    if (FBuffer.size() != device || FBuffer.devicePixelRatio() != ratio
         || FBuffer.format() != format) {
         erase = whole = true;
         // A new buffer starts as the parent's background: what a handler

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <vector>
 #include <QtGui/qguiapplication_platform.h>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -1024,6 +1023,11 @@ private:
         const QPoint corner = FAsked - QPoint(frame->left(), frame->top());
         const QScreen* screen = QGuiApplication::screenAt(corner);
         if (screen == nullptr || !ScreenWorkArea(screen).contains(corner))
+            return;
+        // A window asked back over its parent stands whole in the work area
+        // there: once the screen has shrunk, the place first asked may reach
+        // past it, and the program has moved the window inside since.
+        if (!misread && !ScreenWorkArea(screen).contains(QRect(corner, shown->Area.size().grownBy(*frame))))
             return;
         // The toolkit (and the form over it) has the window at the asked
         // place at once: what the program does with its place before the

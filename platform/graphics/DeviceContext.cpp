@@ -19,7 +19,11 @@ namespace {
 // the work done pixel by pixel scales its areas here.
 QRect logicalRect(const QImage& Image)
 {
-    return QRect(QPoint(0, 0), Image.deviceIndependentSize().toSize());
+    // A buffer has ceil(size x ratio) pixels: its size is the whole part of
+    // their count over the ratio (rounded, 127 pixels at 125 % would make a
+    // buffer of 101 one of 102).
+    const qreal ratio = Image.devicePixelRatio() > 0.0 ? Image.devicePixelRatio() : 1.0;
+    return QRect(0, 0, int(std::floor(Image.width() / ratio + 1e-6)), int(std::floor(Image.height() / ratio + 1e-6)));
 }
 
 QRect toDevice(const QRect& R, qreal Scale)
@@ -198,8 +202,9 @@ private:
     void hideAlpha(HDC dc)
     {
         QRect area = FImage->rect();
+        // The clip is in pixels of 96 DPI, the buffer's lines in its own.
         if (st(dc).HasClip)
-            area &= st(dc).Clip.boundingRect();
+            area &= toDevice(st(dc).Clip.boundingRect(), FImage->devicePixelRatio());
         FArea = area;
         if (area.isEmpty())
             return;

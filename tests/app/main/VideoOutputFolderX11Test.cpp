@@ -898,8 +898,8 @@ TEST_F(OutputFilesX11, WithOverwriteOnAnotherOpenWindowsOutputIsKept)
         << "in the folder: " << everything(output);
     EXPECT_EQ(whole(name), aWhole) << "the first window's output was replaced";
     EXPECT_EQ(whole(numbered), bWhole);
-    const QString told = QStringLiteral("%1 is the output another window of the program (process %2) made and has "
-                                        "open, and is kept; the job wrote %3 instead.")
+    const QString told = QStringLiteral("%1 was made by another window of the program that is still open "
+                                        "(process %2), and is kept; the job wrote %3 instead.")
                              .arg(name, QString::number(first.Pid()), numbered);
     EXPECT_EQ(logLines(second, secondMain, told, name).join(u'\n').toStdString(), told.toStdString());
 

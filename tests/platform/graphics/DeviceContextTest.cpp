@@ -599,6 +599,38 @@ TEST(DeviceContextAlpha, DrawingZeroesTheFourthByteOnlyWhereItWrites)
     EXPECT_EQ(line[3], 0x7F102030u);
 }
 
+// A buffer drawn at a desktop's scale counts its lines in the screen's
+// pixels, its clip in pixels of 96 DPI: at 125 % a width of 101 is 127 of
+// the screen's, and comes back as 101; at 200 % the fourth byte is zeroed
+// where the clipped drawing wrote and nowhere else.
+TEST(DeviceContextScaled, ABufferAtTheScreensScaleKeepsItsSizeAndTheFourthByteRule)
+{
+    const QImage quarter = DeviceBuffer(QSize(101, 37), 1.25, QImage::Format_RGB32);
+    ASSERT_EQ(quarter.size(), QSize(127, 47));
+    QImage sized = quarter;
+    TDeviceContext measured(&sized);
+    TRect box{};
+    GetClipBox(&measured, box);
+    EXPECT_EQ(QSize(box.Right - box.Left, box.Bottom - box.Top), QSize(101, 37));
+
+    QImage image = DeviceBuffer(QSize(8, 2), 2.0, QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(16, 4));
+    for (int y = 0; y < image.height(); ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), image.width(), QRgb(0x7F102030u));
+    TDeviceContext dc(&image);
+    dc.SetZeroAlpha(true);
+    IntersectClipRect(&dc, 2, 0, 6, 2);
+    const TDCBrush brush{clRed, dbsSolid, QImage()};
+    FillRect(&dc, Rect(0, 0, 8, 2), &brush);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb want = x >= 4 && x < 12 ? 0x00FF0000u : 0x7F102030u;
+            EXPECT_EQ(line[x], want) << "at " << x << "," << y;
+        }
+    }
+}
+
 TEST(DeviceContextPath, ClosedFiguresBecomeARegionInDeviceCoordinates)
 {
     QImage image(20, 20, QImage::Format_RGB32);
