@@ -167,6 +167,10 @@ public:
     // it, and one the user may size shrinks to fit, as after a change of
     // the work area. A window inside it stays where it is.
     void KeepFrameInWorkArea();
+    // Whether the program still waits to see where the window manager
+    // leaves the window, or to keep a frame it has just said inside the
+    // work area.
+    bool PlaceSettling() const;
     // The normal bounds at the size the user or the program gave the
     // window: larger than NormalBounds while a smaller work area holds the
     // window smaller for now. The size a placement keeps for the next start.

@@ -91,7 +91,8 @@ Q_LOGGING_CATEGORY(settleLog, "vorlane.window.settle", QtWarningMsg)
 class TPlaceFollower : public QObject {
 public:
     TPlaceFollower(TCustomForm* Form, QWidget* Widget)
-        : QObject(Widget), FWatch([Widget] { return Widget; }, [this] { FQuiet.start(); })
+        : QObject(Widget), FWatch([Widget] { return Widget; }, [this] { heardMove(); }),
+          FFrameWatch([Widget] { return Widget; }, [this](const QMargins&) { FQuiet.start(); })
     {
         setObjectName(QLatin1String(placeFollowerName));
         // Once the window manager has done: a maximise moves the frame to
@@ -102,24 +103,60 @@ public:
         FQuiet.setInterval(100);
         QObject::connect(&FQuiet, &QTimer::timeout, this, [this, Form] {
             followWindowPlace(Form, FReported);
+            const bool userMoved = std::exchange(FUserMoved, false);
             // Once the manager frames the window anew (it says the frame's
-            // widths as it frames it): later moves are its user's, who may
-            // leave it partly off the screen.
+            // widths as it frames it, and the look comes soon after that
+            // word, not at the next move): later moves are its user's, who
+            // may leave it partly off the screen.
             if (!Form->HandleAllocated())
                 return;
             const std::optional<QMargins> frame = WindowManagerFrame(Form->Widget()->internalWinId());
-            if (frame && frame != FFitFrame && !PlaceAskedPending(Form->Widget())) {
+            if (!frame || frame == FFitFrame)
+                return;
+            if (userMoved) {
+                // Dragged by its user since the manager framed it, before
+                // the program looked (a busy machine): where the user left
+                // it is the window's place.
                 FFitFrame = frame;
-                Form->KeepFrameInWorkArea();
+                return;
             }
+            if (PlaceAskedPending(Form->Widget())) {
+                // The keeper of the place asked moves the window yet; looked
+                // at again once it is done (it may end without a move).
+                FQuiet.start();
+                return;
+            }
+            FFitFrame = frame;
+            Form->KeepFrameInWorkArea();
         });
     }
 
+    // Still to look where the manager leaves the window, or to fit a frame
+    // it has said.
+    bool Settling(const QWidget* Widget) const
+    {
+        if (FQuiet.isActive())
+            return true;
+        const std::optional<QMargins> frame = WindowManagerFrame(Widget->internalWinId());
+        return frame && frame != FFitFrame;
+    }
+
 private:
+    void heardMove()
+    {
+        FQuiet.start();
+        // A move heard while a pointer button is held is its user's drag
+        // (by the manager's title bar or the program's own caption).
+        if (PointerButtonDown())
+            FUserMoved = true;
+    }
+
     std::optional<QPoint> FReported;
     std::optional<QMargins> FFitFrame;  // the frame the window was last fitted with
+    bool FUserMoved = false;            // dragged since the last look
     QTimer FQuiet;
     TWindowPlaceWatch FWatch;
+    TWindowFrameWatch FFrameWatch;
 };
 
 }  // namespace
@@ -424,6 +461,16 @@ void TCustomForm::WorkAreaChanged(const std::vector<TRect>& Before)
     }
     if (to != b)
         setFittedBounds(to);
+}
+
+bool TCustomForm::PlaceSettling() const
+{
+    if (!HandleAllocated())
+        return false;
+    QWidget* w = const_cast<TCustomForm*>(this)->Widget();
+    const auto* follower = dynamic_cast<const TPlaceFollower*>(
+        w->findChild<QObject*>(QLatin1String(placeFollowerName), Qt::FindDirectChildrenOnly));
+    return follower != nullptr && follower->Settling(w);
 }
 
 void TCustomForm::KeepFrameInWorkArea()

@@ -1721,6 +1721,10 @@ protected:
     // released.
     testing::AssertionResult dragFrom(TCustomForm* Form, QPoint From, QPoint By) const
     {
+        // A user's hand comes once the window stands where the manager
+        // leaves it, and the program has looked.
+        if (!xpointer::WaitFor([Form] { return !Form->PlaceSettling(); }))
+            return testing::AssertionFailure() << "the program still waits to see where the window stands";
         if (testing::AssertionResult shown = ShowsAt(X, windowId(Form), From); !shown)
             return shown;
         if (!xpointer::MoveTo(From) || !xpointer::Press())
