@@ -13,6 +13,7 @@
 #include "engine/AVFormatStubs.h"
 #include "engine/AVUtilStubs.h"
 #include "engine/Deinterlace.h"
+#include "engine/FFDecodeAdts.h"
 #include "engine/FFLoad.h"
 #include "engine/MyUtils.h"
 #include "platform/rtl/Exception.h"
@@ -325,23 +326,6 @@ constexpr int64_t kWholeReadBytes = int64_t(64) << 20;
 // a clip of a long join sampled every few packets cost a millisecond of its
 // opening, many times what reading it does.
 constexpr int64_t kLeastSampledBytes = 64 << 10;
-
-// How many frames of sound with headers of their own (AAC's ADTS) a
-// packet holds one after another; 0 when it holds something else.
-int adtsFrames(const uint8_t* data, int size)
-{
-    int frames = 0;
-    for (int at = 0; at < size;) {
-        if (size - at < 7 || data[at] != 0xFF || (data[at + 1] & 0xF6) != 0xF0)
-            return 0;
-        const int length = ((data[at + 3] & 3) << 11) | (data[at + 4] << 3) | (data[at + 5] >> 5);
-        if (length < 7)
-            return 0;
-        at += length;
-        ++frames;
-    }
-    return frames;
-}
 
 // How long a conversion of a file whose clock may start again part-way
 // runs, read from all its pictures' and sound's packets as the conversion

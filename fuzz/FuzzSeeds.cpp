@@ -19,9 +19,12 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
+#include "engine/FFDecodeAdts.h"
 #include "engine/FFTranscodeCut.h"
+#include "fuzz/FuzzAdts.h"
 #include "fuzz/FuzzCaptions.h"
 #include "fuzz/FuzzContainers.h"
 #include "fuzz/FuzzCriteria.h"
@@ -383,10 +386,32 @@ Seeds cutReportSeeds()
     return seeds;
 }
 
+// Packets of one frame and of several, a length that needs the top bits of
+// the header's field, a bare header and a frame with a checksum; each must
+// count back.
+Seeds adtsSeeds()
+{
+    const std::pair<QByteArray, int> packets[] = {
+        {FuzzAdtsFrame(200), 1},
+        {FuzzAdtsFrame(300) + FuzzAdtsFrame(2100) + FuzzAdtsFrame(7), 3},
+        {FuzzAdtsFrame(120, true) + FuzzAdtsFrame(64), 2},
+    };
+    Seeds seeds;
+    for (const auto& [bytes, frames] : packets) {
+        if (adtsFrames(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size())) != frames) {
+            std::fprintf(stderr, "fuzz_seeds: the frame counter misreads a packet of %d frames\n", frames);
+            return {};
+        }
+        seeds.push_back(bytes);
+    }
+    return seeds;
+}
+
 std::map<std::string, Seeds> allSeeds(const QByteArray& ASkin)
 {
     std::map<std::string, Seeds> seeds;
     const Seeds pictures = pictureFiles();
+    seeds["ffdecodeadts_fuzz"] = adtsSeeds();
     seeds["fftranscodecut_fuzz"] = cutReportSeeds();
     seeds["filer_fuzz"] = filerSeeds();
     seeds["format_fuzz"] = texts({"%d files in %s", "%1:s %0:-8d|%.3f|%x|%p", "%*.*d %%|%5.2n|%m|%e|%g|%u"});
