@@ -438,14 +438,27 @@ protected:
         walk(main);
         return found;
     }
+    // The main window's resize grip, where the X server shows the window:
+    // the corner of its frame the pointer sizes it by (16 px along either
+    // edge) and the grip the status bar draws at its bottom-right end (as
+    // wide as the bar is tall).
+    QRect sizeGrip() const
+    {
+        const QRect frame = X.Frame(windowId(main)).Area;
+        const QRect bar = onScreen(main->StatusBar1);
+        const QRect corner(frame.right() - 15, frame.bottom() - 15, 16, 16);
+        return corner.united(QRect(bar.right() + 1 - bar.height(), bar.top(), bar.height(), bar.height()));
+    }
     // Every preview mapped (and managed by the window manager, where one
     // runs), with its frame inside the work area, over none of the others
     // nor any control of the main window a run leaves enabled, nor its
-    // caption's buttons, nor (Beside) any of the main window; waits for the
-    // window manager to put each in place. The previews' frames.
+    // caption's buttons, nor its resize grip, nor (Beside) any of the main
+    // window; waits for the window manager to put each in place. The
+    // previews' frames.
     QList<QRect> expectPreviewsPlaced(const QList<TPreviewForm*>& Shown, bool Beside)
     {
-        const QList<std::pair<std::string, QRect>> controls = enabledControls();
+        QList<std::pair<std::string, QRect>> controls = enabledControls();
+        controls.push_back({"the resize grip", sizeGrip()});
         const auto overControl = [&](const QRect& Frame) {
             return std::any_of(controls.begin(), controls.end(),
                                [&](const auto& c) { return Frame.intersects(c.second); });
