@@ -1543,9 +1543,9 @@ protected:
 // open where they cover none of the others nor any control of the main
 // window the run leaves enabled (its list, Stop, Pause and the other
 // buttons still enabled, the output folder and its "..."), nor the
-// caption's buttons, with the main window where it starts and where the
-// user moved it, at the right edge of the work area, and each caption shows
-// the picture's time whole. Where the work area has room beside the main
+// caption's buttons, nor its resize grip, with the main window where it
+// starts and where the user moved it, at the right edge of the work area,
+// and each caption shows the picture's time whole. Where the work area has room beside the main
 // window (twice its width) they leave all of it in view. The program's
 // modal windows open above them (where the main window starts).
 TEST_F(PreviewsX11, FourPreviewsCoverNeitherEachOtherNorTheMainWindow)
