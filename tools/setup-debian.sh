@@ -8,7 +8,7 @@ packages="
   libavcodec-dev libavformat-dev libavfilter-dev libavdevice-dev
   libswscale-dev libswresample-dev libavutil-dev libjpeg62-turbo-dev
   libgtest-dev libbenchmark-dev libxcb1-dev
-  ffmpeg gettext locales fonts-dejavu-core xvfb xauth dbus xdotool openbox metacity fluxbox wmctrl xserver-xephyr x11-xserver-utils icewm xfwm4 fvwm pekwm awesome
+  ffmpeg gettext locales fonts-dejavu-core xvfb xauth dbus xdotool openbox metacity fluxbox wmctrl xserver-xephyr x11-xserver-utils icewm xfwm4 fvwm pekwm awesome tint2
   dvdauthor vcdimager
   sway grim wtype xwayland qt6-wayland
 "

@@ -438,14 +438,27 @@ protected:
         walk(main);
         return found;
     }
+    // The main window's resize grip, where the X server shows the window:
+    // the corner of its frame the pointer sizes it by (16 px along either
+    // edge) and the grip the status bar draws at its bottom-right end (as
+    // wide as the bar is tall).
+    QRect sizeGrip() const
+    {
+        const QRect frame = X.Frame(windowId(main)).Area;
+        const QRect bar = onScreen(main->StatusBar1);
+        const QRect corner(frame.right() - 15, frame.bottom() - 15, 16, 16);
+        return corner.united(QRect(bar.right() + 1 - bar.height(), bar.top(), bar.height(), bar.height()));
+    }
     // Every preview mapped (and managed by the window manager, where one
     // runs), with its frame inside the work area, over none of the others
     // nor any control of the main window a run leaves enabled, nor its
-    // caption's buttons, nor (Beside) any of the main window; waits for the
-    // window manager to put each in place. The previews' frames.
+    // caption's buttons, nor its resize grip, nor (Beside) any of the main
+    // window; waits for the window manager to put each in place. The
+    // previews' frames.
     QList<QRect> expectPreviewsPlaced(const QList<TPreviewForm*>& Shown, bool Beside)
     {
-        const QList<std::pair<std::string, QRect>> controls = enabledControls();
+        QList<std::pair<std::string, QRect>> controls = enabledControls();
+        controls.push_back({"the resize grip", sizeGrip()});
         const auto overControl = [&](const QRect& Frame) {
             return std::any_of(controls.begin(), controls.end(),
                                [&](const auto& c) { return Frame.intersects(c.second); });
@@ -1530,9 +1543,9 @@ protected:
 // open where they cover none of the others nor any control of the main
 // window the run leaves enabled (its list, Stop, Pause and the other
 // buttons still enabled, the output folder and its "..."), nor the
-// caption's buttons, with the main window where it starts and where the
-// user moved it, at the right edge of the work area, and each caption shows
-// the picture's time whole. Where the work area has room beside the main
+// caption's buttons, nor its resize grip, with the main window where it
+// starts and where the user moved it, at the right edge of the work area,
+// and each caption shows the picture's time whole. Where the work area has room beside the main
 // window (twice its width) they leave all of it in view. The program's
 // modal windows open above them (where the main window starts).
 TEST_F(PreviewsX11, FourPreviewsCoverNeitherEachOtherNorTheMainWindow)
@@ -2206,61 +2219,109 @@ TEST_F(WindowParentsX11, EveryDialogAndPreviewIsAWindowOfItsParent)
 namespace {
 // A screen of 800x600 (the test's entry gives it), the managers' bars and
 // title bars taking part of it.
-class SmallScreenX11 : public WindowParentsX11 {};
+class SmallScreenX11 : public WindowParentsX11 {
+protected:
+
+    // The controls of Form the user can act on (shown and enabled) that the
+    // pointer cannot reach where the X server shows the window: off the
+    // screen or under another window (a panel beside the work area among
+    // them) at their left end, middle or right end; each named, with the
+    // point.
+    QStringList unreachable(TCustomForm* Form) const
+    {
+        static const QStringList passive{QStringLiteral("TLabel"), QStringLiteral("TImage"), QStringLiteral("TBevel"),
+                                         QStringLiteral("TShape"), QStringLiteral("TProgressBar")};
+        const uint32_t id = windowId(Form);
+        const QPoint origin = Form->Widget()->mapToGlobal(QPoint(0, 0));
+        const QPoint shown = X.Window(id).Area.topLeft();
+        const uint32_t frame = X.Frame(id).Id;
+        const QRect screen = X.ScreenArea();
+        QStringList out;
+        const std::function<void(const TWinControl*)> walk = [&](const TWinControl* Parent) {
+            for (int i = 0; i < Parent->ControlCount(); ++i) {
+                TControl* c = Parent->Controls(i);
+                if (!c->Visible() || !c->Enabled() || passive.contains(c->ClassName()))
+                    continue;
+                const auto* holder = dynamic_cast<const TWinControl*>(c);
+                if (holder != nullptr && holder->ControlCount() > 0) {
+                    walk(holder);
+                    continue;
+                }
+                const TPoint at = c->ClientToScreen(TPoint{0, 0});
+                const QRect r(shown + QPoint(at.X, at.Y) - origin, QSize(c->Width(), c->Height()));
+                for (const QPoint p : {QPoint(r.left() + 2, r.center().y()), r.center(), QPoint(r.right() - 2, r.center().y())})
+                    if (!screen.contains(p) || X.TopmostAt(p) != frame) {
+                        out << QStringLiteral("%1 at %2,%3").arg(c->Name()).arg(p.x()).arg(p.y());
+                        break;
+                    }
+            }
+        };
+        walk(Form);
+        return out;
+    }
+};
 }  // namespace
 
 // On a small screen every window of the program stands with its frame, the
 // window manager's title bar among it, wholly inside the work area: the main
 // window where it starts, Settings, About, the output options short and
 // long, and the filters. A dialog of a fixed size wider than the whole work
-// area (the output options, beside fvwm's panel) starts at its left edge,
-// its caption and left part in reach.
+// area (the output options, 740 px with fvwm's frame beside the 680 px
+// its panel leaves) starts at the work area's left edge, wholly on the
+// screen and stacked above the panel (fvwm's default setup keeps the panel
+// in the windows' own layer): the pointer reaches every control of every
+// window.
 TEST_F(SmallScreenX11, EveryFrameStandsInsideTheWorkArea)
 {
     main = FHome.StartProgram(&dialogs);
-    const uint32_t top = windowId(main);
-    const auto inside = [&](uint32_t Id, const std::string& What) {
+    const auto inside = [&](TCustomForm* Form, const std::string& What) {
         SCOPED_TRACE(What);
+        const uint32_t Id = windowId(Form);
         const QRect work = X.WorkArea();
         const auto fits = [&] {
             const QRect frame = X.Frame(Id).Area;
             const bool wide = frame.width() > work.width(), tall = frame.height() > work.height();
             const QRect kept(wide ? work.left() : frame.left(), tall ? work.top() : frame.top(),
                              std::min(frame.width(), work.width()), std::min(frame.height(), work.height()));
-            return work.contains(kept) && (!wide || frame.left() == work.left()) && (!tall || frame.top() == work.top());
+            return work.contains(kept) && (!wide || frame.left() == work.left()) && (!tall || frame.top() == work.top())
+                   && X.ScreenArea().contains(frame);
         };
         // The manager frames the window, then the program answers the frame.
-        xpointer::WaitFor([&] { return settled(Id) && fits(); });
+        xpointer::WaitFor([&] { return settled(Id) && fits() && unreachable(Form).isEmpty(); });
         EXPECT_TRUE(xpointer::Drain());
         ASSERT_TRUE(X.Window(Id).Viewable) << What << " is not mapped";
         const QRect frame = X.Frame(Id).Area;
         EXPECT_TRUE(fits()) << What << " at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                             << frame.height() << " in a work area at " << work.x() << "," << work.y() << " "
-                            << work.width() << "x" << work.height();
+                            << work.width() << "x" << work.height() << " on a screen of " << X.ScreenArea().width()
+                            << "x" << X.ScreenArea().height();
+        EXPECT_EQ(unreachable(Form).join(QStringLiteral(", ")).toStdString(), "")
+            << What << " at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+            << ": controls off the screen or under another window";
     };
-    inside(top, "the main window");
+    inside(main, "the main window");
     modal<TfrmSettings>([this] { main->Settings1->Click(); },
                         [&](TfrmSettings* f) {
-                            inside(windowId(f), "settings");
+                            inside(f, "settings");
                             EXPECT_TRUE(clickOn(f->bOk));
                         },
                         "settings");
     modal<TfrmAbout>([this] { main->About1->Click(); },
                      [&](TfrmAbout* f) {
-                         inside(windowId(f), "about");
+                         inside(f, "about");
                          EXPECT_TRUE(clickOn(f->btnOk));
                      },
                      "about");
     dialogs.OpenFiles = QStringList{clips.first()};
     modal<TfrmOption>([this] { EXPECT_TRUE(clickOn(main->bAdd)); },
                       [&](TfrmOption* f) {
-                          inside(windowId(f), "output options");
+                          inside(f, "output options");
                           EXPECT_TRUE(clickOn(f->btnAdv));
                           EXPECT_TRUE(xpointer::WaitFor([f] { return f->Height() > 400; }));
-                          inside(windowId(f), "output options, advanced");
+                          inside(f, "output options, advanced");
                           modal<TfrmFilters>([this, f] { EXPECT_TRUE(clickOn(f->btnFilters)); },
                                              [&](TfrmFilters* filters) {
-                                                 inside(windowId(filters), "filters");
+                                                 inside(filters, "filters");
                                                  EXPECT_TRUE(clickOn(filters->btnCancel));
                                              },
                                              "filters");
