@@ -371,6 +371,65 @@ TEST_F(FFJoinTest, ASizeChangingChainGivesEveryGroupTheSamePicturesAsItsInputAlo
     }
 }
 
+// A later clip's pictures go through the graph the clip before it used
+// where it would make the same one and the graph holds no picture: without a
+// chain of the user's. A chain is made anew for every clip, so that what its
+// filters held of one clip never shows in the next: with it or without,
+// every clip's pictures are what its conversion alone gives.
+TEST_F(FFJoinTest, AGraphGoesOnIntoTheNextClipOnlyWithoutAChainOfTheUsers)
+{
+    const struct {
+        const char* Name;
+        AnsiString Chain;  // ends with a comma when there is one
+        bool GoesOn;
+    } cases[] = {{"no chain", "", true}, {"blending chain", "tmix=frames=2,", false}};
+    const std::vector<const char*> clips = {"join160.avi", "join320.avi", "join320.avi"};
+    const AnsiString raw = "-an -c:v rawvideo -pix_fmt yuv420p -threads 1";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const String joined = path(String::fromLatin1(c.Name) + QStringLiteral(" joined.nut"));
+        TCustomFFmpeg task;
+        for (const char* clip : clips)
+            ASSERT_GE(task.OpenInput(nullptr, fixture(clip)), 0) << task.LastErrorText().toStdString();
+        AnsiString options = raw;
+        if (!c.Chain.isEmpty())
+            options += " -vf " + c.Chain.chopped(1);
+        task.ParseOptions(options);
+        ASSERT_EQ(task.OpenOutput(joined, true), 0) << task.LastErrorText().toStdString();
+        task.SetProgressInterval(0);
+        // The first group's stream goes on through every group.
+        std::vector<const AVFilterGraph*> graphs(clips.size(), nullptr);
+        task.OnProgress = TProgressEvent::FromFunction([&](TObject*, int, int, int, float, float, int64_t, int64_t,
+                                                           int64_t) {
+            const int group = task.JoinGroup();
+            if (group >= 0 && size_t(group) < graphs.size())
+                graphs[size_t(group)] = task.TargetStream(0).FilterGraph.get();
+        });
+        task.Start();
+        ASSERT_FALSE(task.Failed()) << task.ErrorMessage().toStdString();
+        ASSERT_TRUE(std::all_of(graphs.begin(), graphs.end(), [](const AVFilterGraph* g) { return g; }));
+        EXPECT_NE(graphs[0], graphs[1]);
+        EXPECT_EQ(graphs[1] == graphs[2], c.GoesOn);
+
+        std::vector<QByteArray> expected;
+        for (size_t i = 0; i < clips.size(); ++i) {
+            // A later clip is fitted to the first one's size.
+            const AnsiString chain = c.Chain + (i == 0 ? "null" : "scale=160:120");
+            const String alone = path(String::fromLatin1(c.Name) + QStringLiteral(" alone%1.nut").arg(i));
+            ASSERT_EQ(convert({clips[i]}, raw + " -vf " + chain, alone).toStdString(), "");
+            const std::vector<QByteArray> pictures = videoPackets(alone);
+            ASSERT_FALSE(pictures.empty());
+            expected.insert(expected.end(), pictures.begin(), pictures.end());
+        }
+        const std::vector<QByteArray> pictures = videoPackets(joined);
+        ASSERT_EQ(pictures.size(), expected.size());
+        int differing = 0;
+        for (size_t i = 0; i < pictures.size(); ++i)
+            differing += pictures[i] != expected[i];
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // Copied packets go on from the next input as they are: a later input whose
 // stream could not continue the first one's is refused when the output is set.
 TEST_F(FFJoinTest, StreamCopyRefusesALaterInputThatDiffers)
