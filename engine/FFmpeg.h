@@ -830,6 +830,7 @@ private:
     void logJoinedInputs(const TTargetStream& ost, size_t from = 0);
     static bool sameDecoding(const TSourceStream& a, const TSourceStream& b);
     TJoinGraphInput joinGraphInput(int sourceIndex) const;
+    bool joinsShortInputs() const;
     // How long an ended input of a join lasts on the output's clock (µs).
     int64_t joinLength(const TSourceFile& input) const;
     // Opens the decoders of one input's streams that are decoded; an input

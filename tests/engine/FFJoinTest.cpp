@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -925,6 +926,65 @@ TEST_F(FFJoinNumberedTest, AJoinOfMoreClipsThanFilesMayBeOpenShowsEveryClip)
         std::vector<TNumber> shown = shownNumbers(output);
         shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
         EXPECT_TRUE(shown == sources) << firstDifference(shown, sources);
+    }
+}
+
+// What a task's decoders are, seen from its progress reports.
+class TWatchedTask : public TCustomFFmpeg {
+public:
+    using TCustomFFmpeg::FSourceStreams;
+};
+
+// A join of clips of a few seconds decodes its pictures in the task's
+// thread, as the inputs' own threads option may say too: at every seam the
+// decoder is drained and set up anew, and threads cost more than they give.
+// Longer clips keep the threads every core gives.
+TEST_F(FFJoinNumberedTest, AJoinOfShortClipsDecodesInTheTasksThread)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const struct {
+        const char* Name;
+        std::vector<TClip> Clips;
+        AnsiString InputOptions;
+        int Threads;  // 0: more than one, one a core
+    } cases[] = {
+        {"short", repeated(kPlain, 3, 0.4), "", 1},
+        {"short with threads", repeated(kPlain, 3, 0.4), "-threads 2", 2},
+        {"long", repeated(kPlain, 2, 4), "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Threads == 0 && CPU_COUNT(&set) < 2)
+            continue;
+        const QStringList clips = makeClips({c.Name, c.Clips, "mp4", VORLANE_H264});
+        ASSERT_EQ(clips.size(), qsizetype(c.Clips.size()));
+        TWatchedTask task;
+        for (const QString& clip : clips) {
+            task.ParseOptions(c.InputOptions);
+            ASSERT_GE(task.OpenInput(nullptr, clip), 0) << task.LastErrorText().toStdString();
+        }
+        task.ParseOptions("-target pal-dvd -threads 1");
+        ASSERT_EQ(task.OpenOutput(path(QStringLiteral("threads.mpg")), true), 0)
+            << task.LastErrorText().toStdString();
+        task.SetProgressInterval(0);
+        std::vector<int> threads;
+        task.OnProgress = TProgressEvent::FromFunction(
+            [&](TObject*, int, int, int, float, float, int64_t, int64_t, int64_t) {
+                for (const TSourceStream& ist : task.FSourceStreams)
+                    if (ist.DecoderContext && ist.DecoderContext->codec_type == AVMEDIA_TYPE_VIDEO)
+                        threads.push_back(ist.DecoderContext->thread_count);
+            });
+        task.Start();
+        ASSERT_FALSE(task.Failed()) << task.ErrorMessage().toStdString();
+        ASSERT_FALSE(threads.empty());
+        for (const int n : threads) {
+            if (c.Threads == 0)
+                EXPECT_GT(n, 1);
+            else
+                EXPECT_EQ(n, c.Threads);
+        }
     }
 }
 
