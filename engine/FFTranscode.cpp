@@ -656,6 +656,17 @@ void TCustomFFmpeg::switchJoinGroup()
     const int group = FJoinGroup;
     const int next = group + 1;
     TSourceFile& ended = FSourceFiles[size_t(group)];
+    // A graph going on into the next group is not ended at the seam: the
+    // next input makes one just like it, and its buffers serve again
+    // instead of being made anew for every input of a long list. Any other
+    // is ended, and made anew where the next group has a source.
+    for (TTargetStream& ost : FTargetStreams) {
+        const int source = size_t(next) < ost.JoinSources.size() ? ost.JoinSources[size_t(next)] : -1;
+        ost.GraphGoesOn = ost.EncodingNeeded && ost.GraphInput && source >= 0 &&
+                          joinGraphInput(source) == *ost.GraphInput;
+        if (!ost.GraphGoesOn)
+            ost.GraphInput.reset();
+    }
     // What the group's decoders and filter graphs still hold goes out; the
     // output goes on, so its last picture waits for the next input's first.
     FJoinSeam = true;
@@ -751,17 +762,23 @@ void TCustomFFmpeg::switchJoinGroup()
         }
         const AVCodecParameters* ipar = FSourceStreams[size_t(ost.Source)].Stream->codecpar;
         if (enc->codec_type == AVMEDIA_TYPE_VIDEO) {
-            ost.FilterChain = ost.JoinFilterChain;
             ost.ResampleWidth = ipar->width;
             ost.ResampleHeight = ipar->height;
             ost.ResamplePixFmt = ipar->format;
-            // The output stream was described when the header was written:
-            // the fresh encoder keeps the first group's size and aspect.
-            FLastErrorText.clear();
-            const int ret = BuildVideoFilterGraph(ost.Source, ost, true);
-            if (ret < 0)
-                RaiseError(FLastErrorText.isEmpty() ? ErrorText(LoadResString(SErrorOpeningFilters), ret)
-                                                    : LoadResString(SErrorOpeningFiltersColon) + FLastErrorText);
+            if (ost.GraphGoesOn) {
+                ost.GraphGoesOn = false;
+            } else {
+                ost.FilterChain = ost.JoinFilterChain;
+                // The output stream was described when the header was
+                // written: the fresh encoder keeps the first group's size
+                // and aspect.
+                FLastErrorText.clear();
+                const int ret = BuildVideoFilterGraph(ost.Source, ost, true);
+                if (ret < 0)
+                    RaiseError(FLastErrorText.isEmpty()
+                                   ? ErrorText(LoadResString(SErrorOpeningFilters), ret)
+                                   : LoadResString(SErrorOpeningFiltersColon) + FLastErrorText);
+            }
         } else if (enc->codec_type == AVMEDIA_TYPE_AUDIO) {
             ost.ResampleSampleFmt = ipar->format;
             ost.ResampleChannels = ipar->ch_layout.nb_channels;
@@ -785,6 +802,8 @@ void TCustomFFmpeg::finishTranscode()
     FVideoHookCount = 0;
     for (TTargetStream& ost : FTargetStreams) {
         ost.FilterGraph.reset();
+        ost.GraphInput.reset();
+        ost.GraphGoesOn = false;
         ost.OwnFilters.reset();
         ost.FilterSource = ost.FilterSink = nullptr;
         ost.BitstreamFilters.clear();

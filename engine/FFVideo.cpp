@@ -34,11 +34,41 @@ TInOutPtr inOut(const char* name, AVFilterContext* filter)
 
 }  // namespace
 
-int TCustomFFmpeg::BuildVideoFilterGraph(int sourceIndex, TTargetStream& ost, bool laterGroup)
+TJoinGraphInput TCustomFFmpeg::joinGraphInput(int sourceIndex) const
 {
     const TSourceStream& ist = FSourceStreams[size_t(sourceIndex)];
     const AVCodecParameters* ipar = ist.Stream->codecpar;
+    TJoinGraphInput in;
+    in.Width = ipar->width;
+    in.Height = ipar->height;
+    in.Format = ipar->format;
+    const AVRational sar =
+        ist.Stream->sample_aspect_ratio.num ? ist.Stream->sample_aspect_ratio : ipar->sample_aspect_ratio;
+    if (sar.num && sar.den) {
+        in.SarNum = sar.num;
+        in.SarDen = sar.den;
+    }
+    const AVRational rate =
+        ff::av_guess_frame_rate(FSourceFiles[size_t(ist.FileIndex)].Context.get(), ist.Stream, nullptr);
+    in.RateNum = rate.num;
+    in.RateDen = rate.den;
+    in.Transpose = ist.Turn.Transpose;
+    in.HorizontalFlip = ist.Turn.HorizontalFlip;
+    in.VerticalFlip = ist.Turn.VerticalFlip;
+    in.Angle = std::lround(ist.Turn.Angle);
+    return in;
+}
+
+int TCustomFFmpeg::BuildVideoFilterGraph(int sourceIndex, TTargetStream& ost, bool laterGroup)
+{
+    const TSourceStream& ist = FSourceStreams[size_t(sourceIndex)];
+    const TJoinGraphInput in = joinGraphInput(sourceIndex);
     AVCodecContext* enc = ost.Encoder.get();
+    // Only a later group's graph without a chain of the user's goes on into
+    // the next group: the user's filters may hold pictures from one to the
+    // next, which the end of its input lets out.
+    ost.GraphInput.reset();
+    const bool mayGoOn = laterGroup && ost.FilterChain.isEmpty();
     ost.FilterGraph.reset(ff::avfilter_graph_alloc());
     AVFilterGraph* graph = ost.FilterGraph.get();
     if (!graph)
@@ -55,21 +85,16 @@ int TCustomFFmpeg::BuildVideoFilterGraph(int sourceIndex, TTargetStream& ost, bo
     else if (FDecoderThreads > 0)
         ff::av_opt_set_int(graph, "threads", FDecoderThreads, 0);
 
-    AVRational sar = ist.Stream->sample_aspect_ratio.num ? ist.Stream->sample_aspect_ratio : ipar->sample_aspect_ratio;
-    if (!sar.num || !sar.den)
-        sar = AVRational{0, 1};
-    const AnsiString args = AnsiString("video_size=") + AnsiString::number(ipar->width) + 'x' +
-                            AnsiString::number(ipar->height) + ":pix_fmt=" + AnsiString::number(ipar->format) +
-                            ":time_base=1/1000000:pixel_aspect=" + AnsiString::number(sar.num) + '/' +
-                            AnsiString::number(sar.den);
+    const AnsiString args = AnsiString("video_size=") + AnsiString::number(in.Width) + 'x' +
+                            AnsiString::number(in.Height) + ":pix_fmt=" + AnsiString::number(in.Format) +
+                            ":time_base=1/1000000:pixel_aspect=" + AnsiString::number(in.SarNum) + '/' +
+                            AnsiString::number(in.SarDen);
     // The source's rate travels with the pictures: the synchronisation takes
     // from it how long a picture lasts.
-    const AVRational rate =
-        ff::av_guess_frame_rate(FSourceFiles[size_t(ist.FileIndex)].Context.get(), ist.Stream, nullptr);
-    const AnsiString rateArgs = rate.num > 0 && rate.den > 0 ? AnsiString(":frame_rate=") +
-                                                                   AnsiString::number(rate.num) + '/' +
-                                                                   AnsiString::number(rate.den)
-                                                             : AnsiString();
+    const AnsiString rateArgs = in.RateNum > 0 && in.RateDen > 0 ? AnsiString(":frame_rate=") +
+                                                                       AnsiString::number(in.RateNum) + '/' +
+                                                                       AnsiString::number(in.RateDen)
+                                                                 : AnsiString();
     int ret = ff::avfilter_graph_create_filter(&ost.FilterSource, ff::avfilter_get_by_name("buffer"), "src",
                                                (args + rateArgs).constData(), nullptr, graph);
     if (ret < 0)
@@ -127,8 +152,8 @@ int TCustomFFmpeg::BuildVideoFilterGraph(int sourceIndex, TTargetStream& ost, bo
             return ret;
         last = turn;
     }
-    const int uprightWidth = ist.Turn.SwapsSize() ? ipar->height : ipar->width;
-    const int uprightHeight = ist.Turn.SwapsSize() ? ipar->width : ipar->height;
+    const int uprightWidth = ist.Turn.SwapsSize() ? in.Height : in.Width;
+    const int uprightHeight = ist.Turn.SwapsSize() ? in.Width : in.Height;
     if (!laterGroup && (enc->width != uprightWidth || enc->height != uprightHeight)) {
         AVFilterContext* scale = nullptr;
         const AnsiString scaleArgs =
@@ -164,8 +189,11 @@ int TCustomFFmpeg::BuildVideoFilterGraph(int sourceIndex, TTargetStream& ost, bo
     if (ost.OwnFilters && (ret = ost.OwnFilters->Configure(ost.FilterSink, enc->pix_fmt, ost.SwsFlags,
                                                             &ost.FilterSink)) < 0)
         return ret;
-    if (laterGroup)
+    if (laterGroup) {
+        if (mayGoOn && !ost.OwnFilters)
+            ost.GraphInput = in;
         return 0;
+    }
 
     enc->width = ff::av_buffersink_get_w(ost.FilterSink);
     enc->height = ff::av_buffersink_get_h(ost.FilterSink);
@@ -241,6 +269,10 @@ int TCustomFFmpeg::DecodeVideo(int sourceIndex, const AVPacket* packet)
         // The end of the input also ends what the graphs still hold.
         for (TTargetStream& ost : FTargetStreams) {
             if (ost.Source != sourceIndex || !ost.EncodingNeeded || !ost.FilterSource)
+                continue;
+            // A graph going on into the next input holds no picture: it
+            // gave out each one as it took it.
+            if (FJoinSeam && ost.GraphGoesOn)
                 continue;
             if (ff::av_buffersrc_add_frame_flags(ost.FilterSource, nullptr, 0) >= 0)
                 flushFilteredFrames(sourceIndex, ost, 0);

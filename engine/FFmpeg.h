@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -302,6 +303,18 @@ struct TTargetFile {
     bool HeaderWritten = false;
 };
 
+// What a later join group's video graph is made from, besides what every
+// group shares (the encoder's settings, the flags and the thread count):
+// two inputs that give the same make the same graph.
+struct TJoinGraphInput {
+    int Width = 0, Height = 0, Format = -1;
+    int SarNum = 0, SarDen = 1, RateNum = 0, RateDen = 0;
+    int Transpose = -1;
+    bool HorizontalFlip = false, VerticalFlip = false;
+    long Angle = 0;
+    bool operator==(const TJoinGraphInput&) const = default;
+};
+
 // One output stream.
 struct TTargetStream {
     int FileIndex = 0;
@@ -379,6 +392,11 @@ struct TTargetStream {
     // gets a fresh encoder made from them.
     TCodecContextPtr EncoderTemplate;
     AnsiString JoinFilterChain;  // the filter chain of every group's graph
+    // What the graph was made from, when it is a later group's graph whose
+    // filters keep no picture from one to the next (no chain given): the
+    // next group goes on with it where its input gives the same.
+    std::optional<TJoinGraphInput> GraphInput;
+    bool GraphGoesOn = false;  // at the seam being crossed
 };
 
 // The progress report: file index (-1 on the last), frame number, frames per
@@ -811,6 +829,8 @@ private:
     // on: each input's stream, or the silence that stands for it.
     void logJoinedInputs(const TTargetStream& ost, size_t from = 0);
     static bool sameDecoding(const TSourceStream& a, const TSourceStream& b);
+    TJoinGraphInput joinGraphInput(int sourceIndex) const;
+    bool joinsShortInputs() const;
     // How long an ended input of a join lasts on the output's clock (µs).
     int64_t joinLength(const TSourceFile& input) const;
     // Opens the decoders of one input's streams that are decoded; an input

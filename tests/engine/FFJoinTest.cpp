@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -367,6 +368,65 @@ TEST_F(FFJoinTest, ASizeChangingChainGivesEveryGroupTheSamePicturesAsItsInputAlo
             EXPECT_EQ(pictures[i].size(), c.width * c.height * 3 / 2) << i;
             differing += pictures[i] != expected;
         }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A later clip's pictures go through the graph the clip before it used
+// where it would make the same one and the graph holds no picture: without a
+// chain of the user's. A chain is made anew for every clip, so that what its
+// filters held of one clip never shows in the next: with it or without,
+// every clip's pictures are what its conversion alone gives.
+TEST_F(FFJoinTest, AGraphGoesOnIntoTheNextClipOnlyWithoutAChainOfTheUsers)
+{
+    const struct {
+        const char* Name;
+        AnsiString Chain;  // ends with a comma when there is one
+        bool GoesOn;
+    } cases[] = {{"no chain", "", true}, {"blending chain", "tmix=frames=2,", false}};
+    const std::vector<const char*> clips = {"join160.avi", "join320.avi", "join320.avi"};
+    const AnsiString raw = "-an -c:v rawvideo -pix_fmt yuv420p -threads 1";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const String joined = path(String::fromLatin1(c.Name) + QStringLiteral(" joined.nut"));
+        TCustomFFmpeg task;
+        for (const char* clip : clips)
+            ASSERT_GE(task.OpenInput(nullptr, fixture(clip)), 0) << task.LastErrorText().toStdString();
+        AnsiString options = raw;
+        if (!c.Chain.isEmpty())
+            options += " -vf " + c.Chain.chopped(1);
+        task.ParseOptions(options);
+        ASSERT_EQ(task.OpenOutput(joined, true), 0) << task.LastErrorText().toStdString();
+        task.SetProgressInterval(0);
+        // The first group's stream goes on through every group.
+        std::vector<const AVFilterGraph*> graphs(clips.size(), nullptr);
+        task.OnProgress = TProgressEvent::FromFunction([&](TObject*, int, int, int, float, float, int64_t, int64_t,
+                                                           int64_t) {
+            const int group = task.JoinGroup();
+            if (group >= 0 && size_t(group) < graphs.size())
+                graphs[size_t(group)] = task.TargetStream(0).FilterGraph.get();
+        });
+        task.Start();
+        ASSERT_FALSE(task.Failed()) << task.ErrorMessage().toStdString();
+        ASSERT_TRUE(std::all_of(graphs.begin(), graphs.end(), [](const AVFilterGraph* g) { return g; }));
+        EXPECT_NE(graphs[0], graphs[1]);
+        EXPECT_EQ(graphs[1] == graphs[2], c.GoesOn);
+
+        std::vector<QByteArray> expected;
+        for (size_t i = 0; i < clips.size(); ++i) {
+            // A later clip is fitted to the first one's size.
+            const AnsiString chain = c.Chain + (i == 0 ? "null" : "scale=160:120");
+            const String alone = path(String::fromLatin1(c.Name) + QStringLiteral(" alone%1.nut").arg(i));
+            ASSERT_EQ(convert({clips[i]}, raw + " -vf " + chain, alone).toStdString(), "");
+            const std::vector<QByteArray> pictures = videoPackets(alone);
+            ASSERT_FALSE(pictures.empty());
+            expected.insert(expected.end(), pictures.begin(), pictures.end());
+        }
+        const std::vector<QByteArray> pictures = videoPackets(joined);
+        ASSERT_EQ(pictures.size(), expected.size());
+        int differing = 0;
+        for (size_t i = 0; i < pictures.size(); ++i)
+            differing += pictures[i] != expected[i];
         EXPECT_EQ(differing, 0);
     }
 }
@@ -866,6 +926,65 @@ TEST_F(FFJoinNumberedTest, AJoinOfMoreClipsThanFilesMayBeOpenShowsEveryClip)
         std::vector<TNumber> shown = shownNumbers(output);
         shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
         EXPECT_TRUE(shown == sources) << firstDifference(shown, sources);
+    }
+}
+
+// What a task's decoders are, seen from its progress reports.
+class TWatchedTask : public TCustomFFmpeg {
+public:
+    using TCustomFFmpeg::FSourceStreams;
+};
+
+// A join of clips of a few seconds decodes its pictures in the task's
+// thread, as the inputs' own threads option may say too: at every seam the
+// decoder is drained and set up anew, and threads cost more than they give.
+// Longer clips keep the threads every core gives.
+TEST_F(FFJoinNumberedTest, AJoinOfShortClipsDecodesInTheTasksThread)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const struct {
+        const char* Name;
+        std::vector<TClip> Clips;
+        AnsiString InputOptions;
+        int Threads;  // 0: more than one, one a core
+    } cases[] = {
+        {"short", repeated(kPlain, 3, 0.4), "", 1},
+        {"short with threads", repeated(kPlain, 3, 0.4), "-threads 2", 2},
+        {"long", repeated(kPlain, 2, 4), "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Threads == 0 && CPU_COUNT(&set) < 2)
+            continue;
+        const QStringList clips = makeClips({c.Name, c.Clips, "mp4", VORLANE_H264});
+        ASSERT_EQ(clips.size(), qsizetype(c.Clips.size()));
+        TWatchedTask task;
+        for (const QString& clip : clips) {
+            task.ParseOptions(c.InputOptions);
+            ASSERT_GE(task.OpenInput(nullptr, clip), 0) << task.LastErrorText().toStdString();
+        }
+        task.ParseOptions("-target pal-dvd -threads 1");
+        ASSERT_EQ(task.OpenOutput(path(QStringLiteral("threads.mpg")), true), 0)
+            << task.LastErrorText().toStdString();
+        task.SetProgressInterval(0);
+        std::vector<int> threads;
+        task.OnProgress = TProgressEvent::FromFunction(
+            [&](TObject*, int, int, int, float, float, int64_t, int64_t, int64_t) {
+                for (const TSourceStream& ist : task.FSourceStreams)
+                    if (ist.DecoderContext && ist.DecoderContext->codec_type == AVMEDIA_TYPE_VIDEO)
+                        threads.push_back(ist.DecoderContext->thread_count);
+            });
+        task.Start();
+        ASSERT_FALSE(task.Failed()) << task.ErrorMessage().toStdString();
+        ASSERT_FALSE(threads.empty());
+        for (const int n : threads) {
+            if (c.Threads == 0)
+                EXPECT_GT(n, 1);
+            else
+                EXPECT_EQ(n, c.Threads);
+        }
     }
 }
 
