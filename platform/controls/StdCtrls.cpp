@@ -333,6 +333,8 @@ void TMemo::syncWidgetLines(bool all)
     const bool atEnd = !caret.hasSelection() && caret.atEnd();
     bool changed = false;
     if (FShownRewrites != FLines->Rewrites || FShownCount > count) {
+        // A line asked for among lines since replaced is no longer there.
+        FLineAsked = -1;
         QString text = FLines->Text();
         if (text.endsWith(QChar('\n')))
             text.chop(1);
