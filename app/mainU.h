@@ -483,7 +483,7 @@ private:
     TTimer* FLogTimer = nullptr;
     std::chrono::steady_clock::time_point FLogShownAt;  // the held lines last went to the screen
     int FRevealLine = -1;        // a failure's line to bring into view once shown
-    int FRevealCaret = -1;       // where showing it left the log's caret, short of the end
+    bool FLineRevealed = false;  // the log was shown at a failure's line, and stopped following there
     // The desktop openers' reports come back while this lives.
     std::unique_ptr<QObject> FOpenerContext = std::make_unique<QObject>();
 

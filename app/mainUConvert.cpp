@@ -402,16 +402,20 @@ void TfrmMain::WMConvertProgress(TMessage&)
     // A report posted before the final record must not undo what it showed.
     if (!FConverting)
         return;
-    {
-        // The view repaints again also when a change in between raises.
-        // Only the tasks that reported since: the others show what they did.
-        const TvlGridViewUpdateLock update(lvFilesTableView1);
-        std::vector<int> pending;
-        pending.swap(FPendingTasks);
-        for (const int t : pending)
-            if (size_t(t) < FTaskPending.size() && FTaskPending[size_t(t)] && !FTaskDone[size_t(t)])
-                showReport(t);
-    }
+    // Only the tasks that reported since: the others show what they did.
+    std::vector<int> pending;
+    pending.swap(FPendingTasks);
+    for (const int t : pending)
+        if (size_t(t) < FTaskPending.size() && FTaskPending[size_t(t)] && !FTaskDone[size_t(t)]) {
+            // One update a row, not one for all of them: the list takes the
+            // changes of one row as that row's, drawn again only where it is
+            // in sight, but those of several rows at once as a change of
+            // anything, laid out and drawn whole (a run of short files
+            // redrew the whole list a dozen times a second for rows out of
+            // sight). The view repaints again also when a change raises.
+            const TvlGridViewUpdateLock update(lvFilesTableView1);
+            showReport(t);
+        }
     updateTotalBar();
 }
 

@@ -84,23 +84,21 @@ void TfrmMain::revealLogLine()
     FRevealLine = -1;
     // A line short of the end holds the caret there, and with it the view:
     // the log stops following until the user's next action (followLogAgain).
-    FRevealCaret = -1;
-    if (mmoLog->HandleAllocated()) {
-        const QTextCursor caret = static_cast<QPlainTextEdit*>(mmoLog->Widget())->textCursor();
-        if (!caret.atEnd())
-            FRevealCaret = caret.position();
-    }
+    // The memo shows a line among many it has not taken yet (the lines of a
+    // run while the log was hidden) only as it takes it: it tells where the
+    // caret was put, and whether the user has moved it since.
+    FLineRevealed = true;
 }
 
 void TfrmMain::followLogAgain()
 {
-    const int held = std::exchange(FRevealCaret, -1);
-    if (held < 0 || !mmoLog->HandleAllocated())
+    if (!std::exchange(FLineRevealed, false) || !mmoLog->HandleAllocated())
+        return;
+    // Left elsewhere by the user to read, the caret stays.
+    if (mmoLog->ShownLineCaret() < 0)
         return;
     auto* view = static_cast<QPlainTextEdit*>(mmoLog->Widget());
     QTextCursor caret = view->textCursor();
-    if (caret.hasSelection() || caret.position() != held)
-        return;  // the user has put it elsewhere to read
     caret.movePosition(QTextCursor::End);
     view->setTextCursor(caret);
     view->ensureCursorVisible();

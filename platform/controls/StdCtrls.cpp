@@ -247,15 +247,44 @@ TMemo::~TMemo() { FLines->OnChange = nullptr; }
 
 TStrings* TMemo::Lines() const { return FLines.get(); }
 
+namespace {
+
+// Calls back when the widget it watches is shown.
+class TShowWatch : public QObject {
+public:
+    explicit TShowWatch(std::function<void()> AShown) : FShown(std::move(AShown)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* E) override
+    {
+        if (E->type() == QEvent::Show)
+            FShown();
+        return false;
+    }
+
+private:
+    std::function<void()> FShown;
+};
+
+}  // namespace
+
 std::unique_ptr<QWidget> TMemo::CreateWidget(QWidget* ParentWidget)
 {
     auto w = std::make_unique<TToolkitWidget<QPlainTextEdit>>(this, ParentWidget);
     InstallControlScrollBars(this, w.get());
     QObject::connect(w.get(), &QPlainTextEdit::textChanged, [this] { notify(this, CN_COMMAND, EN_CHANGE); });
+    FShowWatch = std::make_unique<TShowWatch>([this] {
+        if (HandleAllocated() && FShownCount < FLines->Count())
+            queueCatchUp();
+    });
+    w->installEventFilter(FShowWatch.get());
     // A new widget holds nothing yet, and no catch-up of an old one is due.
     FShownCount = 0;
     FShownRewrites = 0;
     FCatchUpQueued = false;
+    FHeldWhileHidden = false;
+    FLineAsked = -1;
+    FShownCaret = -1;
     return w;
 }
 
@@ -304,6 +333,8 @@ void TMemo::syncWidgetLines(bool all)
     const bool atEnd = !caret.hasSelection() && caret.atEnd();
     bool changed = false;
     if (FShownRewrites != FLines->Rewrites || FShownCount > count) {
+        // A line asked for among lines since replaced is no longer there.
+        FLineAsked = -1;
         QString text = FLines->Text();
         if (text.endsWith(QChar('\n')))
             text.chop(1);
@@ -311,6 +342,12 @@ void TMemo::syncWidgetLines(bool all)
             w->setPlainText(text);
             changed = true;
         }
+    } else if (FShownCount < count && !all && FReadOnly && !w->isVisible()) {
+        // A hidden log (the default) takes its lines only when it is shown:
+        // a run of thousands of files logs hundreds of thousands, and
+        // laying them out for nobody was a third of the window's work.
+        shown = FShownCount;
+        FHeldWhileHidden = true;
     } else if (FShownCount < count) {
         changed = true;
         // An empty first line and no line at all look alike in the widget:
@@ -356,16 +393,28 @@ void TMemo::syncWidgetLines(bool all)
     }
     FShownCount = shown;
     FShownRewrites = FLines->Rewrites;
-    if (shown < count && !FCatchUpQueued) {
-        FCatchUpQueued = true;
-        // A timer, not a posted call: that would come in the same turn of
-        // the loop when other posted work is waiting.
-        QTimer::singleShot(1, w, [this] {
-            FCatchUpQueued = false;
-            if (HandleAllocated())
-                WithSignalsBlocked([&] { syncWidgetLines(false); });
-        });
+    if (shown >= count)
+        FHeldWhileHidden = false;
+    if (FLineAsked >= 0 && (FLineAsked < shown || shown >= count)) {
+        const int asked = std::exchange(FLineAsked, -1);
+        revealLine(asked);
     }
+    if (shown < count && w->isVisible())
+        queueCatchUp();
+}
+
+void TMemo::queueCatchUp()
+{
+    if (FCatchUpQueued)
+        return;
+    FCatchUpQueued = true;
+    // A timer, not a posted call: that would come in the same turn of
+    // the loop when other posted work is waiting.
+    QTimer::singleShot(1, Widget(), [this] {
+        FCatchUpQueued = false;
+        if (HandleAllocated())
+            WithSignalsBlocked([&] { syncWidgetLines(false); });
+    });
 }
 
 namespace {
@@ -391,8 +440,32 @@ void TMemo::ShowLine(int Index)
 {
     if (!HandleAllocated() || Index < 0)
         return;
-    auto* w = static_cast<QPlainTextEdit*>(Widget());
+    FShownCaret = -1;
+    // Among the lines held back while the memo was hidden, the line is
+    // shown as the catch-up reaches it: taking them all at once would hold
+    // the window for as long as they were held.
+    if (FHeldWhileHidden && FShownRewrites == FLines->Rewrites && Index - FShownCount > kLinesAppendedTogether) {
+        FLineAsked = Index;
+        if (Widget()->isVisible())
+            queueCatchUp();
+        return;
+    }
+    FLineAsked = -1;
     WithSignalsBlocked([&] { syncWidgetLines(); });
+    revealLine(Index);
+}
+
+int TMemo::ShownLineCaret()
+{
+    if (FShownCaret < 0 || !HandleAllocated())
+        return -1;
+    const QTextCursor caret = static_cast<QPlainTextEdit*>(Widget())->textCursor();
+    return caret.hasSelection() || caret.position() != FShownCaret ? -1 : FShownCaret;
+}
+
+void TMemo::revealLine(int Index)
+{
+    auto* w = static_cast<QPlainTextEdit*>(Widget());
     // A line added with a break in it (a message ending in CR LF) takes
     // more than one line of the widget: the lines before it push it down.
     int block = Index;
@@ -407,6 +480,7 @@ void TMemo::ShowLine(int Index)
         caret.setPosition(w->document()->findBlockByNumber(std::min(block, w->document()->blockCount() - 1)).position());
     w->setTextCursor(caret);
     w->ensureCursorVisible();
+    FShownCaret = caret.atEnd() ? -1 : caret.position();
 }
 
 void TMemo::UpdateWidget()

@@ -92,7 +92,13 @@ public:
     void SetReadOnly(bool Value) { FReadOnly = Value; UpdateWidget(); }
     // Puts the caret on the line (at the text's end for the last line, so
     // that the memo goes on following what is added) and scrolls it into view.
+    // Of lines held back while a read-only memo was hidden, the widget takes
+    // a few milliseconds' worth a turn of the loop: a line among them is
+    // shown once the widget has taken it.
     void ShowLine(int Index);
+    // Where the last line shown put the caret, while it is there and not at
+    // the text's end; -1 otherwise, and while that line waits to be taken.
+    int ShownLineCaret();
     TNotifyEvent OnChange;
 
 protected:
@@ -111,7 +117,12 @@ private:
     // for, a long run of new lines is appended a few milliseconds' worth at
     // a time, the rest at the loop's next turns.
     void syncWidgetLines(bool all = true);
+    // Puts the caret on a line the widget holds.
+    void revealLine(int Index);
+    void queueCatchUp();
     std::unique_ptr<TMemoLines> FLines;
+    // Sees the widget shown, to take the lines held back while it was not.
+    std::unique_ptr<QObject> FShowWatch;
     // The lines the widget holds, as of the lines' count of rewrites then.
     int FShownCount = 0;
     uint64_t FShownRewrites = 0;
@@ -120,6 +131,12 @@ private:
     bool FReadOnly = false;
     bool FSyncing = false;
     bool FCatchUpQueued = false;
+    // Lines were held back while the widget was hidden, and some still wait.
+    bool FHeldWhileHidden = false;
+    // The line asked for while it waited among them; the caret the last line
+    // shown was given.
+    int FLineAsked = -1;
+    int FShownCaret = -1;
 };
 
 class TButtonControl : public TWinControl {

@@ -72,8 +72,63 @@ TEST_F(StdCtrlsTest, MemoFilledWhileHiddenShowsItsEndWhenShown)
     for (int i = 0; i < 500; ++i)
         memo->Lines()->Add(QStringLiteral("line %1").arg(i));
     memo->SetVisible(true);
+    const QDeadlineTimer limit(60000);
+    while (edit()->document()->blockCount() < 500 && !limit.hasExpired())
+        app->ProcessMessages();
     app->ProcessMessages();
     EXPECT_EQ(lastVisibleLine(), 499);
+}
+
+// A hidden read-only memo (the log, hidden by default) lays out no line
+// for nobody: shown, it takes the lines held back over several turns of
+// the loop, every one in order, and ends at the last; a line asked for
+// among them is shown once taken, where the caret was put for it.
+TEST_F(StdCtrlsTest, AHiddenReadOnlyMemoTakesItsLinesWhenShown)
+{
+    TStrings* lines = memo->Lines();
+    const auto waitShown = [&](int count) {
+        const QDeadlineTimer limit(60000);
+        while (edit()->document()->blockCount() < count && !limit.hasExpired())
+            app->ProcessMessages();
+        app->ProcessMessages();
+        return edit()->document()->blockCount();
+    };
+    memo->SetVisible(false);
+    app->ProcessMessages();
+    for (int i = 0; i < 20000; ++i) {
+        lines->Add(QStringLiteral("line %1").arg(i));
+        if (i % 1000 == 0)
+            app->ProcessMessages();
+    }
+    app->ProcessMessages();
+    EXPECT_EQ(edit()->document()->blockCount(), 1) << "the hidden widget took lines";
+
+    memo->SetVisible(true);
+    app->ProcessMessages();
+    EXPECT_LT(edit()->document()->blockCount(), 20000) << "taken in one piece";
+    ASSERT_EQ(waitShown(20000), 20000);
+    for (int i : {0, 1, 9999, 19999})
+        EXPECT_EQ(edit()->document()->findBlockByNumber(i).text(), QStringLiteral("line %1").arg(i));
+    EXPECT_EQ(lastVisibleLine(), 19999);
+
+    // Hidden again, and shown at a line among those held back since.
+    memo->SetVisible(false);
+    app->ProcessMessages();
+    for (int i = 20000; i < 40000; ++i)
+        lines->Add(QStringLiteral("line %1").arg(i));
+    memo->SetVisible(true);
+    memo->ShowLine(30000);
+    ASSERT_EQ(waitShown(40000), 40000);
+    EXPECT_EQ(edit()->textCursor().block().text(), QStringLiteral("line 30000"));
+    EXPECT_TRUE(edit()->viewport()->rect().contains(edit()->cursorRect().center()));
+    EXPECT_EQ(memo->ShownLineCaret(), edit()->textCursor().position());
+    EXPECT_EQ(edit()->document()->lastBlock().text(), QStringLiteral("line 39999"));
+    EXPECT_EQ(edit()->toPlainText().count(QLatin1Char('\n')), 39999);
+    // The user moves the caret: it is no longer where the line put it.
+    QTextCursor moved = edit()->textCursor();
+    moved.movePosition(QTextCursor::Down);
+    edit()->setTextCursor(moved);
+    EXPECT_EQ(memo->ShownLineCaret(), -1);
 }
 
 // A line added with a break at its end (as a message ending in CR LF) takes
