@@ -1,11 +1,12 @@
 // The program in a Wayland session (the entry starts sway on its headless
 // backend), run natively by the toolkit's Wayland platform as a user's
 // Wayland desktop runs it: it starts, its open dialog and output options
-// open by the keyboard, a conversion started by the keys runs to its end,
-// and the picture it shows is checked on the compositor's screenshot:
-// opaque, as the program draws it, not blended with what lies beneath. The
-// windows are read from the compositor (swaymsg), keys typed by a virtual
-// keyboard (wtype).
+// open by the keyboard, a conversion started by the keys runs to its end
+// with its preview turned on by the keys, and the pictures it shows (the
+// output options' and the preview's) are checked on the compositor's
+// screenshots: opaque, as the program draws them, not blended with what
+// lies beneath. The windows are read from the compositor (swaymsg), keys
+// typed by a virtual keyboard (wtype).
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -140,8 +141,10 @@ TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
         const std::optional<TNode> open = window(program.Pid(), QStringLiteral("^Select files"));
         return open && open->Focused;
     }, programLimitMs)) << "the open dialog never showed with the keyboard";
+    // A clip whose conversion lasts long enough for its preview to be seen
+    // (a 3 s clip's run ended within a look or two of its preview opening).
     const QString clip = program.Home() + QStringLiteral("/clip.avi");
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi")), clip));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("long1280x720.avi")), clip));
     ASSERT_TRUE(keys({clip}));
     ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Return")}));
     std::optional<TNode> options;
@@ -157,10 +160,15 @@ TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
                                   programLimitMs));
 
     // Convert by the keys, as a user without a pointer reaches it: Tab
-    // round to the tool bar, the arrows to Convert, Return. The run goes
-    // to its end.
+    // round to the tool bar, the arrows to Convert, Return; then Preview
+    // (Convert turns the previews off): Tab round to the tool bar again,
+    // where Stop now leads, the arrows past Pause, Return. The run goes to
+    // its end, its preview seen on the compositor's screenshots as it goes.
     ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Tab"), QStringLiteral("-k"), QStringLiteral("Tab"),
                       QStringLiteral("-k"), QStringLiteral("Tab"), QStringLiteral("-k"), QStringLiteral("Right"),
+                      QStringLiteral("-k"), QStringLiteral("Right"), QStringLiteral("-k"), QStringLiteral("Right"),
+                      QStringLiteral("-k"), QStringLiteral("Return"), QStringLiteral("-k"), QStringLiteral("Tab"),
+                      QStringLiteral("-k"), QStringLiteral("Tab"), QStringLiteral("-k"), QStringLiteral("Tab"),
                       QStringLiteral("-k"), QStringLiteral("Right"), QStringLiteral("-k"), QStringLiteral("Right"),
                       QStringLiteral("-k"), QStringLiteral("Return")}));
     const auto written = [&](QStringList& Outputs, QStringList& Partials) {
@@ -171,11 +179,30 @@ TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
             (QFileInfo(name).fileName().startsWith(QLatin1Char('.')) ? Partials : Outputs) << name;
         }
     };
+    // A preview is captioned with its picture's time. Its best shot: the
+    // first may come before its first picture is drawn.
+    int previewShots = 0;
+    int previewStrong = 0;
+    QRect previewArea;
     ASSERT_TRUE(xpointer::WaitFor([&] {
+        if (const std::optional<TNode> preview = window(program.Pid(), QStringLiteral("^\\d+:\\d\\d:\\d\\d")))
+            if (const QImage image = shot(preview->Area); !image.isNull()) {
+                ++previewShots;
+                if (const int strong = strongPixels(image); strong >= previewStrong) {
+                    previewStrong = strong;
+                    previewArea = preview->Area;
+                }
+            }
         QStringList o, p;
         written(o, p);
         return !o.isEmpty() && p.isEmpty();
     }, programLimitMs)) << "the run never ended";
+    ASSERT_GT(previewShots, 0) << "no preview showed during the run";
+    // The clip's bars fill most of the picture, which fills most of the
+    // window below its caption.
+    EXPECT_GE(previewStrong, previewArea.width() * previewArea.height() / 4)
+        << "the preview's picture is washed out or missing: " << previewStrong << " strong pixels of "
+        << previewArea.width() << "x" << previewArea.height() << " in the best of " << previewShots << " shots";
     QStringList outputs, partials;
     written(outputs, partials);
     EXPECT_EQ(outputs.size(), 1) << outputs.join(QLatin1Char(' ')).toStdString();
