@@ -18,6 +18,8 @@
 #include <string>
 
 #include <QRegularExpression>
+#include <cmath>
+#include <functional>
 #include <optional>
 
 #include "tests/app/main/ProgramProcess.h"
@@ -216,3 +218,69 @@ TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
 }
 
 }  // namespace
+
+// A one-pixel frame on an output the program starts on at 150 %: the
+// toolkit draws at 200 % and the compositor scales its buffer down to 150 %,
+// dropping every fourth column and row of the buffer's pixels. The output
+// options' Preview group keeps its frame down both sides.
+TEST_F(WaylandSession, AFrameShowsWholeOnAnOutputAtAFractionalScale)
+{
+    const auto scale = [](const char* Factor) {
+        return tool("swaymsg", {QStringLiteral("output * scale %1").arg(QLatin1String(Factor))}).ExitCode == 0;
+    };
+    ASSERT_TRUE(scale("1.5"));
+    struct TBack {
+        std::function<void()> Run;
+        ~TBack() { Run(); }
+    } back{[&] { scale("1"); }};
+    program.SetPlatform(QStringLiteral("wayland"));
+    ASSERT_TRUE(program.Launch(programLimitMs));
+    ASSERT_TRUE(xpointer::WaitFor([&] {
+        const std::optional<TNode> main = window(program.Pid(), QStringLiteral("^Vorlane"));
+        return main && main->Focused;
+    }, programLimitMs)) << "the main window never showed with the keyboard";
+    ASSERT_TRUE(program.Rests(programLimitMs));
+    ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Return")}));
+    ASSERT_TRUE(xpointer::WaitFor([&] {
+        const std::optional<TNode> open = window(program.Pid(), QStringLiteral("^Select files"));
+        return open && open->Focused;
+    }, programLimitMs)) << "the open dialog never showed with the keyboard";
+    ASSERT_TRUE(keys({QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi"))}));
+    ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Return")}));
+    std::optional<TNode> options;
+    ASSERT_TRUE(xpointer::WaitFor([&] {
+        return (options = window(program.Pid(), QStringLiteral("^Output Options$"))) && options->Focused;
+    }, programLimitMs)) << "the output options never showed with the keyboard";
+    ASSERT_TRUE(program.Rests(programLimitMs));
+    const QImage image = shot(options->Area);
+    ASSERT_FALSE(image.isNull());
+    // The group's black picture panel stands a few pixels inside its frame:
+    // its left edge is the first column dark all along the rows looked at,
+    // the frame looked for in the few columns left of it on each of them
+    // (the column next to it blends the two at the compositor's scaling).
+    const auto dark = [&](int X, int Y) { return qGray(image.pixel(X, Y)) < 40; };
+    const int top = image.height() * 30 / 100, bottom = image.height() * 55 / 100;
+    const auto darkColumn = [&](int X) {
+        for (int y = top; y < bottom; ++y)
+            if (!dark(X, y))
+                return false;
+        return true;
+    };
+    int panel = image.width() / 2;
+    while (panel < image.width() && !darkColumn(panel))
+        ++panel;
+    ASSERT_LT(panel, image.width()) << "no picture panel found in the output options";
+    const int reach = int(std::ceil(8.0 * image.width() / options->Area.width()));
+    int rows = 0, framed = 0;
+    for (int y = top; y < bottom; ++y, ++rows) {
+        // Darker than the group's face further left (the frame's grey is
+        // lightened where the compositor scales it down).
+        const int face = qGray(image.pixel(std::max(0, panel - 2 * reach), y));
+        bool line = false;
+        for (int x = std::max(0, panel - reach); x < panel - 1 && !line; ++x)
+            line = !dark(x, y) && qGray(image.pixel(x, y)) < face - 20;
+        framed += line ? 1 : 0;
+    }
+    EXPECT_GE(framed, rows * 9 / 10) << "the Preview group's frame shows on " << framed << " of " << rows
+                                     << " rows left of its picture";
+}
