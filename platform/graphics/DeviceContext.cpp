@@ -962,7 +962,7 @@ namespace {
 // outline is one of the screen's pixels at 96 DPI, and a whole pixel of 96
 // DPI on a scaled screen: one of the buffer's pixels there is a fraction of
 // it, which a compositor that scales the buffer down to a fractional scale
-// (a 200 % buffer shown at 150 %) drops in every fourth column and row.
+// (a 200 % buffer shown at 150 %) can drop whole columns and rows of.
 QPen outlinePen(const QColor& Color, int Width, const QPainter& Painter)
 {
     if (Width > 1)
