@@ -222,7 +222,7 @@ TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
 // A one-pixel frame on an output the program starts on at 150 %: the
 // toolkit draws at 200 % and the compositor scales its buffer down to 150 %,
 // dropping every fourth column and row of the buffer's pixels. The output
-// options' Preview group keeps its frame down both sides.
+// options' Preview group keeps its frame down its side.
 TEST_F(WaylandSession, AFrameShowsWholeOnAnOutputAtAFractionalScale)
 {
     const auto scale = [](const char* Factor) {
