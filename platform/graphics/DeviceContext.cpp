@@ -956,6 +956,23 @@ bool Rectangle(HDC DC, int Left, int Top, int Right, int Bottom)
     return true;
 }
 
+namespace {
+
+// The pen of a shape's outline Width pixels of 96 DPI wide. A one-pixel
+// outline is one of the screen's pixels at 96 DPI, and a whole pixel of 96
+// DPI on a scaled screen: one of the buffer's pixels there is a fraction of
+// it, which a compositor that scales the buffer down to a fractional scale
+// (a 200 % buffer shown at 150 %) can drop whole columns and rows of.
+QPen outlinePen(const QColor& Color, int Width, const QPainter& Painter)
+{
+    if (Width > 1)
+        return QPen(Color, Width);
+    const QPaintDevice* device = Painter.device();
+    return QPen(Color, device != nullptr && device->devicePixelRatioF() > 1.0 ? 1 : 0);
+}
+
+}  // namespace
+
 bool Ellipse(HDC DC, int Left, int Top, int Right, int Bottom)
 {
     if (DC == nullptr)
@@ -980,8 +997,7 @@ bool Ellipse(HDC DC, int Left, int Top, int Right, int Bottom)
     if (!nullPen) {
         p->save();
         if (applyRop2(p.painter(), st(DC).Rop2)) {
-            const int w = std::max(1, st(DC).Pen.Width);
-            p->setPen(QPen(ropColor(st(DC).Rop2, st(DC).Pen.Color), w > 1 ? w : 0));
+            p->setPen(outlinePen(ropColor(st(DC).Rop2, st(DC).Pen.Color), st(DC).Pen.Width, p.painter()));
             p->setBrush(Qt::NoBrush);
             p->drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
         }
@@ -1011,8 +1027,7 @@ bool RoundRect(HDC DC, int Left, int Top, int Right, int Bottom, int Width, int 
     if (!nullPen) {
         p->save();
         if (applyRop2(p.painter(), st(DC).Rop2)) {
-            const int w = std::max(1, st(DC).Pen.Width);
-            p->setPen(QPen(ropColor(st(DC).Rop2, st(DC).Pen.Color), w > 1 ? w : 0));
+            p->setPen(outlinePen(ropColor(st(DC).Rop2, st(DC).Pen.Color), st(DC).Pen.Width, p.painter()));
             p->setBrush(Qt::NoBrush);
             p->drawRoundedRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1), rx, ry);
         }

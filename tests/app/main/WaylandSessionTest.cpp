@@ -1,11 +1,12 @@
 // The program in a Wayland session (the entry starts sway on its headless
 // backend), run natively by the toolkit's Wayland platform as a user's
 // Wayland desktop runs it: it starts, its open dialog and output options
-// open by the keyboard, a conversion started by the keys runs to its end,
-// and the picture it shows is checked on the compositor's screenshot:
-// opaque, as the program draws it, not blended with what lies beneath. The
-// windows are read from the compositor (swaymsg), keys typed by a virtual
-// keyboard (wtype).
+// open by the keyboard, a conversion started by the keys runs to its end
+// with its preview turned on by the keys, and the pictures it shows (the
+// output options' and the preview's) are checked on the compositor's
+// screenshots: opaque, as the program draws them, not blended with what
+// lies beneath. The windows are read from the compositor (swaymsg), keys
+// typed by a virtual keyboard (wtype).
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -17,6 +18,8 @@
 #include <string>
 
 #include <QRegularExpression>
+#include <cmath>
+#include <functional>
 #include <optional>
 
 #include "tests/app/main/ProgramProcess.h"
@@ -140,8 +143,10 @@ TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
         const std::optional<TNode> open = window(program.Pid(), QStringLiteral("^Select files"));
         return open && open->Focused;
     }, programLimitMs)) << "the open dialog never showed with the keyboard";
+    // A clip whose conversion lasts long enough for its preview to be seen
+    // (a 3 s clip's run ended within a look or two of its preview opening).
     const QString clip = program.Home() + QStringLiteral("/clip.avi");
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi")), clip));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("long1280x720.avi")), clip));
     ASSERT_TRUE(keys({clip}));
     ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Return")}));
     std::optional<TNode> options;
@@ -157,10 +162,15 @@ TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
                                   programLimitMs));
 
     // Convert by the keys, as a user without a pointer reaches it: Tab
-    // round to the tool bar, the arrows to Convert, Return. The run goes
-    // to its end.
+    // round to the tool bar, the arrows to Convert, Return; then Preview
+    // (Convert turns the previews off): Tab round to the tool bar again,
+    // where Stop now leads, the arrows past Pause, Return. The run goes to
+    // its end, its preview seen on the compositor's screenshots as it goes.
     ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Tab"), QStringLiteral("-k"), QStringLiteral("Tab"),
                       QStringLiteral("-k"), QStringLiteral("Tab"), QStringLiteral("-k"), QStringLiteral("Right"),
+                      QStringLiteral("-k"), QStringLiteral("Right"), QStringLiteral("-k"), QStringLiteral("Right"),
+                      QStringLiteral("-k"), QStringLiteral("Return"), QStringLiteral("-k"), QStringLiteral("Tab"),
+                      QStringLiteral("-k"), QStringLiteral("Tab"), QStringLiteral("-k"), QStringLiteral("Tab"),
                       QStringLiteral("-k"), QStringLiteral("Right"), QStringLiteral("-k"), QStringLiteral("Right"),
                       QStringLiteral("-k"), QStringLiteral("Return")}));
     const auto written = [&](QStringList& Outputs, QStringList& Partials) {
@@ -171,11 +181,30 @@ TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
             (QFileInfo(name).fileName().startsWith(QLatin1Char('.')) ? Partials : Outputs) << name;
         }
     };
+    // A preview is captioned with its picture's time. Its best shot: the
+    // first may come before its first picture is drawn.
+    int previewShots = 0;
+    int previewStrong = 0;
+    QRect previewArea;
     ASSERT_TRUE(xpointer::WaitFor([&] {
+        if (const std::optional<TNode> preview = window(program.Pid(), QStringLiteral("^\\d+:\\d\\d:\\d\\d")))
+            if (const QImage image = shot(preview->Area); !image.isNull()) {
+                ++previewShots;
+                if (const int strong = strongPixels(image); strong >= previewStrong) {
+                    previewStrong = strong;
+                    previewArea = preview->Area;
+                }
+            }
         QStringList o, p;
         written(o, p);
         return !o.isEmpty() && p.isEmpty();
     }, programLimitMs)) << "the run never ended";
+    ASSERT_GT(previewShots, 0) << "no preview showed during the run";
+    // The clip's bars fill most of the picture, which fills most of the
+    // window below its caption.
+    EXPECT_GE(previewStrong, previewArea.width() * previewArea.height() / 4)
+        << "the preview's picture is washed out or missing: " << previewStrong << " strong pixels of "
+        << previewArea.width() << "x" << previewArea.height() << " in the best of " << previewShots << " shots";
     QStringList outputs, partials;
     written(outputs, partials);
     EXPECT_EQ(outputs.size(), 1) << outputs.join(QLatin1Char(' ')).toStdString();
@@ -189,3 +218,69 @@ TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
 }
 
 }  // namespace
+
+// A one-pixel frame on an output the program starts on at 150 %: the
+// toolkit draws at 200 % and the compositor scales its buffer down to 150 %,
+// dropping every fourth column and row of the buffer's pixels. The output
+// options' Preview group keeps its frame down its side.
+TEST_F(WaylandSession, AFrameShowsWholeOnAnOutputAtAFractionalScale)
+{
+    const auto scale = [](const char* Factor) {
+        return tool("swaymsg", {QStringLiteral("output * scale %1").arg(QLatin1String(Factor))}).ExitCode == 0;
+    };
+    ASSERT_TRUE(scale("1.5"));
+    struct TBack {
+        std::function<void()> Run;
+        ~TBack() { Run(); }
+    } back{[&] { scale("1"); }};
+    program.SetPlatform(QStringLiteral("wayland"));
+    ASSERT_TRUE(program.Launch(programLimitMs));
+    ASSERT_TRUE(xpointer::WaitFor([&] {
+        const std::optional<TNode> main = window(program.Pid(), QStringLiteral("^Vorlane"));
+        return main && main->Focused;
+    }, programLimitMs)) << "the main window never showed with the keyboard";
+    ASSERT_TRUE(program.Rests(programLimitMs));
+    ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Return")}));
+    ASSERT_TRUE(xpointer::WaitFor([&] {
+        const std::optional<TNode> open = window(program.Pid(), QStringLiteral("^Select files"));
+        return open && open->Focused;
+    }, programLimitMs)) << "the open dialog never showed with the keyboard";
+    ASSERT_TRUE(keys({QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi"))}));
+    ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Return")}));
+    std::optional<TNode> options;
+    ASSERT_TRUE(xpointer::WaitFor([&] {
+        return (options = window(program.Pid(), QStringLiteral("^Output Options$"))) && options->Focused;
+    }, programLimitMs)) << "the output options never showed with the keyboard";
+    ASSERT_TRUE(program.Rests(programLimitMs));
+    const QImage image = shot(options->Area);
+    ASSERT_FALSE(image.isNull());
+    // The group's black picture panel stands a few pixels inside its frame:
+    // its left edge is the first column dark all along the rows looked at,
+    // the frame looked for in the few columns left of it on each of them
+    // (the column next to it blends the two at the compositor's scaling).
+    const auto dark = [&](int X, int Y) { return qGray(image.pixel(X, Y)) < 40; };
+    const int top = image.height() * 30 / 100, bottom = image.height() * 55 / 100;
+    const auto darkColumn = [&](int X) {
+        for (int y = top; y < bottom; ++y)
+            if (!dark(X, y))
+                return false;
+        return true;
+    };
+    int panel = image.width() / 2;
+    while (panel < image.width() && !darkColumn(panel))
+        ++panel;
+    ASSERT_LT(panel, image.width()) << "no picture panel found in the output options";
+    const int reach = int(std::ceil(8.0 * image.width() / options->Area.width()));
+    int rows = 0, framed = 0;
+    for (int y = top; y < bottom; ++y, ++rows) {
+        // Darker than the group's face further left (the frame's grey is
+        // lightened where the compositor scales it down).
+        const int face = qGray(image.pixel(std::max(0, panel - 2 * reach), y));
+        bool line = false;
+        for (int x = std::max(0, panel - reach); x < panel - 1 && !line; ++x)
+            line = !dark(x, y) && qGray(image.pixel(x, y)) < face - 20;
+        framed += line ? 1 : 0;
+    }
+    EXPECT_GE(framed, rows * 9 / 10) << "the Preview group's frame shows on " << framed << " of " << rows
+                                     << " rows left of its picture";
+}
