@@ -123,37 +123,42 @@ protected:
     }
     void TearDown() override { program.End(programLimitMs); }
 
+    // The program started natively on Wayland, and Clip added by keys
+    // alone (Add Video has the keyboard at the start: the open dialog, the
+    // clip's name typed): the output options, once they have the keyboard.
+    std::optional<TNode> optionsByKeys(const QString& Clip)
+    {
+        program.SetPlatform(QStringLiteral("wayland"));
+        EXPECT_TRUE(program.Launch(programLimitMs));
+        const auto focused = [this](const char* Title, const char* What) {
+            std::optional<TNode> found;
+            const bool shown = xpointer::WaitFor(
+                [&] { return (found = window(program.Pid(), QLatin1String(Title))) && found->Focused; },
+                programLimitMs);
+            EXPECT_TRUE(shown) << "the " << What << " never showed with the keyboard";
+            return shown ? found : std::nullopt;
+        };
+        if (!focused("^Vorlane", "main window") || !program.Rests(programLimitMs)
+            || !keys({QStringLiteral("-k"), QStringLiteral("Return")}) || !focused("^Select files", "open dialog")
+            || !keys({Clip}) || !keys({QStringLiteral("-k"), QStringLiteral("Return")}))
+            return std::nullopt;
+        std::optional<TNode> options = focused("^Output Options$", "output options");
+        if (!options || !program.Rests(programLimitMs))
+            return std::nullopt;
+        return options;
+    }
+
     TProgramProcess program;
 };
 
 TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
 {
-    program.SetPlatform(QStringLiteral("wayland"));
-    ASSERT_TRUE(program.Launch(programLimitMs));
-    std::optional<TNode> main;
-    ASSERT_TRUE(xpointer::WaitFor([&] { return (main = window(program.Pid(), QStringLiteral("^Vorlane"))) && main->Focused; },
-                                  programLimitMs))
-        << "the main window never showed with the keyboard";
-    ASSERT_TRUE(program.Rests(programLimitMs));
-
-    // Add Video has the keyboard: the open dialog, the clip's name typed,
-    // the output options.
-    ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Return")}));
-    ASSERT_TRUE(xpointer::WaitFor([&] {
-        const std::optional<TNode> open = window(program.Pid(), QStringLiteral("^Select files"));
-        return open && open->Focused;
-    }, programLimitMs)) << "the open dialog never showed with the keyboard";
     // A clip whose conversion lasts long enough for its preview to be seen
     // (a 3 s clip's run ended within a look or two of its preview opening).
     const QString clip = program.Home() + QStringLiteral("/clip.avi");
     ASSERT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("long1280x720.avi")), clip));
-    ASSERT_TRUE(keys({clip}));
-    ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Return")}));
-    std::optional<TNode> options;
-    ASSERT_TRUE(xpointer::WaitFor([&] {
-        return (options = window(program.Pid(), QStringLiteral("^Output Options$"))) && options->Focused;
-    }, programLimitMs)) << "the output options never showed with the keyboard";
-    ASSERT_TRUE(program.Rests(programLimitMs));
+    const std::optional<TNode> options = optionsByKeys(clip);
+    ASSERT_TRUE(options);
     // Its preview shows the clip's first picture in its own colours.
     const QImage optionsShot = shot(options->Area);
     EXPECT_GE(strongPixels(optionsShot), 2000) << "the output options' picture is washed out";
@@ -233,25 +238,8 @@ TEST_F(WaylandSession, AFrameShowsWholeOnAnOutputAtAFractionalScale)
         std::function<void()> Run;
         ~TBack() { Run(); }
     } back{[&] { scale("1"); }};
-    program.SetPlatform(QStringLiteral("wayland"));
-    ASSERT_TRUE(program.Launch(programLimitMs));
-    ASSERT_TRUE(xpointer::WaitFor([&] {
-        const std::optional<TNode> main = window(program.Pid(), QStringLiteral("^Vorlane"));
-        return main && main->Focused;
-    }, programLimitMs)) << "the main window never showed with the keyboard";
-    ASSERT_TRUE(program.Rests(programLimitMs));
-    ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Return")}));
-    ASSERT_TRUE(xpointer::WaitFor([&] {
-        const std::optional<TNode> open = window(program.Pid(), QStringLiteral("^Select files"));
-        return open && open->Focused;
-    }, programLimitMs)) << "the open dialog never showed with the keyboard";
-    ASSERT_TRUE(keys({QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi"))}));
-    ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Return")}));
-    std::optional<TNode> options;
-    ASSERT_TRUE(xpointer::WaitFor([&] {
-        return (options = window(program.Pid(), QStringLiteral("^Output Options$"))) && options->Focused;
-    }, programLimitMs)) << "the output options never showed with the keyboard";
-    ASSERT_TRUE(program.Rests(programLimitMs));
+    const std::optional<TNode> options = optionsByKeys(QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi")));
+    ASSERT_TRUE(options);
     const QImage image = shot(options->Area);
     ASSERT_FALSE(image.isNull());
     // The group's black picture panel stands a few pixels inside its frame:
