@@ -1545,9 +1545,10 @@ protected:
 // buttons still enabled, the output folder and its "..."), nor the
 // caption's buttons, nor its resize grip, with the main window where it
 // starts and where the user moved it, at the right edge of the work area,
-// and each caption shows the picture's time whole. Where the work area has room beside the main
-// window (twice its width) they leave all of it in view. The program's
-// modal windows open above them (where the main window starts).
+// and each caption shows the picture's time whole. Where the work area has
+// room beside the main window (twice its width) they leave all of it in
+// view. The program's modal windows open above them (where the main window
+// starts).
 TEST_F(PreviewsX11, FourPreviewsCoverNeitherEachOtherNorTheMainWindow)
 {
     for (const bool moved : {false, true}) {
@@ -2221,7 +2222,6 @@ namespace {
 // title bars taking part of it.
 class SmallScreenX11 : public WindowParentsX11 {
 protected:
-
     // The controls of Form the user can act on (shown and enabled) that the
     // pointer cannot reach where the X server shows the window: off the
     // screen or under another window (a panel beside the work area among
