@@ -94,8 +94,10 @@ void TfrmMain::followLogAgain()
 {
     if (!std::exchange(FLineRevealed, false) || !mmoLog->HandleAllocated())
         return;
-    // Left elsewhere by the user to read, the caret stays.
-    if (mmoLog->ShownLineCaret() < 0)
+    // The failure's line, still waiting among lines the memo has not taken,
+    // is not shown any more: the log follows its end again. Otherwise a
+    // caret the user left elsewhere to read stays.
+    if (!mmoLog->ForgetLineWaiting() && mmoLog->ShownLineCaret() < 0)
         return;
     auto* view = static_cast<QPlainTextEdit*>(mmoLog->Widget());
     QTextCursor caret = view->textCursor();

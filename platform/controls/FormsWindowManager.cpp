@@ -91,7 +91,7 @@ Q_LOGGING_CATEGORY(settleLog, "vorlane.window.settle", QtWarningMsg)
 class TPlaceFollower : public QObject {
 public:
     TPlaceFollower(TCustomForm* Form, QWidget* Widget)
-        : QObject(Widget), FWatch([Widget] { return Widget; }, [this] { heardMove(); }),
+        : QObject(Widget), FWatch([Widget] { return Widget; }, [this, Widget] { heardMove(Widget); }),
           FFrameWatch([Widget] { return Widget; }, [this](const QMargins&) { FQuiet.start(); })
     {
         setObjectName(QLatin1String(placeFollowerName));
@@ -142,12 +142,14 @@ public:
     }
 
 private:
-    void heardMove()
+    void heardMove(const QWidget* Widget)
     {
         FQuiet.start();
-        // A move heard while a pointer button is held is its user's drag
-        // (by the manager's title bar or the program's own caption).
-        if (PointerButtonDown())
+        // A move heard while a pointer button is held over the window is
+        // its user's drag (by the manager's title bar or the program's own
+        // caption); a button held elsewhere (the second press of a double
+        // click opening a dialog) is not.
+        if (Widget->internalWinId() != 0 && PointerButtonDownOn(Widget->internalWinId()))
             FUserMoved = true;
     }
 

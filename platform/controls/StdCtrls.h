@@ -3,6 +3,7 @@
 // report every change through WindowProc and paint through WM_PAINT.
 #pragma once
 #include <memory>
+#include <utility>
 
 #include "platform/controls/Controls.h"
 #include "platform/rtl/StringList.h"
@@ -99,6 +100,10 @@ public:
     // Where the last line shown put the caret, while it is there and not at
     // the text's end; -1 otherwise, and while that line waits to be taken.
     int ShownLineCaret();
+    // Forgets a line asked for by ShowLine that still waits among lines the
+    // widget has not taken, so that it is not shown when taken; whether one
+    // waited.
+    bool ForgetLineWaiting() { return std::exchange(FLineAsked, -1) >= 0; }
     TNotifyEvent OnChange;
 
 protected:

@@ -173,6 +173,38 @@ bool PointerButtonDown()
     return QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 
+bool PointerButtonDownOn(WId Window)
+{
+#if defined(VORLANE_HAVE_XCB)
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr || Window == 0)
+        return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (screen == nullptr)
+        return false;
+    const auto pointer = owned(xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr));
+    constexpr uint16_t buttons =
+        XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
+    if (!pointer || (pointer->mask & buttons) == 0 || pointer->child == XCB_WINDOW_NONE)
+        return false;
+    // The window's own top-level one (the manager's frame where it frames
+    // it), a few levels up at most.
+    xcb_window_t top = xcb_window_t(Window);
+    for (int depth = 0; depth < 16; ++depth) {
+        const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr));
+        if (!tree || tree->parent == XCB_WINDOW_NONE)
+            return false;
+        if (tree->parent == tree->root)
+            return pointer->child == top;
+        top = tree->parent;
+    }
+    return false;
+#else
+    (void)Window;
+    return QGuiApplication::mouseButtons() != Qt::NoButton;
+#endif
+}
+
 void SetTransientForGroup(WId Window, bool On)
 {
 #if defined(VORLANE_HAVE_XCB)

@@ -40,6 +40,10 @@ QRect ScreenWorkArea(const QScreen* Screen);
 // toolkit hears nothing of the buttons meanwhile); the toolkit's own word
 // off an X server.
 bool PointerButtonDown();
+// Whether a pointer button is held with the pointer over the top-level
+// window Window (over the frame a window manager keeps around it, where one
+// does); off an X server, whether a button is held.
+bool PointerButtonDownOn(WId Window);
 
 // Marks the top-level window Window, not yet mapped, as transient for the
 // program's whole group of windows (WM_TRANSIENT_FOR naming the program's

@@ -967,8 +967,14 @@ QPen outlinePen(const QColor& Color, int Width, const QPainter& Painter)
 {
     if (Width > 1)
         return QPen(Color, Width);
+    // Whole device pixels: at a fractional ratio drawn at its own scale
+    // (125 %, 150 % on X) a pen of a fraction more than one would come out
+    // one or two pixels wide by where it falls.
     const QPaintDevice* device = Painter.device();
-    return QPen(Color, device != nullptr && device->devicePixelRatioF() > 1.0 ? 1 : 0);
+    const qreal ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
+    QPen pen(Color, std::max(1.0, std::floor(ratio)));
+    pen.setCosmetic(true);
+    return pen;
 }
 
 }  // namespace

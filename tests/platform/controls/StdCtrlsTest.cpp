@@ -105,7 +105,7 @@ TEST_F(StdCtrlsTest, AHiddenReadOnlyMemoTakesItsLinesWhenShown)
 
     memo->SetVisible(true);
     app->ProcessMessages();
-    EXPECT_LT(edit()->document()->blockCount(), 20000) << "taken in one piece";
+    EXPECT_LT(edit()->document()->blockCount(), 20000) << "taken all at once";
     ASSERT_EQ(waitShown(20000), 20000);
     for (int i : {0, 1, 9999, 19999})
         EXPECT_EQ(edit()->document()->findBlockByNumber(i).text(), QStringLiteral("line %1").arg(i));
@@ -129,6 +129,26 @@ TEST_F(StdCtrlsTest, AHiddenReadOnlyMemoTakesItsLinesWhenShown)
     moved.movePosition(QTextCursor::Down);
     edit()->setTextCursor(moved);
     EXPECT_EQ(memo->ShownLineCaret(), -1);
+
+    // Hidden once more: a line asked for waits among those held back; once
+    // forgotten (the log following again before it was taken) the memo
+    // stays at its end, following.
+    memo->SetVisible(false);
+    app->ProcessMessages();
+    for (int i = 40000; i < 60000; ++i)
+        lines->Add(QStringLiteral("line %1").arg(i));
+    memo->SetVisible(true);
+    memo->ShowLine(45000);
+    EXPECT_TRUE(memo->ForgetLineWaiting());
+    EXPECT_FALSE(memo->ForgetLineWaiting());
+    QTextCursor end = edit()->textCursor();
+    end.movePosition(QTextCursor::End);
+    edit()->setTextCursor(end);
+    ASSERT_EQ(waitShown(60000), 60000);
+    EXPECT_TRUE(edit()->textCursor().atEnd()) << "the forgotten line was shown";
+    lines->Add(QStringLiteral("line 60000"));
+    ASSERT_EQ(waitShown(60001), 60001);
+    EXPECT_EQ(lastVisibleLine(), 60000);
 }
 
 // A line added with a break at its end (as a message ending in CR LF) takes
