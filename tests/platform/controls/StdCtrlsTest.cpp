@@ -111,13 +111,17 @@ TEST_F(StdCtrlsTest, AHiddenReadOnlyMemoTakesItsLinesWhenShown)
         EXPECT_EQ(edit()->document()->findBlockByNumber(i).text(), QStringLiteral("line %1").arg(i));
     EXPECT_EQ(lastVisibleLine(), 19999);
 
-    // Hidden again, and shown at a line among those held back since.
-    memo->SetVisible(false);
-    app->ProcessMessages();
-    for (int i = 20000; i < 40000; ++i)
-        lines->Add(QStringLiteral("line %1").arg(i));
-    memo->SetVisible(true);
-    memo->ShowLine(30000);
+    // Hidden again, lines added up to Until, and shown at the line Asked
+    // among those held back since.
+    const auto hiddenThenShownAt = [&](int Until, int Asked) {
+        memo->SetVisible(false);
+        app->ProcessMessages();
+        for (int i = lines->Count(); i < Until; ++i)
+            lines->Add(QStringLiteral("line %1").arg(i));
+        memo->SetVisible(true);
+        memo->ShowLine(Asked);
+    };
+    hiddenThenShownAt(40000, 30000);
     ASSERT_EQ(waitShown(40000), 40000);
     EXPECT_EQ(edit()->textCursor().block().text(), QStringLiteral("line 30000"));
     EXPECT_TRUE(edit()->viewport()->rect().contains(edit()->cursorRect().center()));
@@ -133,12 +137,7 @@ TEST_F(StdCtrlsTest, AHiddenReadOnlyMemoTakesItsLinesWhenShown)
     // Hidden once more: a line asked for waits among those held back; once
     // forgotten (the log following again before it was taken) the memo
     // stays at its end, following.
-    memo->SetVisible(false);
-    app->ProcessMessages();
-    for (int i = 40000; i < 60000; ++i)
-        lines->Add(QStringLiteral("line %1").arg(i));
-    memo->SetVisible(true);
-    memo->ShowLine(45000);
+    hiddenThenShownAt(60000, 45000);
     EXPECT_TRUE(memo->ForgetLineWaiting());
     EXPECT_FALSE(memo->ForgetLineWaiting());
     QTextCursor end = edit()->textCursor();
