@@ -15,6 +15,7 @@
 #include "platform/controls/FormsPrivate.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/ToolkitWidget.h"
+#include "platform/controls/WaylandDecoration.h"
 #include "platform/controls/WindowHook.h"
 #include "platform/controls/WindowManager.h"
 #include "platform/graphics/Bitmap.h"
@@ -138,8 +139,10 @@ void TCustomForm::SetParent(TWinControl* AParent)
         return;
     // Back on its own: the frame returns, and leaving the parent hid it.
     applyWindowFlags();
-    if (Visible())
+    if (Visible() && !nativeShown(Widget())) {
         Widget()->show();
+        askCompositorFrame();
+    }
 }
 
 void TCustomForm::applyWindowFlags()
@@ -158,7 +161,7 @@ void TCustomForm::applyWindowFlags()
     case bsToolWindow: case bsSizeToolWin: flags = Qt::Tool; break;
     default: break;
     }
-    if (FCustomFrame)
+    if (FCustomFrame || FCompositorFrame)
         flags |= Qt::FramelessWindowHint;
     if (FFormStyle == fsStayOnTop || FModalOnTop)
         flags |= Qt::WindowStaysOnTopHint;
@@ -175,9 +178,12 @@ void TCustomForm::applyWindowFlags()
             w->overrideWindowFlags(flags);
             w->windowHandle()->setFlags(flags);
         } else {
+            withdrawCompositorQuestion();
             w->setWindowFlags(flags);
-            if (visible)
+            if (visible) {
                 w->show();
+                askCompositorFrame();
+            }
         }
     }
     applySizeLimits();
@@ -232,7 +238,10 @@ void TCustomForm::UpdateWidget()
             if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin)
                 SetSkipTaskbar(w->internalWinId());
         }
+        const bool fresh = !nativeShown(w);
         w->show();
+        if (fresh)
+            askCompositorFrame();
         KeepPlaceAsked(w);
         SetWindowIconName(w, Caption());
         // A modal form is kept above every other window of the program, as
@@ -259,6 +268,7 @@ void TCustomForm::UpdateWidget()
         FWindowState = WindowState();
         FShown = false;
         FPositioned = false;
+        withdrawCompositorQuestion();
         w->hide();
         DoHide();
     }

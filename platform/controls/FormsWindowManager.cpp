@@ -599,7 +599,10 @@ void TCustomForm::applyWindowState()
         setToolkitStates(s);
         if (FWindowState != wsMinimized && !w->isVisible() && FShown) {
             FApplyingState = true;
+            const bool fresh = !nativeShown(w);
             w->show();
+            if (fresh)
+                askCompositorFrame();
             FApplyingState = false;
         }
         if (FWindowState == wsMaximized)
