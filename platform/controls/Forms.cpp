@@ -139,10 +139,8 @@ void TCustomForm::SetParent(TWinControl* AParent)
         return;
     // Back on its own: the frame returns, and leaving the parent hid it.
     applyWindowFlags();
-    if (Visible() && !nativeShown(Widget())) {
-        Widget()->show();
-        askCompositorFrame();
-    }
+    if (Visible())
+        showWindow();
 }
 
 void TCustomForm::applyWindowFlags()
@@ -180,10 +178,8 @@ void TCustomForm::applyWindowFlags()
         } else {
             withdrawCompositorQuestion();
             w->setWindowFlags(flags);
-            if (visible) {
-                w->show();
-                askCompositorFrame();
-            }
+            if (visible)
+                showWindow();
         }
     }
     applySizeLimits();
@@ -238,10 +234,7 @@ void TCustomForm::UpdateWidget()
             if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin)
                 SetSkipTaskbar(w->internalWinId());
         }
-        const bool fresh = !nativeShown(w);
-        w->show();
-        if (fresh)
-            askCompositorFrame();
+        showWindow();
         KeepPlaceAsked(w);
         SetWindowIconName(w, Caption());
         // A modal form is kept above every other window of the program, as

@@ -247,9 +247,11 @@ private:
     void applySizeLimits();
     void focusBeforeShowing();
     void applyWindowFlags();
-    // Just after the native window, hidden until now, was shown: asks the
-    // compositor who draws the title bar of a window without the toolkit's
-    // frame; withdrawn before the native window is hidden.
+    // Shows the widget's window. A native window shown anew is a new one to
+    // the compositor, without a picture yet: the one moment it takes the
+    // question who draws the title bar of a window without the toolkit's
+    // frame (asked then, and withdrawn before the native window is hidden).
+    void showWindow();
     void askCompositorFrame();
     void withdrawCompositorQuestion();
     bool otherStayOnTopShown() const;

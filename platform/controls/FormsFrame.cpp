@@ -60,9 +60,13 @@ void TCustomForm::recalcNonClient()
     FNCMargins = AskNonClientFrame();
 }
 
-bool FormsPrivate::nativeShown(const QWidget* Widget)
+void TCustomForm::showWindow()
 {
-    return Widget->windowHandle() != nullptr && Widget->windowHandle()->isVisible();
+    QWidget* w = Widget();
+    const bool fresh = w->windowHandle() == nullptr || !w->windowHandle()->isVisible();
+    w->show();
+    if (fresh)
+        askCompositorFrame();
 }
 
 void TCustomForm::askCompositorFrame()

@@ -48,8 +48,4 @@ void raiseStayOnTopWindows(const QWidget* Except);
 // while a stay-on-top window shows is lifted, and put back when it hides.
 bool watchModalWindow(QObject* Receiver, QEvent* E);
 
-// Whether Widget's native window is shown: one hidden until now and shown
-// next is a new one to the compositor, without a picture yet.
-bool nativeShown(const QWidget* Widget);
-
 }  // namespace FormsPrivate

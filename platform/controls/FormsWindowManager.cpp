@@ -599,10 +599,7 @@ void TCustomForm::applyWindowState()
         setToolkitStates(s);
         if (FWindowState != wsMinimized && !w->isVisible() && FShown) {
             FApplyingState = true;
-            const bool fresh = !nativeShown(w);
-            w->show();
-            if (fresh)
-                askCompositorFrame();
+            showWindow();
             FApplyingState = false;
         }
         if (FWindowState == wsMaximized)
