@@ -18,8 +18,10 @@ function(vorlane_batches target)
     # private helpers) would be reported although each is still one file's.
     # Sources compiled on their own keep it (vorlane_alone below), and so
     # does -DVORLANE_UNITY=OFF for headers.
+    # (C++ alone: a target's C sources, such as generated protocol glue,
+    # would be told of an option C does not have.)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
     endif()
   endif()
 endfunction()

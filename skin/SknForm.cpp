@@ -471,6 +471,11 @@ void TSknForm::FormWindowProc(TMessage& Message)
     case SKIN_APPLY_COLOURS:
         ApplySkinColours();
         return;
+    case CM_COMPOSITORFRAME:
+        // A compositor drawing the window's title bar, as a window manager
+        // that titles it anyway does: one caption, the compositor's.
+        leaveFrameToManager();
+        return;
     case SKIN_FORM_4B:
         // The frame painted into the device context in WParam.
         if (Message.LParam == 16802 && Message.WParam != 0) {

@@ -103,10 +103,11 @@ void TSknForm::ReadStyles()
     // a tool window's (a preview): a manager may title the main window and
     // the dialogs but no tool window (awesome's default setup does), which
     // would be left with no caption at all; it leaves its caption only once
-    // the manager is seen titling it.
+    // the manager is seen titling it. A window whose compositor said it draws
+    // the window's title bar has it drawn there.
     const uintptr_t titling = SkinManager() != nullptr ? SkinManager()->ManagerTitlingEveryWindow() : 0;
     const bool tool = FForm->BorderStyle() == bsToolWindow || FForm->BorderStyle() == bsSizeToolWin;
-    FFrameSkinning = FSkinData->SkinControls().Contains(xcMainMenu)
+    FFrameSkinning = FSkinData->SkinControls().Contains(xcMainMenu) && !FForm->CompositorFrame()
                      && (titling == 0 || tool
                          || titling != WindowManagerCheck(FForm->HandleAllocated() ? FForm->Widget()->internalWinId() : 0));
     const String className = FForm->ClassName();

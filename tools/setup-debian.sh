@@ -11,6 +11,7 @@ packages="
   ffmpeg gettext locales fonts-dejavu-core xvfb xauth dbus xdotool openbox metacity fluxbox wmctrl xserver-xephyr x11-xserver-utils icewm xfwm4 fvwm pekwm awesome tint2
   dvdauthor vcdimager
   sway grim wtype xwayland qt6-wayland
+  libwayland-dev libwayland-bin wayland-protocols qt6-base-private-dev
 "
 missing=""
 for p in $packages; do

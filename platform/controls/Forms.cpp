@@ -15,6 +15,7 @@
 #include "platform/controls/FormsPrivate.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/ToolkitWidget.h"
+#include "platform/controls/WaylandDecoration.h"
 #include "platform/controls/WindowHook.h"
 #include "platform/controls/WindowManager.h"
 #include "platform/graphics/Bitmap.h"
@@ -139,7 +140,7 @@ void TCustomForm::SetParent(TWinControl* AParent)
     // Back on its own: the frame returns, and leaving the parent hid it.
     applyWindowFlags();
     if (Visible())
-        Widget()->show();
+        showWindow();
 }
 
 void TCustomForm::applyWindowFlags()
@@ -158,7 +159,7 @@ void TCustomForm::applyWindowFlags()
     case bsToolWindow: case bsSizeToolWin: flags = Qt::Tool; break;
     default: break;
     }
-    if (FCustomFrame)
+    if (FCustomFrame || FCompositorFrame)
         flags |= Qt::FramelessWindowHint;
     if (FFormStyle == fsStayOnTop || FModalOnTop)
         flags |= Qt::WindowStaysOnTopHint;
@@ -175,9 +176,10 @@ void TCustomForm::applyWindowFlags()
             w->overrideWindowFlags(flags);
             w->windowHandle()->setFlags(flags);
         } else {
+            withdrawCompositorQuestion();
             w->setWindowFlags(flags);
             if (visible)
-                w->show();
+                showWindow();
         }
     }
     applySizeLimits();
@@ -232,7 +234,7 @@ void TCustomForm::UpdateWidget()
             if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin)
                 SetSkipTaskbar(w->internalWinId());
         }
-        w->show();
+        showWindow();
         KeepPlaceAsked(w);
         SetWindowIconName(w, Caption());
         // A modal form is kept above every other window of the program, as
@@ -259,6 +261,7 @@ void TCustomForm::UpdateWidget()
         FWindowState = WindowState();
         FShown = false;
         FPositioned = false;
+        withdrawCompositorQuestion();
         w->hide();
         DoHide();
     }

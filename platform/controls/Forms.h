@@ -14,6 +14,7 @@ class TIcon;
 class QTimer;
 class TWindowManagerStateWatch;
 class TActiveWindowWatch;
+class TWaylandDecoration;
 
 namespace FormsConsts {
 VORLANE_RESOURCESTRING(SCannotShowModal, "Cannot make a visible window modal");
@@ -128,6 +129,11 @@ public:
     // the client, or comes from it), in one step.
     bool CustomFrame() const { return FCustomFrame; }
     void SetCustomFrame(bool Value, bool KeepBounds = false);
+    // The compositor said it draws the window's title bar and frame itself
+    // (a tiling Wayland compositor does for every window it tiles), and the
+    // form heard CM_COMPOSITORFRAME: the toolkit draws no frame of its own
+    // around the window from then on, custom frame or not.
+    bool CompositorFrame() const { return FCompositorFrame; }
     TRect NonClientMargins() const override;
     // Asks WM_NCCALCSIZE again, places the client area and repaints.
     void FrameChanged() override;
@@ -241,6 +247,13 @@ private:
     void applySizeLimits();
     void focusBeforeShowing();
     void applyWindowFlags();
+    // Shows the widget's window. A native window shown anew is a new one to
+    // the compositor, without a picture yet: the one moment it takes the
+    // question who draws the title bar of a window without the toolkit's
+    // frame (asked then, and withdrawn before the native window is hidden).
+    void showWindow();
+    void askCompositorFrame();
+    void withdrawCompositorQuestion();
     bool otherStayOnTopShown() const;
     void liftModalForms() const;
 
@@ -273,6 +286,8 @@ private:
     bool FApplyingState = false;
     std::unique_ptr<TIcon> FIcon;
     bool FCustomFrame = false;
+    bool FCompositorFrame = false;
+    std::unique_ptr<TWaylandDecoration> FCompositorQuestion;
     TRect FNCMargins{0, 0, 0, 0};
     QRegion FWindowRegion;
     TWindowState FStateBeforeMinimize = wsNormal;

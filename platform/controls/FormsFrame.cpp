@@ -14,7 +14,9 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/FormsPrivate.h"
+#include "platform/controls/WaylandDecoration.h"
 #include "platform/controls/WindowManager.h"
+#include "platform/rtl/Exception.h"
 
 using namespace FormsPrivate;
 
@@ -56,6 +58,43 @@ void TCustomForm::recalcNonClient()
     if (!FCustomFrame)
         return;
     FNCMargins = AskNonClientFrame();
+}
+
+void TCustomForm::showWindow()
+{
+    QWidget* w = Widget();
+    const bool fresh = w->windowHandle() == nullptr || !w->windowHandle()->isVisible();
+    w->show();
+    if (fresh)
+        askCompositorFrame();
+}
+
+void TCustomForm::askCompositorFrame()
+{
+    FCompositorQuestion.reset();
+    if (Parent() != nullptr || !HandleAllocated() || (!FCustomFrame && !FCompositorFrame))
+        return;
+    // A window the toolkit frames itself has the toolkit's own question
+    // asked already; the compositor takes one alone.
+    QWindow* window = Widget()->windowHandle();
+    if (window == nullptr || !window->flags().testFlag(Qt::FramelessWindowHint))
+        return;
+    // A compositor that draws a title bar above the window (a tiling one
+    // above each window it tiles) draws it whatever the window asks: the
+    // program asks to draw its own, and the answer says who does. Once the
+    // compositor draws it, the caption has left the window: a native window
+    // made anew asks the compositor to go on drawing it.
+    FCompositorQuestion = TWaylandDecoration::Ask(window, FCompositorFrame ? daByCompositor : daByProgram, [this] {
+        if (FCompositorFrame)
+            return;
+        FCompositorFrame = true;
+        SafeCall([&] { Perform(CM_COMPOSITORFRAME, 0, 0); });
+    });
+}
+
+void TCustomForm::withdrawCompositorQuestion()
+{
+    FCompositorQuestion.reset();
 }
 
 void TCustomForm::SetCustomFrame(bool Value, bool KeepBounds)

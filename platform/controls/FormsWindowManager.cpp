@@ -599,7 +599,7 @@ void TCustomForm::applyWindowState()
         setToolkitStates(s);
         if (FWindowState != wsMinimized && !w->isVisible() && FShown) {
             FApplyingState = true;
-            w->show();
+            showWindow();
             FApplyingState = false;
         }
         if (FWindowState == wsMaximized)

@@ -118,6 +118,11 @@ enum : UINT {
     // nothing draws the frame but the window system (the list is left as
     // it was).
     CM_CAPTIONBUTTONS = CM_BASE + 81,
+    // To a form whose frame the program draws, once the compositor has
+    // said it draws the window's title bar itself: two would show, one
+    // above the other. The toolkit keeps the window without a frame of its
+    // own from then on.
+    CM_COMPOSITORFRAME = CM_BASE + 82,
     CN_BASE = 0xBC00,
     CN_COMMAND = CN_BASE + WM_COMMAND, CN_HSCROLL = CN_BASE + WM_HSCROLL, CN_VSCROLL = CN_BASE + WM_VSCROLL,
     CN_KEYDOWN = CN_BASE + WM_KEYDOWN, CN_CHAR = CN_BASE + WM_CHAR, CN_SYSKEYDOWN = CN_BASE + WM_SYSKEYDOWN,

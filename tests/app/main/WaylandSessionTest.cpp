@@ -38,6 +38,7 @@ struct TNode {
     QString Name;
     QRect Area;  // the window's own area on the output
     bool Focused = false;
+    QString Border;  // the compositor's: "normal" with its title bar, "csd" where it leaves that to the window
 };
 
 vorlane::test::TToolRun tool(const char* Name, const QStringList& Arguments)
@@ -54,7 +55,7 @@ void collect(const QJsonObject& Node, qint64 Pid, QList<TNode>& Found)
                        QRect(r.value(QStringLiteral("x")).toInt() + w.value(QStringLiteral("x")).toInt(),
                              r.value(QStringLiteral("y")).toInt() + w.value(QStringLiteral("y")).toInt(),
                              w.value(QStringLiteral("width")).toInt(), w.value(QStringLiteral("height")).toInt()),
-                       Node.value(QStringLiteral("focused")).toBool()};
+                       Node.value(QStringLiteral("focused")).toBool(), Node.value(QStringLiteral("border")).toString()};
     }
     for (const char* kind : {"nodes", "floating_nodes"})
         for (const QJsonValue child : Node.value(QLatin1String(kind)).toArray())
@@ -101,6 +102,19 @@ int strongPixels(const QImage& Image)
                 ++n;
         }
     return n;
+}
+
+// How many rows at the top of Image's column X are of the colour of the
+// first, which is a dark one (0 where it is not): a caption's or banner's
+// strip.
+int darkStrip(const QImage& Image, int X)
+{
+    if (Image.isNull() || qGray(Image.pixel(X, 0)) >= 100)
+        return 0;
+    int y = 0;
+    while (y < Image.height() && Image.pixel(X, y) == Image.pixel(X, 0))
+        ++y;
+    return y;
 }
 
 // Keys of the compositor's virtual keyboard: a moment first, so that the
@@ -223,6 +237,53 @@ TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
 }
 
 }  // namespace
+
+// Each window shows one title bar. The compositor draws its own above the
+// main window it tiles, and the program leaves its caption to it: the
+// window's first row is its dark banner, which runs down to the tool bar's
+// light face (the skin's caption above it is another dark, the toolkit's
+// own title bar a light one). The output options float: the compositor
+// leaves their caption to the skin, which draws it, a dark strip at their
+// top.
+TEST_F(WaylandSession, EachWindowShowsOneTitleBar)
+{
+    const std::optional<TNode> options = optionsByKeys(QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi")));
+    ASSERT_TRUE(options);
+    // The compositor takes the window in with its title bar and drops the
+    // bar a moment later, once it has heard the window draws its own.
+    EXPECT_TRUE(xpointer::WaitFor(
+        [&] {
+            const std::optional<TNode> now = window(program.Pid(), QStringLiteral("^Output Options$"));
+            return now && now->Border == QLatin1String("csd");
+        },
+        programLimitMs))
+        << "the compositor draws a title bar above the output options";
+    const QImage optionsShot = shot(options->Area);
+    EXPECT_GE(darkStrip(optionsShot, optionsShot.width() / 2), 16) << "the output options show no caption of the skin's";
+    ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Escape")}));
+    std::optional<TNode> main;
+    ASSERT_TRUE(xpointer::WaitFor(
+        [&] {
+            return !window(program.Pid(), QStringLiteral("^Output Options$"))
+                   && (main = window(program.Pid(), QStringLiteral("^Vorlane"))) && main->Focused;
+        },
+        programLimitMs));
+    EXPECT_EQ(main->Border, QStringLiteral("normal")) << "the compositor draws no title bar above the main window";
+    QImage mainShot;
+    int banner = 0;
+    const bool one = xpointer::WaitFor(
+        [&] {
+            mainShot = shot(main->Area);
+            const int x = mainShot.width() / 2;
+            banner = darkStrip(mainShot, x);
+            return banner > 0 && banner < mainShot.height() && qGray(mainShot.pixel(x, banner)) > 150;
+        },
+        programLimitMs);
+    EXPECT_TRUE(one) << "a caption shows at the top of the main window below the compositor's title bar: its dark "
+                        "strip at the top runs "
+                     << banner << " rows, down to a pixel of grey "
+                     << (banner < mainShot.height() ? qGray(mainShot.pixel(mainShot.width() / 2, banner)) : -1);
+}
 
 // A one-pixel frame on an output the program starts on at 150 %: the
 // toolkit draws at 200 % and the compositor scales its buffer down to 150 %,
