@@ -95,8 +95,9 @@ TOutputNamer::TOutputNamer(const QStringList& Inputs, bool OverwriteFiles) : FOv
 
 void TOutputNamer::AddInput(const String& Input)
 {
-    FInputs.insert(canonical(Input));
-    if (const std::optional<TFileId> id = fileId(Input))
+    TLook look;
+    FInputs.insert(canonical(Input, &look));
+    if (const std::optional<TFileId> id = look.Link ? fileId(Input) : look.Id)
         FInputIds.insert(*id);
 }
 
@@ -108,14 +109,20 @@ std::optional<TOutputNamer::TFileId> TOutputNamer::fileId(const String& FileName
     return TFileId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
 }
 
-String TOutputNamer::canonical(const String& FileName) const
+String TOutputNamer::canonical(const String& FileName, TLook* Look) const
 {
     // The folder may exist while the file does not yet: resolve the folder
     // (links, "..") and keep the name; an existing file resolves whole. A
     // link that leads nowhere yet is followed to the name it leads to, which
     // an output written through it takes.
     struct stat st {};
-    if (::lstat(QFile::encodeName(FileName).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    const bool there = ::lstat(QFile::encodeName(FileName).constData(), &st) == 0;
+    if (Look != nullptr) {
+        Look->Link = there && S_ISLNK(st.st_mode);
+        Look->Id = there && !Look->Link ? std::optional(TFileId{uint64_t(st.st_dev), uint64_t(st.st_ino)})
+                                        : std::nullopt;
+    }
+    if (there && S_ISLNK(st.st_mode)) {
         QFileInfo info(FileName);
         for (int depth = 0; depth < 40 && info.isSymLink() && !info.exists(); ++depth)
             info = QFileInfo(info.symLinkTarget());
@@ -140,17 +147,18 @@ String TOutputNamer::canonical(const String& FileName) const
     return *known == u"/" ? u'/' + info.fileName() : *known + u'/' + info.fileName();
 }
 
-bool TOutputNamer::taken(const String& FileName, const String& Key, const String& Own, const String& Kept,
-                         bool& ByKept) const
+bool TOutputNamer::taken(const String& FileName, const String& Key, const TLook& Look, const String& Own,
+                         const String& Kept, bool& ByKept) const
 {
     ByKept = false;
     if (FReserved.contains(Key) || FInputs.contains(Key))
         return true;
     // Links, and names that differ only in case on a file system that
-    // ignores case, reach an input by another name: the file's identity tells.
-    struct stat st {};
-    const bool exists = ::stat(QFile::encodeName(FileName).constData(), &st) == 0;
-    if (exists && FInputIds.contains(TFileId{uint64_t(st.st_dev), uint64_t(st.st_ino)}))
+    // ignores case, reach an input by another name: the file's identity
+    // tells (a name that is no link was looked at already).
+    const std::optional<TFileId> id = Look.Link ? fileId(FileName) : Look.Id;
+    const bool exists = id.has_value();
+    if (exists && FInputIds.contains(*id))
         return true;
     if (!Own.isEmpty() && Key == canonical(Own))
         return false;  // the file there is the job's own
@@ -191,12 +199,13 @@ String TOutputNamer::MakeOutputFileName(const String& Folder, const String& Inpu
                                         const String& Kept, bool* KeptInTheWay)
 {
     String full = NumberedOutputFileName(Folder, InputFile, CommandOutput, TvTypeIndex, Extension, 0);
-    String key = canonical(full);
+    TLook look;
+    String key = canonical(full, &look);
     bool byKept = false, keptInTheWay = false;
-    for (int n = 1; taken(full, key, Own, Kept, byKept); ++n) {
+    for (int n = 1; taken(full, key, look, Own, Kept, byKept); ++n) {
         keptInTheWay = keptInTheWay || byKept;
         full = NumberedOutputFileName(Folder, InputFile, CommandOutput, TvTypeIndex, Extension, n);
-        key = canonical(full);
+        key = canonical(full, &look);
     }
     if (KeptInTheWay != nullptr)
         *KeptInTheWay = keptInTheWay;

@@ -156,10 +156,17 @@ private:
         friend size_t qHash(const TFileId& Id, size_t Seed = 0) { return qHashMulti(Seed, Id.Device, Id.Inode); }
     };
     static std::optional<TFileId> fileId(const String& FileName);
-    // Whether FileName (Key: its canonical name) is taken: true, with ByKept
-    // set, when only Kept takes it.
-    bool taken(const String& FileName, const String& Key, const String& Own, const String& Kept, bool& ByKept) const;
-    String canonical(const String& FileName) const;
+    // What looking at a name itself found: a link, or the identity of the
+    // file or folder there (none where nothing is).
+    struct TLook {
+        bool Link = false;
+        std::optional<TFileId> Id;
+    };
+    // Whether FileName (Key: its canonical name, Look: what canonical found
+    // there) is taken: true, with ByKept set, when only Kept takes it.
+    bool taken(const String& FileName, const String& Key, const TLook& Look, const String& Own, const String& Kept,
+               bool& ByKept) const;
+    String canonical(const String& FileName, TLook* Look = nullptr) const;
     QSet<String> FInputs;
     QSet<TFileId> FInputIds;
     QSet<String> FReserved;
