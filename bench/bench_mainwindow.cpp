@@ -620,8 +620,18 @@ int main(int argc, char** argv)
     pulseClock.start();
     while (pulseClock.elapsed() < 1000)
         application.HandleMessage();
-    const double pulseShare = (threadCpuNs() - pulseCpuStart) / double(pulseClock.nsecsElapsed());
+    const double pulseAndIdleShare = (threadCpuNs() - pulseCpuStart) / double(pulseClock.nsecsElapsed());
     pulse.stop();
+    // The idle window's own work over a second, the pulse stopped, is the
+    // program's: it is not counted as the pulse's.
+    const qint64 idleCpuStart = threadCpuNs();
+    pulseClock.restart();
+    bool idleDone = false;
+    QTimer::singleShot(1000, [&] { idleDone = true; });
+    while (!idleDone)
+        application.HandleMessage();
+    const double idleShare = (threadCpuNs() - idleCpuStart) / double(pulseClock.nsecsElapsed());
+    const double pulseShare = std::max(0.0, pulseAndIdleShare - idleShare);
     busy.reset();
     if (sampler)
         sampler->Stop();
@@ -701,9 +711,9 @@ int main(int argc, char** argv)
                 "terminate records: %.2f s of CPU time, %.2f s in all, the longest %.1f ms\n",
                 runCpu / 1e9, runWall, runCpu / 1e6 / runWall, tap.Records, tap.HandlerCpuNs / 1e9,
                 tap.HandlerWallNs / 1e9, tap.LongestHandlerNs / 1e6);
-    std::printf("  the bench's 1 ms pulse alone costs the idle main thread %.1f ms a second: the program's own "
-                "share of the run, that taken away, %.1f %%\n",
-                pulseShare * 1e3, std::max(0.0, runCpu / 1e9 - pulseShare * runWall) / runWall * 100);
+    std::printf("  the bench's 1 ms pulse alone costs the idle main thread %.1f ms a second (the idle window "
+                "itself %.1f): the program's own share of the run, the pulse's taken away, %.1f %%\n",
+                pulseShare * 1e3, idleShare * 1e3, std::max(0.0, runCpu / 1e9 - pulseShare * runWall) / runWall * 100);
     std::printf("main thread's waits during the run: %ld chosen (locks, the loop's sleep), %ld preempted; load "
                 "average %.1f at Convert, %.1f at the end\n",
                 runSwitches.Waited, runSwitches.Preempted, runLoadStart, runLoadEnd);
