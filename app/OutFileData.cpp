@@ -95,8 +95,9 @@ TOutputNamer::TOutputNamer(const QStringList& Inputs, bool OverwriteFiles) : FOv
 
 void TOutputNamer::AddInput(const String& Input)
 {
-    FInputs.insert(canonical(Input));
-    if (const std::optional<TFileId> id = fileId(Input))
+    TLook look;
+    FInputs.insert(canonical(Input, &look));
+    if (const std::optional<TFileId> id = look.Link ? fileId(Input) : look.Id)
         FInputIds.insert(*id);
 }
 
@@ -108,38 +109,62 @@ std::optional<TOutputNamer::TFileId> TOutputNamer::fileId(const String& FileName
     return TFileId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
 }
 
-String TOutputNamer::canonical(const String& FileName)
+String TOutputNamer::canonical(const String& FileName, TLook* Look) const
 {
     // The folder may exist while the file does not yet: resolve the folder
     // (links, "..") and keep the name; an existing file resolves whole. A
     // link that leads nowhere yet is followed to the name it leads to, which
     // an output written through it takes.
-    QFileInfo info(FileName);
-    for (int depth = 0; depth < 40 && info.isSymLink() && !info.exists(); ++depth)
-        info = QFileInfo(info.symLinkTarget());
-    const String existing = info.canonicalFilePath();
-    if (!existing.isEmpty())
-        return existing;
-    const String folder = info.absoluteDir().canonicalPath();
-    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + u'/' + info.fileName();
+    struct stat st {};
+    const bool there = ::lstat(QFile::encodeName(FileName).constData(), &st) == 0;
+    if (Look != nullptr) {
+        Look->Link = there && S_ISLNK(st.st_mode);
+        Look->Id = there && !Look->Link ? std::optional(TFileId{uint64_t(st.st_dev), uint64_t(st.st_ino)})
+                                        : std::nullopt;
+    }
+    if (there && S_ISLNK(st.st_mode)) {
+        QFileInfo info(FileName);
+        for (int depth = 0; depth < 40 && info.isSymLink() && !info.exists(); ++depth)
+            info = QFileInfo(info.symLinkTarget());
+        const String existing = info.canonicalFilePath();
+        if (!existing.isEmpty())
+            return existing;
+        const String folder = info.absoluteDir().canonicalPath();
+        return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + u'/' + info.fileName();
+    }
+    // Not a link (or not there): the name stands in its folder's resolved
+    // path. A run names thousands of files in a few folders: each folder is
+    // resolved once, where resolving each name walked every part of the path.
+    const QFileInfo info(FileName);
+    const String dir = info.absolutePath();
+    auto known = FFolders.constFind(dir);
+    if (known == FFolders.cend()) {
+        const String resolved = QDir(dir).canonicalPath();
+        if (resolved.isEmpty())
+            return QDir::cleanPath(info.absoluteFilePath());
+        known = FFolders.insert(dir, resolved);
+    }
+    return *known == u"/" ? u'/' + info.fileName() : *known + u'/' + info.fileName();
 }
 
-bool TOutputNamer::taken(const String& FileName, const String& Own, const String& Kept, bool& ByKept) const
+bool TOutputNamer::taken(const String& FileName, const String& Key, const TLook& Look, const String& Own,
+                         const String& Kept, bool& ByKept) const
 {
     ByKept = false;
-    const String key = canonical(FileName);
-    if (FReserved.contains(key) || FInputs.contains(key))
+    if (FReserved.contains(Key) || FInputs.contains(Key))
         return true;
     // Links, and names that differ only in case on a file system that
-    // ignores case, reach an input by another name: the file's identity tells.
-    if (const std::optional<TFileId> id = fileId(FileName); id && FInputIds.contains(*id))
+    // ignores case, reach an input by another name: the file's identity
+    // tells (a name that is no link was looked at already).
+    const std::optional<TFileId> id = Look.Link ? fileId(FileName) : Look.Id;
+    const bool exists = id.has_value();
+    if (exists && FInputIds.contains(*id))
         return true;
-    if (!Own.isEmpty() && key == canonical(Own))
+    if (!Own.isEmpty() && Key == canonical(Own))
         return false;  // the file there is the job's own
-    const bool exists = QFileInfo::exists(FileName);
     // Overwriting is for what stood at the name before the job converted
     // there, never for the user's file put in place of the job's part.
-    ByKept = exists && !Kept.isEmpty() && key == canonical(Kept);
+    ByKept = exists && !Kept.isEmpty() && Key == canonical(Kept);
     return ByKept || (!FOverwriteFiles && exists);
 }
 
@@ -174,13 +199,16 @@ String TOutputNamer::MakeOutputFileName(const String& Folder, const String& Inpu
                                         const String& Kept, bool* KeptInTheWay)
 {
     String full = NumberedOutputFileName(Folder, InputFile, CommandOutput, TvTypeIndex, Extension, 0);
+    TLook look;
+    String key = canonical(full, &look);
     bool byKept = false, keptInTheWay = false;
-    for (int n = 1; taken(full, Own, Kept, byKept); ++n) {
+    for (int n = 1; taken(full, key, look, Own, Kept, byKept); ++n) {
         keptInTheWay = keptInTheWay || byKept;
         full = NumberedOutputFileName(Folder, InputFile, CommandOutput, TvTypeIndex, Extension, n);
+        key = canonical(full, &look);
     }
     if (KeptInTheWay != nullptr)
         *KeptInTheWay = keptInTheWay;
-    FReserved.insert(canonical(full));
+    FReserved.insert(key);
     return full;
 }

@@ -2,6 +2,7 @@
 // chose for a file, the records handed to the encoder, and the texts and
 // output names the list shows and the run writes.
 #pragma once
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <array>
@@ -155,11 +156,21 @@ private:
         friend size_t qHash(const TFileId& Id, size_t Seed = 0) { return qHashMulti(Seed, Id.Device, Id.Inode); }
     };
     static std::optional<TFileId> fileId(const String& FileName);
-    // Whether FileName is taken: true, with ByKept set, when only Kept takes it.
-    bool taken(const String& FileName, const String& Own, const String& Kept, bool& ByKept) const;
-    static String canonical(const String& FileName);
+    // What looking at a name itself found: a link, or the identity of the
+    // file or folder there (none where nothing is).
+    struct TLook {
+        bool Link = false;
+        std::optional<TFileId> Id;
+    };
+    // Whether FileName (Key: its canonical name, Look: what canonical found
+    // there) is taken: true, with ByKept set, when only Kept takes it.
+    bool taken(const String& FileName, const String& Key, const TLook& Look, const String& Own, const String& Kept,
+               bool& ByKept) const;
+    String canonical(const String& FileName, TLook* Look = nullptr) const;
     QSet<String> FInputs;
     QSet<TFileId> FInputIds;
     QSet<String> FReserved;
+    // Folders resolved so far (as named -> resolved), for this namer's run.
+    mutable QHash<String, String> FFolders;
     bool FOverwriteFiles;
 };

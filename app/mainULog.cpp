@@ -108,7 +108,34 @@ void TfrmMain::followLogAgain()
 
 void TfrmMain::FFLogger1Log(TObject*, uint32_t AThreadID, TLogLevel ALogLevel, const String& ALogMsg)
 {
-    AddLog(u'#' + String::number(AThreadID) + u'.' + String::number(int(ALogLevel)) + QStringLiteral(": ") + ALogMsg);
+    // "#thread.level: message", made in one piece: a run at a high log
+    // level sends hundreds of thousands of lines, and a string made per
+    // part of each was most of the window thread's time for them.
+    char16_t head[32];
+    int n = 0;
+    const auto digits = [&](uint64_t v) {
+        char16_t d[20];
+        int k = 0;
+        do {
+            d[k++] = char16_t(u'0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        while (k > 0)
+            head[n++] = d[--k];
+    };
+    head[n++] = u'#';
+    digits(AThreadID);
+    head[n++] = u'.';
+    const int level = int(ALogLevel);
+    if (level < 0)
+        head[n++] = u'-';
+    digits(uint64_t(level < 0 ? -int64_t(level) : level));
+    head[n++] = u':';
+    head[n++] = u' ';
+    String line;
+    line.reserve(n + ALogMsg.size());
+    line.append(QStringView(head, n)).append(ALogMsg);
+    AddLog(line);
 }
 
 void TfrmMain::ShowLogPanel()

@@ -14,8 +14,9 @@
 // longest the main thread worked between two ticks (its own work, whatever
 // the load); the main thread's CPU time during the run, before the tasks
 // started (the jobs handed over) and the part of it the terminate records'
-// handling took, the time of Clear All, and the resident memory before,
-// during and after.
+// handling took, and that share less what the bench's own 1 ms pulse costs
+// an idle main thread, the time of Clear All, and the resident memory
+// before, during and after.
 //
 //   vorlane_bench_mainwindow [jobs] [threads]     (defaults 1000 and 4)
 //
@@ -39,6 +40,7 @@
 #include <malloc.h>
 #include <mcheck.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +59,7 @@
 #include <optional>
 #include <thread>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -314,19 +317,20 @@ private:
 };
 
 // Processes that keep a core busy each, as other work on the machine
-// does, ended with the object.
+// does, ended with the object. Each is the bench's own program started
+// anew to spin: a forked copy would share the bench's memory copy-on-write,
+// and every page the window's thread then wrote would first be copied, a
+// cost no other program on the machine puts on it.
 class BusyProcesses {
 public:
     explicit BusyProcesses(int count)
     {
+        char self[] = "/proc/self/exe";
+        char spin[] = "--spin";
+        char* const args[] = {self, spin, nullptr};
         for (int i = 0; i < count; ++i) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                volatile unsigned long spin = 0;
-                for (;;)
-                    spin = spin + 1;
-            }
-            if (pid > 0)
+            pid_t pid = 0;
+            if (posix_spawn(&pid, self, nullptr, nullptr, args, environ) == 0)
                 FChildren.push_back(pid);
         }
     }
@@ -349,6 +353,11 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--spin") == 0) {
+        volatile unsigned long spin = 0;
+        for (;;)
+            spin = spin + 1;
+    }
     const int jobs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     const int threads = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 4) : 4;
     bench::BenchMainWindow program(argc, argv);
@@ -600,9 +609,30 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    pulse.stop();
-    busy.reset();
     const qint64 runCpu = threadCpuNs() - runCpuStart;
+    const double runWall = clock.nsecsElapsed() / 1e9;
+    // What the pulse itself costs the main thread (the loop woken every
+    // millisecond, the figures read at each tick): measured for a second on
+    // the idle window after the run, busy processes still beside it, so that
+    // the program's own share of the run can be told from the bench's.
+    const qint64 pulseCpuStart = threadCpuNs();
+    QElapsedTimer pulseClock;
+    pulseClock.start();
+    while (pulseClock.elapsed() < 1000)
+        application.HandleMessage();
+    const double pulseAndIdleShare = (threadCpuNs() - pulseCpuStart) / double(pulseClock.nsecsElapsed());
+    pulse.stop();
+    // The idle window's own work over a second, the pulse stopped, is the
+    // program's: it is not counted as the pulse's.
+    const qint64 idleCpuStart = threadCpuNs();
+    pulseClock.restart();
+    bool idleDone = false;
+    QTimer::singleShot(1000, [&] { idleDone = true; });
+    while (!idleDone)
+        application.HandleMessage();
+    const double idleShare = (threadCpuNs() - idleCpuStart) / double(pulseClock.nsecsElapsed());
+    const double pulseShare = std::max(0.0, pulseAndIdleShare - idleShare);
+    busy.reset();
     if (sampler)
         sampler->Stop();
     const double runLoadEnd = loadAverage();
@@ -677,11 +707,13 @@ int main(int argc, char** argv)
     if (startedAt >= 0)
         std::printf("the jobs handed to the encoder in %.2f s (main thread's CPU time %.2f s)\n", startedAt / 1e9,
                     (startedCpu - runCpuStart) / 1e9);
-    const double runWall = clock.nsecsElapsed() / 1e9;
     std::printf("main thread's CPU time during the run: %.2f s of %.2f s (%.1f ms a second); handling the %d "
                 "terminate records: %.2f s of CPU time, %.2f s in all, the longest %.1f ms\n",
                 runCpu / 1e9, runWall, runCpu / 1e6 / runWall, tap.Records, tap.HandlerCpuNs / 1e9,
                 tap.HandlerWallNs / 1e9, tap.LongestHandlerNs / 1e6);
+    std::printf("  the bench's 1 ms pulse alone costs the idle main thread %.1f ms a second (the idle window "
+                "itself %.1f): the program's own share of the run, the pulse's taken away, %.1f %%\n",
+                pulseShare * 1e3, idleShare * 1e3, std::max(0.0, runCpu / 1e9 - pulseShare * runWall) / runWall * 100);
     std::printf("main thread's waits during the run: %ld chosen (locks, the loop's sleep), %ld preempted; load "
                 "average %.1f at Convert, %.1f at the end\n",
                 runSwitches.Waited, runSwitches.Preempted, runLoadStart, runLoadEnd);

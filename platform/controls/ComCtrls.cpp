@@ -183,8 +183,15 @@ void TProgressBar::UpdateWidget()
     TWinControl::UpdateWidget();
     if (!HandleAllocated())
         return;
+    static_cast<QProgressBar*>(Widget())->setOrientation(FOrientation == pbVertical ? Qt::Vertical : Qt::Horizontal);
+    updateBar();
+}
+
+void TProgressBar::updateBar()
+{
+    if (!HandleAllocated())
+        return;
     auto* w = static_cast<QProgressBar*>(Widget());
-    w->setOrientation(FOrientation == pbVertical ? Qt::Vertical : Qt::Horizontal);
     // An empty range shows an empty bar, as the system's does; the
     // toolkit's own would show a "busy" animation that reads as full.
     if (FMax > FMin) {
@@ -206,7 +213,9 @@ void TProgressBar::Dispatch(TMessage& Message)
     case PBM_SETPOS:
         Message.Result = FPosition;
         FPosition = std::clamp(int(intptr_t(Message.WParam)), FMin, std::max(FMin, FMax));
-        UpdateWidget();
+        // Only the bar changes: a run moves it once a file or more often,
+        // and the whole widget's fonts and colours need not be told again.
+        updateBar();
         return;
     case PBM_GETPOS:
         Message.Result = FPosition;
@@ -219,7 +228,7 @@ void TProgressBar::Dispatch(TMessage& Message)
         FMin = int(intptr_t(Message.WParam));
         FMax = std::max(FMin, int(Message.LParam));
         FPosition = std::clamp(FPosition, FMin, FMax);
-        UpdateWidget();
+        updateBar();
         return;
     default:
         TWinControl::Dispatch(Message);

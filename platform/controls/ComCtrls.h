@@ -131,6 +131,8 @@ protected:
     bool ToolkitPaints() const override { return true; }
 
 private:
+    // The toolkit bar's range and value from FMin, FMax and FPosition.
+    void updateBar();
     int FMin = 0, FMax = 100, FPosition = 0;
     TProgressBarOrientation FOrientation = pbHorizontal;
 };
