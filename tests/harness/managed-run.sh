@@ -7,17 +7,8 @@
 # may set $ready to a command that succeeds once the manager's desktop is
 # whole (its bar shown): the program starts only then.
 managing=false
-# Up to a minute on a loaded machine; the manager failing to start ends the wait.
-i=0
-while [ $i -lt 1200 ]; do
-  if wmctrl -m 2>/dev/null | grep -qi "^Name: $name" && eval "${ready:-true}"; then
-    managing=true
-    break
-  fi
-  kill -0 "$wm" 2>/dev/null || break
-  sleep 0.05
-  i=$((i + 1))
-done
+. "$(dirname "$0")/wait-until.sh"
+wait_until 'wmctrl -m 2>/dev/null | grep -qi "^Name: $name" && eval "${ready:-true}"' "$wm" && managing=true
 if [ "$managing" != true ]; then
   echo "$name did not take the screen" >&2
   cat "$dir/wm.log" >&2

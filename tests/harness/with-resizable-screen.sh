@@ -22,15 +22,9 @@ trap 'rm -rf "$dir"' EXIT
 Xephyr -displayfd 3 -screen "$size" -resizeable -ac -nolisten tcp -noreset \
   3>"$dir/display" >"$dir/xephyr.log" 2>&1 &
 server=$!
-i=0
 display=
-while [ $i -lt 1200 ]; do
-  display=$(head -n 1 "$dir/display" 2>/dev/null)
-  [ -n "$display" ] && break
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.05
-  i=$((i + 1))
-done
+. "$(dirname "$0")/wait-until.sh"
+wait_until 'display=$(head -n 1 "$dir/display" 2>/dev/null); [ -n "$display" ]' "$server"
 if [ -z "$display" ]; then
   echo "the nested X server did not start" >&2
   cat "$dir/xephyr.log" >&2

@@ -16,21 +16,16 @@ panel=$!
 heights() {
   wmctrl -d 2>/dev/null | sed -n 's/.*DG: *[0-9]*x\([0-9]*\).*WA: *[0-9-]*,[0-9-]* *[0-9]*x\([0-9]*\).*/\1 \2/p' | head -n 1
 }
-# Up to a minute on a loaded machine; the panel failing to start ends the wait.
-taken=false
-i=0
-while [ $i -lt 1200 ]; do
+# The work area shorter than the desktop: the panel's strut is taken.
+strut_taken() {
   read -r desktop work <<EOF
 $(heights)
 EOF
-  if [ -n "$work" ] && [ "$work" -lt "$desktop" ]; then
-    taken=true
-    break
-  fi
-  kill -0 "$panel" 2>/dev/null || break
-  sleep 0.05
-  i=$((i + 1))
-done
+  [ -n "$work" ] && [ "$work" -lt "$desktop" ]
+}
+. "$(dirname "$0")/wait-until.sh"
+taken=false
+wait_until strut_taken "$panel" && taken=true
 if [ "$taken" != true ]; then
   echo "tint2's strut was not taken from the work area ($(wmctrl -d 2>&1 | head -n 1))" >&2
   cat "$dir/tint2.log" >&2

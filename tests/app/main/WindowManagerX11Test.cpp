@@ -423,20 +423,28 @@ protected:
         static const QStringList holders{QStringLiteral("TPanel"), QStringLiteral("TToolBar"),
                                          QStringLiteral("TKitCaptionPanel")};
         QList<std::pair<std::string, QRect>> found;
-        const std::function<void(const TWinControl*)> walk = [&](const TWinControl* Parent) {
-            for (int i = 0; i < Parent->ControlCount(); ++i) {
-                TControl* c = Parent->Controls(i);
-                if (!c->Visible() || !c->Enabled() || passive.contains(c->ClassName()))
-                    continue;
-                const auto* holder = dynamic_cast<const TWinControl*>(c);
-                if (holder != nullptr && holders.contains(c->ClassName()))
-                    walk(holder);
-                else
-                    found.push_back({c->Name().toStdString(), onScreen(c)});
-            }
-        };
-        walk(main);
+        forEachActiveControl(
+            main, passive, [](const TWinControl& Holder) { return holders.contains(Holder.ClassName()); },
+            [&](TControl* C) { found.push_back({C->Name().toStdString(), onScreen(C)}); });
         return found;
+    }
+    // Each control under Parent the user can act on now (shown and enabled,
+    // of none of Passive's classes), in the holders Enter picks rather than
+    // the holders themselves.
+    static void forEachActiveControl(const TWinControl* Parent, const QStringList& Passive,
+                                     const std::function<bool(const TWinControl&)>& Enter,
+                                     const std::function<void(TControl*)>& Visit)
+    {
+        for (int i = 0; i < Parent->ControlCount(); ++i) {
+            TControl* c = Parent->Controls(i);
+            if (!c->Visible() || !c->Enabled() || Passive.contains(c->ClassName()))
+                continue;
+            const auto* holder = dynamic_cast<const TWinControl*>(c);
+            if (holder != nullptr && Enter(*holder))
+                forEachActiveControl(holder, Passive, Enter, Visit);
+            else
+                Visit(c);
+        }
     }
     // The main window's resize grip, where the X server shows the window:
     // the corner of its frame the pointer sizes it by (16 px along either
@@ -2237,26 +2245,17 @@ protected:
         const uint32_t frame = X.Frame(id).Id;
         const QRect screen = X.ScreenArea();
         QStringList out;
-        const std::function<void(const TWinControl*)> walk = [&](const TWinControl* Parent) {
-            for (int i = 0; i < Parent->ControlCount(); ++i) {
-                TControl* c = Parent->Controls(i);
-                if (!c->Visible() || !c->Enabled() || passive.contains(c->ClassName()))
-                    continue;
-                const auto* holder = dynamic_cast<const TWinControl*>(c);
-                if (holder != nullptr && holder->ControlCount() > 0) {
-                    walk(holder);
-                    continue;
-                }
-                const TPoint at = c->ClientToScreen(TPoint{0, 0});
-                const QRect r(shown + QPoint(at.X, at.Y) - origin, QSize(c->Width(), c->Height()));
+        forEachActiveControl(
+            Form, passive, [](const TWinControl& Holder) { return Holder.ControlCount() > 0; },
+            [&](TControl* C) {
+                const TPoint at = C->ClientToScreen(TPoint{0, 0});
+                const QRect r(shown + QPoint(at.X, at.Y) - origin, QSize(C->Width(), C->Height()));
                 for (const QPoint p : {QPoint(r.left() + 2, r.center().y()), r.center(), QPoint(r.right() - 2, r.center().y())})
                     if (!screen.contains(p) || X.TopmostAt(p) != frame) {
-                        out << QStringLiteral("%1 at %2,%3").arg(c->Name()).arg(p.x()).arg(p.y());
+                        out << QStringLiteral("%1 at %2,%3").arg(C->Name()).arg(p.x()).arg(p.y());
                         break;
                     }
-            }
-        };
-        walk(Form);
+            });
         return out;
     }
 };
