@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -181,6 +182,38 @@ inline TMeasure runAll(const std::vector<std::vector<std::string>>& commands, bo
 inline TMeasure run(const std::vector<std::string>& command, bool watchThreads = false)
 {
     return runAll({command}, watchThreads);
+}
+
+// The instructions the command executes, in all its threads, counted by
+// valgrind's callgrind: the same figure on a quiet machine and a busy one,
+// where CPU time moves by more than the differences it should show. The
+// kernel's work for the process (mapping its libraries, first touches of
+// its pages) is not in it. 0 when valgrind is missing or the command failed.
+inline long long instructionsOf(const std::vector<std::string>& command, const std::string& report)
+{
+    std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"};
+    args.insert(args.end(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&files);
+    int status = 0;
+    if (!started || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 0;
+    // "==PID== Collected : N"
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        const auto at = line.find("Collected : ");
+        if (at != std::string::npos)
+            return std::atoll(line.c_str() + at + 12);
+    }
+    return 0;
 }
 
 // False too when either file cannot be read: a missing output is no match.

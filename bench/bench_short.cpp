@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchEngine.h"
@@ -101,6 +103,13 @@ int main(int argc, char** argv)
     std::vector<double> kindRatios;
     bool allOk = true;
     std::vector<std::string> sessionInputs;
+    // Each kind's two commands, writing outputs of their own, to be counted.
+    struct TCounted {
+        const char* Name;
+        std::vector<std::string> Engine, Tool;
+        long long EngineInstructions = 0, ToolInstructions = 0;
+    };
+    std::vector<TCounted> counted;
     for (const TKind& kind : kKinds) {
         const std::string input = QDir(dir.path()).filePath(QString::fromLatin1(kind.File)).toStdString();
         std::vector<std::string> make = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
@@ -126,6 +135,13 @@ int main(int argc, char** argv)
         for (const std::string& w : words(outputOptions))
             toolCommand.push_back(w);
         toolCommand.push_back(toolOut.toStdString());
+        {
+            const std::string base = QDir(dir.path()).filePath(QString::number(counted.size())).toStdString();
+            TCounted c{kind.Name, engineCommand, toolCommand};
+            c.Engine.back() = base + "-engine.mpg";
+            c.Tool.back() = base + "-tool.mpg";
+            counted.push_back(std::move(c));
+        }
 
         std::vector<double> ratios, engineCpu, toolCpu;
         bool engineOk = true, toolOk = true;
@@ -156,6 +172,34 @@ int main(int argc, char** argv)
     std::printf("\n  engine/tool CPU time, the median of the kinds' own: %.3f (%.3f to %.3f)\n", median(kindRatios),
                 *std::min_element(kindRatios.begin(), kindRatios.end()),
                 *std::max_element(kindRatios.begin(), kindRatios.end()));
+
+    if (std::getenv("VORLANE_BENCH_INSTRUCTIONS") != nullptr) {
+        std::vector<std::thread> counting;
+        for (size_t k = 0; k < counted.size(); ++k)
+            counting.emplace_back([&, k] {
+                const std::string base = QDir(dir.path()).filePath(QString::number(k)).toStdString();
+                counted[k].EngineInstructions = instructionsOf(counted[k].Engine, base + "-engine.txt");
+                counted[k].ToolInstructions = instructionsOf(counted[k].Tool, base + "-tool.txt");
+            });
+        for (std::thread& t : counting)
+            t.join();
+        std::printf("\n  %-18s %16s %16s %8s\n", "instructions", "engine", "ffmpeg", "ratio");
+        std::vector<double> instructionRatios;
+        for (const TCounted& c : counted) {
+            if (c.EngineInstructions == 0 || c.ToolInstructions == 0) {
+                std::printf("  %-18s could not be counted (is valgrind installed?)\n", c.Name);
+                continue;
+            }
+            const double ratio = double(c.EngineInstructions) / double(c.ToolInstructions);
+            instructionRatios.push_back(ratio);
+            std::printf("  %-18s %16lld %16lld %8.3f\n", c.Name, c.EngineInstructions, c.ToolInstructions, ratio);
+        }
+        if (!instructionRatios.empty())
+            std::printf("  engine/tool instructions, the median of the kinds': %.3f (%.3f to %.3f)\n",
+                        median(instructionRatios),
+                        *std::min_element(instructionRatios.begin(), instructionRatios.end()),
+                        *std::max_element(instructionRatios.begin(), instructionRatios.end()));
+    }
 
     // As the program converts them: one process, its libraries loaded once,
     // converting every kind's file in turn, against the tool started for
