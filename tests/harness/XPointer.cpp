@@ -32,6 +32,20 @@ QString program()
 {
     return QStandardPaths::findExecutable(QStringLiteral("xdotool"));
 }
+
+// A window manager pairs two presses into a double click by their times
+// alone, wherever they fall: fluxbox shades the window whose title bar
+// takes the second. The longest interval among the managers the tests run
+// under (openbox's) bounds them all.
+constexpr qint64 ManagersDoubleClickMs = 500;
+
+// Since the harness last pressed the left button (a press or a click);
+// invalid before the first.
+QElapsedTimer& sinceLastPress()
+{
+    static QElapsedTimer since;
+    return since;
+}
 }  // namespace
 
 QString Unavailable()
@@ -140,7 +154,15 @@ bool MoveTo(QPoint Screen)
 
 bool Press()
 {
-    return Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    // A press that starts a drag is one of its own, as a hand's is: a
+    // manager must not pair it with the press before (the last of a drag
+    // that ended a moment ago, on a fast machine).
+    QElapsedTimer& since = sinceLastPress();
+    if (since.isValid())
+        WaitFor([&since] { return since.elapsed() > ManagersDoubleClickMs; });
+    const bool pressed = Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    since.start();
+    return pressed;
 }
 
 bool Release()
@@ -150,8 +172,10 @@ bool Release()
 
 bool Click(int Count)
 {
-    return Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Count),
-                    QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+    const bool clicked = Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Count),
+                                  QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+    sinceLastPress().start();
+    return clicked;
 }
 
 #ifdef VORLANE_HAVE_XCB

@@ -33,6 +33,9 @@ bool WaitPlaced(QWidget* Window);
 bool Xdotool(const QStringList& Arguments);
 // Moves the pointer to a screen point and waits until the program sees it there.
 bool MoveTo(QPoint Screen);
+// Presses and releases the left button where the pointer is. A press comes
+// no sooner than every window manager's double-click interval after the
+// last press or click, so that none takes it for the second of a pair.
 bool Press();
 bool Release();
 // Left clicks (Count 2: a double click) where the pointer is.

@@ -167,7 +167,10 @@ protected:
     }
     // The real pointer's click in the middle of a control, placed in its
     // window where the X server shows that window now (the toolkit hears of
-    // a window manager's move a moment later).
+    // a window manager's move a moment later), once the window shows there:
+    // a dialog closed just before over it (Filters over Output Options)
+    // stands there until the manager has taken its frame away, and a click
+    // on that frame reaches no window of the program.
     bool clickOn(TControl* Control) const
     {
         TCustomForm* form = GetParentForm(Control);
@@ -176,7 +179,11 @@ protected:
         const TPoint at = Control->ClientToScreen(TPoint{Control->Width() / 2, Control->Height() / 2});
         const QPoint origin = form->Widget()->mapToGlobal(QPoint(0, 0));
         const QPoint inWindow = QPoint(at.X, at.Y) - origin;
-        return xpointer::MoveTo(X.Window(windowId(form)).Area.topLeft() + inWindow) && xpointer::Click();
+        const uint32_t id = windowId(form);
+        const QPoint point = X.Window(id).Area.topLeft() + inWindow;
+        const testing::AssertionResult shown = ShowsAt(X, id, point);
+        EXPECT_TRUE(shown);
+        return shown && xpointer::MoveTo(point) && xpointer::Click();
     }
     // Runs Check on the first modal form of class T once it is up.
     template <class T>
