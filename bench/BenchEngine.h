@@ -118,17 +118,22 @@ inline std::vector<std::string> words(const std::string& text)
     return result;
 }
 
-// Starts the command, found on PATH; -1 when it could not start.
-inline pid_t spawn(const std::vector<std::string>& args)
+// Starts the command, found on PATH, its standard error written to
+// errorFile when one is given; -1 when it could not start.
+inline pid_t spawn(const std::vector<std::string>& args, const char* errorFile = nullptr)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    if (errorFile != nullptr)
+        posix_spawn_file_actions_addopen(&files, 2, errorFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+    const bool started = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&files);
+    return started ? pid : -1;
 }
 
 inline int threadsOf(pid_t pid)
@@ -193,18 +198,9 @@ inline long long instructionsOf(const std::vector<std::string>& command, const s
 {
     std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"};
     args.insert(args.end(), command.begin(), command.end());
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 2, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const bool started = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&files);
+    const pid_t pid = spawn(args, report.c_str());
     int status = 0;
-    if (!started || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return 0;
     // "==PID== Collected : N"
     std::ifstream in(report);
