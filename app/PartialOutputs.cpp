@@ -21,63 +21,69 @@ struct TFd {
     }
 };
 
-// Whether the file Name in the open folder Dir is an unfinished output that
-// nobody writes: it bears the mark, and its lock can be had. Held holds the
-// lock taken then.
-bool abandonedPart(int Dir, const QByteArray& Name, TFd& Held, struct stat& Opened, bool& Unmarkable)
+// The program's names: its outputs' extensions are those the output
+// profiles give.
+const QRegularExpression& leftName()
 {
-    Unmarkable = false;
-    Held.Fd = ::openat(Dir, Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (Held.Fd < 0 || ::fstat(Held.Fd, &Opened) != 0 || !S_ISREG(Opened.st_mode))
-        return false;
-    if (!TUnfinishedOutput::Marked(Held.Fd)) {
-        // Held by a running conversion (another window's), it is no one's to judge.
-        Unmarkable = TUnfinishedOutput::Unmarkable(Held.Fd) && ::flock(Held.Fd, LOCK_SH | LOCK_NB) == 0;
-        return false;
-    }
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.(part|prev)-[0-9a-f]{1,8}\\.(mpg|m1v|m2v)$"));
+    return pattern;
+}
+
+int lock(int Fd, int Operation)
+{
     int locked;
-    while ((locked = ::flock(Held.Fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    while ((locked = ::flock(Fd, Operation)) != 0 && errno == EINTR) {
     }
-    return locked == 0;
+    return locked;
 }
 
 }  // namespace
 
 bool IsPartialOutputName(const String& FileName)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.part-[0-9a-f]{1,8}(\\.[A-Za-z0-9]+)?$"));
-    return pattern.match(FileName).hasMatch();
+    return leftName().match(FileName).hasMatch();
 }
 
-QStringList RemoveUnfinishedOutputs(const String& Folder, QStringList* Unmarked)
+TLeftOutputs RemoveUnfinishedOutputs(const String& Folder)
 {
-    QStringList removed;
+    TLeftOutputs left;
     const TFd dir{::open(Utf8FileName(Folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
     if (dir.Fd < 0)
-        return removed;
+        return left;
     // Unsorted: a folder of thousands of inputs is read at every Convert,
     // on the main thread, for the few names that may be parts.
     const QStringList names = QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const String& name : names) {
-        if (!IsPartialOutputName(name))
+        const QRegularExpressionMatch match = leftName().match(name);
+        if (!match.hasMatch())
             continue;
         const QByteArray local = Utf8FileName(name);
-        TFd part{-1};
         struct stat opened {};
-        bool unmarkable = false;
-        if (!abandonedPart(dir.Fd, local, part, opened, unmarkable)) {
-            if (unmarkable && Unmarked)
-                *Unmarked << name;
+        const TFd file{::openat(dir.Fd, local.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+        if (file.Fd < 0 || ::fstat(file.Fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+            continue;
+        const TUnfinishedOutput::TPartMark mark = TUnfinishedOutput::PartMark(file.Fd);
+        if (mark != TUnfinishedOutput::TPartMark::Own) {
+            // Held by a running conversion (another window's), it is no one's
+            // to judge; a file replaced is held by nobody.
+            if (lock(file.Fd, LOCK_SH | LOCK_NB) != 0)
+                continue;
+            if (mark == TUnfinishedOutput::TPartMark::Unprovable)
+                left.Unprovable << name;
+            else if (TUnfinishedOutput::Unmarkable(file.Fd))
+                left.Unmarked << name;
+            else if (match.captured(1) == QLatin1String("prev"))
+                left.Replaced << name;
             continue;
         }
-        // Removed only while the name still holds the file looked at.
+        // An unfinished output nobody writes: its lock can be had. Removed
+        // only while the name still holds the file looked at.
         struct stat now {};
-        if (::fstatat(dir.Fd, local.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev &&
-            now.st_ino == opened.st_ino && ::unlinkat(dir.Fd, local.constData(), 0) == 0)
-            removed << name;
+        if (lock(file.Fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dir.Fd, local.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_dev == opened.st_dev && now.st_ino == opened.st_ino && ::unlinkat(dir.Fd, local.constData(), 0) == 0)
+            left.Removed << name;
     }
-    removed.sort();
-    if (Unmarked)
-        Unmarked->sort();
-    return removed;
+    for (QStringList* list : {&left.Removed, &left.Unmarked, &left.Unprovable, &left.Replaced})
+        list->sort();
+    return left;
 }

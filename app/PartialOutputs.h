@@ -13,13 +13,28 @@
 #include "engine/OutputPlacement.h"
 #include "platform/rtl/String.h"
 
-// Removes the unfinished outputs left in Folder by conversions that no
-// longer run; the names of those removed. On a file system that takes no
-// mark (no extended attributes), no file can be shown to be one: Unmarked,
-// when given, gets the names of the files there that look like one and
-// that no running conversion holds, for the user to judge.
-QStringList RemoveUnfinishedOutputs(const String& Folder, QStringList* Unmarked = nullptr);
+// What a folder held of the hidden files that runs ended before their end
+// leave, each list of names sorted.
+struct TLeftOutputs {
+    // The unfinished outputs of conversions that no longer run, removed.
+    QStringList Removed;
+    // Names of unfinished outputs that nobody writes but that cannot be
+    // shown to be the program's, for the user to judge: on a file system
+    // that takes no mark (no extended attributes), or whose mark cannot
+    // tell them from a copy (see TUnfinishedOutput::PartMark).
+    QStringList Unmarked;
+    QStringList Unprovable;
+    // Files an output of Overwrite Files replaced, left under the name
+    // they stood at for an instant while the output took their place
+    // (".NAME.prev-XXXX.EXT"), when the run ended there.
+    QStringList Replaced;
+};
 
-// Whether a file name is a partial output's: a hidden ".NAME.part-XXXX.EXT"
-// with XXXX hexadecimal.
+// Clears Folder of the unfinished outputs left by conversions that no
+// longer run, and tells what else of theirs is left.
+TLeftOutputs RemoveUnfinishedOutputs(const String& Folder);
+
+// Whether a file name is one the program gives a partial output, or a file
+// its output replaces for an instant: a hidden ".NAME.part-XXXX.EXT" or
+// ".NAME.prev-XXXX.EXT", XXXX hexadecimal and EXT an output's extension.
 bool IsPartialOutputName(const String& FileName);

@@ -88,6 +88,14 @@ VORLANE_RESOURCESTRING(SOtherWindowsOutput,
 VORLANE_RESOURCESTRING(SUnmarkedPartials,
                        "Hidden files like unfinished outputs are left in %s, whose file system cannot mark the "
                        "program's own: %s. Remove them if they are not yours.");
+VORLANE_RESOURCESTRING(SUnprovablePartials,
+                       "Hidden files marked as unfinished outputs are left in %s: %s. Their mark cannot tell them "
+                       "from copies (it was put by an earlier version of the program, or their file system keeps no "
+                       "time of birth), so they are kept. Remove them if they are not yours.");
+VORLANE_RESOURCESTRING(SReplacedLeft,
+                       "A run ended while its outputs replaced the files at their names: the files replaced are "
+                       "left hidden in %s: %s. Remove them if you do not need them.");
+VORLANE_RESOURCESTRING(SOutputNotReplaceable, "%s could not be replaced and is kept; the job wrote %s instead.");
 }  // namespace MainConsts
 
 // Messages the main window posts to itself.

@@ -116,12 +116,14 @@ void TfrmMain::removeUnfinishedOutputs()
             folders << folder;
     }
     for (const String& folder : std::as_const(folders)) {
-        QStringList unmarked;
-        const QStringList removed = RemoveUnfinishedOutputs(folder, &unmarked);
-        if (!removed.isEmpty())
-            AddLog(Format(LoadResString(MainConsts::SPartialsRemoved), {folder, removed.join(QStringLiteral(", "))}));
-        if (!unmarked.isEmpty())
-            AddLog(Format(LoadResString(MainConsts::SUnmarkedPartials), {folder, unmarked.join(QStringLiteral(", "))}));
+        const TLeftOutputs left = RemoveUnfinishedOutputs(folder);
+        const std::pair<const QStringList&, const TResStringRec&> told[] = {{left.Removed, MainConsts::SPartialsRemoved},
+                                                                    {left.Unmarked, MainConsts::SUnmarkedPartials},
+                                                                    {left.Unprovable, MainConsts::SUnprovablePartials},
+                                                                    {left.Replaced, MainConsts::SReplacedLeft}};
+        for (const auto& [names, text] : told)
+            if (!names.isEmpty())
+                AddLog(Format(LoadResString(text), {folder, names.join(QStringLiteral(", "))}));
     }
 }
 
@@ -135,6 +137,8 @@ String TfrmMain::outputMovedText(const TOutFileData& Job, const TOutputMove& Mov
     case TOutputMoveKind::OtherWindows:
         return Format(LoadResString(MainConsts::SOtherWindowsOutput),
                       {Move.Asked, String::number(Move.OtherProcess), Move.Written});
+    case TOutputMoveKind::CannotReplace:
+        return Format(LoadResString(MainConsts::SOutputNotReplaceable), {Move.Asked, Move.Written});
     case TOutputMoveKind::NameTaken:
         break;
     }
@@ -453,7 +457,10 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
         } else {
             TMessage m{WM_TASK_FINISHED, 0, 0, 0};
             WMTaskFinished(m);
-            if (row >= 0) {
+            // Only what the job wrote, as Play Output Video opens it: a job
+            // the stop caught before it began wrote nothing, and the file at
+            // its name is not its own.
+            if (row >= 0 && jobOutputExists(row)) {
                 const String output = Jobs(row)->OutputFileName;
                 if (PlayVideoAfter)
                     OpenOutputFile(output);

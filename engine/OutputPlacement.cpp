@@ -1,5 +1,6 @@
 #include "engine/OutputPlacement.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <climits>
@@ -258,6 +259,26 @@ namespace {
 // placed. Each names the file it was put on and the process that put it.
 constexpr const char* partMark = "user.vorlane.unfinished-output";
 constexpr const char* outputMark = "user.vorlane.output";
+// What the previous version put as the mark of an unfinished output.
+constexpr char previousPartMark[] = "vorlane";
+
+// The name the part takes while it replaces the file at its name: the one
+// at which, exchanged with it, that file stands until it is removed, so
+// that a run that ends there leaves it under a name that says what it is.
+// Of the part's length; empty for a part not named as the engine names them.
+QByteArray asideName(const QByteArray& Part)
+{
+    const qsizetype at = Part.lastIndexOf(".part-");
+    return at <= 0 ? QByteArray() : Part.left(at) + ".prev-" + Part.mid(at + 6);
+}
+
+// The error codes by which a file system refuses to replace a file at a
+// name (one made immutable, or not the user's in a shared folder) while it
+// could take the output at another.
+bool cannotReplace(int error)
+{
+    return error == EPERM || error == EACCES || error == EBUSY;
+}
 
 int openFolder(const String& Path)
 {
@@ -323,12 +344,14 @@ struct TMaker {
 // The open file's own identity as a mark gives it: device, inode and time
 // of birth (0 where the file system keeps none). A copy is another inode
 // born later, whatever the copying kept of its times and attributes.
-QByteArray identity(int Fd)
+QByteArray identity(int Fd, bool* Born = nullptr)
 {
     struct statx st {};
     if (::statx(Fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0)
         return QByteArray();
     const int64_t born = (st.stx_mask & STATX_BTIME) ? int64_t(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
+    if (Born)
+        *Born = born != 0;
     return QByteArray::number(quint64(makedev(st.stx_dev_major, st.stx_dev_minor))) + ':' +
            QByteArray::number(quint64(st.stx_ino)) + ':' + QByteArray::number(qint64(born));
 }
@@ -347,15 +370,17 @@ bool putMark(int Fd, const char* Name)
 }
 
 // The maker the mark Name on the open file Fd names, when the mark was put
-// on this very file.
-std::optional<TMaker> markOn(int Fd, const char* Name)
+// on this very file. Born tells whether the file system gave the file's time
+// of birth: without it the mark names only a device and an inode, which a
+// copy restored after the file was removed may get again.
+std::optional<TMaker> markOn(int Fd, const char* Name, bool* Born = nullptr)
 {
     char value[256] = {};
     const ssize_t size = ::fgetxattr(Fd, Name, value, sizeof value - 1);
     if (size <= 0)
         return std::nullopt;
     const QList<QByteArray> fields = QByteArray(value, int(size)).split(':');
-    const QByteArray file = identity(Fd);
+    const QByteArray file = identity(Fd, Born);
     if (fields.size() != 6 || file.isEmpty() || fields.mid(0, 3).join(':') != file)
         return std::nullopt;
     TMaker maker{fields[3], fields[4].toLongLong(), fields[5].toLongLong()};
@@ -420,9 +445,17 @@ std::unique_ptr<TUnfinishedOutput> TUnfinishedOutput::Make(const String& Asked, 
     return part;
 }
 
-bool TUnfinishedOutput::Marked(int Fd)
+TUnfinishedOutput::TPartMark TUnfinishedOutput::PartMark(int Fd)
 {
-    return markOn(Fd, partMark).has_value();
+    // The previous version's mark, a fixed word, goes with every copy.
+    char value[sizeof previousPartMark] = {};
+    if (::fgetxattr(Fd, partMark, value, sizeof value) == ssize_t(sizeof previousPartMark - 1) &&
+        std::memcmp(value, previousPartMark, sizeof previousPartMark - 1) == 0)
+        return TPartMark::Unprovable;
+    bool born = false;
+    if (!markOn(Fd, partMark, &born))
+        return TPartMark::None;
+    return born ? TPartMark::Own : TPartMark::Unprovable;
 }
 
 bool TUnfinishedOutput::Unmarkable(int Fd)
@@ -452,10 +485,16 @@ String TUnfinishedOutput::folderNow(int Fd)
     // The system's name for the folder is its path while that path leads
     // to it: a removed folder has no links left, and its name then bears a
     // word the system adds, which a folder's own name may bear too.
+    // A path that cannot be looked up now (a folder above made unsearchable
+    // meanwhile) says nothing of the folder: it is still there, and is
+    // reached by its descriptor.
     struct stat st {}, there {};
     buffer[size] = '\0';
-    if (::fstat(Fd, &st) != 0 || st.st_nlink == 0 || ::stat(buffer, &there) != 0 || there.st_dev != st.st_dev ||
-        there.st_ino != st.st_ino)
+    if (::fstat(Fd, &st) != 0 || st.st_nlink == 0)
+        return String();
+    if (::stat(buffer, &there) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? String() : String::fromUtf8(buffer, size);
+    if (there.st_dev != st.st_dev || there.st_ino != st.st_ino)
         return String();
     return String::fromUtf8(buffer, size);
 }
@@ -483,35 +522,53 @@ String TUnfinishedOutput::overwrite(const TOutputPlacement& Placement, const std
         Error = EEXIST;
         return String();
     }
-    const TAt part{FFolder, FPart}, target{FFolder, FTarget};
+    const TAt target{FFolder, FTarget};
+    // The output kept beside a file it may not replace, at the next numbered name.
+    const auto numbered = [&](TOutputMoveKind Kind, int64_t Other) {
+        TOutputPlacement rule;
+        rule.NumberedName = Placement.NumberedName;
+        const String name = placeAt(TAt{FFolder, FPart}, target, FFolder, [](const String& n) { return baseName(n); },
+                                    rule, Taken, Error, Swapped);
+        if (!name.isEmpty())
+            Moves.push_back(TOutputMove{FAsked, String(), Kind, Other});
+        return name;
+    };
+    bool aside = false;
     // A bound only a name that changes at every look would reach.
     for (int tries = 0; tries < 100; ++tries) {
-        if (moveWithoutReplacing(part, target, Error, TNoReplaceWay::Rename))
+        if (moveWithoutReplacing(TAt{FFolder, FPart}, target, Error, TNoReplaceWay::Rename))
             return String::fromUtf8(FTarget);
         if (Error != EEXIST)
             return String();
-        if (const int64_t other = otherWindowsOutput(FFolder, FTarget); other != 0) {
-            // Another window's output is no old file of the user's: this
-            // one takes the next numbered name.
-            TOutputPlacement numbered;
-            numbered.NumberedName = Placement.NumberedName;
-            const String name = placeAt(part, target, FFolder, [](const String& n) { return baseName(n); }, numbered,
-                                        Taken, Error, Swapped);
-            if (!name.isEmpty())
-                Moves.push_back(TOutputMove{FAsked, String(), TOutputMoveKind::OtherWindows, other});
-            return name;
+        // Another window's output is no old file of the user's: this one
+        // takes the next numbered name.
+        if (const int64_t other = otherWindowsOutput(FFolder, FTarget); other != 0)
+            return numbered(TOutputMoveKind::OtherWindows, other);
+        // The part first takes the name that the file it replaces is to
+        // stand at until it is removed: a run that ends in between leaves
+        // there either the part, which bears its mark, or the file
+        // replaced, which a later run names to the user.
+        if (const QByteArray name = asideName(FPart); !aside && !name.isEmpty()) {
+            int error = 0;
+            aside = moveWithoutReplacing(TAt{FFolder, FPart}, TAt{FFolder, name}, error, TNoReplaceWay::Rename);
+            if (aside)
+                FPart = name;
         }
         // Exchanged in one step, and what came out looked at: another
         // window's output that took the name meanwhile is put back.
         if (::renameat2(FFolder, FPart.constData(), FFolder, FTarget.constData(), RENAME_EXCHANGE) != 0) {
             if (errno == ENOENT)
                 continue;
+            if (cannotReplace(errno))
+                return numbered(TOutputMoveKind::CannotReplace, 0);
             if (!unsupported(errno)) {
                 Error = errno;
                 return String();
             }
             // A file system that cannot exchange: the file was looked at just now.
             if (::renameat(FFolder, FPart.constData(), FFolder, FTarget.constData()) != 0) {
+                if (cannotReplace(errno))
+                    return numbered(TOutputMoveKind::CannotReplace, 0);
                 Error = errno;
                 return String();
             }
@@ -550,9 +607,10 @@ TUnfinishedOutput::TPlaced TUnfinishedOutput::Place(const TOutputPlacement& Plac
         return placed;
     }
     bool swapped = false;
-    // The output is no part any more: its mark goes before it takes its
-    // name, and the placed output's comes, for other windows to see.
-    ::fremovexattr(FFd, partMark);
+    // The placed output's mark comes first, for other windows to see; the
+    // part's goes only once the output has its name: a run that ends at
+    // any instant in between leaves under a hidden name only a file that
+    // bears the part's mark, which a later run removes.
     putMark(FFd, outputMark);
     String name;
     const auto inFolder = [](const String& numbered) { return baseName(numbered); };
@@ -574,20 +632,24 @@ TUnfinishedOutput::TPlaced TUnfinishedOutput::Place(const TOutputPlacement& Plac
         placed.Swapped = swapped;
         if (swapped)
             placed.Name = folder + u'/' + String::fromUtf8(FPart);
-        else if (stillAt(FFolder, FPart)) {
+        else
             ::fremovexattr(FFd, outputMark);
-            putMark(FFd, partMark);
-        }
         return placed;
     }
+    ::fremovexattr(FFd, partMark);
     // Where the output is: in the folder it was made in. The folder's name
     // as asked may lead elsewhere by now (renamed, moved, or a link
     // repointed): the output is then named by where the folder is.
+    // A name that cannot be looked up now names the folder still while the
+    // system's path for the folder is that name.
     struct stat made {}, named {};
-    const bool sameFolder = ::fstat(FFolder, &made) == 0 &&
-                            ::stat(Utf8FileName(FFolderName.isEmpty() ? String(QLatin1String(".")) : FFolderName).constData(),
-                                   &named) == 0 &&
-                            made.st_dev == named.st_dev && made.st_ino == named.st_ino;
+    const String askedFolder = FFolderName.isEmpty() ? String(QLatin1String(".")) : FFolderName;
+    bool sameFolder = ::fstat(FFolder, &made) == 0;
+    if (sameFolder && ::stat(Utf8FileName(askedFolder).constData(), &named) == 0)
+        sameFolder = made.st_dev == named.st_dev && made.st_ino == named.st_ino;
+    else if (sameFolder)
+        sameFolder = errno != ENOENT && errno != ENOTDIR &&
+                     folder == QDir::cleanPath(QFileInfo(askedFolder).absoluteFilePath());
     const bool atTarget = name == String::fromUtf8(FTarget);
     const String nameOnly = QFileInfo(name).fileName();
     const String asked = QFileInfo(FAsked).path() + u'/' + nameOnly;

@@ -38,18 +38,22 @@ struct TOutputPlacement {
     // Overwrite Files: a whole output replaces what stands at its name (a
     // link there goes, the file it leads to stays), but never the output
     // another window of the program made, while that window is still open;
-    // that one, and
-    // an unfinished output (its conversion stopped) in any case, keep the
-    // rule above. Needs NumberedName.
+    // that one, a file that cannot be replaced (made immutable), and an
+    // unfinished output (its conversion stopped) in any case, keep the rule
+    // above. While it replaces a file, that file stands for an instant at
+    // the part's name with ".prev-" in place of ".part-", for a run that
+    // ends there to leave it under a name a later run knows. Needs
+    // NumberedName.
     bool Overwrite = false;
 };
 
 // Why an output is not where its name says: a file at its name kept it
 // from there; its folder was moved, renamed or relinked while it was
 // written; its conversion was stopped, and Overwrite Files never gives an
-// unfinished output the name of the file that stood there; or another
-// window of the program, still open, made the file at its name.
-enum class TOutputMoveKind { NameTaken, FolderMoved, Unfinished, OtherWindows };
+// unfinished output the name of the file that stood there; another
+// window of the program, still open, made the file at its name; or the
+// file at its name could not be replaced (one made immutable).
+enum class TOutputMoveKind { NameTaken, FolderMoved, Unfinished, OtherWindows, CannotReplace };
 
 // An output that is not at the name asked for: the name asked for and the
 // name written; for OtherWindows, the process of that other window.
@@ -134,9 +138,14 @@ public:
     // Removes the part, while its name still holds it.
     void Remove();
 
-    // Whether the open file Fd bears the program's mark of an unfinished
-    // output, put on that very file.
-    static bool Marked(int Fd);
+    // What the open file Fd bears of the program's mark of an unfinished
+    // output: none (or the mark of another file, of which Fd is a copy);
+    // the mark put on that very file; or a mark that cannot tell the file
+    // from a copy of it: the previous version's, or one on a file system
+    // that keeps no time of birth, where a copy restored after the file
+    // was removed may get its inode again.
+    enum class TPartMark { None, Own, Unprovable };
+    static TPartMark PartMark(int Fd);
     // Whether the file system of the open file Fd takes no such mark.
     static bool Unmarkable(int Fd);
 

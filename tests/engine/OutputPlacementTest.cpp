@@ -11,7 +11,12 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "engine/OutputPlacement.h"
 
@@ -21,11 +26,21 @@ namespace {
 // does in the instant between a file taking its name and whoever put it
 // there looking at it again.
 std::function<void()> afterNextRename;
+// Run after every rename, and every mark put or taken away, that succeeds:
+// the instants at which a run may end.
+std::function<void()> afterEachStep;
+
+void stepped()
+{
+    if (afterEachStep)
+        afterEachStep();
+}
 
 void renamed()
 {
     if (afterNextRename)
         std::exchange(afterNextRename, nullptr)();
+    stepped();
 }
 
 }  // namespace
@@ -52,7 +67,83 @@ extern "C" int renameat(int FromDir, const char* From, int ToDir, const char* To
     return result;
 }
 
+extern "C" int fsetxattr(int Fd, const char* Name, const void* Value, size_t Size, int Flags) noexcept
+{
+    using TSet = int (*)(int, const char*, const void*, size_t, int);
+    static const auto real = reinterpret_cast<TSet>(::dlsym(RTLD_NEXT, "fsetxattr"));
+    const int result = real(Fd, Name, Value, Size, Flags);
+    if (result == 0)
+        stepped();
+    return result;
+}
+
+extern "C" int fremovexattr(int Fd, const char* Name) noexcept
+{
+    using TRemove = int (*)(int, const char*);
+    static const auto real = reinterpret_cast<TRemove>(::dlsym(RTLD_NEXT, "fremovexattr"));
+    const int result = real(Fd, Name);
+    if (result == 0)
+        stepped();
+    return result;
+}
+
 namespace {
+
+// This thread without the powers that pass over files' permissions, while
+// it lives (a test run as the administrator meets permissions as a user does).
+class TPermissionsApply {
+public:
+    TPermissionsApply()
+    {
+        if (::syscall(SYS_capget, &header, saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved[0], saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped = ::syscall(SYS_capset, &header, lowered) == 0;
+    }
+    ~TPermissionsApply()
+    {
+        if (dropped)
+            ::syscall(SYS_capset, &header, saved);
+    }
+    TPermissionsApply(const TPermissionsApply&) = delete;
+    TPermissionsApply& operator=(const TPermissionsApply&) = delete;
+
+private:
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2] = {};
+    bool dropped = false;
+};
+
+// A file made immutable while this lives, where the system lets the test.
+class TImmutable {
+public:
+    explicit TImmutable(const QString& File) : fd(::open(QFile::encodeName(File).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            made = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~TImmutable()
+    {
+        int flags = 0;
+        if (made && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    TImmutable(const TImmutable&) = delete;
+    TImmutable& operator=(const TImmutable&) = delete;
+    bool Made() const { return made; }
+
+private:
+    int fd;
+    bool made = false;
+};
 
 class OutputPlacementTest : public ::testing::Test {
 protected:
@@ -197,6 +288,131 @@ TEST_F(OutputPlacementTest, AFileSavedOverThePlacedOutputTheInstantAfterIsNotTak
         EXPECT_EQ(placed.Mark->Inode, uint64_t(output.st_ino)) << "the mark is not the output's";
         EXPECT_NE(placed.Mark, TOutputMark::Of(film)) << "the user's file is taken for the output";
     }
+}
+
+// The folder still there, but its path no longer to be looked up when the
+// output is placed (a folder above it made unsearchable during the run):
+// the output takes its name in the folder it was written in, as asked, and
+// is never thrown away for it.
+TEST_F(OutputPlacementTest, AnOutputIsPlacedInItsFolderWhosePathCannotBeLookedUp)
+{
+    const QString above = path(QStringLiteral("above")), inner = above + QStringLiteral("/films");
+    ASSERT_TRUE(QDir().mkpath(inner));
+    const QString film = inner + QStringLiteral("/film.mpg");
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "Overwrite Files on" : "Overwrite Files off");
+        QFile::remove(film);
+        int error = -1;
+        const auto part = TUnfinishedOutput::Make(film, [&] { return inner + QStringLiteral("/.film.part-1.mpg"); }, error);
+        ASSERT_NE(part, nullptr) << error;
+        {
+            QFile f(part->WritePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("the output") == 10);
+        }
+        TOutputPlacement placement;
+        placement.NumberedName = [&](int n) { return inner + QStringLiteral("/film_(%1).mpg").arg(n); };
+        placement.Overwrite = overwrite;
+        TUnfinishedOutput::TPlaced placed;
+        ASSERT_TRUE(QFile::setPermissions(above, QFileDevice::Permissions()));
+        {
+            const TPermissionsApply asAUser;
+            struct stat st {};
+            if (::stat(QFile::encodeName(inner).constData(), &st) == 0) {
+                QFile::setPermissions(above, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                GTEST_SKIP() << "permissions do not apply to this test's process";
+            }
+            placed = part->Place(placement, {}, true, error);
+        }
+        ASSERT_TRUE(QFile::setPermissions(above, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        EXPECT_EQ(error, 0);
+        EXPECT_FALSE(placed.FolderGone);
+        EXPECT_EQ(placed.Name.toStdString(), film.toStdString());
+        EXPECT_TRUE(placed.Moves.empty());
+        QFile f(film);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == "the output");
+        EXPECT_EQ(QDir(inner).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(), "film.mpg");
+    }
+}
+
+// With Overwrite Files on, a whole output whose name holds a file that
+// cannot be replaced (made immutable) is kept at the next numbered name,
+// and says why; the file stays as it was.
+TEST_F(OutputPlacementTest, WithOverwriteAFileThatCannotBeReplacedKeepsTheOutputAtTheNextName)
+{
+    ASSERT_NO_FATAL_FAILURE(save(QStringLiteral("film.mpg"), "the user's"));
+    const TImmutable fixed(path(QStringLiteral("film.mpg")));
+    if (!fixed.Made())
+        GTEST_SKIP() << "no file can be made immutable here";
+    int error = -1;
+    const auto part = TUnfinishedOutput::Make(path(QStringLiteral("film.mpg")),
+                                              [&] { return path(QStringLiteral(".film.part-1.mpg")); }, error);
+    ASSERT_NE(part, nullptr) << error;
+    {
+        QFile f(part->WritePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("the output") == 10);
+    }
+    TOutputPlacement placement;
+    placement.NumberedName = [this](int n) { return path(QStringLiteral("film_(%1).mpg").arg(n)); };
+    placement.Overwrite = true;
+    const TUnfinishedOutput::TPlaced placed = part->Place(placement, {}, true, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(placed.Name.toStdString(), path(QStringLiteral("film_(1).mpg")).toStdString());
+    const std::vector<TOutputMove> told{TOutputMove{path(QStringLiteral("film.mpg")), path(QStringLiteral("film_(1).mpg")),
+                                                    TOutputMoveKind::CannotReplace}};
+    EXPECT_TRUE(placed.Moves == told);
+    EXPECT_EQ(contents(QStringLiteral("film.mpg")), "the user's");
+    EXPECT_EQ(contents(QStringLiteral("film_(1).mpg")), "the output");
+    EXPECT_EQ(files().join(u' ').toStdString(), "film.mpg film_(1).mpg");
+}
+
+// With Overwrite Files on and the user's file at the name, a run may end at
+// any instant of the placing: after every rename and every mark put or
+// taken away, each hidden file in the folder is either the part, bearing
+// its mark, or the user's file under the name that says it was replaced;
+// the name holds the user's file or the whole output.
+TEST_F(OutputPlacementTest, WithOverwriteEveryInstantOfThePlacingLeavesFilesALaterRunKnows)
+{
+    ASSERT_NO_FATAL_FAILURE(save(QStringLiteral("film.mpg"), "the user's"));
+    int error = -1;
+    const auto part = TUnfinishedOutput::Make(path(QStringLiteral("film.mpg")),
+                                              [&] { return path(QStringLiteral(".film.part-1f.mpg")); }, error);
+    ASSERT_NE(part, nullptr) << error;
+    {
+        QFile f(part->WritePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("the output") == 10);
+    }
+    std::vector<std::string> instants;
+    afterEachStep = [&] {
+        std::string seen = "film.mpg: " + contents(QStringLiteral("film.mpg")).toStdString();
+        for (const QString& name : files()) {
+            if (!name.startsWith(u'.'))
+                continue;
+            const int fd = ::open(QFile::encodeName(path(name)).constData(), O_RDONLY | O_CLOEXEC);
+            const bool marked = fd >= 0 && TUnfinishedOutput::PartMark(fd) == TUnfinishedOutput::TPartMark::Own;
+            if (fd >= 0)
+                ::close(fd);
+            seen += "; " + name.toStdString() + ": " + (marked ? "the part" : contents(name).toStdString());
+        }
+        instants.push_back(seen);
+    };
+    TOutputPlacement placement;
+    placement.NumberedName = [this](int n) { return path(QStringLiteral("film_(%1).mpg").arg(n)); };
+    placement.Overwrite = true;
+    const TUnfinishedOutput::TPlaced placed = part->Place(placement, {}, true, error);
+    afterEachStep = nullptr;
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(placed.Name.toStdString(), path(QStringLiteral("film.mpg")).toStdString());
+    const auto wholly = [](const std::string& instant) {
+        return instant == "film.mpg: the user's; .film.part-1f.mpg: the part"
+               || instant == "film.mpg: the user's; .film.prev-1f.mpg: the part"
+               || instant == "film.mpg: the output; .film.prev-1f.mpg: the user's"
+               || instant == "film.mpg: the output";
+    };
+    for (const std::string& instant : instants)
+        EXPECT_TRUE(wholly(instant)) << instant;
+    EXPECT_FALSE(instants.empty());
+    EXPECT_EQ(files().join(u' ').toStdString(), "film.mpg");
+    EXPECT_EQ(contents(QStringLiteral("film.mpg")), "the output");
 }
 
 }  // namespace

@@ -29,12 +29,15 @@
 #include <gtest/gtest.h>
 #include <QSaveFile>
 #include <cstring>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/xattr.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <fcntl.h>
 
 #include "app/mainU.h"
 #include "engine/FFTaskConsts.h"
@@ -113,6 +116,91 @@ bool holdsOpenIn(pid_t Pid, const QStringList& Folders)
     }
     return false;
 }
+
+// Whether the process Pid has a child that still runs (an opener it started).
+bool hasRunningChild(pid_t Pid)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        QFile f(QString::fromStdString(entry.path().string()) + QStringLiteral("/stat"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // After the command's name: its state, then its parent.
+        const QByteArray text = f.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == Pid && fields[0] != "Z")
+            return true;
+    }
+    return false;
+}
+
+// Every opening of one file by any process waits, while this lives, for the
+// test's answer (the system's permission events): the one that KillAt
+// picks, by the process Pid, ends that process there and then, before the
+// opening returns. Unavailable where the test may not watch so (no
+// administrator's rights).
+class TOpeningWatch {
+public:
+    explicit TOpeningWatch(const QString& File)
+        : fd(::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_CLOEXEC))
+    {
+        if (fd >= 0 && ::fanotify_mark(fd, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, QFile::encodeName(File).constData()) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~TOpeningWatch() { Stop(); }
+    TOpeningWatch(const TOpeningWatch&) = delete;
+    TOpeningWatch& operator=(const TOpeningWatch&) = delete;
+    bool Available() const { return fd >= 0; }
+    // From now on, kills Pid at its first opening of the file at which
+    // Picked holds for the file's path then.
+    void KillAt(pid_t Pid, std::function<bool(const QString&)> Picked)
+    {
+        watcher = std::thread([this, Pid, Picked = std::move(Picked)] {
+            alignas(fanotify_event_metadata) char buffer[4096];
+            while (!quit.load()) {
+                pollfd ready{fd, POLLIN, 0};
+                if (::poll(&ready, 1, 100) <= 0)
+                    continue;
+                ssize_t got = ::read(fd, buffer, sizeof buffer);
+                if (got <= 0)
+                    continue;
+                for (auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer); FAN_EVENT_OK(event, got);
+                     event = FAN_EVENT_NEXT(event, got)) {
+                    if (event->fd < 0)
+                        continue;
+                    char at[4096] = {};
+                    const std::string link = "/proc/self/fd/" + std::to_string(event->fd);
+                    const ssize_t size = ::readlink(link.c_str(), at, sizeof at - 1);
+                    if (!killed.load() && event->pid == Pid && size > 0 && Picked(QString::fromUtf8(at, int(size)))) {
+                        ::kill(Pid, SIGKILL);
+                        killed.store(true);
+                    }
+                    const fanotify_response answer{event->fd, FAN_ALLOW};
+                    [[maybe_unused]] const ssize_t put = ::write(fd, &answer, sizeof answer);
+                    ::close(event->fd);
+                }
+            }
+        });
+    }
+    bool Killed() const { return killed.load(); }
+    // Every opening goes on unwatched from now on.
+    void Stop()
+    {
+        quit.store(true);
+        if (watcher.joinable())
+            watcher.join();
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+private:
+    int fd;
+    std::thread watcher;
+    std::atomic<bool> quit{false}, killed{false};
+};
 
 class VideoOutputFolderX11 : public ::testing::Test {
 protected:
@@ -702,6 +790,27 @@ protected:
         const QStringList now = parts(Base);
         return now.size() == 1 && QFileInfo(output.filePath(now.first())).size() > 0;
     }
+    // The desktop's opener, for the programs the test starts from now on,
+    // which notes what it was asked to open in the file opened.
+    void noteOpened()
+    {
+        const QString bin = first.Home() + QStringLiteral("/bin");
+        opened = first.Home() + QStringLiteral("/opened.txt");
+        ASSERT_TRUE(QDir().mkpath(bin));
+        ASSERT_NO_FATAL_FAILURE(write(bin + QStringLiteral("/xdg-open"),
+                                      "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(opened) + "'\n"));
+        ASSERT_TRUE(
+            QFile::setPermissions(bin + QStringLiteral("/xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    }
+    // What the opener was asked to open, in order of names.
+    QStringList openedLines() const
+    {
+        QStringList lines = QString::fromUtf8(contents(opened)).split(u'\n', Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
+    }
     // The lines of the log of Main that start with Start (Wanted starts the
     // line waited for).
     QStringList logLines(const TProgramProcess& Program, uint32_t Main, const QString& Wanted, const QString& Start)
@@ -712,7 +821,11 @@ protected:
 
     QString mounted;   // a file system the test mounted
     QByteArray path;   // PATH before the test changed it
+    QString opened;    // where the desktop's opener notes what it opens
 };
+
+// What becomes of a run that ends badly: stopped, or killed.
+class OutputEndsX11 : public OutputFilesX11 {};
 
 }  // namespace
 
@@ -938,14 +1051,7 @@ TEST_F(OutputFilesX11, PlayAfterTheConversionOpensWhereTheOutputIs)
     ASSERT_FALSE(HasFailure());
     const std::string clipWhole = whole(clip);
     ASSERT_FALSE(clipWhole.empty());
-    // The desktop's opener, which notes what it was asked to open.
-    const QString bin = first.Home() + QStringLiteral("/bin"), opened = first.Home() + QStringLiteral("/opened.txt");
-    ASSERT_TRUE(QDir().mkpath(bin));
-    ASSERT_NO_FATAL_FAILURE(write(bin + QStringLiteral("/xdg-open"),
-                                  "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(opened) + "'\n"));
-    ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    ASSERT_NO_FATAL_FAILURE(noteOpened());
 
     const QDir realA(first.Home() + QStringLiteral("/realA")), realB(first.Home() + QStringLiteral("/realB"));
     ASSERT_TRUE(QDir().mkpath(realA.path()) && QDir().mkpath(realB.path()));
@@ -971,11 +1077,6 @@ TEST_F(OutputFilesX11, PlayAfterTheConversionOpensWhereTheOutputIs)
     ASSERT_EQ(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(chosen).constData()), 0);
     resumeFirst();
     // The file played and its folder shown, each by an opener of its own.
-    const auto openedLines = [&] {
-        QStringList lines = QString::fromUtf8(contents(opened)).split(u'\n', Qt::SkipEmptyParts);
-        lines.sort();
-        return lines;
-    };
     ASSERT_TRUE(xpointer::WaitFor([&] { return openedLines().size() >= 2 || !first.Running(); }, windowsLimitMs))
         << "nothing was played or shown; asked: " << contents(opened).toStdString() << "; in realA: " << everything(realA);
     const QString written = QFileInfo(realA.filePath(QStringLiteral("long.mpg"))).canonicalFilePath();
@@ -1032,7 +1133,9 @@ TEST_F(OutputFilesX11, AFoldersNameNeverSaysItIsGoneAndAWaitingJobsFolderMovedIs
 
 // A file system without extended attributes cannot bear the program's
 // mark: the part a killed run left there is not taken for the program's,
-// but the next run into the folder names it in the log.
+// but the next run into the folder names it in the log, and only it: not
+// the user's own hidden file of a name like a part's, which no output of
+// the program ever gets.
 TEST_F(OutputFilesX11, AKilledRunsPartWhereNoMarkCanBeIsToldOf)
 {
     const QString longClip = first.Home() + QStringLiteral("/in/long.mp4");
@@ -1060,6 +1163,8 @@ TEST_F(OutputFilesX11, AKilledRunsPartWhereNoMarkCanBeIsToldOf)
     first.EndsOfItself(windowsLimitMs);
     const QStringList left = parts(QStringLiteral("long"));
     ASSERT_EQ(left.size(), 1);
+    const QString draft = output.filePath(QStringLiteral(".draft.part-2.txt"));
+    ASSERT_NO_FATAL_FAILURE(write(draft, "the user's draft"));
 
     main = first.Start(windowsLimitMs);
     ASSERT_NE(main, 0u) << "the window never showed again";
@@ -1070,5 +1175,200 @@ TEST_F(OutputFilesX11, AKilledRunsPartWhereNoMarkCanBeIsToldOf)
                                         "mark the program's own: %2. Remove them if they are not yours.")
                              .arg(output.absolutePath(), left.first());
     EXPECT_EQ(logLines(first, main, told, QStringLiteral("Hidden files")).join(u'\n').toStdString(), told.toStdString());
+    EXPECT_EQ(contents(draft), "the user's draft");
     first.End(windowsLimitMs);
+}
+
+// Play Video and Open Output Folder after conversion open only what a job
+// wrote. A run stopped while its first job converts opens that job's
+// unfinished output and its folder, and nothing of the job still waiting,
+// whose name holds the user's own file: there from before the run with
+// Overwrite Files on, saved there during the run with it off.
+TEST_F(OutputEndsX11, AfterAStopNothingIsOpenedOfAJobThatWroteNothing)
+{
+    const QString longClip = first.Home() + QStringLiteral("/in/long.mp4");
+    const QString shortClip = first.Home() + QStringLiteral("/in/short.mp4");
+    makeClip(longClip, 120);
+    makeClip(shortClip, 2);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    ASSERT_NO_FATAL_FAILURE(noteOpened());
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+    const QString longName = output.filePath(QStringLiteral("long.mpg"));
+    const QString shortName = output.filePath(QStringLiteral("short.mpg"));
+    const QByteArray usersOwn("the user's own film");
+    for (const bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite ? "Overwrite Files on" : "Overwrite Files off");
+        ASSERT_TRUE(QDir(output.path()).removeRecursively() && QDir().mkpath(output.path()));
+        QFile::remove(opened);
+        if (overwrite) {
+            ASSERT_NO_FATAL_FAILURE(write(shortName, usersOwn));
+        }
+        ASSERT_NO_FATAL_FAILURE(storeShown("\"PlayVideoAfter_Checked\"=\"TRUE\"\n\"OpenOutputFolder_Checked\"=\"TRUE\"\n"
+                                           + QByteArray(overwrite ? "\"OverwriteFiles_Checked\"=\"TRUE\"\n" : "")));
+        const uint32_t main = first.Start(windowsLimitMs);
+        ASSERT_NE(main, 0u) << "the window never showed";
+        ASSERT_NO_FATAL_FAILURE(first.Add(main, {longClip, shortClip}, {}, windowsLimitMs));
+        ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return writing(QStringLiteral("long")); }));
+        if (!overwrite) {
+            ASSERT_NO_FATAL_FAILURE(write(shortName, usersOwn));
+        }
+        ASSERT_NO_FATAL_FAILURE(
+            stop(first, main, [&] { return parts(QStringLiteral("long")).isEmpty() && QFileInfo::exists(longName); }));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return openedLines().size() >= 2 || !first.Running(); }, windowsLimitMs))
+            << "the stopped job's output was not opened; asked: " << contents(opened).toStdString();
+        // Every job's end is handled once the program rests, and what it
+        // asked for is noted once no opener of its runs any more.
+        ASSERT_TRUE(first.Rests(windowsLimitMs));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return !hasRunningChild(first.Pid()); }, windowsLimitMs));
+        EXPECT_EQ(openedLines().join(u' ').toStdString(), (output.absolutePath() + u' ' + longName).toStdString());
+        EXPECT_EQ(contents(shortName), usersOwn);
+        first.End(windowsLimitMs);
+    }
+}
+
+// On a file system that keeps no time of birth (ext4 made with 128-byte
+// inodes) the program's mark cannot tell a part from a copy restored at its
+// name, which gets the part's inode back: the part a killed run left there,
+// backed up with its attributes, removed and restored, is kept through the
+// next Convert, which names it in the log.
+TEST_F(OutputEndsX11, APartRestoredWhereNoTimeOfBirthIsKeptIsNamedNotRemoved)
+{
+    const QString longClip = first.Home() + QStringLiteral("/in/long.mp4");
+    const QString shortClip = first.Home() + QStringLiteral("/in/short.mp4");
+    makeClip(longClip, 40);
+    makeClip(shortClip, 2);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    const QString image = first.Home() + QStringLiteral("/ext4.img");
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(64 << 20));
+    }
+    const vorlane::test::TToolRun made = vorlane::test::RunTool(
+        QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-I"), QStringLiteral("128"), image},
+        QProcess::MergedChannels);
+    if (!made.Finished || made.ExitCode != 0)
+        GTEST_SKIP() << "no ext4 file system can be made here: " << made.Output.toStdString();
+    const vorlane::test::TToolRun mount = vorlane::test::RunTool(
+        QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, output.path()}, QProcess::MergedChannels);
+    if (!mount.Finished || mount.ExitCode != 0)
+        GTEST_SKIP() << "no file system can be mounted from a file here: " << mount.Output.toStdString();
+    mounted = output.path();
+    struct statx folder {};
+    ASSERT_EQ(::statx(AT_FDCWD, QFile::encodeName(output.path()).constData(), 0, STATX_BTIME, &folder), 0);
+    ASSERT_FALSE(folder.stx_mask & STATX_BTIME) << "this file system keeps times of birth";
+    ASSERT_NO_FATAL_FAILURE(storeShown(""));
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+
+    uint32_t main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {longClip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return writing(QStringLiteral("long")); }));
+    ASSERT_EQ(::kill(first.Pid(), SIGKILL), 0);
+    first.EndsOfItself(windowsLimitMs);
+    const QStringList left = parts(QStringLiteral("long"));
+    ASSERT_EQ(left.size(), 1);
+    const QString part = output.filePath(left.first());
+    // Backed up with its attributes, removed, and put back as a restore does.
+    const QDir backup(first.Home() + QStringLiteral("/backup"));
+    ASSERT_TRUE(QDir().mkpath(backup.path()));
+    for (const auto& [from, to] : {std::pair{part, backup.path()}, std::pair{backup.filePath(left.first()), part}}) {
+        const vorlane::test::TToolRun copy =
+            vorlane::test::RunTool(QStringLiteral("cp"), {QStringLiteral("-a"), from, to}, QProcess::MergedChannels);
+        ASSERT_TRUE(copy.Finished && copy.ExitCode == 0) << copy.Output.toStdString();
+        if (to == backup.path()) {
+            ASSERT_TRUE(QFile::remove(part));
+        }
+    }
+    const QByteArray copied = contents(part);
+
+    main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed again";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {shortClip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return !parts(QStringLiteral("short")).isEmpty() || done(QStringLiteral("short")); }));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("short")) || !first.Running(); }, windowsLimitMs));
+    const QString told = Format(LoadResString(MainConsts::SUnprovablePartials), {output.absolutePath(), left.first()});
+    EXPECT_EQ(logLines(first, main, told, QStringLiteral("Hidden files")).join(u'\n').toStdString(), told.toStdString());
+    EXPECT_EQ(contents(part), copied) << "the restored copy was removed";
+    first.End(windowsLimitMs);
+}
+
+// With Overwrite Files on, a run killed while a whole output takes the
+// place of the user's file at its name leaves only what a later run knows.
+// Killed as it first looks at the user's file, the output is still the
+// part, which the next Convert removes, and the user's file is as it was;
+// killed once the user's file stands aside, the whole output has the name,
+// and the next Convert names the file replaced, which stays. A part the
+// previous version of the program marked is named as well.
+TEST_F(OutputEndsX11, AKillWhileAnOutputReplacesTheUsersFileLeavesWhatALaterRunKnows)
+{
+    const QString clip = first.Home() + QStringLiteral("/in/clip.mp4");
+    const QString shortClip = first.Home() + QStringLiteral("/in/short.mp4");
+    makeClip(clip, 5);
+    makeClip(shortClip, 2);
+    ASSERT_FALSE(HasFailure());
+    const std::string clipWhole = whole(clip);
+    ASSERT_FALSE(clipWhole.empty());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    ASSERT_NO_FATAL_FAILURE(storeShown("\"OverwriteFiles_Checked\"=\"TRUE\"\n"));
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+    const QString name = output.filePath(QStringLiteral("clip.mpg"));
+    const QByteArray usersOwn("the user's own film at the job's name");
+    const QString older = QStringLiteral(".older.part-2a.mpg");
+    for (const bool aside : {false, true}) {
+        SCOPED_TRACE(aside ? "killed with the user's file aside" : "killed at the first look at the user's file");
+        ASSERT_TRUE(QDir(output.path()).removeRecursively() && QDir().mkpath(output.path()));
+        ASSERT_NO_FATAL_FAILURE(write(name, usersOwn));
+        if (aside) {
+            ASSERT_NO_FATAL_FAILURE(write(output.filePath(older), "the previous version's part"));
+            ASSERT_EQ(::setxattr(QFile::encodeName(output.filePath(older)).constData(), "user.vorlane.unfinished-output",
+                                 "vorlane", 7, 0),
+                      0);
+        }
+        TOpeningWatch watch(name);
+        if (!watch.Available())
+            GTEST_SKIP() << "the openings of a file cannot be watched here: " << std::strerror(errno);
+        const uint32_t main = first.Start(windowsLimitMs);
+        ASSERT_NE(main, 0u) << "the window never showed";
+        watch.KillAt(first.Pid(), [&](const QString& File) {
+            return !aside || QFileInfo(File).fileName().startsWith(u'.');
+        });
+        ASSERT_NO_FATAL_FAILURE(first.Add(main, {clip}, {}, windowsLimitMs));
+        ASSERT_TRUE(xpointer::WaitFor(
+            [&] {
+                return watch.Killed() || !first.Running()
+                       || (xpointer::MoveTo(X.Window(main).Area.topLeft() + convertAt) && xpointer::Click()
+                           && xpointer::WaitFor([&] { return watch.Killed() || !parts(QStringLiteral("clip")).isEmpty(); }, 3000));
+            },
+            windowsLimitMs));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return watch.Killed() || !first.Running(); }, windowsLimitMs));
+        ASSERT_TRUE(watch.Killed()) << "the program ended with " << first.HowItEnded() << "; in the folder: " << everything(output);
+        first.EndsOfItself(windowsLimitMs);
+        watch.Stop();
+        const QStringList hidden = output.entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\.clip")));
+        ASSERT_EQ(hidden.size(), 1) << everything(output);
+
+        const uint32_t later = first.Start(windowsLimitMs);
+        ASSERT_NE(later, 0u) << "the window never showed again";
+        ASSERT_NO_FATAL_FAILURE(first.Add(later, {shortClip}, {}, windowsLimitMs));
+        ASSERT_NO_FATAL_FAILURE(convert(first, later, [&] { return !parts(QStringLiteral("short")).isEmpty() || done(QStringLiteral("short")); }));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("short")) || !first.Running(); }, windowsLimitMs));
+        if (!aside) {
+            const QString told = Format(LoadResString(MainConsts::SPartialsRemoved), {output.absolutePath(), hidden.first()});
+            EXPECT_EQ(logLines(first, later, told, QStringLiteral("Unfinished outputs")).join(u'\n').toStdString(), told.toStdString());
+            EXPECT_EQ(contents(name), usersOwn);
+            EXPECT_EQ(everything(output), "clip.mpg short.mpg");
+        } else {
+            const QStringList told{Format(LoadResString(MainConsts::SUnprovablePartials), {output.absolutePath(), older}),
+                                   Format(LoadResString(MainConsts::SReplacedLeft), {output.absolutePath(), hidden.first()})};
+            EXPECT_EQ(logLines(first, later, told.last(), QStringLiteral("Hidden files")).join(u'\n').toStdString()
+                          + '\n' + logLines(first, later, told.last(), QStringLiteral("A run ended")).join(u'\n').toStdString(),
+                      told.join(u'\n').toStdString());
+            EXPECT_EQ(contents(output.filePath(hidden.first())), usersOwn);
+            EXPECT_EQ(whole(name), clipWhole);
+            EXPECT_EQ(everything(output), (hidden.first() + u' ' + older + QStringLiteral(" clip.mpg short.mpg")).toStdString());
+        }
+        first.End(windowsLimitMs);
+    }
 }
