@@ -223,7 +223,7 @@ void TCustomFFmpeg::Transcode()
             const double threshold = double(FSettings.DtsDeltaThreshold) * 1000000.0;
             if ((double(delta) < -threshold ||
                  (double(delta) > threshold && ist.Stream->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) ||
-                 dtsTime + 1 < ist.Time) &&
+                 dtsTime + 1 < std::max(ist.Time, ist.LastPacketTime)) &&
                 !FSettings.CopyTS) {
                 input.TSOffset -= delta;
                 logText(llDebug, LoadResStringFmt(STimestampDiscontinuity, {delta, input.TSOffset}));
@@ -397,7 +397,7 @@ int TCustomFFmpeg::ProcessPacket(int sourceIndex, const AVPacket* packet)
         ist.NextTime = ist.Time;
     if (packet && packet->dts != AV_NOPTS_VALUE) {
         const int64_t dts = ff::av_rescale_q(packet->dts, st->time_base, AV_TIME_BASE_Q);
-        ist.NextPacketTime = dts;
+        ist.NextPacketTime = ist.LastPacketTime = dts;
         if (par->codec_type != AVMEDIA_TYPE_VIDEO || !ist.DecodingNeeded)
             ist.Time = ist.NextTime = dts;
     }

@@ -267,6 +267,10 @@ struct TSourceStream {
     // decoder holding pictures back (threads decoding several at once) would
     // have the jump seen shorter, the rest of it then taken at the sound.
     int64_t NextPacketTime = AV_NOPTS_VALUE;
+    // The decoding time of the stream's last packet read (µs): a packet
+    // due before it is a clock started again, however short the recording
+    // that ended, while the pictures decoded may still be behind both.
+    int64_t LastPacketTime = AV_NOPTS_VALUE;
     double TSScale = 1.0;
     TDisplayTurn Turn;  // what turns the pictures upright; none with "-noautorotate"
     bool AtStart = true;

@@ -1106,6 +1106,11 @@ struct TRecordingsCase {
     int Count;
     double Seconds;    // each recording's length
     const char* Codec;  // the video encoder's arguments
+    // The decoder's threads: a decoder decoding this many pictures at once
+    // holds back all but one of them, longer than a short recording lasts.
+    const char* Threads = "4";
+    double Between = 0;  // when not 0, every second recording's length (both under a second)
+    double length(int i) const { return Between > 0 && i % 2 == 1 ? Between : Seconds; }
 };
 void PrintTo(const TRecordingsCase& c, std::ostream* os)
 {
@@ -1117,6 +1122,9 @@ const TRecordingsCase kRecordingsCases[] = {
     {"FiftyH264", 50, 0.2, "-c:v libx264 -preset ultrafast -bf 0"},
     {"FiveH264WithBFrames", 5, 0.6, "-c:v libx264 -preset ultrafast -bf 2"},
     {"FiveMpeg2", 5, 0.6, VORLANE_MPEG2},
+    {"TenLosslessH264OfAFifthOfASecond", 10, 0.2, "-c:v libx264 -preset ultrafast -qp 0 -bf 0", "8"},
+    {"H264WithBFramesLongAndShortInTurn", 6, 0.96, "-c:v libx264 -preset ultrafast -bf 2", "8", 0.28},
+    {"HevcLongAndShortInTurn", 6, 0.96, "-c:v libx265 -preset ultrafast -x265-params log-level=error", "8", 0.28},
 };
 
 // Recording i's pictures have the blue difference 16 + 11 (i mod 20) and the
@@ -1161,7 +1169,7 @@ protected:
             graph += QStringLiteral("color=c=black:s=64x48:r=25:d=%1,format=yuv420p,"
                                     "geq=lum=16+8*mod(N\\,25):cb=%2:cr=%3[v%4];"
                                     "aevalsrc=exprs=0.5*sin(2*PI*1000*t)*lt(t\\,0.04):s=48000:d=%1[a%4];")
-                         .arg(c.Seconds)
+                         .arg(c.length(i))
                          .arg(16 + 11 * (i % kRecordingsPerBlue))
                          .arg(16 + 11 * (i / kRecordingsPerBlue))
                          .arg(i);
@@ -1204,14 +1212,13 @@ TEST_P(FFJoinedRecordingsTest, EveryPictureOfEveryRecordingIsShownInOrderWithIts
     const TRecordingsCase& c = GetParam();
     const QString joined = makeJoined(c);
     ASSERT_FALSE(joined.isEmpty());
-    const int pictures = int(std::lround(c.Seconds * 25));
     std::vector<TNumber> sources;
     for (int i = 0; i < c.Count; ++i)
-        for (int n = 0; n < pictures; ++n)
+        for (int n = 0; n < int(std::lround(c.length(i) * 25)); ++n)
             sources.push_back({i, n});
 
     TCustomFFmpeg task;
-    task.ParseOptions("-threads 4");
+    task.ParseOptions(AnsiString("-threads ") + c.Threads);
     ASSERT_GE(task.OpenInput(nullptr, joined), 0) << task.LastErrorText().toStdString();
     task.ParseOptions("-target pal-dvd -threads 1");
     const QString output = path(QStringLiteral("out.mpg"));
