@@ -3,10 +3,10 @@
 // clock anew), and whether the length it measures is theirs together;
 // beside it one recording of about the same size, whose clock runs on.
 //
-//   vorlane_bench_length [recordings] [seconds] [rate] [rounds]
+//   vorlane_bench_length [recordings] [seconds] [rate] [rounds] [container]
 //
 // 96 recordings of 2 s at 12 Mbit/s (about 300 MB) and 5 rounds unless
-// given. The files are made by the ffmpeg tool in a temporary folder; each
+// given; the container "ts" unless given ("vob" for a program stream). The files are made by the ffmpeg tool in a temporary folder; each
 // figure is the median of its rounds' opening times (LoadFile: the
 // container, its streams, and the length), which steadies them on a busy
 // machine. The joined file should open in little more than the plain one
@@ -78,8 +78,9 @@ int main(int argc, char** argv)
     const double seconds = args.size() > 2 ? args[2].toDouble() : 2.0;
     const std::string rate = args.size() > 3 ? args[3].toStdString() : std::string("12M");
     const int rounds = std::max(1, args.size() > 4 ? args[4].toInt() : 5);
+    const QString container = args.size() > 5 ? args[5] : QStringLiteral("ts");
     if (count < 1 || seconds <= 0) {
-        std::fprintf(stderr, "usage: vorlane_bench_length [recordings] [seconds] [rate] [rounds]\n");
+        std::fprintf(stderr, "usage: vorlane_bench_length [recordings] [seconds] [rate] [rounds] [container]\n");
         return 2;
     }
     TStartupList engine;
@@ -92,9 +93,9 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir;
-    const QString one = dir.filePath(QStringLiteral("one.ts"));
-    const QString joined = dir.filePath(QStringLiteral("joined.ts"));
-    const QString plain = dir.filePath(QStringLiteral("plain.ts"));
+    const QString one = dir.filePath(QStringLiteral("one.") + container);
+    const QString joined = dir.filePath(QStringLiteral("joined.") + container);
+    const QString plain = dir.filePath(QStringLiteral("plain.") + container);
     const std::string encode = " -c:v mpeg2video -b:v " + rate + " -minrate " + rate + " -maxrate " + rate +
                                " -bufsize 2M -c:a mp2 -ac 2 ";
     auto sources = [](double d) {

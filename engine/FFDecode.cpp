@@ -335,12 +335,19 @@ constexpr int64_t kLeastSampledBytes = 64 << 10;
 // time to the latest end. Packets come as the container holds them (a
 // transport stream's carries several frames of sound): each lasts until its
 // stream's next one, and one before a jump or at the end as long as its
-// bytes take at its stream's rate. Nothing where the file cannot be read;
-// jumped says whether the clock started again anywhere.
+// bytes take at its stream's rate. A program stream is read as the
+// conversion reads it, its frames parsed and their times filled in: the
+// stream whose time goes back first sets where the next recording starts,
+// and unparsed, its pictures come ahead of the sound they follow in the
+// conversion, and the sound frames after the first of a packet have no
+// time. Nothing where the file cannot be read; jumped says whether the
+// clock started again anywhere.
 std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInterruptCB& interrupt, bool& jumped)
 {
     jumped = false;
-    const TFormatContextPtr again = OpenLocalFileAgain(ctx, interrupt, AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN);
+    const bool programStream = std::strcmp(ctx->iformat->name, "mpeg") == 0;
+    const TFormatContextPtr again =
+        OpenLocalFileAgain(ctx, interrupt, programStream ? 0 : AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN);
     const TPacketPtr packet(again ? ff::av_packet_alloc() : nullptr);
     if (!packet)
         return std::nullopt;
@@ -355,8 +362,11 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
         int64_t Frame = 0;  // a picture, or a frame of sound
         int64_t TimedBytes = 0, TimedLength = 0;
         int64_t Counted = 0;  // what the frames found in the last packet last
+        int64_t Stated = 0;   // what the last packet says it lasts, 0 when it says nothing
         int64_t lastLasts() const
         {
+            if (Stated > 0)
+                return Stated;
             if (Picture > 0)
                 return Picture;
             if (Counted > 0)
@@ -398,6 +408,7 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
         const int64_t decodeAt = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
         const int64_t showAt = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         const int size = packet->size;
+        const int64_t stated = packet->duration;
         const int frames = adtsFrames(packet->data, packet->size);
         ff::av_packet_unref(packet.get());
         if (!st || decodeAt == AV_NOPTS_VALUE)
@@ -429,6 +440,7 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
         read.Decoded = boundedTime(raw + offset);
         read.Shown = boundedTime(rawShown + offset);
         read.Size = size;
+        read.Stated = stated > 0 ? std::min(boundedTime(ff::av_rescale_q(stated, tb, microseconds)), kClockJump) : 0;
         read.Counted = read.Frame > 0 && read.Picture <= 0 ? frames * read.Frame : 0;
         start = start == AV_NOPTS_VALUE ? std::min(read.Decoded, read.Shown)
                                         : std::min({start, read.Decoded, read.Shown});

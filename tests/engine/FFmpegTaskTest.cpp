@@ -582,6 +582,7 @@ struct TRecordingsLength {
     const char* Codecs;  // the tool's encoder arguments
     std::vector<double> Seconds;
     int Times;
+    const char* Extension = "ts";  // the container, as the tool picks it by the name
 };
 
 #define VORLANE_H264_AAC "-c:v libx264 -preset ultrafast -bf 0 -c:a aac"
@@ -600,6 +601,16 @@ const TRecordingsLength kRecordingsLengths[] = {
     {"FiftyMpeg2OfOneSecond", VORLANE_MPEG2_MP2, {1}, 50},
     {"FiftyMpeg2OfAFifthOfASecond", VORLANE_MPEG2_MP2, {0.2}, 50},
     {"TwentyMpeg2OfTwoLengthsInTurn", VORLANE_MPEG2_MP2, {0.2, 1.6}, 10},
+    // Files under half a megabyte, whose recordings a few samples of the
+    // clock would miss.
+    {"TenH264OfAFifthOfASecond", VORLANE_H264_AAC, {0.2}, 10},
+    {"ThreeH264OfTwoLengthsInTurn", VORLANE_H264_AAC, {0.2, 0.6}, 3},
+    {"TenMpeg2OfAFifthOfASecond", VORLANE_MPEG2_MP2, {0.2}, 10},
+    // Program streams.
+    {"FiftyProgramStreamsOfAFifthOfASecond", VORLANE_MPEG2_MP2, {0.2}, 50, "mpg"},
+    {"TenProgramStreamsOfAFifthOfASecond", VORLANE_MPEG2_MP2, {0.2}, 10, "mpg"},
+    {"FiveProgramStreamsOfTwoSeconds", VORLANE_MPEG2_MP2, {2}, 5, "mpg"},
+    {"TwentyProgramStreamsOfTwoLengthsInTurn", VORLANE_MPEG2_MP2, {0.2, 1.6}, 10, "mpg"},
 };
 
 class FFRecordingsLengthTest : public FFmpegTaskTest, public ::testing::WithParamInterface<TRecordingsLength> {};
@@ -618,7 +629,7 @@ TEST_P(FFRecordingsLengthTest, ItsLengthIsHowLongItsConversionRuns)
     QByteArray period;
     double pictures = 0;
     for (size_t i = 0; i < c.Seconds.size(); ++i) {
-        const String recording = path(("rec" + std::to_string(i) + ".ts").c_str());
+        const String recording = path(("rec" + std::to_string(i) + "." + c.Extension).c_str());
         const QString seconds = QString::number(c.Seconds[i]);
         tool(QStringLiteral("ffmpeg"),
              QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
@@ -632,7 +643,7 @@ TEST_P(FFRecordingsLengthTest, ItsLengthIsHowLongItsConversionRuns)
         period += bytes;
         pictures += c.Seconds[i] * c.Times;
     }
-    const String joined = path("joined.ts");
+    const String joined = path((std::string("joined.") + c.Extension).c_str());
     writeFile(joined, period.repeated(c.Times));
     TFFDecoder decoder(nullptr);
     ASSERT_TRUE(decoder.LoadFile(joined)) << decoder.LastError().toStdString();
