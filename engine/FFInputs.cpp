@@ -240,6 +240,12 @@ int TCustomFFmpeg::openInput(TFileOptions& o, const String& fileName, TAVInputCo
     const int64_t runs = info.Length >= 0 ? info.Length : ic->duration;
     if (runs != AV_NOPTS_VALUE && runs - o.StartTime > FLongestInputDuration)
         FLongestInputDuration = runs - o.StartTime;
+    // Recordings joined end to end last them all, in a join's total too,
+    // not the first one's length that their container states.
+    if (ic->iformat && (ic->iformat->flags & AVFMT_TS_DISCONT) && info.Length - o.StartTime > file.Duration) {
+        file.Duration = info.Length - o.StartTime;
+        file.ClockStartsAgain = true;
+    }
     // An input after the first waits while those before it are read (a
     // join reads one at a time): the packets probing buffered for it and
     // its parsers are let go until its reading begins, so that a long list
@@ -432,8 +438,11 @@ void TCustomFFmpeg::openWaitingInput(TSourceFile& input)
         return;
     }
     // Unchanged, the file is read by the container found for it then,
-    // without its contents being probed for one again.
-    if (unchanged && !recipe.Format)
+    // without its contents being probed for one again; but for recordings
+    // joined end to end, whose times, read without the probe's, go unstated
+    // past the first place where their clock starts again.
+    const bool described = unchanged && !input.ClockStartsAgain;
+    if (described && !recipe.Format)
         recipe.Format = description->iformat;
     int error = 0;
     TAVInputContextPtr opened = openByRecipe(
@@ -442,7 +451,7 @@ void TCustomFFmpeg::openWaitingInput(TSourceFile& input)
             for (unsigned i = 0; i < ic->nb_streams && i < recipe.CodecIds.size(); ++i)
                 ic->streams[i]->codecpar->codec_id = recipe.CodecIds[i];
         },
-        error, !unchanged);
+        error, !described);
     if (!opened)
         RaiseError(FLastErrorText);
     // The streams must be the ones described, or what was set up for them
@@ -453,14 +462,22 @@ void TCustomFFmpeg::openWaitingInput(TSourceFile& input)
     for (int i = 0; same && i < input.StreamCount; ++i) {
         const AVCodecParameters* was = description->streams[i]->codecpar;
         const AVCodecParameters* now = ic->streams[i]->codecpar;
-        if (unchanged)
+        if (described)
             same = was->codec_type == now->codec_type &&
                    now->codec_id == (size_t(i) < recipe.CodecIds.size() ? recipe.CodecIds[size_t(i)] : was->codec_id);
         else
             same = StreamShapeOf(was) == StreamShapeOf(now);
     }
-    if (!same || (unchanged && !takeDescription(ic, description, input.StreamCount)))
+    if (!same || (described && !takeDescription(ic, description, input.StreamCount)))
         RaiseError(SInputChanged, {input.FileName});
+    // A file changed since it was added lasts as long as it now says: one
+    // replaced by a shorter one leaves no stretch of its last picture
+    // standing where the next one's were due (a longer one's pictures
+    // are followed to their end as they are read).
+    if (!unchanged)
+        input.Duration = ic->duration != AV_NOPTS_VALUE && ic->duration - recipe.StartTime > 0
+                             ? ic->duration - recipe.StartTime
+                             : -1;
     // What the set-up chose for the described streams holds for the opened ones.
     for (int i = 0; i < input.StreamCount; ++i) {
         const AVStream* was = description->streams[i];

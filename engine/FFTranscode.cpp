@@ -239,6 +239,9 @@ void TCustomFFmpeg::Transcode()
             if (at != AV_NOPTS_VALUE) {
                 const int64_t end = ff::av_rescale_q(at + std::max<int64_t>(0, packet->duration), tb, AV_TIME_BASE_Q);
                 input.JoinEnd = input.JoinEnd == AV_NOPTS_VALUE ? end : std::max(input.JoinEnd, end);
+                if (ist.Stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+                    input.PicturesEnd =
+                        input.PicturesEnd == AV_NOPTS_VALUE ? end : std::max(input.PicturesEnd, end);
             }
         }
         const int processed = ProcessPacket(sourceIndex, packet.get());
@@ -635,11 +638,19 @@ int64_t TCustomFFmpeg::joinLength(const TSourceFile& input) const
 {
     // As long as the container says, as a list of files played one after
     // another lasts; a cut file or one that does not say lasts as far as
-    // its packets reach.
-    const int64_t read = input.JoinEnd == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(0, input.JoinEnd - input.JoinStart);
+    // its packets reach. One whose pictures reach further than it said when
+    // it was added lasts until they end: one still being written then,
+    // recordings joined end to end whose container states the first one's
+    // length, or one replaced by a longer one. The next input starts after
+    // them, or its first pictures would fall on this one's and be dropped.
+    // (Its sound may end a little past what its container says, as the
+    // list of files played one after another leaves it.)
+    const auto since = [&input](int64_t end) {
+        return end == AV_NOPTS_VALUE ? 0 : std::max<int64_t>(0, end - input.JoinStart);
+    };
     if (input.Duration > 0 && !input.Cut)
-        return input.Duration;
-    return read;
+        return std::max(input.Duration, since(input.PicturesEnd));
+    return since(input.JoinEnd);
 }
 
 void TCustomFFmpeg::openInputDecoders(const TSourceFile& input)

@@ -238,6 +238,10 @@ struct TSourceFile {
     // the packets read from it end (µs; NOPTS before the first).
     int64_t JoinStart = 0;
     int64_t JoinEnd = AV_NOPTS_VALUE;
+    int64_t PicturesEnd = AV_NOPTS_VALUE;  // where its pictures' packets end, as JoinEnd
+    // Its clock starts again part-way (recordings joined end to end): it
+    // lasts longer than its container states.
+    bool ClockStartsAgain = false;
     // An input read after another let go of what probing buffered; before
     // its first packet its reading goes back where probing left its start,
     // the given time stamp sought as the open did (µs on the file's clock).

@@ -24,6 +24,7 @@
 
 #include "engine/AVCodecStubs.h"
 #include "engine/AVFormatStubs.h"
+#include "engine/FFDecode.h"
 #include "engine/FFEncode.h"
 #include "engine/FFLoad.h"
 #include "engine/FFmpeg.h"
@@ -985,6 +986,152 @@ TEST_F(FFJoinNumberedTest, AJoinOfShortClipsDecodesInTheTasksThread)
             else
                 EXPECT_EQ(n, c.Threads);
         }
+    }
+}
+
+// A clip of the numbered kind as its own run of the tool makes it: clip's
+// pictures from first on, for seconds, with a tone; false when it failed.
+bool makeNumberedTs(const QString& name, int clip, int first, double seconds)
+{
+    const QString graph = QStringLiteral("color=c=black:s=64x48:r=25:d=%1,format=yuv420p,"
+                                         "geq=lum=16+8*mod(N+%2\\,25):cb=%3:cr=16+11*trunc((N+%2)/25)[v];"
+                                         "sine=f=440:r=48000:d=%1[a]")
+                              .arg(seconds)
+                              .arg(first)
+                              .arg(16 + 11 * clip);
+    const vorlane::test::TToolRun run = vorlane::test::RunTool(
+        QStringLiteral("ffmpeg"),
+        QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                    QStringLiteral("-filter_complex"), graph, QStringLiteral("-map"), QStringLiteral("[v]"),
+                    QStringLiteral("-map"), QStringLiteral("[a]"), QStringLiteral("-c:a"), QStringLiteral("aac")}
+            << QString::fromLatin1(VORLANE_H264).split(QLatin1Char(' '))
+            << QStringList{QStringLiteral("-threads"), QStringLiteral("1"), name},
+        QProcess::MergedChannels);
+    EXPECT_TRUE(run.Finished && run.ExitCode == 0) << run.Output.toStdString();
+    return run.Finished && run.ExitCode == 0;
+}
+
+QByteArray contents(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeContents(const QString& name, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+{
+    QFile file(name);
+    return file.open(mode) && file.write(bytes) == bytes.size();
+}
+
+// Every clip of a join is joined whole, where its own pictures end, whatever
+// it became after it was added: one still being written then, a file of
+// recordings joined end to end (whose container states the first one's
+// length), or one waiting its turn replaced by a longer or shorter one. Its
+// pictures and every later clip's are all shown, in order, none standing
+// for longer than two, as the tool shows the files as they end up.
+TEST_F(FFJoinNumberedTest, EveryClipJoinsWholeWhateverItBecameSinceItWasAdded)
+{
+    // Seven short clips: the first few are held open while the others
+    // wait their turn closed.
+    constexpr int kClips = 7;
+    constexpr double kSeconds = 0.4;
+    const auto clipName = [this](int i) { return path(QStringLiteral("clip%1.ts").arg(i)); };
+    struct TChange {
+        const char* Name;
+        int Position;
+        double Seconds;  // the changed clip's length as it is joined
+        // Makes the clip (its number given) as it is added, and returns
+        // what changes it then.
+        std::function<std::function<bool()>(const QString&, int)> Make;
+        // The tool, opening each file at its turn, shows them whole too;
+        // it takes recordings joined end to end for the first one. Those
+        // are made before the join is set up, whose total counts them all.
+        bool ToolShowsAll = true;
+    };
+    const auto grown = [this](const QString& clip, int number) -> std::function<bool()> {
+        const QString whole = path(QStringLiteral("whole.ts"));
+        const QByteArray bytes = makeNumberedTs(whole, number, 0, kSeconds) ? contents(whole) : QByteArray();
+        const qsizetype half = bytes.size() / 2 / 188 * 188;
+        if (bytes.isEmpty() || !writeContents(clip, bytes.left(half)))
+            return [] { return false; };
+        return [clip, rest = bytes.mid(half)] { return writeContents(clip, rest, QIODevice::Append); };
+    };
+    const auto recordings = [this](const QString& clip, int number) -> std::function<bool()> {
+        QByteArray joined;
+        for (int k = 0; k < 5; ++k) {
+            const QString recording = path(QStringLiteral("rec%1.ts").arg(k));
+            if (!makeNumberedTs(recording, number, 5 * k, 0.2))
+                return [] { return false; };
+            joined += contents(recording);
+        }
+        const bool made = writeContents(clip, joined);
+        return [made] { return made; };
+    };
+    const auto replaced = [this](double seconds) {
+        return [this, seconds](const QString& clip, int number) -> std::function<bool()> {
+            const QString other = path(QStringLiteral("other.ts"));
+            const bool made = makeNumberedTs(other, number, 0, seconds);
+            return [made, clip, other] {
+                return made && std::rename(other.toUtf8().constData(), clip.toUtf8().constData()) == 0;
+            };
+        };
+    };
+    const TChange changes[] = {
+        {"grown, held open", 0, kSeconds, grown},
+        {"grown, waiting", 5, kSeconds, grown},
+        {"recordings joined end to end, held open", 1, 1, recordings, false},
+        {"recordings joined end to end, waiting", 5, 1, recordings, false},
+        {"replaced by a longer one", 5, 1.2, replaced(1.2)},
+        {"replaced by a shorter one", 5, 0.2, replaced(0.2)},
+    };
+    for (const TChange& change : changes) {
+        SCOPED_TRACE(change.Name);
+        const QStringList made = makeClips({"clips", repeated(kPlain, kClips, kSeconds), "ts", VORLANE_H264});
+        ASSERT_EQ(made.size(), kClips);
+        ASSERT_EQ(made[change.Position], clipName(change.Position));
+        const std::function<bool()> later = change.Make(clipName(change.Position), change.Position);
+
+        TCustomFFmpeg task;
+        for (const QString& clip : made)
+            ASSERT_GE(task.OpenInput(nullptr, clip), 0) << task.LastErrorText().toStdString();
+        task.ParseOptions("-target pal-dvd -threads 1");
+        const QString output = path(QStringLiteral("joined.mpg"));
+        ASSERT_EQ(task.OpenOutput(output, true), 0) << task.LastErrorText().toStdString();
+        if (!change.ToolShowsAll) {
+            // As long as the clips' lengths as their information gives them.
+            int64_t lengths = 0;
+            for (const QString& clip : made) {
+                TFFDecoder decoder(nullptr);
+                ASSERT_TRUE(decoder.LoadFile(clip)) << decoder.LastError().toStdString();
+                TFileStreamInfo info;
+                decoder.GetFileStreamInfo(info);
+                lengths += info.Length;
+            }
+            EXPECT_NEAR(double(task.TotalDuration()) / 1e6, double(lengths) / 1e6, 0.04);
+        }
+        ASSERT_TRUE(later());
+        task.Start();
+        ASSERT_FALSE(task.Failed()) << task.ErrorMessage().toStdString();
+
+        std::vector<TNumber> sources;
+        for (int i = 0; i < kClips; ++i)
+            for (int n = 0; n < int(std::lround((i == change.Position ? change.Seconds : kSeconds) * 25)); ++n)
+                sources.push_back({i, n});
+        const std::vector<TNumber> shown = shownNumbers(output);
+        std::vector<TNumber> distinct = shown;
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        EXPECT_TRUE(distinct == sources) << firstDifference(distinct, sources);
+        for (size_t i = 2; i < shown.size(); ++i)
+            ASSERT_FALSE(shown[i] == shown[i - 1] && shown[i] == shown[i - 2]) << text(shown, i - 2, 6);
+        if (change.ToolShowsAll) {
+            const QString reference = toolJoin(made);
+            ASSERT_FALSE(reference.isEmpty());
+            std::vector<TNumber> theirs = shownNumbers(reference);
+            theirs.erase(std::unique(theirs.begin(), theirs.end()), theirs.end());
+            EXPECT_TRUE(distinct == theirs) << firstDifference(distinct, theirs);
+            QFile::remove(reference);
+        }
+        QFile::remove(output);
     }
 }
 
