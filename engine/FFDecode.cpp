@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include <QImage>
 #include <QPainter>
@@ -402,18 +403,19 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
     };
     int64_t offset = 0, start = AV_NOPTS_VALUE, end = AV_NOPTS_VALUE;
     const auto reach = [&end](int64_t to) { end = end == AV_NOPTS_VALUE ? to : std::max(end, to); };
-    while (ff::av_read_frame(again.get(), packet.get()) >= 0) {
-        const unsigned index = unsigned(packet->stream_index);
-        const AVStream* st = known(index) ? again->streams[index] : nullptr;
-        const int64_t decodeAt = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-        const int64_t showAt = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        const int size = packet->size;
-        const int64_t stated = packet->duration;
-        const int frames = adtsFrames(packet->data, packet->size);
-        ff::av_packet_unref(packet.get());
-        if (!st || decodeAt == AV_NOPTS_VALUE)
-            continue;
-        TStreamRead& read = streams[index];
+    // One packet as it is looked at.
+    struct TRead {
+        unsigned Index = 0;
+        int64_t DecodeAt = AV_NOPTS_VALUE, ShowAt = AV_NOPTS_VALUE;
+        int Size = 0;
+        int64_t Stated = 0;
+        int Frames = 0;
+    };
+    const auto take = [&](const TRead& p) {
+        const AVStream* st = again->streams[p.Index];
+        const int64_t decodeAt = p.DecodeAt, showAt = p.ShowAt, stated = p.Stated;
+        const int size = p.Size, frames = p.Frames;
+        TStreamRead& read = streams[p.Index];
         const AVRational tb = usableTimeBase(st->time_base);
         const int64_t raw = boundedTime(ff::av_rescale_q(decodeAt, tb, microseconds));
         const int64_t rawShown = boundedTime(ff::av_rescale_q(showAt, tb, microseconds));
@@ -444,7 +446,36 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
         read.Counted = read.Frame > 0 && read.Picture <= 0 ? frames * read.Frame : 0;
         start = start == AV_NOPTS_VALUE ? std::min(read.Decoded, read.Shown)
                                         : std::min({start, read.Decoded, read.Shown});
+    };
+    // Unparsed, a picture comes as soon as its packet is read; parsed, as
+    // the conversion reads it, once the next one's start is found: each
+    // picture is looked at when the next one comes, behind the sound read
+    // meanwhile, as the conversion meets them where the clock starts again.
+    std::vector<std::optional<TRead>> heldPictures;
+    while (ff::av_read_frame(again.get(), packet.get()) >= 0) {
+        const unsigned index = unsigned(packet->stream_index);
+        TRead p{index,
+                packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts,
+                packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts,
+                packet->size,
+                packet->duration,
+                adtsFrames(packet->data, packet->size)};
+        ff::av_packet_unref(packet.get());
+        if (!known(index) || p.DecodeAt == AV_NOPTS_VALUE)
+            continue;
+        if (!programStream && again->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (heldPictures.size() <= index)
+                heldPictures.resize(index + 1);
+            std::optional<TRead> before = std::exchange(heldPictures[index], p);
+            if (!before)
+                continue;
+            p = *before;
+        }
+        take(p);
     }
+    for (const std::optional<TRead>& held : heldPictures)
+        if (held)
+            take(*held);
     for (const TStreamRead& read : streams)
         if (read.Raw != AV_NOPTS_VALUE)
             reach(read.Shown + read.lastLasts());

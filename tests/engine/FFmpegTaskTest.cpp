@@ -606,6 +606,9 @@ const TRecordingsLength kRecordingsLengths[] = {
     {"TenH264OfAFifthOfASecond", VORLANE_H264_AAC, {0.2}, 10},
     {"ThreeH264OfTwoLengthsInTurn", VORLANE_H264_AAC, {0.2, 0.6}, 3},
     {"TenMpeg2OfAFifthOfASecond", VORLANE_MPEG2_MP2, {0.2}, 10},
+    // Pictures outlasting the sound: the sound, read first where the clock
+    // starts again, sets where the next recording starts.
+    {"FortyMpeg2OfHalfASecondWithShorterSound", VORLANE_MPEG2_MP2 " -ar 48000", {0.5}, 40},
     // Program streams.
     {"FiftyProgramStreamsOfAFifthOfASecond", VORLANE_MPEG2_MP2, {0.2}, 50, "mpg"},
     {"TenProgramStreamsOfAFifthOfASecond", VORLANE_MPEG2_MP2, {0.2}, 10, "mpg"},
