@@ -336,19 +336,16 @@ constexpr int64_t kLeastSampledBytes = 64 << 10;
 // time to the latest end. Packets come as the container holds them (a
 // transport stream's carries several frames of sound): each lasts until its
 // stream's next one, and one before a jump or at the end as long as its
-// bytes take at its stream's rate. A program stream is read as the
-// conversion reads it, its frames parsed and their times filled in: the
-// stream whose time goes back first sets where the next recording starts,
-// and unparsed, its pictures come ahead of the sound they follow in the
-// conversion, and the sound frames after the first of a packet have no
-// time. Nothing where the file cannot be read; jumped says whether the
-// clock started again anywhere.
+// bytes take at its stream's rate. Packets are read unparsed, which costs
+// a third less than parsing every frame: each picture is looked at when the
+// next one's packet comes, as the conversion's parser hands it on, so that
+// the stream whose time goes back first sets where the next recording
+// starts, as in the conversion. Nothing where the file cannot be read;
+// jumped says whether the clock started again anywhere.
 std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInterruptCB& interrupt, bool& jumped)
 {
     jumped = false;
-    const bool programStream = std::strcmp(ctx->iformat->name, "mpeg") == 0;
-    const TFormatContextPtr again =
-        OpenLocalFileAgain(ctx, interrupt, programStream ? 0 : AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN);
+    const TFormatContextPtr again = OpenLocalFileAgain(ctx, interrupt, AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN);
     const TPacketPtr packet(again ? ff::av_packet_alloc() : nullptr);
     if (!packet)
         return std::nullopt;
@@ -364,6 +361,9 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
         int64_t TimedBytes = 0, TimedLength = 0;
         int64_t Counted = 0;  // what the frames found in the last packet last
         int64_t Stated = 0;   // what the last packet says it lasts, 0 when it says nothing
+        // Sound since its clock last started (the file's start, or where it
+        // started again): its first time and the bytes of the packets after.
+        int64_t RunStart = AV_NOPTS_VALUE, RunBytes = 0;
         int64_t lastLasts() const
         {
             if (Stated > 0)
@@ -372,6 +372,16 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
                 return Picture;
             if (Counted > 0)
                 return Counted;
+            // Sound of a steady rate: a packet holds the tail of the frame
+            // before and the frames starting in it, its time the first
+            // one's; the last lasts as long as the bytes since the clock
+            // started take at that rate, less the time passed since.
+            const int64_t rate = Model->codecpar->bit_rate;
+            if (Frame > 0 && rate > 0 && RunStart != AV_NOPTS_VALUE) {
+                const int64_t lasts = int64_t(double(RunBytes) * 8e6 / double(rate)) - (Raw - RunStart);
+                if (lasts > 0 && lasts <= kClockJump)
+                    return lasts;
+            }
             if (TimedBytes > 0)
                 return int64_t(double(Size) * double(TimedLength) / double(TimedBytes));
             const int64_t bitRate = Model->codecpar->bit_rate;
@@ -438,6 +448,11 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
                 jumped = true;
             }
         }
+        if (read.Raw == AV_NOPTS_VALUE || !(raw - read.Raw > 0 && raw - read.Raw <= kClockJump)) {
+            read.RunStart = raw;
+            read.RunBytes = 0;
+        }
+        read.RunBytes += size;
         read.Raw = raw;
         read.Decoded = boundedTime(raw + offset);
         read.Shown = boundedTime(rawShown + offset);
@@ -463,7 +478,7 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
         ff::av_packet_unref(packet.get());
         if (!known(index) || p.DecodeAt == AV_NOPTS_VALUE)
             continue;
-        if (!programStream && again->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        if (again->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
             if (heldPictures.size() <= index)
                 heldPictures.resize(index + 1);
             std::optional<TRead> before = std::exchange(heldPictures[index], p);
