@@ -233,46 +233,11 @@ public:
         for (int i = 0; i < packets; ++i) {
             if (!next(limit, sample) || sample.Time < last.Time || sample.Time - last.Time > kClockJump)
                 return std::nullopt;
-            if (sample.Time > last.Time)
-                FStep = sample.Time - last.Time;
             last = sample;
         }
         if (last.Pos <= from.Pos || last.Time <= from.Time)
             return std::nullopt;
         return double(last.Time - from.Time) / double(last.Pos - from.Pos);
-    }
-
-    // The time that passes on the stream from the packet at pos to the
-    // first one at limit or after (to the end of the last one when limit
-    // is the file's end), reading every packet in between: a time going
-    // back, or far ahead, is a clock set anew, and the picture before it
-    // lasts as long as the ones before it did (as they do elsewhere, where
-    // none came before it here). Nothing when it cannot be read.
-    std::optional<int64_t> PassedBetween(int64_t pos, int64_t limit, bool toEnd)
-    {
-        if (ff::av_seek_frame(FContext.get(), -1, pos, AVSEEK_FLAG_BYTE) < 0)
-            return std::nullopt;
-        int64_t passed = 0, step = FStep;
-        TClockSample last;
-        TClockSample sample;
-        bool any = false;
-        while (next(toEnd ? INT64_MAX : limit + 1, sample)) {
-            if (any) {
-                const int64_t d = sample.Time - last.Time;
-                passed += d >= 0 && d <= kClockJump ? d : step;
-                if (d > 0 && d <= kClockJump)
-                    step = d;
-            }
-            if (FLastDuration > 0)
-                step = FLastDuration;
-            any = true;
-            last = sample;
-            if (!toEnd && sample.Pos >= limit)
-                break;
-        }
-        if (!any)
-            return std::nullopt;
-        return toEnd ? passed + step : passed;
     }
 
 private:
@@ -285,7 +250,6 @@ private:
             const AVStream* st = ic->streams[packet->stream_index];
             const int64_t at = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
             const int64_t pos = packet->pos;
-            const int64_t duration = packet->duration;
             ff::av_packet_unref(packet);
             // Packets of different streams come as they end, not as they
             // start: only the stream's own come in the order of their places.
@@ -297,7 +261,6 @@ private:
             const AVRational tb = usableTimeBase(st->time_base);
             sample.Pos = pos;
             sample.Time = boundedTime(ff::av_rescale_q(at, tb, microseconds));
-            FLastDuration = duration > 0 ? std::min(ff::av_rescale_q(duration, tb, microseconds), kClockJump) : 0;
             return true;
         }
         return false;
@@ -307,10 +270,6 @@ private:
     TPacketPtr FPacket;
     int FId;
     AVMediaType FType;
-    int64_t FLastDuration = 0;
-    // How far apart the stream's packets lie on its clock where it runs
-    // on, as last seen: what a packet lasts whose own duration is unknown.
-    int64_t FStep = 0;
 };
 
 // A file whose clock may start again part-way is measured by reading it
@@ -328,6 +287,15 @@ constexpr int64_t kWholeReadBytes = int64_t(64) << 20;
 // opening, many times what reading it does.
 constexpr int64_t kLeastSampledBytes = 64 << 10;
 
+// A part of a file read for its length, by one of its streams (see
+// readClockLength).
+struct TClockPart {
+    int64_t From = 0, Limit = 0;
+    bool ToEnd = false;
+    int Id = 0;
+    AVMediaType Type = AVMEDIA_TYPE_UNKNOWN;
+};
+
 // How long a conversion of a file whose clock may start again part-way
 // runs, read from all its pictures' and sound's packets as the conversion
 // reads them: a time stamp that goes back, or leaps further than a clock
@@ -342,13 +310,23 @@ constexpr int64_t kLeastSampledBytes = 64 << 10;
 // the stream whose time goes back first sets where the next recording
 // starts, as in the conversion. Nothing where the file cannot be read;
 // jumped says whether the clock started again anywhere.
-std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInterruptCB& interrupt, bool& jumped)
+//
+// Given a part, only the bytes from part->From are read, and what is wanted
+// is the time that passes on the conversion's clock from the part's stream's
+// first packet there to its first one at part->Limit or after (to the end
+// of the file with ToEnd): where the clock starts again inside, all streams
+// set where the next recording starts, as in the whole read.
+std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInterruptCB& interrupt, bool& jumped,
+                                       const TClockPart* part)
 {
     jumped = false;
     const TFormatContextPtr again = OpenLocalFileAgain(ctx, interrupt, AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN);
     const TPacketPtr packet(again ? ff::av_packet_alloc() : nullptr);
-    if (!packet)
+    if (!packet || (part && ff::av_seek_frame(again.get(), -1, part->From, AVSEEK_FLAG_BYTE) < 0))
         return std::nullopt;
+    // The part's stream's times on the conversion's clock at its first
+    // packet in the part and at the one at the limit.
+    std::optional<int64_t> partFirst, partLast;
     // One stream's state (µs, on the conversion's clock): its last packet,
     // where it was placed and how big it is, and how long a picture lasts
     // or a byte of it takes.
@@ -416,6 +394,7 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
     // One packet as it is looked at.
     struct TRead {
         unsigned Index = 0;
+        int64_t Pos = -1;
         int64_t DecodeAt = AV_NOPTS_VALUE, ShowAt = AV_NOPTS_VALUE;
         int Size = 0;
         int64_t Stated = 0;
@@ -461,15 +440,26 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
         read.Counted = read.Frame > 0 && read.Picture <= 0 ? frames * read.Frame : 0;
         start = start == AV_NOPTS_VALUE ? std::min(read.Decoded, read.Shown)
                                         : std::min({start, read.Decoded, read.Shown});
+        if (part && st->id == part->Id && st->codecpar->codec_type == part->Type && p.Pos >= 0) {
+            if (!partFirst && p.Pos >= part->From)
+                partFirst = read.Decoded;
+            else if (partFirst && !part->ToEnd && p.Pos >= part->Limit && !partLast)
+                partLast = read.Decoded;
+        }
     };
     // Unparsed, a picture comes as soon as its packet is read; parsed, as
     // the conversion reads it, once the next one's start is found: each
     // picture is looked at when the next one comes, behind the sound read
     // meanwhile, as the conversion meets them where the clock starts again.
     std::vector<std::optional<TRead>> heldPictures;
-    while (ff::av_read_frame(again.get(), packet.get()) >= 0) {
+    while (!partLast && ff::av_read_frame(again.get(), packet.get()) >= 0) {
         const unsigned index = unsigned(packet->stream_index);
+        if (part && !part->ToEnd && packet->pos >= 0 && packet->pos - part->Limit >= kOtherStreamsAhead) {
+            ff::av_packet_unref(packet.get());
+            break;
+        }
         TRead p{index,
+                packet->pos,
                 packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts,
                 packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts,
                 packet->size,
@@ -488,15 +478,17 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
         }
         take(p);
     }
+    if (part && !part->ToEnd)
+        return partFirst && partLast ? std::optional(*partLast - *partFirst) : std::nullopt;
     for (const std::optional<TRead>& held : heldPictures)
         if (held)
             take(*held);
     for (const TStreamRead& read : streams)
         if (read.Raw != AV_NOPTS_VALUE)
             reach(read.Shown + read.lastLasts());
-    if (start == AV_NOPTS_VALUE || end == AV_NOPTS_VALUE)
+    if (start == AV_NOPTS_VALUE || end == AV_NOPTS_VALUE || (part && !partFirst))
         return std::nullopt;
-    return std::max<int64_t>(0, end - start);
+    return std::max<int64_t>(0, end - (part ? *partFirst : start));
 }
 
 // The middle of a list's values, which a few outliers do not move.
@@ -524,22 +516,30 @@ bool runsOn(const TClockSample& from, const TClockSample& to, double rate)
 // from the first one to the file's end (its last time stamp at to.Time), in
 // a file whose clock jumps somewhere: the stretch is halved at samples of its
 // middle into parts of partBytes or fewer, and a part whose clock does not
-// run on is read packet by packet. Nothing when the file cannot be read.
+// run on is read packet by packet, all its streams as the whole read reads
+// them: the sound, where it outlasts the pictures, sets where the next
+// recording starts. Nothing when the file cannot be read.
 std::optional<int64_t> passedBetween(TStreamClock& clock, const TClockSample& from, const TClockSample& to,
-                                     bool toEnd, double rate, int64_t partBytes)
+                                     bool toEnd, double rate, int64_t partBytes, const TClockPart& stream,
+                                     const AVFormatContext* ctx, const AVIOInterruptCB& interrupt)
 {
     if (to.Pos - from.Pos > partBytes) {
         const std::optional<TClockSample> middle = clock.SampleAt(from.Pos + (to.Pos - from.Pos) / 2, to.Pos);
         if (middle && middle->Pos > from.Pos) {
-            const std::optional<int64_t> before = passedBetween(clock, from, *middle, false, rate, partBytes);
+            const std::optional<int64_t> before = passedBetween(clock, from, *middle, false, rate, partBytes, stream, ctx, interrupt);
             const std::optional<int64_t> after =
-                before ? passedBetween(clock, *middle, to, toEnd, rate, partBytes) : std::nullopt;
+                before ? passedBetween(clock, *middle, to, toEnd, rate, partBytes, stream, ctx, interrupt) : std::nullopt;
             return after ? std::optional(boundedTime(*before + *after)) : std::nullopt;
         }
     }
     if (runsOn(from, to, rate))
         return to.Time - from.Time;
-    const std::optional<int64_t> read = clock.PassedBetween(from.Pos, to.Pos, toEnd);
+    TClockPart part = stream;
+    part.From = from.Pos;
+    part.Limit = to.Pos;
+    part.ToEnd = toEnd;
+    bool jumped = false;
+    const std::optional<int64_t> read = readClockLength(ctx, interrupt, jumped, &part);
     return read ? std::optional(boundedTime(*read)) : std::nullopt;
 }
 
@@ -564,7 +564,7 @@ int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t 
         return measured;
     const auto readWhole = [&] {
         bool jumped = false;
-        const std::optional<int64_t> length = readClockLength(ctx, interrupt, jumped);
+        const std::optional<int64_t> length = readClockLength(ctx, interrupt, jumped, nullptr);
         return length && jumped ? *length : measured;
     };
     if (fileSize <= kAlwaysReadBytes)
@@ -640,10 +640,13 @@ int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t 
     // The file is recordings joined end to end, some of which may be short
     // enough to hide between two samples: every stretch is looked at.
     const int64_t partBytes = std::max(kPartBytes, fileSize / kMostParts);
+    TClockPart stream;
+    stream.Id = reference->id;
+    stream.Type = reference->codecpar->codec_type;
     int64_t length = measured;
     for (size_t j = 0; j < samples.size(); ++j) {
         const std::optional<int64_t> passed =
-            passedBetween(clock, samples[j], next(j), j + 1 == samples.size(), rate, partBytes);
+            passedBetween(clock, samples[j], next(j), j + 1 == samples.size(), rate, partBytes, stream, ctx, interrupt);
         if (!passed)
             return measured;
         length = boundedTime(length + *passed - (next(j).Time - samples[j].Time));

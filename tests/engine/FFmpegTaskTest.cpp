@@ -675,3 +675,39 @@ INSTANTIATE_TEST_SUITE_P(Recordings, FFRecordingsLengthTest, ::testing::ValuesIn
                          [](const ::testing::TestParamInfo<TRecordingsLength>& info) {
                              return std::string(info.param.Name);
                          });
+
+// A transport stream of recordings joined end to end over 64 MB, whose
+// recordings' sound outlasts their pictures, measures as long as the tool's
+// conversion of it runs, where the sound of each recording sets where the
+// next one starts: a file this large is measured stretch by stretch, not
+// read whole, and those stretches are read by all their streams too.
+TEST_F(FFmpegTaskTest, ALargeFileOfRecordingsWhoseSoundOutlastsThePicturesMeasuresAsItsConversionRuns)
+{
+    const String recording = path("rec.ts");
+    tool(QStringLiteral("ffmpeg"),
+         QString::fromLatin1("-v error -y -f lavfi -i testsrc2=s=720x576:r=25:d=2 -f lavfi -i sine=r=48000:d=2.4 "
+                             "-c:v mpeg2video -b:v 12M -minrate 12M -maxrate 12M -bufsize 2M -c:a mp2 -ac 2 "
+                             "-threads 1")
+                 .split(QLatin1Char(' '))
+             << recording);
+    const QByteArray bytes = readAll(recording);
+    ASSERT_FALSE(bytes.isEmpty());
+    const String joined = path("joined.ts");
+    writeFile(joined, bytes.repeated(int((int64_t(64) << 20) / bytes.size() + 2)));
+    ASSERT_GT(QFileInfo(joined).size(), int64_t(64) << 20);
+
+    const String copied = path("copied.ts");
+    tool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                    QStringLiteral("-i"), joined, QStringLiteral("-c"), QStringLiteral("copy"), copied});
+    const double runs = tool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                         QStringLiteral("-show_entries"),
+                                                         QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                                         QStringLiteral("csv=p=0"), copied})
+                            .toDouble();
+    ASSERT_GT(runs, 0);
+    TFFDecoder decoder(nullptr);
+    ASSERT_TRUE(decoder.LoadFile(joined)) << decoder.LastError().toStdString();
+    TFileStreamInfo info;
+    decoder.GetFileStreamInfo(info);
+    EXPECT_NEAR(double(info.Length) / 1e6, runs, runs * 0.01);
+}
