@@ -212,6 +212,7 @@ public:
     }
 
     bool Opened() const { return FContext && FPacket; }
+    AVFormatContext* Context() const { return FContext.get(); }
 
     // The first packet of the stream that starts at pos or after it, before
     // limit.
@@ -294,6 +295,9 @@ struct TClockPart {
     bool ToEnd = false;
     int Id = 0;
     AVMediaType Type = AVMEDIA_TYPE_UNKNOWN;
+    // The file opened again, bare, when it is already (opening it costs
+    // more than reading a part).
+    AVFormatContext* Opened = nullptr;
 };
 
 // How long a conversion of a file whose clock may start again part-way
@@ -320,9 +324,12 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
                                        const TClockPart* part)
 {
     jumped = false;
-    const TFormatContextPtr again = OpenLocalFileAgain(ctx, interrupt, AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN);
+    TFormatContextPtr opened;
+    if (!part || !part->Opened)
+        opened = OpenLocalFileAgain(ctx, interrupt, AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN);
+    AVFormatContext* const again = part && part->Opened ? part->Opened : opened.get();
     const TPacketPtr packet(again ? ff::av_packet_alloc() : nullptr);
-    if (!packet || (part && ff::av_seek_frame(again.get(), -1, part->From, AVSEEK_FLAG_BYTE) < 0))
+    if (!packet || (part && ff::av_seek_frame(again, -1, part->From, AVSEEK_FLAG_BYTE) < 0))
         return std::nullopt;
     // The part's stream's times on the conversion's clock at its first
     // packet in the part and at the one at the limit.
@@ -452,7 +459,7 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
     // picture is looked at when the next one comes, behind the sound read
     // meanwhile, as the conversion meets them where the clock starts again.
     std::vector<std::optional<TRead>> heldPictures;
-    while (!partLast && ff::av_read_frame(again.get(), packet.get()) >= 0) {
+    while (!partLast && ff::av_read_frame(again, packet.get()) >= 0) {
         const unsigned index = unsigned(packet->stream_index);
         if (part && !part->ToEnd && packet->pos >= 0 && packet->pos - part->Limit >= kOtherStreamsAhead) {
             ff::av_packet_unref(packet.get());
@@ -643,6 +650,7 @@ int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t 
     TClockPart stream;
     stream.Id = reference->id;
     stream.Type = reference->codecpar->codec_type;
+    stream.Opened = clock.Context();
     int64_t length = measured;
     for (size_t j = 0; j < samples.size(); ++j) {
         const std::optional<int64_t> passed =
