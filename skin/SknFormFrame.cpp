@@ -29,6 +29,42 @@ TDataSkinBorder* border(TSkinData* data, int which)
     }
 }
 
+// Where the window system cannot cut the frame's transparent parts away
+// (a Wayland compositor shows every pixel of the window's picture, and a
+// window region leaves there whatever the picture held before it), they
+// are drawn in the colour of the border beside them, along their row (or
+// their column, for a row of the key colour alone): square corners, never
+// the key colour.
+void fillKeyPixels(TBitmap& Image)
+{
+    const QImage pixels = Image.Image().convertToFormat(QImage::Format_RGB32);
+    const QRgb key = qRgb(GetRValue(SkinKeyColor), GetGValue(SkinKeyColor), GetBValue(SkinKeyColor));
+    const auto isKey = [&](int X, int Y) { return (pixels.pixel(X, Y) & 0xFFFFFF) == (key & 0xFFFFFF); };
+    const auto paint = [&](int X, int Y, int FromX, int FromY) {
+        const QRgb c = pixels.pixel(FromX, FromY);
+        Image.SetPixels(X, Y, RGB(qRed(c), qGreen(c), qBlue(c)));
+    };
+    const int w = pixels.width(), h = pixels.height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!isKey(x, y))
+                continue;
+            bool done = false;
+            for (int d = 1; !done && (x - d >= 0 || x + d < w); ++d)
+                for (const int from : {x - d, x + d})
+                    if (!done && from >= 0 && from < w && !isKey(from, y)) {
+                        paint(x, y, from, y);
+                        done = true;
+                    }
+            for (int d = 1; !done && (y - d >= 0 || y + d < h); ++d)
+                for (const int from : {y - d, y + d})
+                    if (!done && from >= 0 && from < h && !isKey(x, from)) {
+                        paint(x, y, x, from);
+                        done = true;
+                    }
+        }
+}
+
 bool usable(const TDataSkinObject* object)
 {
     return object != nullptr && !object->Bitmap->Empty();
@@ -204,8 +240,11 @@ void TSknForm::PaintBorder(int Which, const TRect& R, TCanvas* Canvas)
     const bool vertical = Which == 3 || Which == 4;
     const std::unique_ptr<TBitmap> image = BuildSkinImage(TRect{0, 0, R.Width(), R.Height()}, b->Bitmap.get(),
                                                           b->Margins(), vertical, b->Tile != 1, frames, frame);
-    if (image)
-        Canvas->CopyRect(R, image->Canvas(), TRect{0, 0, R.Width(), R.Height()});
+    if (!image)
+        return;
+    if (b->Trans == 1 && !WindowRegionsCutPictures())
+        fillKeyPixels(*image);
+    Canvas->CopyRect(R, image->Canvas(), TRect{0, 0, R.Width(), R.Height()});
 }
 
 void TSknForm::PaintNC(TCanvas* Canvas, int W, int H)
@@ -704,7 +743,9 @@ TPoint TSknForm::windowToScreen(TPoint P) const
 
 void TSknForm::UpdateWindowRegion()
 {
-    if (!FFrameSkinning || FForm == nullptr || FState == 6 || FState == 4)
+    // A region that cannot cut the picture would only leave stale pixels
+    // beside the frame (see fillKeyPixels).
+    if (!FFrameSkinning || FForm == nullptr || FState == 6 || FState == 4 || !WindowRegionsCutPictures())
         return;
     const int w = FForm->Width(), h = FForm->Height();
     if (w <= 0 || h <= 0)

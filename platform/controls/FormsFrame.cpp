@@ -182,9 +182,10 @@ void TCustomForm::fillMaximizedBounds()
     // A window manager sizes a window it knows maximised itself, to the
     // area it keeps for that; a size asked of it besides would come in the
     // middle of its maximise, and an undecorated window asking for the
-    // whole screen is taken for a full-screen one. Without one the form
-    // fills the available screen itself.
-    if (HandleAllocated() && WindowManagerManages(Widget()->winId()))
+    // whole screen is taken for a full-screen one; a Wayland compositor
+    // ends the program for a size other than the maximised one it
+    // configured. Without one the form fills the available screen itself.
+    if (HandleAllocated() && (WindowManagerManages(Widget()->winId()) || CompositorPlacesWindows()))
         return;
     SetBoundsRect(MaximizedBounds());
 }
@@ -337,9 +338,13 @@ void TCustomForm::StartMoveSize(LRESULT Hit, TPoint Start)
         return;
     // With the button held the form follows the pointer itself: a window
     // manager would start from where the pointer is when it hears of the
-    // move, a while after the press, and lose the way made since.
+    // move, a while after the press, and lose the way made since. A Wayland
+    // compositor alone moves a window, and only by the move the window
+    // starts while its user holds the button (on the press's serial): the
+    // toolkit's own title bars do so.
     QWindow* window = Widget()->windowHandle();
-    if (window != nullptr && !QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) {
+    if (window != nullptr
+        && (!QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) || CompositorPlacesWindows())) {
         Qt::Edges edges;
         if (hitsLeft(Hit)) edges |= Qt::LeftEdge;
         if (hitsRight(Hit)) edges |= Qt::RightEdge;

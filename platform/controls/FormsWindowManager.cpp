@@ -606,7 +606,10 @@ void TCustomForm::applyWindowState()
             fillMaximizedBounds();
         else if (FWindowState == wsNormal) {
             applySizeLimits();  // the minimum held down while maximised
-            if (!FNormalBounds.IsEmpty())
+            // A Wayland compositor gives the restored window its size and
+            // place back itself, once it has ended the maximise: a size
+            // asked before that contradicts the maximised state.
+            if (!FNormalBounds.IsEmpty() && !CompositorPlacesWindows())
                 SetBoundsRect(FNormalBounds);
         }
         if (HandleAllocated())
@@ -619,7 +622,7 @@ void TCustomForm::applyWindowState()
     case wsMaximized: w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized); break;
     case wsNormal:
         w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-        if (!FNormalBounds.IsEmpty())
+        if (!FNormalBounds.IsEmpty() && !CompositorPlacesWindows())
             SetBoundsRect(FNormalBounds);
         break;
     }
@@ -740,7 +743,8 @@ void TCustomForm::followReportedState()
     FWindowState = reported;
     if (reported == wsNormal)
         applySizeLimits();  // the minimum held down while maximised
-    if (reported == wsNormal && BoundsRect() == maximizedBounds && !FNormalBounds.IsEmpty())
+    if (reported == wsNormal && BoundsRect() == maximizedBounds && !FNormalBounds.IsEmpty()
+        && !CompositorPlacesWindows())
         // The window manager's restore came while the form still counted
         // itself maximised, which kept its maximised bounds (the frame's look
         // follows a size message with the state then held): the normal

@@ -89,6 +89,16 @@ WId WindowManagerCheck(WId Window)
 
 bool WindowManagerManages(WId Window) { return Window != 0 && WindowManagerCheck(Window) != 0; }
 
+bool CompositorPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool WindowRegionsCutPictures()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 QRect ScreenWorkArea(const QScreen* Screen)
 {
     if (Screen == nullptr)

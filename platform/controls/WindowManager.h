@@ -22,6 +22,17 @@ xcb_connection_t* XConnection();
 // False off an X server and for a window not made yet.
 bool WindowManagerManages(WId Window);
 
+// Whether a Wayland compositor keeps the program's top-level windows: it
+// places them, moves them (by the interactive move a window starts at a
+// press of its user) and sizes a maximised one itself, and a window asked
+// another size than the state it configured ends the program.
+bool CompositorPlacesWindows();
+
+// Whether a top-level window's region cuts its picture on the screen, as
+// the X server's shape does. A Wayland compositor shows every pixel of the
+// picture a window gives it, and takes a region for the pointer alone.
+bool WindowRegionsCutPictures();
+
 // The window manager of the X screen of the window Window (of the first
 // screen for 0): its check window (it names that on the root window, and the
 // window names itself); 0 off an X server and where none manages the screen.

@@ -23,16 +23,12 @@
 #include <optional>
 
 #include "tests/app/main/ProgramProcess.h"
+#include "tests/app/main/WaylandRun.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/RunTool.h"
 #include "tests/harness/XPointer.h"
 
 namespace {
-
-// The program's own work before a window shows or a run ends, far beyond
-// it on a loaded machine: each wait ends as soon as what it waits for is
-// there.
-constexpr int programLimitMs = 240000;
 
 struct TNode {
     QString Name;
@@ -135,7 +131,7 @@ protected:
                 GTEST_SKIP() << needed << " is missing";
         ASSERT_TRUE(program.MakeHome());
     }
-    void TearDown() override { program.End(programLimitMs); }
+    void TearDown() override { program.End(WaylandLimitMs); }
 
     // The program started natively on Wayland, and Clip added by keys
     // alone (Add Video has the keyboard at the start: the open dialog, the
@@ -143,21 +139,21 @@ protected:
     std::optional<TNode> optionsByKeys(const QString& Clip)
     {
         program.SetPlatform(QStringLiteral("wayland"));
-        EXPECT_TRUE(program.Launch(programLimitMs));
+        EXPECT_TRUE(program.Launch(WaylandLimitMs));
         const auto focused = [this](const char* Title, const char* What) {
             std::optional<TNode> found;
             const bool shown = xpointer::WaitFor(
                 [&] { return (found = window(program.Pid(), QLatin1String(Title))) && found->Focused; },
-                programLimitMs);
+                WaylandLimitMs);
             EXPECT_TRUE(shown) << "the " << What << " never showed with the keyboard";
             return shown ? found : std::nullopt;
         };
-        if (!focused("^Vorlane", "main window") || !program.Rests(programLimitMs)
+        if (!focused("^Vorlane", "main window") || !program.Rests(WaylandLimitMs)
             || !keys({QStringLiteral("-k"), QStringLiteral("Return")}) || !focused("^Select files", "open dialog")
             || !keys({Clip}) || !keys({QStringLiteral("-k"), QStringLiteral("Return")}))
             return std::nullopt;
         std::optional<TNode> options = focused("^Output Options$", "output options");
-        if (!options || !program.Rests(programLimitMs))
+        if (!options || !program.Rests(WaylandLimitMs))
             return std::nullopt;
         return options;
     }
@@ -178,28 +174,14 @@ TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
     EXPECT_GE(strongPixels(optionsShot), 2000) << "the output options' picture is washed out";
     ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Return")}));
     ASSERT_TRUE(xpointer::WaitFor([&] { return !window(program.Pid(), QStringLiteral("^Output Options$")); },
-                                  programLimitMs));
+                                  WaylandLimitMs));
 
-    // Convert by the keys, as a user without a pointer reaches it: Tab
-    // round to the tool bar, the arrows to Convert, Return; then Preview
-    // (Convert turns the previews off): Tab round to the tool bar again,
-    // where Stop now leads, the arrows past Pause, Return. The run goes to
-    // its end, its preview seen on the compositor's screenshots as it goes.
-    ASSERT_TRUE(keys({QStringLiteral("-k"), QStringLiteral("Tab"), QStringLiteral("-k"), QStringLiteral("Tab"),
-                      QStringLiteral("-k"), QStringLiteral("Tab"), QStringLiteral("-k"), QStringLiteral("Right"),
-                      QStringLiteral("-k"), QStringLiteral("Right"), QStringLiteral("-k"), QStringLiteral("Right"),
-                      QStringLiteral("-k"), QStringLiteral("Return"), QStringLiteral("-k"), QStringLiteral("Tab"),
-                      QStringLiteral("-k"), QStringLiteral("Tab"), QStringLiteral("-k"), QStringLiteral("Tab"),
-                      QStringLiteral("-k"), QStringLiteral("Right"), QStringLiteral("-k"), QStringLiteral("Right"),
-                      QStringLiteral("-k"), QStringLiteral("Return")}));
-    const auto written = [&](QStringList& Outputs, QStringList& Partials) {
-        QDirIterator it(program.Home() + QStringLiteral("/Documents"), QDir::Files | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString name = it.next();
-            (QFileInfo(name).fileName().startsWith(QLatin1Char('.')) ? Partials : Outputs) << name;
-        }
-    };
+    // Convert by the keys, then turn the previews on; the run goes to its
+    // end, its preview seen on the compositor's screenshots as it goes.
+    QStringList convert;
+    for (const QString& key : ConvertWithPreviewKeys())
+        convert << QStringLiteral("-k") << key;
+    ASSERT_TRUE(keys(convert));
     // A preview is captioned with its picture's time. Its best shot: the
     // first may come before its first picture is drawn.
     int previewShots = 0;
@@ -214,10 +196,8 @@ TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
                     previewArea = preview->Area;
                 }
             }
-        QStringList o, p;
-        written(o, p);
-        return !o.isEmpty() && p.isEmpty();
-    }, programLimitMs)) << "the run never ended";
+        return RunEnded(program.Home());
+    }, WaylandLimitMs)) << "the run never ended";
     ASSERT_GT(previewShots, 0) << "no preview showed during the run";
     // The clip's bars fill most of the picture, which fills most of the
     // window below its caption.
@@ -225,15 +205,10 @@ TEST_F(WaylandSession, TheProgramConvertsAndShowsItsPicturesOpaque)
         << "the preview's picture is washed out or missing: " << previewStrong << " strong pixels of "
         << previewArea.width() << "x" << previewArea.height() << " in the best of " << previewShots << " shots";
     QStringList outputs, partials;
-    written(outputs, partials);
+    WrittenOutputs(program.Home(), outputs, partials);
     EXPECT_EQ(outputs.size(), 1) << outputs.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(partials.isEmpty()) << partials.join(QLatin1Char(' ')).toStdString();
-    const vorlane::test::TToolRun probe = vorlane::test::RunTool(
-        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                    QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
-                                    outputs.value(0)});
-    EXPECT_EQ(probe.ExitCode, 0);
-    EXPECT_GT(probe.Output.trimmed().toDouble(), 0.0);
+    EXPECT_GT(ProbedSeconds(outputs.value(0)), 0.0);
 }
 
 }  // namespace
@@ -256,7 +231,7 @@ TEST_F(WaylandSession, EachWindowShowsOneTitleBar)
             const std::optional<TNode> now = window(program.Pid(), QStringLiteral("^Output Options$"));
             return now && now->Border == QLatin1String("csd");
         },
-        programLimitMs))
+        WaylandLimitMs))
         << "the compositor draws a title bar above the output options";
     const QImage optionsShot = shot(options->Area);
     EXPECT_GE(darkStrip(optionsShot, optionsShot.width() / 2), 16) << "the output options show no caption of the skin's";
@@ -267,7 +242,7 @@ TEST_F(WaylandSession, EachWindowShowsOneTitleBar)
             return !window(program.Pid(), QStringLiteral("^Output Options$"))
                    && (main = window(program.Pid(), QStringLiteral("^Vorlane"))) && main->Focused;
         },
-        programLimitMs));
+        WaylandLimitMs));
     EXPECT_EQ(main->Border, QStringLiteral("normal")) << "the compositor draws no title bar above the main window";
     QImage mainShot;
     int banner = 0;
@@ -278,7 +253,7 @@ TEST_F(WaylandSession, EachWindowShowsOneTitleBar)
             banner = darkStrip(mainShot, x);
             return banner > 0 && banner < mainShot.height() && qGray(mainShot.pixel(x, banner)) > 150;
         },
-        programLimitMs);
+        WaylandLimitMs);
     EXPECT_TRUE(one) << "a caption shows at the top of the main window below the compositor's title bar: its dark "
                         "strip at the top runs "
                      << banner << " rows, down to a pixel of grey "

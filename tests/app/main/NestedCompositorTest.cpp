@@ -1,0 +1,352 @@
+// The program in the Wayland session of a desktop's own compositor (kwin,
+// mutter or weston; the entry runs it on its X11 backend inside Xvfb, see
+// with-nested-compositor.sh), run natively by the toolkit's Wayland
+// platform as those desktops run it. The real pointer and keys reach it
+// through the compositor's window on the X server, and the windows are
+// found on that window's pixels: a Wayland client cannot tell where its
+// windows stand, and these compositors have no tool that tells it either.
+// The skin's caption moves its window (the main window, the output
+// options), maximises and restores it on the screen, nothing ends the
+// program, its frame shows no colour of the skin's transparent key, and a
+// conversion runs.
+#include <QFile>
+#include <QImage>
+#include <QRect>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+#include "tests/app/main/ProgramProcess.h"
+#include "tests/app/main/WaylandRun.h"
+#include "tests/harness/Fixtures.h"
+#include "tests/harness/XPointer.h"
+#include "tests/harness/XServerView.h"
+
+namespace {
+
+// How far a window may stand from where the pointer's drag should have
+// taken it: the compositor starts its move where the pointer is when the
+// program asks, a step or two after the press.
+constexpr int dragSlack = 40;
+
+// The colour the skin's pictures mark their transparent parts with.
+constexpr QRgb keyColour = qRgb(255, 0, 255);
+
+std::string describe(const QPoint& P)
+{
+    return std::to_string(P.x()) + "," + std::to_string(P.y());
+}
+
+// Where Patch stands in Image, its top left corner within Within (the
+// first found, row by row); none where it stands nowhere there.
+std::optional<QPoint> find(const QImage& Image, const QImage& Patch, const QRect& Within)
+{
+    if (Image.isNull() || Patch.isNull())
+        return std::nullopt;
+    const QRect corners = Within & QRect(0, 0, Image.width() - Patch.width() + 1, Image.height() - Patch.height() + 1);
+    for (int y = corners.top(); y <= corners.bottom(); ++y)
+        for (int x = corners.left(); x <= corners.right(); ++x) {
+            bool same = true;
+            for (int j = 0; j < Patch.height() && same; ++j) {
+                const auto* row = reinterpret_cast<const QRgb*>(Image.constScanLine(y + j)) + x;
+                const auto* want = reinterpret_cast<const QRgb*>(Patch.constScanLine(j));
+                for (int i = 0; i < Patch.width() && same; ++i)
+                    same = (row[i] & 0xFFFFFF) == (want[i] & 0xFFFFFF);
+            }
+            if (same)
+                return QPoint(x, y);
+        }
+    return std::nullopt;
+}
+
+// The area where two pictures of the output differ.
+QRect changed(const QImage& A, const QImage& B)
+{
+    QRect area;
+    if (A.size() != B.size())
+        return area;
+    for (int y = 0; y < A.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(A.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(B.constScanLine(y));
+        for (int x = 0; x < A.width(); ++x)
+            if ((a[x] & 0xFFFFFF) != (b[x] & 0xFFFFFF))
+                area |= QRect(x, y, 1, 1);
+    }
+    return area;
+}
+
+// How many pixels of the frame of the window at Area in Image (its
+// caption, the strip of its caption's height at its top, and its other
+// edges) are of the skin's key colour. Inside, a picture may hold it.
+int keyPixels(const QImage& Image, const QRect& Area)
+{
+    constexpr int caption = 30, edge = 4;
+    const QRect strips[] = {QRect(Area.left(), Area.top(), Area.width(), caption),
+                            QRect(Area.left(), Area.top(), edge, Area.height()),
+                            QRect(Area.right() + 1 - edge, Area.top(), edge, Area.height()),
+                            QRect(Area.left(), Area.bottom() + 1 - edge, Area.width(), edge)};
+    int n = 0;
+    for (const QRect& strip : strips) {
+        const QRect r = strip & Image.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += (Image.pixel(x, y) & 0xFFFFFF) == (keyColour & 0xFFFFFF) ? 1 : 0;
+    }
+    return n;
+}
+
+class NestedCompositor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("VORLANE_TEST_COMPOSITOR") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            GTEST_SKIP() << "no Wayland compositor of the test's own";
+        if (const QString why = xpointer::Unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(program.MakeHome());
+        // The compositor's output: the largest window on the X server.
+        ASSERT_TRUE(xpointer::WaitFor([&] {
+            for (const uint32_t id : x.Stacking())
+                if (const xview::TWindow w = x.Window(id);
+                    w.Viewable && w.Area.width() * w.Area.height() > output.Area.width() * output.Area.height())
+                    output = w;
+            return output.Id != 0;
+        })) << "the compositor shows no output";
+        // The desktop before the program, once the compositor has drawn it
+        // (weston's shell draws a panel on its background, mutter its
+        // background; kwin shows an empty black output) and it stays so.
+        ASSERT_TRUE(xpointer::WaitFor([&] {
+            const QImage before = shot();
+            desktop = shot();
+            return !before.isNull() && before == desktop
+                   && (qgetenv("VORLANE_TEST_COMPOSITOR") == "kwin" || xview::ShowsDrawing(desktop));
+        })) << "the compositor's output never settles";
+        // Keys go to the compositor's window.
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("windowfocus"), QString::number(output.Id)}));
+    }
+    void TearDown() override { program.End(WaylandLimitMs); }
+
+    // The output's picture now, in the output's coordinates.
+    QImage shot() const { return x.Image(output.Id).convertToFormat(QImage::Format_RGB32); }
+    QPoint onScreen(const QPoint& P) const { return P + output.Area.topLeft(); }
+
+    // Starts the program natively on Wayland: the main window's area on the
+    // output once it shows, drawn and still, on the desktop alone. Two marks
+    // are taken from it: its caption's left end below the rounded corner
+    // (the left border and the caption's face up to the icon), the top left
+    // corner of any active skinned window, found where it stands highest;
+    // and its Close button, as far from the window's right edge as ever.
+    std::optional<QRect> start()
+    {
+        program.SetPlatform(QStringLiteral("wayland"));
+        if (!program.Launch(WaylandLimitMs))
+            return std::nullopt;
+        QRect main;
+        const bool shown = xpointer::WaitFor(
+            [&] {
+                const QImage now = shot();
+                main = changed(desktop, now);
+                return main.width() > 300 && main.height() > 200 && program.Rests(WaylandLimitMs) && shot() == now;
+            },
+            WaylandLimitMs);
+        EXPECT_TRUE(shown) << "the main window never showed";
+        if (!shown)
+            return std::nullopt;
+        // Made active, as a user does who starts working in it (mutter
+        // gives a window started outside a desktop session no focus): a
+        // click on its caption, which leaves the keyboard where it was.
+        QImage now;
+        const bool active = xpointer::MoveTo(onScreen(QPoint(main.left() + main.width() / 3, main.top() + 10)))
+                            && xpointer::Click()
+                            && xpointer::WaitFor(
+                                [&] {
+                                    now = shot();
+                                    return program.Rests(WaylandLimitMs) && shot() == now;
+                                },
+                                WaylandLimitMs);
+        EXPECT_TRUE(active) << "the main window never took the click";
+        if (!active)
+            return std::nullopt;
+        corner = now.copy(QRect(main.left(), main.top() + cornerDrop, 8, 20));
+        close = now.copy(QRect(main.right() + 1 - closeFromRight, main.top() + cornerDrop, 28, 20));
+        const std::optional<QPoint> found = activeCorner();
+        EXPECT_TRUE(found) << "the main window's caption is not found on the output";
+        if (!found)
+            return std::nullopt;
+        cornerAbove = main.top() - found->y();
+        return main;
+    }
+
+    // Where the top left corner of the active skinned window stands (its
+    // mark found highest on the output), or none.
+    std::optional<QPoint> activeCorner() const
+    {
+        const std::optional<QPoint> at = find(shot(), corner, QRect(QPoint(0, 0), output.Area.size()));
+        return at ? std::optional<QPoint>(*at + QPoint(0, cornerAbove)) : std::nullopt;
+    }
+    // Where the right edge of the window whose Close button is found in
+    // Within stands, with the top of that button's mark.
+    std::optional<QPoint> rightEnd(const QRect& Within) const
+    {
+        const std::optional<QPoint> at = find(shot(), close, Within);
+        return at ? std::optional<QPoint>(*at + QPoint(closeFromRight, 0)) : std::nullopt;
+    }
+
+    // Waits until the active window's corner stands within Slack of To.
+    testing::AssertionResult cornerReaches(const QPoint& To, int Slack, int LimitMs = WaylandLimitMs) const
+    {
+        std::optional<QPoint> at;
+        if (xpointer::WaitFor(
+                [&] {
+                    at = activeCorner();
+                    return at && (*at - To).manhattanLength() <= Slack;
+                },
+                LimitMs))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the active window's corner stands at "
+                                           << (at ? describe(*at) : std::string("no place")) << ", not at "
+                                           << describe(To);
+    }
+
+    // Drags the active window by its caption, pressed at Grab (output
+    // coordinates), by By, as a hand does: the press, a first step past the
+    // drag distance, which the program takes in, then the rest in steps;
+    // the button is let go once the window follows the pointer.
+    testing::AssertionResult dragBy(const QPoint& Grab, const QPoint& By)
+    {
+        const std::optional<QPoint> from = activeCorner();
+        if (!from)
+            return testing::AssertionFailure() << "no active window to drag";
+        if (!xpointer::MoveTo(onScreen(Grab)) || !xpointer::Press())
+            return testing::AssertionFailure() << "xdotool failed to press";
+        constexpr int steps = 10;
+        xpointer::MoveTo(onScreen(Grab + By / steps));
+        program.Rests(WaylandLimitMs);
+        for (int i = 2; i <= steps; ++i)
+            xpointer::MoveTo(onScreen(Grab + By * i / steps));
+        const testing::AssertionResult moved = cornerReaches(*from + By, dragSlack, xpointer::HangLimitMs);
+        if (!xpointer::Release())
+            return testing::AssertionFailure() << "xdotool failed to release";
+        return moved;
+    }
+
+    xview::TXServer x;
+    xview::TWindow output;
+    QImage desktop;
+    QImage corner, close;
+    static constexpr int cornerDrop = 5;        // below the rounded corner
+    static constexpr int closeFromRight = 32;  // the Close button's mark's left edge
+    int cornerAbove = 0;                        // from the corner's mark found to the window's top
+    TProgramProcess program;
+};
+
+// The main window: moved by its caption, maximised over the output's work
+// area and restored to its place by double clicks on the caption, twice.
+TEST_F(NestedCompositor, TheCaptionMovesMaximisesAndRestoresTheMainWindow)
+{
+    const std::optional<QRect> main = start();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(keyPixels(shot(), *main), 0) << "the main window shows the skin's transparent key colour";
+    // Pressed a third of the way along the caption, clear of the icon and
+    // of the buttons.
+    const QPoint grab(main->left() + main->width() / 3, main->top() + 10);
+    const QPoint by(-main->left() / 2 + 40, main->top() > 200 ? -60 : 80);
+    ASSERT_TRUE(dragBy(grab, by)) << "a drag on the main window's caption moved nothing";
+    ASSERT_TRUE(program.Rests(WaylandLimitMs));
+    const std::optional<QPoint> placed = activeCorner();
+    ASSERT_TRUE(placed);
+    const int width = main->width();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("maximised and restored " + std::to_string(round) + " times");
+        ASSERT_TRUE(xpointer::MoveTo(onScreen(*placed + QPoint(width / 3, 10))));
+        ASSERT_TRUE(xpointer::DoubleClick());
+        // Maximised: the whole window on the output, at the corner of its
+        // work area (below weston's panel), as wide as the output.
+        std::optional<QPoint> left, right;
+        const bool maximised = xpointer::WaitFor(
+            [&] {
+                left = activeCorner();
+                right = rightEnd(QRect(QPoint(0, 0), output.Area.size()));
+                return !program.Running()
+                       || (left && right && left->x() == 0 && right->x() == output.Area.width()
+                           && right->y() == left->y() + cornerDrop && program.Rests(WaylandLimitMs));
+            },
+            WaylandLimitMs);
+        ASSERT_TRUE(program.Running()) << "the program ended at the maximise: " << program.HowItEnded();
+        EXPECT_TRUE(maximised) << "the maximised window's caption does not span the output: its top left corner at "
+                               << (left ? describe(*left) : std::string("no place")) << ", its right end at "
+                               << (right ? describe(*right) : std::string("no place"));
+        EXPECT_EQ(keyPixels(shot(), QRect(QPoint(0, left ? left->y() : 0),
+                                          QPoint(output.Area.width() - 1, output.Area.height() - 1))),
+                  0)
+            << "the maximised window shows the skin's transparent key colour";
+        ASSERT_TRUE(xpointer::MoveTo(onScreen(QPoint(output.Area.width() / 3, (left ? left->y() : 0) + 10))));
+        ASSERT_TRUE(xpointer::DoubleClick());
+        // Restored: back at its place, at its size.
+        const bool restored = xpointer::WaitFor(
+            [&] {
+                left = activeCorner();
+                right = rightEnd(QRect(QPoint(0, 0), output.Area.size()));
+                return !program.Running()
+                       || (left == placed && right == *placed + QPoint(width, cornerDrop)
+                           && program.Rests(WaylandLimitMs));
+            },
+            WaylandLimitMs);
+        ASSERT_TRUE(program.Running()) << "the program ended at the restore: " << program.HowItEnded();
+        EXPECT_TRUE(restored) << "the restored window's corner stands at "
+                              << (left ? describe(*left) : std::string("no place")) << ", its right end at "
+                              << (right ? describe(*right) : std::string("no place")) << ", not at "
+                              << describe(*placed) << " and " << width << " to its right";
+    }
+}
+
+// The output options open by the keys and move by their caption; a
+// conversion started by the keys runs to its end.
+TEST_F(NestedCompositor, TheOutputOptionsMoveAndAConversionRuns)
+{
+    const std::optional<QRect> main = start();
+    ASSERT_TRUE(main);
+    // Add Video has the keyboard at the start: the open dialog, the clip's
+    // name typed, the output options.
+    const QString clip = program.Home() + QStringLiteral("/clip.avi");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi")), clip));
+    const QImage before = shot();
+    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    // The open dialog is the toolkit's own: it has come once the picture
+    // changed and the program rests.
+    ASSERT_TRUE(xpointer::WaitFor([&] { return changed(before, shot()).isValid() && program.Rests(WaylandLimitMs); },
+                                  WaylandLimitMs))
+        << "the open dialog never showed";
+    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), clip}));
+    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    // The output options: the active skinned window, away from the main
+    // window's corner.
+    std::optional<QPoint> options;
+    ASSERT_TRUE(xpointer::WaitFor(
+        [&] { return (options = activeCorner()) && *options != main->topLeft() && program.Rests(WaylandLimitMs); },
+        WaylandLimitMs))
+        << "the output options never showed";
+    const QImage shown = shot();
+    // Their area: what changed right and below their corner since the
+    // main window stood alone.
+    const QRect area = changed(before, shown) & QRect(*options, shown.size());
+    EXPECT_EQ(keyPixels(shown, area), 0) << "the output options show the skin's transparent key colour";
+    ASSERT_TRUE(dragBy(*options + QPoint(area.width() / 3, 10), QPoint(60, -40)))
+        << "a drag on the output options' caption moved nothing";
+    ASSERT_TRUE(program.Rests(WaylandLimitMs));
+
+    // Their values taken with Return; the conversion by the keys.
+    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(cornerReaches(main->topLeft(), 0)) << "the main window is not active again";
+    ASSERT_TRUE(program.Rests(WaylandLimitMs));
+    ASSERT_TRUE(xpointer::Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")}
+                                  + ConvertWithPreviewKeys()));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return RunEnded(program.Home()); }, WaylandLimitMs)) << "the run never ended";
+    QStringList outputs, partials;
+    WrittenOutputs(program.Home(), outputs, partials);
+    ASSERT_EQ(outputs.size(), 1) << outputs.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(ProbedSeconds(outputs.value(0)), 0.0);
+    EXPECT_TRUE(program.Running()) << "the program ended during the run: " << program.HowItEnded();
+}
+
+}  // namespace
