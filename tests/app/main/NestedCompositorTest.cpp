@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QImage>
 #include <QRect>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -59,17 +61,22 @@ std::optional<QPoint> find(const QImage& Image, const QImage& Patch, const QRect
     return std::nullopt;
 }
 
-// The area where two pictures of the output differ.
+// The area where two pictures of the output differ: by more than the few
+// levels mutter's background gradient changes by once a window shows.
 QRect changed(const QImage& A, const QImage& B)
 {
     QRect area;
     if (A.size() != B.size())
         return area;
+    const auto apart = [](QRgb P, QRgb Q) {
+        return std::max({std::abs(qRed(P) - qRed(Q)), std::abs(qGreen(P) - qGreen(Q)), std::abs(qBlue(P) - qBlue(Q))})
+               > 16;
+    };
     for (int y = 0; y < A.height(); ++y) {
         const auto* a = reinterpret_cast<const QRgb*>(A.constScanLine(y));
         const auto* b = reinterpret_cast<const QRgb*>(B.constScanLine(y));
         for (int x = 0; x < A.width(); ++x)
-            if ((a[x] & 0xFFFFFF) != (b[x] & 0xFFFFFF))
+            if (apart(a[x], b[x]))
                 area |= QRect(x, y, 1, 1);
     }
     return area;
@@ -112,6 +119,9 @@ protected:
                     output = w;
             return output.Id != 0;
         })) << "the compositor shows no output";
+        // The pointer out of the way, in the output's corner: mutter draws
+        // it on the output.
+        ASSERT_TRUE(xpointer::MoveTo(output.Area.bottomRight()));
         // The desktop before the program, once the compositor has drawn it
         // (weston's shell draws a panel on its background, mutter its
         // background; kwin shows an empty black output) and it stays so.
@@ -210,8 +220,8 @@ protected:
 
     // Drags the active window by its caption, pressed at Grab (output
     // coordinates), by By, as a hand does: the press, a first step past the
-    // drag distance, which the program takes in, then the rest in steps;
-    // the button is let go once the window follows the pointer.
+    // drag distance, which the program takes in (it asks the compositor's
+    // move then), and the rest in steps.
     testing::AssertionResult dragBy(const QPoint& Grab, const QPoint& By)
     {
         const std::optional<QPoint> from = activeCorner();
@@ -224,10 +234,11 @@ protected:
         program.Rests(WaylandLimitMs);
         for (int i = 2; i <= steps; ++i)
             xpointer::MoveTo(onScreen(Grab + By * i / steps));
-        const testing::AssertionResult moved = cornerReaches(*from + By, dragSlack, xpointer::HangLimitMs);
+        // The compositor ends its move at the release, where it has taken
+        // the pointer by then (mutter shows the window inactive during it).
         if (!xpointer::Release())
             return testing::AssertionFailure() << "xdotool failed to release";
-        return moved;
+        return cornerReaches(*from + By, dragSlack, xpointer::HangLimitMs);
     }
 
     xview::TXServer x;
@@ -331,7 +342,7 @@ TEST_F(NestedCompositor, TheOutputOptionsMoveAndAConversionRuns)
     // main window stood alone.
     const QRect area = changed(before, shown) & QRect(*options, shown.size());
     EXPECT_EQ(keyPixels(shown, area), 0) << "the output options show the skin's transparent key colour";
-    ASSERT_TRUE(dragBy(*options + QPoint(area.width() / 3, 10), QPoint(60, -40)))
+    ASSERT_TRUE(dragBy(*options + QPoint(area.width() / 3, 10), QPoint(60, 40)))
         << "a drag on the output options' caption moved nothing";
     ASSERT_TRUE(program.Rests(WaylandLimitMs));
 
