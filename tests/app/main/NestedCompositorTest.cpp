@@ -323,18 +323,25 @@ TEST_F(NestedCompositor, TheOutputOptionsMoveAndAConversionRuns)
     ASSERT_TRUE(QFile::copy(QString::fromStdString(vorlane::test::FixturePath("mpeg4_mp3.avi")), clip));
     const QImage before = shot();
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    // The open dialog is the toolkit's own: it has come once the picture
-    // changed and the program rests.
+    // The open dialog has come once the picture changed and the program
+    // rests.
     ASSERT_TRUE(xpointer::WaitFor([&] { return changed(before, shot()).isValid() && program.Rests(WaylandLimitMs); },
                                   WaylandLimitMs))
         << "the open dialog never showed";
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), clip}));
+    ASSERT_TRUE(program.Rests(WaylandLimitMs));
+    const QImage typed = shot();
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     // The output options: the active skinned window, away from the main
-    // window's corner.
+    // window's corner, once the picture has changed since the name was
+    // typed (a compositor may put them where the open dialog stood) and the
+    // program rests.
     std::optional<QPoint> options;
     ASSERT_TRUE(xpointer::WaitFor(
-        [&] { return (options = activeCorner()) && *options != main->topLeft() && program.Rests(WaylandLimitMs); },
+        [&] {
+            return (options = activeCorner()) && *options != main->topLeft() && changed(typed, shot()).isValid()
+                   && program.Rests(WaylandLimitMs) && activeCorner() == options;
+        },
         WaylandLimitMs))
         << "the output options never showed";
     const QImage shown = shot();
