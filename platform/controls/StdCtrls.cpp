@@ -757,7 +757,14 @@ void TCheckBox::Dispatch(TMessage& Message)
     case CN_COMMAND:
         if (HiWord(Message.WParam) == BN_CLICKED) {
             const Qt::CheckState s = static_cast<QCheckBox*>(Widget())->checkState();
+            const TCheckBoxState before = FState;
             FState = s == Qt::Checked ? cbChecked : s == Qt::PartiallyChecked ? cbGrayed : cbUnchecked;
+            // The toolkit repaints the box as it toggles it, before it tells
+            // of the click: that paint still read the state before. Drawn
+            // again, the box shows what Space or a click made it (a click's
+            // release happened to repaint it besides; Space's did not).
+            if (FState != before)
+                Invalidate();
             Click();
         }
         return;

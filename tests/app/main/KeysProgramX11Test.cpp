@@ -182,4 +182,47 @@ TEST_F(KeysProgramX11, ReturnAfterPauseResumesTheRun)
     EXPECT_GT(probedLength(output.filePath(QStringLiteral("long.mpg"))), 29.0) << "the run was stopped";
 }
 
+// Settings by the keys alone: Help & Settings' menu, Settings, Tab to
+// Overwrite Files, then Space after Space. After each press the box shows
+// what the press made it: ticked after the first (not the look it had
+// before), the same look it then keeps once the focus has left it and come
+// back, unticked again after the second, ticked after the third.
+TEST_F(KeysProgramX11, SpaceOnACheckBoxShowsWhatItMadeIt)
+{
+    main = program.Start(showLimitMs);
+    ASSERT_NE(main, 0u) << "the program's window never showed";
+    ASSERT_TRUE(TProgramProcess::HasKeys(main, keysLimitMs)) << "the main window never had the keyboard";
+    ASSERT_TRUE(program.Rests(keysLimitMs));
+    // From Add Video, Left twice comes round to Help & Settings; Down opens
+    // its menu, whose fourth item is Settings.
+    ASSERT_TRUE(keys({QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Down")}));
+    ASSERT_TRUE(program.Rests(keysLimitMs));
+    ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                      QStringLiteral("Return")}));
+    const uint32_t settings = keyboardIn(QStringLiteral("^Settings$"));
+    ASSERT_NE(settings, 0u) << "Settings never had the keyboard";
+    // Settings opens with the keyboard on its page's tab; Tab goes through
+    // the boxes in their order, and Overwrite Files is the third.
+    ASSERT_TRUE(keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab")}));
+    const auto look = [&] {
+        EXPECT_TRUE(program.Rests(keysLimitMs));
+        return X.Image(settings);
+    };
+    const QImage unticked = look();
+    ASSERT_FALSE(unticked.isNull());
+
+    ASSERT_TRUE(keys({QStringLiteral("space")}));
+    const QImage ticked = look();
+    EXPECT_TRUE(ticked != unticked) << "the box looks as before Space";
+    // The look the box has once the focus has been elsewhere is its truth.
+    ASSERT_TRUE(keys({QStringLiteral("Tab"), QStringLiteral("shift+Tab")}));
+    EXPECT_TRUE(look() == ticked) << "the box showed other than what Space made it";
+
+    ASSERT_TRUE(keys({QStringLiteral("space")}));
+    EXPECT_TRUE(look() == unticked) << "the second Space did not show the box unticked";
+    ASSERT_TRUE(keys({QStringLiteral("space")}));
+    EXPECT_TRUE(look() == ticked) << "the third Space did not show the box ticked";
+    ASSERT_TRUE(keys({QStringLiteral("Escape")}));
+}
+
 }  // namespace
