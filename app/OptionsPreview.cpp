@@ -1,5 +1,6 @@
 // The options dialog's preview of the source: stepping, seeking and drawing
 // frames of the decoder the dialog works on, all in the main thread.
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -93,9 +94,20 @@ void TfrmOption::RedrawPreview(TObject*)
 
 TBitmap* TfrmOption::PreviewPicture() const
 {
+    // The picture has the screen's pixels (twice the box's at 200 %), and
+    // the box shows it pixel for pixel: the source's frame is scaled once,
+    // from the decoder's picture to what the screen shows, as a run's
+    // previews draw theirs, never made at 96 DPI and enlarged.
+    const qreal ratio = Panel1->HandleAllocated() ? Panel1->Widget()->devicePixelRatioF() : 1.0;
+    const int width = int(std::ceil(PreviewWidth * ratio - 1e-6));
+    const int height = int(std::ceil(PreviewHeight * ratio - 1e-6));
     TBitmap* picture = imgPreview->Picture()->Bitmap();
-    if (picture->Width() != PreviewWidth || picture->Height() != PreviewHeight)
-        picture->SetSize(PreviewWidth, PreviewHeight);
+    if (picture->Width() != width || picture->Height() != height) {
+        picture->SetSize(width, height);
+        // Moved to a screen of another scale: black until the frame is drawn again.
+        picture->Canvas()->Brush()->SetColor(clBlack);
+        picture->Canvas()->FillRect(picture->Canvas()->ClipRect());
+    }
     return picture;
 }
 

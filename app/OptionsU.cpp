@@ -360,6 +360,8 @@ void TfrmOption::createPreviewControls()
     Panel1->SetColor(clBlack);
     Panel1->SetBevelOuter(bvNone);
     imgPreview = make<TImage>(this, Panel1, "imgPreview", 2, 5, 228, 159);
+    // Its picture has the screen's pixels, more than the box's own at 150 %.
+    imgPreview->SetStretch(true);
     imgPreview->OnClick = TNotifyEvent(this, &TfrmOption::imgPreviewClick);
     shpPTS = make<TShape>(this, grpCutClip, "shpPTS", 134, 186, 102, 19);
     shpPTS->Pen()->SetColor(clWhite);
