@@ -1,8 +1,11 @@
 #include "app/Artwork.h"
 
+#include <QGuiApplication>
 #include <QPainter>
-#include <algorithm>
+#include <QScreen>
 #include <QSvgRenderer>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/controls/ExtCtrls.h"
 #include "platform/graphics/Bitmap.h"
@@ -56,6 +59,12 @@ QImage RenderArtwork(const char* Name, int Width, int Height)
 void AddArtwork(TImageList* List, std::initializer_list<const char*> Names, TColor Background)
 {
     const QColor background = toQColor(Background);
+    // The screens' largest scale, whole: a desktop at 150 % or 200 % draws
+    // the pictures from a rendition with its pixels, the greyed ones too.
+    qreal ratio = 1.0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        ratio = std::max(ratio, screen->devicePixelRatio());
+    const int scale = int(std::ceil(ratio - 1e-6));
     for (const char* name : Names) {
         const QImage picture = flatten(RenderArtwork(name, List->Width(), List->Height()), background);
         TBitmap image, mask;
@@ -65,7 +74,12 @@ void AddArtwork(TImageList* List, std::initializer_list<const char*> Names, TCol
             for (int x = 0; x < picture.width(); ++x)
                 bits.setPixel(x, y, qAlpha(picture.pixel(x, y)) != 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
         mask.SetImage(bits);
-        List->Add(&image, &mask);
+        const int index = List->Add(&image, &mask);
+        if (scale > 1 && index >= 0) {
+            QImage sharp = flatten(RenderArtwork(name, List->Width() * scale, List->Height() * scale), background);
+            sharp.setDevicePixelRatio(scale);
+            List->SetSharpImage(index, sharp);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 TImageList::TImageList(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -69,6 +70,7 @@ void TImageList::Assign(const TPersistent* Source)
         FImageType = other->FImageType;
         FShareImages = other->FShareImages;
         FImages = other->FImages;
+        FSharp = other->FSharp;
         Change();
         return;
     }
@@ -83,6 +85,7 @@ void TImageList::SetWidth(int Value)
         return;
     FWidth = Value;
     FImages.clear();
+    FSharp.clear();
     Change();
 }
 
@@ -94,6 +97,7 @@ void TImageList::SetHeight(int Value)
         return;
     FHeight = Value;
     FImages.clear();
+    FSharp.clear();
     Change();
 }
 
@@ -193,6 +197,7 @@ int TImageList::Add(const TBitmap* Image, const TBitmap* Mask)
         return -1;
     const int first = Count();
     FImages.insert(FImages.end(), cells.begin(), cells.end());
+    FSharp.resize(FImages.size());
     Change();
     return first;
 }
@@ -204,6 +209,7 @@ int TImageList::AddMasked(const TBitmap* Image, TColor MaskColor)
         return -1;
     const int first = Count();
     FImages.insert(FImages.end(), cells.begin(), cells.end());
+    FSharp.resize(FImages.size());
     Change();
     return first;
 }
@@ -214,6 +220,7 @@ void TImageList::AddImages(const TImageList* Value)
         return;
     for (const QImage& image : std::vector<QImage>(Value->FImages))
         FImages.push_back(image.scaled(FWidth, FHeight));
+    FSharp.resize(FImages.size());
     Change();
 }
 
@@ -222,6 +229,7 @@ void TImageList::Insert(int Index, const TBitmap* Image, const TBitmap* Mask)
     checkIndex(Index, true);
     std::vector<QImage> cells = split(Image, Mask, clNone, false);
     FImages.insert(FImages.begin() + Index, cells.begin(), cells.end());
+    FSharp.insert(FSharp.begin() + Index, cells.size(), QImage());
     Change();
 }
 
@@ -230,6 +238,7 @@ void TImageList::InsertMasked(int Index, const TBitmap* Image, TColor MaskColor)
     checkIndex(Index, true);
     std::vector<QImage> cells = split(Image, nullptr, MaskColor, true);
     FImages.insert(FImages.begin() + Index, cells.begin(), cells.end());
+    FSharp.insert(FSharp.begin() + Index, cells.size(), QImage());
     Change();
 }
 
@@ -240,6 +249,7 @@ void TImageList::Replace(int Index, const TBitmap* Image, const TBitmap* Mask)
     if (cells.empty())
         return;
     FImages[size_t(Index)] = cells.front();
+    FSharp[size_t(Index)] = QImage();
     Change();
 }
 
@@ -250,6 +260,7 @@ void TImageList::ReplaceMasked(int Index, const TBitmap* NewImage, TColor MaskCo
     if (cells.empty())
         return;
     FImages[size_t(Index)] = cells.front();
+    FSharp[size_t(Index)] = QImage();
     Change();
 }
 
@@ -257,6 +268,7 @@ void TImageList::Delete(int Index)
 {
     checkIndex(Index, false);
     FImages.erase(FImages.begin() + Index);
+    FSharp.erase(FSharp.begin() + Index);
     Change();
 }
 
@@ -269,6 +281,9 @@ void TImageList::Move(int CurIndex, int NewIndex)
     QImage image = std::move(FImages[size_t(CurIndex)]);
     FImages.erase(FImages.begin() + CurIndex);
     FImages.insert(FImages.begin() + NewIndex, std::move(image));
+    QImage sharp = std::move(FSharp[size_t(CurIndex)]);
+    FSharp.erase(FSharp.begin() + CurIndex);
+    FSharp.insert(FSharp.begin() + NewIndex, std::move(sharp));
     Change();
 }
 
@@ -277,6 +292,7 @@ void TImageList::Clear()
     if (FImages.empty())
         return;
     FImages.clear();
+    FSharp.clear();
     Change();
 }
 
@@ -285,6 +301,14 @@ QImage TImageList::ImageAt(int Index) const
     if (Index < 0 || Index >= Count())
         return QImage();
     return FImages[size_t(Index)];
+}
+
+void TImageList::SetSharpImage(int Index, const QImage& Image)
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    FSharp[size_t(Index)] = Image.isNull() ? QImage() : Image.convertToFormat(QImage::Format_ARGB32);
+    Change();
 }
 
 void TImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) const
@@ -343,7 +367,15 @@ bool TImageList::GetImageInfo(int Index, TBitmap* Image, TBitmap* Mask) const
 void TImageList::drawCell(TCanvas* Canvas, int X, int Y, int Index, TDrawingStyle ADrawingStyle,
                           TImageType AImageType, bool Enabled) const
 {
-    const QImage& cell = FImages[size_t(Index)];
+    // A canvas with more pixels than 96 DPI (a desktop at 200 %) draws from
+    // the image's sharp rendition where it has one, its greyed look too;
+    // Step is one pixel of 96 DPI in that rendition's pixels.
+    const QImage* deviceImage = Canvas->Handle() != nullptr ? Canvas->Handle()->Image() : nullptr;
+    const qreal ratio = deviceImage != nullptr ? deviceImage->devicePixelRatio() : 1.0;
+    const QImage& sharp = FSharp[size_t(Index)];
+    const bool useSharp = ratio > 1.0 && !sharp.isNull();
+    const QImage& cell = useSharp ? sharp : FImages[size_t(Index)];
+    const int step = useSharp ? std::max(1, int(std::lround(sharp.devicePixelRatio()))) : 1;
     QImage image(cell.size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     const bool useMask = FMasked;
@@ -384,9 +416,9 @@ void TImageList::drawCell(TCanvas* Canvas, int X, int Y, int Index, TDrawingStyl
         QImage embossed(image.size(), QImage::Format_ARGB32);
         embossed.fill(Qt::transparent);
         const QRgb hl = qRgb(GetRValue(highlight), GetGValue(highlight), GetBValue(highlight));
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (x > 0 && y > 0 && qAlpha(cell.pixel(x - 1, y - 1)) != 0 && qGray(cell.pixel(x - 1, y - 1)) < 192)
+        for (int y = step; y < image.height(); ++y)
+            for (int x = step; x < image.width(); ++x)
+                if (const QRgb p = cell.pixel(x - step, y - step); qAlpha(p) != 0 && qGray(p) < 192)
                     embossed.setPixel(x, y, hl);
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -394,6 +426,11 @@ void TImageList::drawCell(TCanvas* Canvas, int X, int Y, int Index, TDrawingStyl
                     embossed.setPixel(x, y, image.pixel(x, y));
         image = embossed;
     }
+    // Brought to the canvas's pixels here, smoothly (at 150 % a rendition of
+    // twice the size): the canvas then copies it pixel for pixel.
+    const QSize device(int(std::lround(FWidth * ratio)), int(std::lround(FHeight * ratio)));
+    if (useSharp && image.size() != device)
+        image = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     DrawImage(Canvas->Handle(), Bounds(X, Y, FWidth, FHeight), image);
 }
 

@@ -99,6 +99,13 @@ public:
     bool GetMask(int Index, TBitmap* Mask) const;
     // The stored image (alpha = mask); a null image out of range.
     QImage ImageAt(int Index) const;
+    // Image Index drawn with more pixels than the list's size (its device
+    // pixel ratio says how many times more), alpha again the mask: a canvas
+    // of a desktop at 150 % or 200 % draws the image, and makes its greyed
+    // look, from it rather than from the image enlarged. It goes with the
+    // image (replaced or deleted, the image has none); a null image drops
+    // it; out of range nothing happens.
+    void SetSharpImage(int Index, const QImage& Image);
     // Copies image Index out as the system's lists keep it: Image gets the
     // colours as a pf32bit bitmap (fourth byte 0, hidden pixels black),
     // Mask a pf1bit bitmap (white hidden, black drawn); either may be
@@ -134,5 +141,6 @@ private:
     TImageType FImageType = itImage;
     bool FShareImages = false;
     std::vector<QImage> FImages;
+    std::vector<QImage> FSharp;  // one per image, null where it has none
     std::vector<TChangeLink*> FChangeLinks;  // not owned
 };

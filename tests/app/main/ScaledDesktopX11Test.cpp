@@ -4,12 +4,19 @@
 // drawn at twice its size at 96 DPI, whole and inside the screen, and
 // sharp: drawn at the screen's pixels, not at half of them and enlarged.
 // The user's own QT_ENABLE_HIGHDPI_SCALING=0 still gets pixels of 96 DPI.
+// Pictures too are drawn at the screen's pixels: the output options' frame
+// of the source and the tool bar's greyed pictures.
 #include <QDir>
 #include <QFile>
+#include <QWindow>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
+#include "app/OptionsU.h"
+#include "skin/SknForm.h"
+#include "skin/SknManage.h"
+#include "tests/app/main/AnsweringDialogs.h"
 #include "tests/app/main/ProgramHome.h"
 #include "tests/app/main/ProgramProcess.h"
 #include "tests/harness/Fixtures.h"
@@ -22,11 +29,12 @@ namespace {
 // of one colour. A window drawn at half the screen's pixels and enlarged
 // (the toolkit's buffer of 96 DPI doubled) has none; texts and lines drawn
 // at the screen's pixels have many.
-int sharpSquares(const QImage& Image)
+int sharpSquares(const QImage& Image, const QRect& Area = QRect())
 {
+    const QRect area = Area.isNull() ? Image.rect() : Area & Image.rect();
     int count = 0;
-    for (int y = 0; y + 1 < Image.height(); y += 2)
-        for (int x = 0; x + 1 < Image.width(); x += 2) {
+    for (int y = area.top(); y + 1 <= area.bottom(); y += 2)
+        for (int x = area.left(); x + 1 <= area.right(); x += 2) {
             const QRgb c = Image.pixel(x, y);
             if (Image.pixel(x + 1, y) != c || Image.pixel(x, y + 1) != c || Image.pixel(x + 1, y + 1) != c)
                 ++count;
@@ -104,11 +112,46 @@ protected:
                                       showLimitMs));
     }
 
+    // Where the output options show the source's frame, and where the main
+    // window shows Remove Video's picture (greyed while the list is empty),
+    // each from its window's top left corner in pixels of 96 DPI: read from
+    // the same windows made in the test's own process.
+    void measurePictures(QRect& Picture, QRect& Greyed)
+    {
+        TProgramHome home;
+        ASSERT_TRUE(home.Enter());
+        TAnsweringDialogs dialogs;
+        TfrmMain* main = home.StartProgram(&dialogs);
+        {
+            // Gone before the main window that owns it.
+            TfrmOption options(main, main->FFEncoder->Decoder());
+            options.Show();
+            ASSERT_TRUE(xpointer::WaitFor([&] {
+                const TSknForm* skinner = SkinManager() != nullptr ? SkinManager()->FindSkinner(&options) : nullptr;
+                return options.Widget()->windowHandle() != nullptr && options.Widget()->windowHandle()->isExposed()
+                       && (SkinManager() == nullptr || (skinner != nullptr && skinner->State() == 1));
+            }));
+            settle();
+            const TImage* box = options.imgPreview;
+            Picture = QRect(options.Panel1->Widget()->mapTo(options.Widget(), QPoint(box->Left(), box->Top())),
+                            QSize(box->Width(), box->Height()));
+        }
+        // The picture stands over the caption, centred: its rows are the
+        // button's first ones, above the caption.
+        const TToolButton* b = main->bRemove;
+        const int side = main->ImageList1->Height();
+        Greyed = QRect(main->ToolBar1->Widget()->mapTo(main->Widget(), QPoint(b->Left() + (b->Width() - side) / 2, b->Top())),
+                       QSize(side, side));
+        home.EndProgram();
+    }
+
     xview::TXServer X;
 };
 
 TEST_F(ScaledDesktopX11, EveryFormIsDrawnAtTwiceItsSizeSharpWholeAndOnTheScreen)
 {
+    QRect picture, greyed;
+    ASSERT_NO_FATAL_FAILURE(measurePictures(picture, greyed));
     QMap<QString, QRect> scaled, once;
     QMap<QString, QImage> scaledImages, onceImages;
     {
@@ -149,6 +192,18 @@ TEST_F(ScaledDesktopX11, EveryFormIsDrawnAtTwiceItsSizeSharpWholeAndOnTheScreen)
                     sizeText(client).c_str(), sizeText(clientOnce).c_str(), sharp);
         EXPECT_GE(sharp, 100) << sharp << " squares of 2x2 pixels not of one colour at 200 %";
     }
+    // The pictures: the source's frame in the output options (scaled once,
+    // from the decoder's picture to the screen's pixels) and a greyed
+    // picture of the tool bar (made from the picture at the screen's
+    // pixels). Either made at 96 DPI and enlarged has no square of 2x2
+    // pixels on the even grid that is not of one colour.
+    const auto device = [](const QRect& R) { return QRect(R.topLeft() * 2, R.size() * 2); };
+    const int framed = sharpSquares(scaledImages[QStringLiteral("output options")], device(picture));
+    const int greyedSharp = sharpSquares(scaledImages[QStringLiteral("main window")], device(greyed));
+    std::printf("the source's frame: %d sharp squares of %d; a greyed picture: %d of %d\n", framed,
+                picture.width() * picture.height(), greyedSharp, greyed.width() * greyed.height());
+    EXPECT_GE(framed, picture.width() * picture.height() / 10) << "the source's frame is enlarged from 96 DPI";
+    EXPECT_GE(greyedSharp, greyed.width()) << "the greyed picture is enlarged from 96 DPI";
 }
 
 }  // namespace
