@@ -2149,14 +2149,28 @@ protected:
         } else {
             EXPECT_EQ(X.TransientFor(Id), Parent) << What << " is no dialog of its parent window";
         }
-        expectInside(frame.Area, What);
-        if (!Centred)
+        if (!Centred) {
+            expectInside(frame.Area, What);
             return;
-        const QPoint at = centredOn(parent.Area, frame.Area.size());
-        EXPECT_LE((frame.Area.topLeft() - at).manhattanLength(), 30)
-            << What << " at " << frame.Area.x() << "," << frame.Area.y() << " " << frame.Area.width() << "x"
-            << frame.Area.height() << ", centred over the window at " << parent.Area.x() << "," << parent.Area.y()
-            << " " << parent.Area.width() << "x" << parent.Area.height() << " would be " << at.x() << "," << at.y();
+        }
+        // A manager that first puts a new window by its own rule (awesome's:
+        // where it overlaps the fewest windows, in a corner of the screen)
+        // moves it once the program asks its place again: on a busy machine
+        // that request is answered a while after the window showed, so the
+        // place is waited for. A dialog the program leaves where the
+        // manager put it never comes.
+        QRect area = frame.Area;
+        QPoint at = centredOn(parent.Area, area.size());
+        xpointer::WaitFor([&] {
+            area = X.Frame(Id).Area;
+            at = centredOn(parent.Area, area.size());
+            return (area.topLeft() - at).manhattanLength() <= 30;
+        });
+        expectInside(area, What);
+        EXPECT_LE((area.topLeft() - at).manhattanLength(), 30)
+            << What << " at " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height()
+            << ", centred over the window at " << parent.Area.x() << "," << parent.Area.y() << " "
+            << parent.Area.width() << "x" << parent.Area.height() << " would be " << at.x() << "," << at.y();
     }
 };
 }  // namespace
