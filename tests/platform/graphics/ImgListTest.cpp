@@ -133,6 +133,63 @@ TEST(ImgListTest, DisabledDrawingGreysTheImage)
     EXPECT_EQ(target->Pixels(3, 3), clLime);
 }
 
+// On a canvas at 200 % an image with a sharp rendition is drawn from it,
+// pixel for pixel, and so is its greyed look (the highlight one pixel of
+// 96 DPI off, two of the screen's); an image without one is enlarged. The
+// rendition goes with its image as the list is edited; a replaced image
+// has none.
+TEST(ImgListTest, ASharpRenditionIsDrawnAtTheCanvasPixels)
+{
+    TImageList list(nullptr);
+    list.SetWidth(4);
+    list.SetHeight(4);
+    const auto red = strip(1, clRed), blue = strip(1, clBlue);
+    list.AddMasked(red.get(), clFuchsia);
+    list.AddMasked(blue.get(), clFuchsia);
+    // The blue dot's rendition: the lower right quarter of pixel (1,1).
+    QImage sharp(8, 8, QImage::Format_ARGB32);
+    sharp.fill(Qt::transparent);
+    sharp.setPixel(3, 3, qRgb(0, 0, 255));
+    sharp.setDevicePixelRatio(2.0);
+    list.SetSharpImage(1, sharp);
+
+    QImage buffer = DeviceBuffer(QSize(8, 8), 2.0, QImage::Format_RGB32);
+    TDeviceContext dc(&buffer);
+    TCanvas canvas;
+    canvas.SetHandle(&dc);
+    const QRgb lime = qRgb(0, 255, 0);
+    const auto draw = [&](int Index, bool Enabled) {
+        buffer.fill(lime);
+        list.Draw(&canvas, 0, 0, Index, Enabled);
+        return buffer;
+    };
+    const auto rgb = [](TColor c) {
+        const TColor v = ColorToRGB(c);
+        return qRgb(GetRValue(v), GetGValue(v), GetBValue(v));
+    };
+    QImage drawn = draw(1, true);
+    EXPECT_EQ(drawn.pixel(3, 3), qRgb(0, 0, 255));
+    EXPECT_EQ(drawn.pixel(2, 2), lime) << "drawn enlarged";
+    drawn = draw(1, false);
+    EXPECT_EQ(drawn.pixel(3, 3), rgb(clBtnShadow));
+    EXPECT_EQ(drawn.pixel(2, 2), lime) << "greyed enlarged";
+    EXPECT_EQ(drawn.pixel(5, 5), rgb(clBtnHighlight));
+    EXPECT_EQ(drawn.pixel(4, 4), lime);
+    drawn = draw(0, true);
+    EXPECT_EQ(drawn.pixel(2, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(drawn.pixel(3, 3), qRgb(255, 0, 0));
+
+    list.Move(1, 0);
+    EXPECT_EQ(draw(0, true).pixel(2, 2), lime);
+    EXPECT_EQ(draw(1, true).pixel(2, 2), qRgb(255, 0, 0));
+    list.ReplaceMasked(0, blue.get(), clFuchsia);
+    EXPECT_EQ(draw(0, true).pixel(2, 2), qRgb(0, 0, 255));
+    list.SetSharpImage(1, sharp);
+    list.Delete(0);
+    EXPECT_EQ(draw(0, true).pixel(2, 2), lime);
+    canvas.SetHandle(nullptr);
+}
+
 // The list's own style and type are what Draw without them uses: focus and
 // selection blend a quarter and a half of BlendColor in (or let the
 // destination through without one), and itMask draws the masks.
