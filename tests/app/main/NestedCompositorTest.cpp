@@ -119,22 +119,56 @@ protected:
                     output = w;
             return output.Id != 0;
         })) << "the compositor shows no output";
-        // The pointer out of the way, in the output's corner: mutter draws
-        // it on the output.
-        ASSERT_TRUE(xpointer::MoveTo(output.Area.bottomRight()));
         // The desktop before the program, once the compositor has drawn it
         // (weston's shell draws a panel on its background, mutter its
-        // background; kwin shows an empty black output) and it stays so.
-        ASSERT_TRUE(xpointer::WaitFor([&] {
-            const QImage before = shot();
-            desktop = shot();
-            return !before.isNull() && before == desktop
-                   && (qgetenv("VORLANE_TEST_COMPOSITOR") == "kwin" || xview::ShowsDrawing(desktop));
-        })) << "the compositor's output never settles";
+        // background; kwin shows an empty black output) and it stays so;
+        // taken again with the pointer out of the way, near its corner.
+        const auto settled = [&] {
+            return xpointer::WaitFor([&] {
+                const QImage before = shot();
+                desktop = shot();
+                return !before.isNull() && before == desktop
+                       && (qgetenv("VORLANE_TEST_COMPOSITOR") == "kwin" || xview::ShowsDrawing(desktop));
+            });
+        };
+        ASSERT_TRUE(settled()) << "the compositor's output never settles";
+        ASSERT_TRUE(parkPointer());
+        ASSERT_TRUE(settled()) << "the compositor's output never settles";
         // Keys go to the compositor's window.
         ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("windowfocus"), QString::number(output.Id)}));
     }
     void TearDown() override { program.End(WaylandLimitMs); }
+
+    // Moves the pointer out of the way, near the output's corner. mutter
+    // and weston draw it on the output, where the compositor has it, and on
+    // a loaded machine they draw a move a while after it: a desktop taken
+    // before shows the pointer at its old place, and the main window, read
+    // as what changed since, then spans to the corner where the pointer
+    // appeared, so that its Close button's mark is taken from the desktop
+    // and a press a third of the way along its caption may fall on the
+    // desktop. The pointer is shown first at a place of its own beside the
+    // corner, where nothing else changes, and the compositor has taken the
+    // move to the corner once it is gone from there. kwin leaves the
+    // pointer to the X server, whose pictures of windows never show it.
+    testing::AssertionResult parkPointer()
+    {
+        const QPoint corner = output.Area.bottomRight() - QPoint(40, 40);
+        if (qgetenv("VORLANE_TEST_COMPOSITOR") == "kwin")
+            return xpointer::MoveTo(onScreen(corner)) ? testing::AssertionSuccess()
+                                                      : testing::AssertionFailure() << "xdotool failed to move";
+        const QPoint aside = corner - QPoint(0, 80);
+        const QRect around(aside - QPoint(8, 8), QSize(48, 48));
+        const QImage without = shot().copy(around);
+        if (!xpointer::MoveTo(onScreen(aside)))
+            return testing::AssertionFailure() << "xdotool failed to move";
+        if (!xpointer::WaitFor([&] { return shot().copy(around) != without; }))
+            return testing::AssertionFailure() << "the compositor never drew the pointer at " << describe(aside);
+        if (!xpointer::MoveTo(onScreen(corner)))
+            return testing::AssertionFailure() << "xdotool failed to move";
+        if (!xpointer::WaitFor([&] { return shot().copy(around) == without; }))
+            return testing::AssertionFailure() << "the compositor never took the pointer from " << describe(aside);
+        return testing::AssertionSuccess();
+    }
 
     // The output's picture now, in the output's coordinates.
     QImage shot() const { return x.Image(output.Id).convertToFormat(QImage::Format_RGB32); }
@@ -241,6 +275,38 @@ protected:
         return cornerReaches(*from + By, dragSlack, xpointer::HangLimitMs);
     }
 
+    // Types Path into the open dialog's name field a folder at a time, as a
+    // user does who watches the completion: the field's completion list, a
+    // pop-up window of its own which has the keyboard while it shows, closes
+    // at each slash, and a key the compositor sends to it before it hears
+    // the pop-up is gone reaches a window the toolkit has already destroyed
+    // and is lost. The next folder is typed once the program rests and the
+    // output stays the same, the list closed or shown again.
+    testing::AssertionResult typeByFolders(const QString& Path)
+    {
+        QStringList parts;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < Path.size(); ++i)
+            if (Path.at(i) == QLatin1Char('/')) {
+                parts << Path.mid(from, i + 1 - from);
+                from = i + 1;
+            }
+        if (from < Path.size())
+            parts << Path.mid(from);
+        for (const QString& part : parts) {
+            if (!xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), part}))
+                return testing::AssertionFailure() << "xdotool failed to type " << part.toStdString();
+            if (!xpointer::WaitFor(
+                    [&] {
+                        const QImage now = shot();
+                        return program.Rests(WaylandLimitMs) && shot() == now;
+                    },
+                    WaylandLimitMs))
+                return testing::AssertionFailure() << "the open dialog never settled after " << part.toStdString();
+        }
+        return testing::AssertionSuccess();
+    }
+
     xview::TXServer x;
     xview::TWindow output;
     QImage desktop;
@@ -328,8 +394,7 @@ TEST_F(NestedCompositor, TheOutputOptionsMoveAndAConversionRuns)
     ASSERT_TRUE(xpointer::WaitFor([&] { return changed(before, shot()).isValid() && program.Rests(WaylandLimitMs); },
                                   WaylandLimitMs))
         << "the open dialog never showed";
-    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), clip}));
-    ASSERT_TRUE(program.Rests(WaylandLimitMs));
+    ASSERT_TRUE(typeByFolders(clip));
     const QImage typed = shot();
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     // The output options: the active skinned window, away from the main
