@@ -6,11 +6,12 @@
 //   vorlane_bench_length [recordings] [seconds] [rate] [rounds] [container]
 //
 // 96 recordings of 2 s at 12 Mbit/s (about 300 MB) and 5 rounds unless
-// given; the container "ts" unless given ("vob" for a program stream). The files are made by the ffmpeg tool in a temporary folder; each
-// figure is the median of its rounds' opening times (LoadFile: the
-// container, its streams, and the length), which steadies them on a busy
-// machine. The joined file should open in little more than the plain one
-// takes, and measure its recordings' length to within a picture or two.
+// given; the container "ts" unless given ("vob" for a program stream). The
+// files are made by the ffmpeg tool in a temporary folder; each figure is
+// the median of its rounds' opening times (LoadFile: the container, its
+// streams, and the length), which steadies them on a busy machine. The
+// joined file should open in little more than the plain one takes, and
+// measure its recordings' length to within a picture or two.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>

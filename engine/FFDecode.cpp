@@ -533,9 +533,11 @@ std::optional<int64_t> passedBetween(TStreamClock& clock, const TClockSample& fr
     if (to.Pos - from.Pos > partBytes) {
         const std::optional<TClockSample> middle = clock.SampleAt(from.Pos + (to.Pos - from.Pos) / 2, to.Pos);
         if (middle && middle->Pos > from.Pos) {
-            const std::optional<int64_t> before = passedBetween(clock, from, *middle, false, rate, partBytes, stream, ctx, interrupt);
+            const std::optional<int64_t> before =
+                passedBetween(clock, from, *middle, false, rate, partBytes, stream, ctx, interrupt);
             const std::optional<int64_t> after =
-                before ? passedBetween(clock, *middle, to, toEnd, rate, partBytes, stream, ctx, interrupt) : std::nullopt;
+                before ? passedBetween(clock, *middle, to, toEnd, rate, partBytes, stream, ctx, interrupt)
+                       : std::nullopt;
             return after ? std::optional(boundedTime(*before + *after)) : std::nullopt;
         }
     }
@@ -654,7 +656,8 @@ int64_t joinedClockLength(const AVFormatContext* ctx, int64_t measured, int64_t 
     int64_t length = measured;
     for (size_t j = 0; j < samples.size(); ++j) {
         const std::optional<int64_t> passed =
-            passedBetween(clock, samples[j], next(j), j + 1 == samples.size(), rate, partBytes, stream, ctx, interrupt);
+            passedBetween(clock, samples[j], next(j), j + 1 == samples.size(), rate, partBytes, stream, ctx,
+                          interrupt);
         if (!passed)
             return measured;
         length = boundedTime(length + *passed - (next(j).Time - samples[j].Time));

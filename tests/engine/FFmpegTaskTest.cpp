@@ -698,7 +698,8 @@ TEST_F(FFmpegTaskTest, ALargeFileOfRecordingsWhoseSoundOutlastsThePicturesMeasur
 
     const String copied = path("copied.ts");
     tool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                    QStringLiteral("-i"), joined, QStringLiteral("-c"), QStringLiteral("copy"), copied});
+                                    QStringLiteral("-i"), joined, QStringLiteral("-c"), QStringLiteral("copy"),
+                                    copied});
     const double runs = tool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
                                                          QStringLiteral("-show_entries"),
                                                          QStringLiteral("format=duration"), QStringLiteral("-of"),

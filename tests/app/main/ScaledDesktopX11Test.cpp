@@ -140,8 +140,8 @@ protected:
         // button's first ones, above the caption.
         const TToolButton* b = main->bRemove;
         const int side = main->ImageList1->Height();
-        Greyed = QRect(main->ToolBar1->Widget()->mapTo(main->Widget(), QPoint(b->Left() + (b->Width() - side) / 2, b->Top())),
-                       QSize(side, side));
+        const QPoint at(b->Left() + (b->Width() - side) / 2, b->Top());
+        Greyed = QRect(main->ToolBar1->Widget()->mapTo(main->Widget(), at), QSize(side, side));
         home.EndProgram();
     }
 
