@@ -958,6 +958,7 @@ TEST_F(FFJoinNumberedTest, AReadClipGoesBackToTheDescriptionItWaitedAs)
         std::vector<const AVFormatContext*> waitedAs;
         for (const TSourceFile& input : task.FSourceFiles)
             waitedAs.push_back(IsDescriptionOnly(input.Context.get()) ? input.Context.get() : nullptr);
+        // The first few clips are held open; the others wait as copies.
         ASSERT_GE(std::count(waitedAs.begin(), waitedAs.end(), nullptr), 1);
         ASSERT_LT(std::count(waitedAs.begin(), waitedAs.end(), nullptr), 9);
         task.SetProgressInterval(0);
