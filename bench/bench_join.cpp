@@ -4,15 +4,23 @@
 // prints wall time, CPU time, peak memory and the most threads of both, and
 // their ratios.
 //
-//   vorlane_bench_join [clips] [rounds] [container]
+//   vorlane_bench_join [clips] [rounds] [container] [decoder threads]
 //
-// 200 clips, one round and MP4 ("mp4", or "ts" for transport streams, "mkv"
-// for Matroska) unless given; with several rounds the two sides
+// 200 clips, one round, MP4 ("mp4", or "ts" for transport streams, "mkv"
+// for Matroska) and the decoders' own choice of threads unless given; a
+// number of decoder threads is given to every input on both sides ("-threads
+// 1" before each). With several rounds the two sides
 // take turns and each figure is the median of its rounds, which steadies
 // them on a busy machine; the CPU time is checked by the median of the
 // rounds' own ratios. The join should stay within 16 MiB of the tool's
 // peak memory and its CPU time, and run no more threads than one
 // input's decoders and the encoders need, however many clips there are.
+//
+// The clips move as a user's do: 640x480 pictures of a moving pattern, coded
+// with the H.264 encoder's usual settings (B-frames, so the decoder holds
+// pictures back), and a tone. Pictures of one flat colour code to almost
+// nothing and cost the decoders, the encoders and the muxer's buffers
+// little, which hid the memory a join of moving clips held.
 //
 // Every measured conversion runs in a child process of its own (the engine in
 // a copy of this program), so that both sides are measured the same way:
@@ -42,8 +50,9 @@ namespace {
 // One encoder thread on both sides: the decoders take what they take.
 const char* const OutputOptions = "-target ntsc-vcd -threads 1";
 
-// The child: joins the clips into the output in one task.
-int join(const QStringList& clips, const QString& output)
+// The child: joins the clips into the output in one task, each clip read
+// with the input options given.
+int join(const QStringList& clips, const QString& output, const QString& inputOptions)
 {
     return engineChild(
         [&](TFFEncoder& encoder) {
@@ -51,16 +60,25 @@ int join(const QStringList& clips, const QString& output)
             InitOutputOptions(out);
             out.Options = OutputOptions;
             out.Join = true;
-            bool built = encoder.AddTask(clips.front()) == 0;
+            TInputOptions in;
+            InitInputOptions(in);
+            in.Options = inputOptions.toUtf8();
+            // The encoder fills in each input's name; without options the
+            // inputs are added as a caller adds them.
+            auto options = [&in]() -> PInputOptions {
+                in.FileName.clear();
+                return in.Options.isEmpty() ? nullptr : &in;
+            };
+            bool built = encoder.AddTask(clips.front(), options()) == 0;
             for (qsizetype i = 1; built && i < clips.size(); ++i)
-                built = encoder.AddInput(0, clips[i]) >= 0;
+                built = encoder.AddInput(0, clips[i], options()) >= 0;
             return built && encoder.SetOutput(0, output, &out) >= 0;
         },
         1);
 }
 
-// Clip i's pictures carry its number in their colour and their own in
-// their brightness; twenty clips come from each run of the tool.
+// Clip i's pictures are the moving pattern turned to a hue of its own, its
+// tone a pitch of its own; twenty clips come from each run of the tool.
 bool makeClips(const QString& dir, int count, const QString& container, QStringList& clips)
 {
     for (int first = 0; first < count; first += 20) {
@@ -69,12 +87,11 @@ bool makeClips(const QString& dir, int count, const QString& container, QStringL
         std::vector<std::string> outputs;
         for (int i = first; i < std::min(count, first + 20); ++i) {
             const std::string k = std::to_string(i - first);
-            graph += "color=c=black:s=320x240:r=25:d=1,format=yuv420p,geq=lum=16+8*mod(N\\,25):cb=" +
-                     std::to_string(16 + 11 * (i % 20)) + ":cr=128[v" + k + "];sine=f=440:r=48000:d=1[a" + k + "];";
+            graph += "testsrc2=s=640x480:r=25:d=1,hue=h=" + std::to_string(7 * i) + "[v" + k + "];sine=f=" +
+                     std::to_string(200 + 3 * i) + ":r=48000:d=1[a" + k + "];";
             const QString clip = QDir(dir).filePath(QStringLiteral("clip%1.%2").arg(i).arg(container));
             outputs.insert(outputs.end(), {"-map", "[v" + k + "]", "-map", "[a" + k + "]", "-c:v", "libx264",
-                                           "-preset", "ultrafast", "-c:a", "aac", "-threads", "1",
-                                           clip.toStdString()});
+                                           "-c:a", "aac", "-threads", "1", clip.toStdString()});
             clips << clip;
         }
         graph.pop_back();
@@ -109,14 +126,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const TStartupScope platform;
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() >= 4 && args[1] == QLatin1String("--engine"))
-        return join(args.mid(3), args[2]);
+    if (args.size() >= 5 && args[1] == QLatin1String("--engine"))
+        return join(args.mid(4), args[2], args[3]);
 
     const int count = args.size() >= 2 ? std::max(2, args[1].toInt()) : 200;
     const int rounds = args.size() >= 3 ? std::max(1, args[2].toInt()) : 1;
     const QString container = args.size() >= 4 ? args[3] : QStringLiteral("mp4");
+    const int decoderThreads = args.size() >= 5 ? std::max(1, args[4].toInt()) : 0;
+    const std::string inputOptions = decoderThreads > 0 ? "-threads " + std::to_string(decoderThreads) : "";
     QTemporaryDir dir;
-    std::printf("generating %d one-second 320x240 H.264 clips in %s...\n", count, container.toUtf8().constData());
+    std::printf("generating %d one-second 640x480 H.264 clips in %s...\n", count, container.toUtf8().constData());
     QStringList clips;
     if (!makeClips(dir.path(), count, container, clips)) {
         std::fprintf(stderr, "could not generate the clips\n");
@@ -133,15 +152,18 @@ int main(int argc, char** argv)
     const std::string engineOut = QDir(dir.path()).filePath(QStringLiteral("engine.mpg")).toStdString();
     const std::string toolOut = QDir(dir.path()).filePath(QStringLiteral("tool.mpg")).toStdString();
     std::vector<std::string> engineCommand = {QCoreApplication::applicationFilePath().toStdString(), "--engine",
-                                              engineOut};
+                                              engineOut, inputOptions};
     for (const QString& clip : clips)
         engineCommand.push_back(clip.toStdString());
-    std::vector<std::string> toolCommand = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "concat", "-safe", "0",
-                                            "-i", list.toStdString()};
+    std::vector<std::string> toolCommand = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
+    for (const std::string& w : words(inputOptions))
+        toolCommand.push_back(w);
+    toolCommand.insert(toolCommand.end(), {"-f", "concat", "-safe", "0", "-i", list.toStdString()});
     for (const std::string& w : words(OutputOptions))
         toolCommand.push_back(w);
     toolCommand.push_back(toolOut);
-    std::printf("options: output \"%s\"; %d round(s)\n\n", OutputOptions, rounds);
+    std::printf("options: inputs \"%s\", output \"%s\"; %d round(s)\n\n", inputOptions.c_str(), OutputOptions,
+                rounds);
 
     // The two sides of a round run one right after the other, each first
     // in every other round, so that a round's ratio is taken at one state of

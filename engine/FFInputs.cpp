@@ -2,6 +2,7 @@
 // start position, and one source record per stream.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -488,13 +489,19 @@ void TCustomFFmpeg::openWaitingInput(TSourceFile& input)
     }
     for (unsigned p = 0; p < ic->nb_programs; ++p)
         ic->programs[p]->discard = description->programs[p]->discard;
-    input.Context = std::move(opened);
+    // The description is kept to stand for the input again when its reading
+    // ends. A copy made then would be taken between the buffers every input
+    // of a long join takes and frees (its demuxer's, the encoders'), and
+    // each such copy left among them holds the free room around it: 200
+    // moving clips held about 7 MiB more at their peak.
+    input.WaitedAs = std::exchange(input.Context, std::move(opened));
     input.Recipe.reset();
 }
 
-bool TCustomFFmpeg::letGo(TAVInputContextPtr& context, const TSourceFile& input)
+bool TCustomFFmpeg::letGo(TAVInputContextPtr& context, const TSourceFile& input, TAVInputContextPtr kept)
 {
-    TAVInputContextPtr kept = descriptionOf(context.get());
+    if (!kept)
+        kept = descriptionOf(context.get());
     if (!kept)
         return false;
     for (int i = 0; i < input.StreamCount; ++i)
@@ -506,7 +513,7 @@ bool TCustomFFmpeg::letGo(TAVInputContextPtr& context, const TSourceFile& input)
 void TCustomFFmpeg::keepDescriptionOnly(TSourceFile& input)
 {
     const AVFormatContext* ic = input.Context.get();
-    if (ic && !IsDescriptionOnly(ic) && mayWaitClosed(ic) && letGo(input.Context, input))
+    if (ic && !IsDescriptionOnly(ic) && mayWaitClosed(ic) && letGo(input.Context, input, std::move(input.WaitedAs)))
         input.Rewind = false;
 }
 

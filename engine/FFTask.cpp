@@ -470,9 +470,11 @@ void TCustomFFmpeg::Reopen(bool createOutputs)
     // The inputs were opened before, often in another thread, whose
     // allocator keeps the pages they left: those go back to the system
     // before this thread opens the inputs again, or a task of many inputs
-    // would hold them twice. Inputs handed back leave no such pages; with
-    // other tasks running, the pages go back at the run's end instead.
-    if (held.empty() && !FOthersRunning)
+    // would hold them twice. Inputs handed back leave such pages too, those
+    // of the buffers their probing took and freed, which the conversion in
+    // this thread does not take again (200 clips: about 4 MiB). With other
+    // tasks running, the pages go back at the run's end instead.
+    if (!FOthersRunning)
         GiveFreePagesBack();
     FParked = false;
     // Parked, or made to open as it starts, the task has no scaler option

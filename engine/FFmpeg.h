@@ -251,6 +251,9 @@ struct TSourceFile {
     // Reads the input's information once, when it is opened; it never
     // touches the context again, so the task may free it at any time.
     std::unique_ptr<TFFDecoder> Decoder;
+    // The description an input waited as, while it is read: it stands for
+    // the input again when its reading ends.
+    TAVInputContextPtr WaitedAs;
 };
 
 // One stream of an opened input.
@@ -798,12 +801,14 @@ private:
     // opened, before its first packet is read; for one held open, looks at
     // its file again then. A file gone, or whose streams changed, fails.
     void openWaitingInput(TSourceFile& input);
-    // Lets go of an input's container once its reading is over, keeping a
-    // copy of its description where one can stand for it.
+    // Lets go of an input's container once its reading is over, keeping
+    // its description where one can stand for it: the one it waited as, or
+    // else a copy.
     void keepDescriptionOnly(TSourceFile& input);
-    // Puts a copy of the context's description in its place, the input's
-    // streams taken from the copy; false, the context kept, where it cannot.
-    bool letGo(TAVInputContextPtr& context, const TSourceFile& input);
+    // Puts the description given, or else a copy of the context's, in the
+    // context's place, the input's streams taken from it; false, the
+    // context kept, where no copy can be made.
+    bool letGo(TAVInputContextPtr& context, const TSourceFile& input, TAVInputContextPtr kept = nullptr);
     // Brings a released input back to where its reading began, before its
     // first packet is read.
     void rewindInput(TSourceFile& input);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -930,11 +931,57 @@ TEST_F(FFJoinNumberedTest, AJoinOfMoreClipsThanFilesMayBeOpenShowsEveryClip)
     }
 }
 
-// What a task's decoders are, seen from its progress reports.
+// What a task's inputs and decoders are, seen from its progress reports.
 class TWatchedTask : public TCustomFFmpeg {
 public:
+    using TCustomFFmpeg::FSourceFiles;
     using TCustomFFmpeg::FSourceStreams;
 };
+
+// A clip that waited its turn as a copy of its description goes back to
+// that copy once it is read: none is made while the join runs, where each
+// would stay among the buffers every clip takes and frees, and keep the
+// room around it from the next clip's (the peak memory of a long join grew
+// with the clips).
+TEST_F(FFJoinNumberedTest, AReadClipGoesBackToTheDescriptionItWaitedAs)
+{
+    for (const char* extension : {"ts", "mp4"}) {
+        SCOPED_TRACE(extension);
+        const QStringList clips = makeClips({"TenShortClips", repeated(kPlain, 10, 0.2), extension, VORLANE_H264});
+        ASSERT_EQ(clips.size(), 10);
+        TWatchedTask task;
+        for (const QString& clip : clips)
+            ASSERT_GE(task.OpenInput(nullptr, clip), 0) << task.LastErrorText().toStdString();
+        task.ParseOptions("-target pal-dvd -threads 1");
+        ASSERT_EQ(task.OpenOutput(path(QStringLiteral("described.mpg")), true), 0)
+            << task.LastErrorText().toStdString();
+        std::vector<const AVFormatContext*> waitedAs;
+        for (const TSourceFile& input : task.FSourceFiles)
+            waitedAs.push_back(IsDescriptionOnly(input.Context.get()) ? input.Context.get() : nullptr);
+        // The first few clips are held open; the others wait as copies.
+        ASSERT_GE(std::count(waitedAs.begin(), waitedAs.end(), nullptr), 1);
+        ASSERT_LT(std::count(waitedAs.begin(), waitedAs.end(), nullptr), 9);
+        task.SetProgressInterval(0);
+        std::set<size_t> seen, copied;
+        task.OnProgress = TProgressEvent::FromFunction(
+            [&](TObject*, int, int, int, float, float, int64_t, int64_t, int64_t) {
+                // The last clip's reading ends with the join's.
+                for (size_t i = 0; i + 1 < waitedAs.size(); ++i) {
+                    const TSourceFile& input = task.FSourceFiles[i];
+                    if (!waitedAs[i] || !input.EndReached)
+                        continue;
+                    seen.insert(i);
+                    if (input.Context.get() != waitedAs[i])
+                        copied.insert(i);
+                }
+            });
+        task.Start();
+        ASSERT_FALSE(task.Failed()) << task.ErrorMessage().toStdString();
+        EXPECT_EQ(seen.size(), size_t(std::count_if(waitedAs.begin(), waitedAs.end() - 1,
+                                                    [](const AVFormatContext* c) { return c != nullptr; })));
+        EXPECT_TRUE(copied.empty()) << copied.size() << " read clips told by a copy made as the join ran";
+    }
+}
 
 // A join of clips of a few seconds decodes its pictures in the task's
 // thread, as the inputs' own threads option may say too: at every seam the
