@@ -131,6 +131,12 @@ vorlane_pch_reuse(vorlane_ui_controls_tests vorlane_ui_controls)
 vorlane_pch(vorlane_ui_data
   [["ui/data/vlDataConsts.h"]] [["ui/data/vlDataStorage.h"]] [["ui/data/vlDataUtils.h"]]
   [["ui/data/vlFilter.h"]] [["ui/foundation/vxCore.h"]])
+# The data controller's unit is one unit split by concern over many files;
+# in two batches its inline and template code compiled twice, a quarter more
+# CPU for the target than when it was one file. One batch keeps it as it was.
+if(TARGET vorlane_ui_data)
+  set_target_properties(vorlane_ui_data PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
+endif()
 vorlane_pch_reuse(vorlane_ui_data_tests vorlane_ui_data)
 vorlane_pch(vorlane_ui_editors
   [["ui/editors/vlEdit.h"]])
