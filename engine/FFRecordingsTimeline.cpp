@@ -1,0 +1,168 @@
+#include "engine/FFRecordingsTimeline.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Times far past any recording's (from damaged bytes) held where adding or
+// subtracting two of them cannot overflow.
+int64_t bounded(int64_t us)
+{
+    constexpr int64_t far = int64_t(1) << 60;
+    return std::clamp(us, -far, far);
+}
+
+}  // namespace
+
+TRecordingsTimeline::TRecordingsTimeline(int64_t jump) : FJump(std::clamp<int64_t>(jump, 1, int64_t(1) << 50)) {}
+
+void TRecordingsTimeline::AddStream(int index, const TTimelineStream& stream)
+{
+    if (index < 0 || index > (1 << 16))
+        return;
+    if (FStreams.size() <= size_t(index))
+        FStreams.resize(size_t(index) + 1);
+    TState& s = FStreams[size_t(index)];
+    s = TState{};
+    s.Described = true;
+    s.Model = stream;
+    s.Model.Frame = std::clamp<int64_t>(stream.Frame, 0, FJump);
+    s.Model.BitRate = std::max<int64_t>(0, stream.BitRate);
+    s.Shift = FShift;
+    s.Recording = FRecording;
+}
+
+bool TRecordingsTimeline::Knows(int index) const
+{
+    return index >= 0 && size_t(index) < FStreams.size() && FStreams[size_t(index)].Described;
+}
+
+int64_t TRecordingsTimeline::ShiftOf(int index) const
+{
+    return Knows(index) && FStreams[size_t(index)].Read ? FStreams[size_t(index)].Shift : FShift;
+}
+
+// How long a stream's last packet lasts where its clock stops after it: as
+// long as it says; a picture at the stream's rate; the frames of sound
+// counted in it; sound of a steady rate as long as the bytes since its
+// clock started take at that rate, less the time passed since (a packet of
+// a transport stream holds the tail of the frame before and the frames
+// starting in it, its time the first one's); else as long as its bytes
+// took before, or take at the stated rate.
+int64_t TRecordingsTimeline::lastLasts(const TState& s, int64_t stated, int frames) const
+{
+    if (stated > 0)
+        return std::min(stated, FJump);
+    const int64_t frame = s.Model.Frame;
+    if (s.Model.Picture && frame > 0)
+        return frame;
+    if (!s.Model.Picture && frame > 0 && frames > 0)
+        return std::min(frame * frames, FJump);
+    const int64_t rate = s.Model.BitRate;
+    if (frame > 0 && rate > 0) {
+        const int64_t lasts = int64_t(double(s.RunBytes) * 8e6 / double(rate)) - (s.Raw - s.RunStart);
+        if (lasts > 0 && lasts <= FJump)
+            return lasts;
+    }
+    if (s.TimedBytes > 0 && s.TimedLength > 0)
+        return std::min(int64_t(double(s.Size) * double(s.TimedLength) / double(s.TimedBytes)), FJump);
+    if (rate > 0)
+        return std::min(int64_t(double(s.Size) * 8e6 / double(rate)), FJump);
+    return frame;
+}
+
+int64_t TRecordingsTimeline::Place(const TTimelinePacket& packet)
+{
+    if (!Knows(packet.Stream))
+        return FShift;
+    const int64_t raw = bounded(packet.DecodeAt);
+    const int64_t rawShown = bounded(packet.ShowAt);
+    const int size = std::max(0, packet.Size);
+    TState& s = FStreams[size_t(packet.Stream)];
+    bool runsOn = false;
+    if (s.Read) {
+        const int64_t gap = raw - s.Raw;
+        runsOn = gap > 0 && gap <= FJump;
+        // The packet before ends here when the clock ran on to this one.
+        const int64_t lasts = runsOn ? gap : s.Lasts;
+        if (runsOn && !s.Model.Picture) {
+            s.TimedBytes = bounded(s.TimedBytes + s.Size);
+            s.TimedLength = bounded(s.TimedLength + gap);
+        }
+        FReached = std::max(FReached.value_or(s.Shown + lasts), s.Shown + lasts);
+        const int64_t ownEnd = s.Decoded + lasts;
+        // Another stream started the next recording: this one joins it, after
+        // its own packets of the one before (a picture its parser held back
+        // past the next recording's first sound) when those reach past its
+        // start by no more than a few packets.
+        const int64_t held = std::max<int64_t>(2 * std::max(s.Model.Frame, lasts), 100000);
+        if (!runsOn && s.Recording < FRecording && raw + FShift >= ownEnd - held) {
+            s.Recording = FRecording;
+            s.Shift = std::max(FShift, bounded(ownEnd - raw));
+        } else if (!runsOn && (gap != 0 || s.Recording < FRecording)) {
+            // The first of the streams to show the next recording starts it
+            // where every stream ends.
+            ++FRecording;
+            FShift = bounded(End().value_or(0) - rawShown);
+            s.Recording = FRecording;
+            s.Shift = FShift;
+            FJumped = true;
+        }
+    } else if (FStart && (rawShown + FShift > End().value_or(0) + FJump || rawShown + FShift < *FStart - FJump)) {
+        // A stream's first packet far from where the others are (a damaged
+        // time) follows on where they end.
+        s.Shift = bounded(End().value_or(0) - rawShown);
+        s.Recording = FRecording;
+        FJumped = true;
+    } else {
+        s.Shift = FShift;
+        s.Recording = FRecording;
+    }
+    if (!s.Read || !runsOn) {
+        s.RunStart = raw;
+        s.RunBytes = 0;
+    }
+    s.Read = true;
+    s.RunBytes = bounded(s.RunBytes + size);
+    s.Raw = raw;
+    s.Decoded = bounded(raw + s.Shift);
+    s.Shown = bounded(rawShown + s.Shift);
+    s.Size = size;
+    s.Lasts = lastLasts(s, packet.Stated, packet.Frames);
+    const int64_t first = std::min(s.Decoded, s.Shown);
+    FStart = std::min(FStart.value_or(first), first);
+    return s.Shift;
+}
+
+std::optional<int64_t> TRecordingsTimeline::Start() const
+{
+    return FStart;
+}
+
+std::optional<int64_t> TRecordingsTimeline::End() const
+{
+    std::optional<int64_t> end = FReached;
+    for (const TState& s : FStreams)
+        if (s.Read)
+            end = std::max(end.value_or(s.Shown + s.Lasts), s.Shown + s.Lasts);
+    return end;
+}
+
+std::optional<TTimelinePacket> TParsedOrder::Take(const TTimelinePacket& packet, bool picture)
+{
+    if (!picture || packet.Stream < 0)
+        return packet;
+    if (FHeld.size() <= size_t(packet.Stream))
+        FHeld.resize(size_t(packet.Stream) + 1);
+    return std::exchange(FHeld[size_t(packet.Stream)], packet);
+}
+
+std::vector<TTimelinePacket> TParsedOrder::Rest()
+{
+    std::vector<TTimelinePacket> rest;
+    for (std::optional<TTimelinePacket>& held : FHeld)
+        if (held)
+            rest.push_back(*std::exchange(held, std::nullopt));
+    return rest;
+}
