@@ -477,7 +477,13 @@ TTimelinePacket TimelinePacketOf(const AVStream* st, const AVPacket* packet)
     p.ShowAt = boundedTime(ff::av_rescale_q(showAt, tb, microseconds));
     p.Stated = packet->duration > 0 ? boundedTime(ff::av_rescale_q(packet->duration, tb, microseconds)) : 0;
     p.Size = packet->size;
-    p.Frames = adtsFrames(packet->data, packet->size);
+    const AVCodecID codec = st->codecpar->codec_id;
+    if (codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO)
+        p.Frames = mpegVideoPictures(packet->data, packet->size);
+    else if (codec == AV_CODEC_ID_MP1 || codec == AV_CODEC_ID_MP2 || codec == AV_CODEC_ID_MP3)
+        p.Frames = mpegAudioFrames(packet->data, packet->size);
+    else
+        p.Frames = adtsFrames(packet->data, packet->size);
     p.Pos = packet->pos;
     return p;
 }

@@ -55,10 +55,10 @@ int64_t TRecordingsTimeline::lastLasts(const TState& s, int64_t stated, int fram
     if (stated > 0)
         return std::min(stated, FJump);
     const int64_t frame = s.Model.Frame;
+    if (frame > 0 && frames > 0)
+        return std::min(frame * frames, FJump);
     if (s.Model.Picture && frame > 0)
         return frame;
-    if (!s.Model.Picture && frame > 0 && frames > 0)
-        return std::min(frame * frames, FJump);
     const int64_t rate = s.Model.BitRate;
     if (frame > 0 && rate > 0) {
         const int64_t lasts = int64_t(double(s.RunBytes) * 8e6 / double(rate)) - (s.Raw - s.RunStart);
@@ -72,6 +72,23 @@ int64_t TRecordingsTimeline::lastLasts(const TState& s, int64_t stated, int fram
     return frame;
 }
 
+// Where the next recording starts, on the conversion's clock, for the
+// stream that shows it first: after every stream of the recording before
+// ends, each taken to start the next one where it started that one beside
+// the others (its sound a little before its pictures, say); a stream still
+// in an older recording is taken to start with the first one.
+int64_t TRecordingsTimeline::startAfter(const TState& first) const
+{
+    int64_t start = first.Read ? first.Decoded + first.Lasts : FStart.value_or(0);
+    for (const TState& s : FStreams) {
+        if (!s.Read)
+            continue;
+        const int64_t ends = s.Decoded + s.Lasts;
+        start = std::max(start, first.Read && s.Recording == first.Recording ? ends - s.Began + first.Began : ends);
+    }
+    return bounded(start);
+}
+
 int64_t TRecordingsTimeline::Place(const TTimelinePacket& packet)
 {
     if (!Knows(packet.Stream))
@@ -82,8 +99,10 @@ int64_t TRecordingsTimeline::Place(const TTimelinePacket& packet)
     TState& s = FStreams[size_t(packet.Stream)];
     bool runsOn = false;
     if (s.Read) {
+        // A packet of several pictures or frames runs on from its last one's
+        // start.
         const int64_t gap = raw - s.Raw;
-        runsOn = gap > 0 && gap <= FJump;
+        runsOn = gap > 0 && gap <= FJump && gap + 1 >= s.Lasts - std::min(s.Lasts, s.Model.Frame);
         // The packet before ends here when the clock ran on to this one.
         const int64_t lasts = runsOn ? gap : s.Lasts;
         if (runsOn && !s.Model.Picture) {
@@ -100,19 +119,19 @@ int64_t TRecordingsTimeline::Place(const TTimelinePacket& packet)
         if (!runsOn && s.Recording < FRecording && raw + FShift >= ownEnd - held) {
             s.Recording = FRecording;
             s.Shift = std::max(FShift, bounded(ownEnd - raw));
-        } else if (!runsOn && (gap != 0 || s.Recording < FRecording)) {
+        } else if (!runsOn && (gap != 0 || s.Lasts > s.Model.Frame)) {
             // The first of the streams to show the next recording starts it
             // where every stream ends.
             ++FRecording;
-            FShift = bounded(End().value_or(0) - rawShown);
+            FShift = bounded(startAfter(s) - raw);
             s.Recording = FRecording;
             s.Shift = FShift;
             FJumped = true;
         }
-    } else if (FStart && (rawShown + FShift > End().value_or(0) + FJump || rawShown + FShift < *FStart - FJump)) {
+    } else if (FStart && (raw + FShift > startAfter(s) + FJump || raw + FShift < *FStart - FJump)) {
         // A stream's first packet far from where the others are (a damaged
         // time) follows on where they end.
-        s.Shift = bounded(End().value_or(0) - rawShown);
+        s.Shift = bounded(startAfter(s) - raw);
         s.Recording = FRecording;
         FJumped = true;
     } else {
@@ -122,6 +141,7 @@ int64_t TRecordingsTimeline::Place(const TTimelinePacket& packet)
     if (!s.Read || !runsOn) {
         s.RunStart = raw;
         s.RunBytes = 0;
+        s.Began = bounded(raw + s.Shift);
     }
     s.Read = true;
     s.RunBytes = bounded(s.RunBytes + size);
@@ -130,7 +150,8 @@ int64_t TRecordingsTimeline::Place(const TTimelinePacket& packet)
     s.Shown = bounded(rawShown + s.Shift);
     s.Size = size;
     s.Lasts = lastLasts(s, packet.Stated, packet.Frames);
-    const int64_t first = std::min(s.Decoded, s.Shown);
+    // A conversion starts where its first picture or sound is shown.
+    const int64_t first = s.Shown;
     FStart = std::min(FStart.value_or(first), first);
     return s.Shift;
 }
@@ -147,6 +168,72 @@ std::optional<int64_t> TRecordingsTimeline::End() const
         if (s.Read)
             end = std::max(end.value_or(s.Shown + s.Lasts), s.Shown + s.Lasts);
     return end;
+}
+
+int mpegVideoPictures(const uint8_t* data, int size)
+{
+    int pictures = 0;
+    for (int i = 0; data && i + 3 < size; ++i)
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0) {
+            ++pictures;
+            i += 3;
+        }
+    return pictures;
+}
+
+namespace {
+
+// The bytes of the MPEG audio frame whose header starts at data (four bytes
+// there), 0 when none does.
+int mpegAudioFrameBytes(const uint8_t* data)
+{
+    static constexpr int rates[3][16] = {
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},  // MPEG-1 layer I
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},     // MPEG-1 layer II
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},      // MPEG-1 layer III
+    };
+    static constexpr int lowRates[2][16] = {
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},  // MPEG-2 layer I
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},       // layers II and III
+    };
+    static constexpr int sampleRates[3] = {44100, 48000, 32000};
+    if (data[0] != 0xFF || (data[1] & 0xE0) != 0xE0)
+        return 0;
+    const int version = (data[1] >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    const int layer = 4 - ((data[1] >> 1) & 3);
+    const int rateIndex = data[2] >> 4, sampleIndex = (data[2] >> 2) & 3, padding = (data[2] >> 1) & 1;
+    if (version == 1 || layer == 4 || sampleIndex == 3)
+        return 0;
+    const int kbits = version == 3 ? rates[layer - 1][rateIndex] : lowRates[layer == 1 ? 0 : 1][rateIndex];
+    const int sampleRate = sampleRates[sampleIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    if (kbits == 0)
+        return 0;
+    if (layer == 1)
+        return (12 * kbits * 1000 / sampleRate + padding) * 4;
+    const int perByte = layer == 3 && version != 3 ? 72 : 144;
+    return perByte * kbits * 1000 / sampleRate + padding;
+}
+
+}  // namespace
+
+int mpegAudioFrames(const uint8_t* data, int size)
+{
+    // The tail of the frame before comes first, at most a frame's bytes.
+    constexpr int longestFrame = 2881;
+    for (int first = 0; data && first < std::min(size, longestFrame) && first + 4 <= size; ++first) {
+        const int bytes = mpegAudioFrameBytes(data + first);
+        if (bytes <= 4 || (first + bytes + 4 <= size && mpegAudioFrameBytes(data + first + bytes) == 0))
+            continue;
+        int frames = 0;
+        for (int at = first; at < size; ++frames) {
+            const int length = at + 4 <= size ? mpegAudioFrameBytes(data + at) : 0;
+            if (length <= 4)
+                return at + 4 > size ? frames : 0;
+            at += length;
+        }
+        return frames;
+    }
+    return 0;
 }
 
 std::optional<TTimelinePacket> TParsedOrder::Take(const TTimelinePacket& packet, bool picture)

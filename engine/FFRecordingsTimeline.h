@@ -4,6 +4,7 @@
 // long the conversion runs. The conversion places its packets by it and the
 // file's length is measured by it, so that the two cannot disagree.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -27,7 +28,7 @@ struct TTimelinePacket {
     int64_t ShowAt = 0;    // its presentation time (its decoding time when it has none)
     int64_t Stated = 0;    // how long it says it lasts, µs; 0 when it says nothing
     int Size = 0;          // its bytes
-    int Frames = 0;        // the frames of sound its bytes were counted to hold; 0 unknown
+    int Frames = 0;        // the pictures or frames of sound its bytes were counted to hold; 0 unknown
     int64_t Pos = -1;      // its place in the file, bytes; -1 unknown
 };
 
@@ -74,6 +75,7 @@ private:
         int64_t Decoded = 0;  // on the conversion's clock
         int64_t Shown = 0;
         int64_t Lasts = 0;    // how long the last packet lasts when the clock stops after it
+        int64_t Began = 0;    // the decoding time its clock last started at, on the conversion's
         int64_t Shift = 0;    // of the recording the stream is in
         int Recording = 0;
         int Size = 0;
@@ -84,6 +86,7 @@ private:
     };
 
     int64_t lastLasts(const TState& s, int64_t stated, int frames) const;
+    int64_t startAfter(const TState& first) const;
 
     int64_t FJump;
     std::vector<TState> FStreams;
@@ -92,6 +95,15 @@ private:
     bool FJumped = false;
     std::optional<int64_t> FStart, FReached;
 };
+
+// How many pictures a packet of MPEG-1 or MPEG-2 video holds: the starts
+// of pictures in its bytes (a packet read unparsed may hold several).
+int mpegVideoPictures(const uint8_t* data, int size);
+
+// How many frames of MPEG audio (layers I to III) start in a packet of it,
+// which may begin with the tail of the frame before and end part-way into
+// the last one; 0 when its bytes are not such frames.
+int mpegAudioFrames(const uint8_t* data, int size);
 
 // The order a parser hands a stream's packets on in: a picture once the
 // next one's start is found. Read unparsed, pictures come as soon as their

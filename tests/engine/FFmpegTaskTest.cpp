@@ -549,7 +549,11 @@ TEST_F(FFmpegTaskTest, TheProgressTotalIsHowLongTheConversionRuns)
         const char* Name;
         String Input;
         double Seconds;
-    } cases[] = {{"late clock", late, 10.0}, {"clock started again", joined, 6.0}, {"many short recordings", many, 52.0}};
+    } cases[] = {{"late clock", late, 10.0},
+                 {"clock started again", joined, 6.0},
+                 // Each recording lasts as long as its sound: whole frames
+                 // of 1152 samples at 44.1 kHz, 1.019 s and 1.620 s.
+                 {"many short recordings", many, 20 * (39 + 62) * 1152 / 44100.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         int64_t total = -1, current = -1;
@@ -583,10 +587,23 @@ struct TRecordingsLength {
     std::vector<double> Seconds;
     int Times;
     const char* Extension = "ts";  // the container, as the tool picks it by the name
+    // The pictures' source, %1 the seconds and %2 the rate (of Rates, taken
+    // in turn); the sound's, %1 its seconds (SoundShare of the pictures'),
+    // none when empty.
+    const char* Pictures = "testsrc2=s=160x120:r=%2:d=%1";
+    const char* Sound = "sine=f=440:d=%1";
+    double SoundShare = 1.0;
+    std::vector<int> Rates = {25};
 };
 
 #define VORLANE_H264_AAC "-c:v libx264 -preset ultrafast -bf 0 -c:a aac"
 #define VORLANE_MPEG2_MP2 "-c:v mpeg2video -c:a mp2"
+#define VORLANE_MPEG2_MP3 "-c:v mpeg2video -c:a libmp3lame -q:a 2"
+#define VORLANE_STILL_MPEG2 "-c:v mpeg2video -q:v 2 -g 12 -bf 2"
+#define VORLANE_STILL "color=c=gray:s=160x128:r=%2:d=%1"
+#define VORLANE_MOVING "testsrc2=s=160x120:r=%2:d=%1"
+#define VORLANE_SINE "sine=f=440:d=%1"
+#define VORLANE_QUIET_LOUD "aevalsrc=exprs=if(lt(t\\,%1/2)\\,0.001\\,0.8)*sin(2*PI*440*t):s=44100:d=%1"
 
 const TRecordingsLength kRecordingsLengths[] = {
     {"TwoH264OfTwoSeconds", VORLANE_H264_AAC, {2}, 2},
@@ -614,7 +631,26 @@ const TRecordingsLength kRecordingsLengths[] = {
     {"TenProgramStreamsOfAFifthOfASecond", VORLANE_MPEG2_MP2, {0.2}, 10, "mpg"},
     {"FiveProgramStreamsOfTwoSeconds", VORLANE_MPEG2_MP2, {2}, 5, "mpg"},
     {"TwentyProgramStreamsOfTwoLengthsInTurn", VORLANE_MPEG2_MP2, {0.2, 1.6}, 10, "mpg"},
+    // A still picture without sound: a few packets a recording, whose
+    // pictures the parser holds back.
+    {"TenStillProgramStreamsWithoutSound", VORLANE_STILL_MPEG2, {0.28}, 10, "vob", VORLANE_STILL, ""},
+    {"ThirtyStillProgramStreamsWithoutSound", VORLANE_STILL_MPEG2, {0.28}, 30, "vob", VORLANE_STILL, ""},
+    {"FiftyStillProgramStreamsWithoutSound", VORLANE_STILL_MPEG2, {0.28}, 50, "vob", VORLANE_STILL, ""},
+    {"TenProgramStreamsWithoutSound", "-c:v mpeg2video", {0.28}, 10, "vob", VORLANE_MOVING, ""},
+    {"TenProgramStreamsWithSoundHalfAsLong", VORLANE_MPEG2_MP2, {0.28}, 10, "vob", VORLANE_MOVING, VORLANE_SINE, 0.5},
+    // Sound of a variable rate, quiet then loud: its bytes say nothing of
+    // how long it lasts.
+    {"FiveProgramStreamsWithVariableRateSound", VORLANE_MPEG2_MP3, {4}, 5, "vob", VORLANE_MOVING, VORLANE_QUIET_LOUD},
+    {"FiveWithVariableRateSound", VORLANE_MPEG2_MP3, {4}, 5, "ts", VORLANE_MOVING, VORLANE_QUIET_LOUD},
+    {"EightOfFourRatesInTurn", VORLANE_MPEG2_MP2, {1, 1, 1, 1}, 2, "ts", VORLANE_MOVING, VORLANE_SINE, 1.0, {25, 30, 50, 24}},
+    {"TenMpeg4WithMp3", "-c:v mpeg4 -c:a libmp3lame", {0.4}, 10},
+    {"TenH264WithoutSound", "-c:v libx264 -preset ultrafast", {0.4}, 10, "ts", VORLANE_MOVING, ""},
 };
+
+void PrintTo(const TRecordingsLength& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class FFRecordingsLengthTest : public FFmpegTaskTest, public ::testing::WithParamInterface<TRecordingsLength> {};
 
@@ -633,14 +669,17 @@ TEST_P(FFRecordingsLengthTest, ItsLengthIsHowLongItsConversionRuns)
     double pictures = 0;
     for (size_t i = 0; i < c.Seconds.size(); ++i) {
         const String recording = path(("rec" + std::to_string(i) + "." + c.Extension).c_str());
-        const QString seconds = QString::number(c.Seconds[i]);
-        tool(QStringLiteral("ffmpeg"),
-             QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+        const double seconds = c.Seconds[i];
+        QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                          QStringLiteral("lavfi"), QStringLiteral("-i"),
-                         QStringLiteral("testsrc2=s=160x120:r=25:d=") + seconds, QStringLiteral("-f"),
-                         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=440:d=") + seconds}
-                 << QString::fromLatin1(c.Codecs).split(QLatin1Char(' '))
-                 << QStringList{QStringLiteral("-threads"), QStringLiteral("1"), recording});
+                         QString::fromLatin1(c.Pictures).arg(seconds).arg(c.Rates[i % c.Rates.size()])};
+        if (*c.Sound)
+            args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                 << QString::fromLatin1(c.Sound).arg(seconds * c.SoundShare);
+        else
+            args << QStringLiteral("-an");
+        tool(QStringLiteral("ffmpeg"), args << QString::fromLatin1(c.Codecs).split(QLatin1Char(' '))
+                                            << QStringList{QStringLiteral("-threads"), QStringLiteral("1"), recording});
         const QByteArray bytes = readAll(recording);
         ASSERT_FALSE(bytes.isEmpty());
         period += bytes;
@@ -656,10 +695,12 @@ TEST_P(FFRecordingsLengthTest, ItsLengthIsHowLongItsConversionRuns)
     EXPECT_GE(length, pictures - 0.04);
 
     int64_t total = -1, current = -1;
+    bool back = false;  // the progress went back, or below 0
     const TRunResult r = convert(joined, "-c:v mpeg1video -c:a mp2 -threads 1", path("out.mpg"), [&](TTestTask& task) {
         task.SetProgressInterval(0);
         task.OnProgress = TProgressEvent::FromFunction(
             [&](TObject*, int, int, int, float, float, int64_t, int64_t now, int64_t all) {
+                back = back || now < std::max<int64_t>(current, 0);
                 current = now;
                 total = all;
             });
@@ -668,6 +709,7 @@ TEST_P(FFRecordingsLengthTest, ItsLengthIsHowLongItsConversionRuns)
     const double runs = double(current) / 1e6;
     EXPECT_NEAR(length, runs, std::max(runs * 0.01, 0.04))
         << QFileInfo(joined).size() << " bytes, pictures for " << pictures << " s";
+    EXPECT_FALSE(back);
     EXPECT_EQ(total, info.Length);
 }
 
