@@ -119,7 +119,7 @@ int64_t TRecordingsTimeline::Place(const TTimelinePacket& packet)
         if (!runsOn && s.Recording < FRecording && raw + FShift >= ownEnd - held) {
             s.Recording = FRecording;
             s.Shift = std::max(FShift, bounded(ownEnd - raw));
-        } else if (!runsOn && (gap != 0 || s.Lasts > s.Model.Frame)) {
+        } else if (!runsOn) {
             // The first of the streams to show the next recording starts it
             // where every stream ends.
             ++FRecording;
