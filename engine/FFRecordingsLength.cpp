@@ -239,7 +239,7 @@ std::optional<int64_t> readClockLength(const AVFormatContext* ctx, const AVIOInt
     // The part's stream's times on the conversion's clock at its first
     // packet in the part and at the one at the limit.
     std::optional<int64_t> partFirst, partLast;
-    const auto place = [&](const TTimelinePacket& p) {
+    const auto place = [&](TTimelinePacket p) {
         const int64_t decoded = p.DecodeAt + timeline.Place(p);
         const AVStream* st = again->streams[p.Stream];
         if (part && st->id == part->Id && st->codecpar->codec_type == part->Type && p.Pos >= 0) {

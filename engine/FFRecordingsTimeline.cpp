@@ -1,6 +1,7 @@
 #include "engine/FFRecordingsTimeline.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -89,14 +90,24 @@ int64_t TRecordingsTimeline::startAfter(const TState& first) const
     return bounded(start);
 }
 
-int64_t TRecordingsTimeline::Place(const TTimelinePacket& packet)
+int64_t TRecordingsTimeline::Place(TTimelinePacket& packet)
 {
     if (!Knows(packet.Stream))
         return FShift;
-    const int64_t raw = bounded(packet.DecodeAt);
-    const int64_t rawShown = bounded(packet.ShowAt);
-    const int size = std::max(0, packet.Size);
     TState& s = FStreams[size_t(packet.Stream)];
+    packet.DecodeAt = bounded(packet.DecodeAt);
+    packet.ShowAt = bounded(packet.ShowAt);
+    // A packet shown further from where it is decoded than the clock may
+    // jump has one of its times damaged: the one nearer its stream's last
+    // time stands for both.
+    if (packet.ShowAt - packet.DecodeAt > FJump || packet.DecodeAt - packet.ShowAt > FJump) {
+        const int64_t near = s.Read ? s.Raw : FStart.value_or(packet.ShowAt);
+        const bool showRight = std::abs(packet.ShowAt - near) <= std::abs(packet.DecodeAt - near);
+        packet.DecodeAt = packet.ShowAt = showRight ? packet.ShowAt : packet.DecodeAt;
+    }
+    const int64_t raw = packet.DecodeAt;
+    const int64_t rawShown = packet.ShowAt;
+    const int size = std::max(0, packet.Size);
     bool runsOn = false;
     if (s.Read) {
         // A packet of several pictures or frames runs on from its last one's

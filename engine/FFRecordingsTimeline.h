@@ -54,7 +54,9 @@ public:
     // packet of a recording would fall before its own last one (a picture
     // held back by its parser past the next recording's sound) starts the
     // recording for itself where it ends.
-    int64_t Place(const TTimelinePacket& packet);
+    // A packet one of whose times lies further from the other than the clock
+    // may jump comes back with the right one in both.
+    int64_t Place(TTimelinePacket& packet);
     // The shift of a packet without a time, of a stream not described.
     int64_t ShiftOf(int index) const;
 

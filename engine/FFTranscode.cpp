@@ -85,6 +85,7 @@ void TCustomFFmpeg::Transcode()
                             : input.Context ? fileSizeOf(input.Context.get())
                                             : 0;
     FLastErrorText.clear();
+    FLastInputError.clear();
     const int ret = PrepareConversion();
     if (ret < 0)
         RaiseError(FLastErrorText.isEmpty() ? ErrorText(LoadResString(STranscodeInitError), ret) : FLastErrorText);
@@ -162,6 +163,7 @@ void TCustomFFmpeg::Transcode()
                 if (FSettings.ExitOnError)
                     RaiseError(text);
                 logText(llError, text);
+                FLastInputError = text;
             }
             // Demuxers end a cut file quietly: its last packet came short,
             // its index or its container names data past the file's end, or
@@ -248,10 +250,19 @@ void TCustomFFmpeg::Transcode()
     }
     WarnShortInputs();
     ReportProgress(ff::av_gettime_relative(), timerStart, true, -1);
+    // A run that wrote none of its pictures or sound did not convert
+    // anything, whatever its reading ended on: it fails, with why.
+    const bool media = std::any_of(FTargetStreams.begin(), FTargetStreams.end(), [](const TTargetStream& ost) {
+        const AVMediaType type = ost.Stream->codecpar->codec_type;
+        return type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO;
+    });
+    if (!FAbort.load() && media && FVideoBytes + FAudioBytes == 0)
+        RaiseError(LoadResStringFmt(SNothingWritten, {FLastInputError.isEmpty() ? LoadResString(SOutputEmpty)
+                                                                                : FLastInputError}));
     FFinished = !FAbort.load();
 }
 
-int64_t TCustomFFmpeg::placeOnTimeline(TSourceFile& input, const AVPacket* packet)
+int64_t TCustomFFmpeg::placeOnTimeline(TSourceFile& input, AVPacket* packet)
 {
     const AVFormatContext* ic = input.Context.get();
     if (FSettings.CopyTS || !(ic->iformat->flags & AVFMT_TS_DISCONT))
@@ -268,7 +279,14 @@ int64_t TCustomFFmpeg::placeOnTimeline(TSourceFile& input, const AVPacket* packe
     const int index = packet->stream_index;
     if (packet->dts == AV_NOPTS_VALUE && packet->pts == AV_NOPTS_VALUE)
         return input.Timeline->ShiftOf(index);
-    const int64_t shift = input.Timeline->Place(TimelinePacketOf(ic->streams[index], packet));
+    const TTimelinePacket read = TimelinePacketOf(ic->streams[index], packet);
+    TTimelinePacket placed = read;
+    const int64_t shift = input.Timeline->Place(placed);
+    // A damaged time is the other one.
+    if (packet->dts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && placed.DecodeAt != read.DecodeAt)
+        packet->dts = packet->pts;
+    else if (packet->dts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && placed.ShowAt != read.ShowAt)
+        packet->pts = packet->dts;
     if (shift != input.TimelineShift) {
         logText(llDebug, LoadResStringFmt(STimestampDiscontinuity, {input.TimelineShift - shift, input.TSOffset + shift}));
         input.TimelineShift = shift;
@@ -285,6 +303,7 @@ void TCustomFFmpeg::reportDecodeError(int sourceIndex)
     if (FSettings.ExitOnError)
         RaiseError(text);
     logText(llError, text);
+    FLastInputError = text;
 }
 
 namespace {

@@ -572,8 +572,8 @@ public:
     void reportDecodeError(int sourceIndex);
     // The shift (µs, beside the input's TSOffset) that places the packet read
     // on the conversion's clock across the places where the input's clock
-    // starts again.
-    int64_t placeOnTimeline(TSourceFile& input, const AVPacket* packet);
+    // starts again; a damaged time of the packet becomes its other one.
+    int64_t placeOnTimeline(TSourceFile& input, AVPacket* packet);
     bool StreamWantsPacket(int sourceIndex, TTargetStream& ost);
     void CopyPacket(int sourceIndex, TTargetStream& ost, const AVPacket* packet);
     void WaitRateEmulation(int sourceIndex);
@@ -889,6 +889,9 @@ private:
 
     // Working state of a conversion.
     int64_t FVideoBytes = 0, FAudioBytes = 0, FHeaderBytes = 0;
+    // The last error the reading or decoding of an input logged, the reason
+    // given when nothing was written.
+    String FLastInputError;
     int FDupFrames = 0, FDropFrames = 0;
     bool FDupOrDropChanged = false;
     int64_t FPausedTime = 0;  // µs this conversion waited at its pause gate (its thread's own)

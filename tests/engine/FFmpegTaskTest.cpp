@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <random>
 
 #include <sched.h>
 #include <unistd.h>
@@ -594,6 +595,9 @@ struct TRecordingsLength {
     const char* Sound = "sine=f=440:d=%1";
     double SoundShare = 1.0;
     std::vector<int> Rates = {25};
+    // When not 0, the seed of the bytes damaged: 0.04 % of the joined
+    // file's, overwritten.
+    unsigned Damage = 0;
 };
 
 #define VORLANE_H264_AAC "-c:v libx264 -preset ultrafast -bf 0 -c:a aac"
@@ -645,6 +649,11 @@ const TRecordingsLength kRecordingsLengths[] = {
     {"EightOfFourRatesInTurn", VORLANE_MPEG2_MP2, {1, 1, 1, 1}, 2, "ts", VORLANE_MOVING, VORLANE_SINE, 1.0, {25, 30, 50, 24}},
     {"TenMpeg4WithMp3", "-c:v mpeg4 -c:a libmp3lame", {0.4}, 10},
     {"TenH264WithoutSound", "-c:v libx264 -preset ultrafast", {0.4}, 10, "ts", VORLANE_MOVING, ""},
+    // Damaged bytes: a time of hours among seconds is no recording of hours.
+    {"DamagedProgramStreams", VORLANE_MPEG2_MP2, {0.28}, 10, "vob", VORLANE_MOVING, VORLANE_SINE, 0.5, {25}, 2},
+    {"DamagedProgramStreamsWithVariableRateSound", VORLANE_MPEG2_MP3, {4}, 5, "vob", VORLANE_MOVING,
+     VORLANE_QUIET_LOUD, 1.0, {25}, 3},
+    {"DamagedTransportStreams", VORLANE_H264_AAC, {0.5}, 20, "ts", VORLANE_MOVING, VORLANE_SINE, 1.0, {25}, 4},
 };
 
 void PrintTo(const TRecordingsLength& c, std::ostream* os)
@@ -686,13 +695,21 @@ TEST_P(FFRecordingsLengthTest, ItsLengthIsHowLongItsConversionRuns)
         pictures += c.Seconds[i] * c.Times;
     }
     const String joined = path((std::string("joined.") + c.Extension).c_str());
-    writeFile(joined, period.repeated(c.Times));
+    QByteArray bytes = period.repeated(c.Times);
+    if (c.Damage != 0) {
+        std::mt19937 random(c.Damage);
+        for (qsizetype i = 0; i < bytes.size() * 4 / 10000; ++i)
+            bytes[qsizetype(random() % uint32_t(bytes.size()))] = char(random());
+    }
+    writeFile(joined, bytes);
     TFFDecoder decoder(nullptr);
     ASSERT_TRUE(decoder.LoadFile(joined)) << decoder.LastError().toStdString();
     TFileStreamInfo info;
     decoder.GetFileStreamInfo(info);
     const double length = double(info.Length) / 1e6;
-    EXPECT_GE(length, pictures - 0.04);
+    if (c.Damage == 0) {
+        EXPECT_GE(length, pictures - 0.04);
+    }
 
     int64_t total = -1, current = -1;
     bool back = false;  // the progress went back, or below 0
