@@ -771,3 +771,64 @@ TEST_F(FFmpegTaskTest, ALargeFileOfRecordingsWhoseSoundOutlastsThePicturesMeasur
     decoder.GetFileStreamInfo(info);
     EXPECT_NEAR(double(info.Length) / 1e6, runs, runs * 0.01);
 }
+
+// What cannot be read fails in words. Recordings joined end to end whose
+// every sync byte is broken give no picture or sound: the run fails with
+// the reason, not "finished" without an output. One whose picture's
+// decoding time was damaged to twenty minutes on converts as long as it
+// lasts: no picture stands at that time.
+TEST_F(FFmpegTaskTest, RecordingsThatCannotBeReadFailOrConvertAsLongAsTheyLast)
+{
+    const String part = path("part.ts"), broken = path("broken.ts"), program = path("part.vob");
+    for (const auto& [name, codecs] : {std::pair(part, "-c:v libx264 -preset ultrafast -c:a aac"),
+                                       std::pair(program, "-c:v mpeg2video -c:a mp2")})
+        tool(QStringLiteral("ffmpeg"),
+             QString::fromLatin1("-v error -y -f lavfi -i testsrc2=s=160x120:r=25:d=0.4 -f lavfi -i sine=d=0.4 "
+                                 "-threads 1 %1")
+                     .arg(QLatin1String(codecs))
+                     .split(QLatin1Char(' '))
+                 << name);
+    QByteArray bytes = readAll(part).repeated(5);
+    ASSERT_FALSE(bytes.isEmpty());
+    for (qsizetype i = 0; i < bytes.size(); i += 188)
+        bytes[i] = 0;
+    writeFile(broken, bytes);
+    const TRunResult failed = convert(broken, "-c:v mpeg1video -c:a mp2 -threads 1", path("broken.mpg"));
+    EXPECT_TRUE(failed.Failed);
+    EXPECT_FALSE(failed.Finished);
+    EXPECT_TRUE(failed.Error.startsWith(QLatin1String("Nothing was written to the output: "))) << failed.Error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("broken.mpg")));
+
+    // The third recording's first picture with both times stated: its
+    // decoding time (33 bits in five bytes after the presentation time)
+    // put twenty minutes on.
+    const QByteArray recording = readAll(program);
+    QByteArray joined = recording.repeated(5);
+    const qsizetype from = 2 * recording.size();
+    qsizetype at = joined.indexOf(QByteArray("\x00\x00\x01\xE0", 4), from);
+    while (at >= 0 && at + 19 <= joined.size() && (uint8_t(joined[at + 7]) & 0xC0) != 0xC0)
+        at = joined.indexOf(QByteArray("\x00\x00\x01\xE0", 4), at + 4);
+    ASSERT_GE(at, 0);
+    const auto field = [&](qsizetype p) {
+        const auto b = [&](qsizetype k) { return uint64_t(uint8_t(joined[p + k])); };
+        return (b(0) >> 1 & 7) << 30 | b(1) << 22 | (b(2) >> 1) << 15 | b(3) << 7 | b(4) >> 1;
+    };
+    const uint64_t dts = field(at + 14) + 20 * 60 * 90000;
+    joined[at + 14] = char((uint8_t(joined[at + 14]) & 0xF1) | (dts >> 29 & 0x0E));
+    joined[at + 15] = char(dts >> 22);
+    joined[at + 16] = char((dts >> 14 & 0xFE) | 1);
+    joined[at + 17] = char(dts >> 7);
+    joined[at + 18] = char((dts << 1 & 0xFE) | 1);
+    ASSERT_EQ(field(at + 14), dts);
+    const String damaged = path("damaged.vob"), output = path("damaged.mpg");
+    writeFile(damaged, joined);
+    const TRunResult r = convert(damaged, "-c:v mpeg1video -c:a mp2 -threads 1", output);
+    ASSERT_FALSE(r.Failed) << r.Error.toStdString();
+    const double lasts = tool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                          QStringLiteral("-show_entries"),
+                                                          QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                                          QStringLiteral("csv=p=0"), output})
+                             .toDouble();
+    EXPECT_GT(lasts, 1.9);
+    EXPECT_LT(lasts, 2.2);
+}
