@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -183,12 +184,20 @@ std::optional<int64_t> TRecordingsTimeline::End() const
 
 int mpegVideoPictures(const uint8_t* data, int size)
 {
+    // A start code's 1 is looked for a block at a time, as a large file's
+    // every packet is read for its length.
     int pictures = 0;
-    for (int i = 0; data && i + 3 < size; ++i)
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0) {
-            ++pictures;
-            i += 3;
-        }
+    for (int i = 2; data && i + 1 < size;) {
+        const void* one = std::memchr(data + i, 1, size_t(size - 1 - i));
+        if (!one)
+            break;
+        const int at = int(static_cast<const uint8_t*>(one) - data);
+        // A start code takes its byte after the 1: the next one's 1 is
+        // two zeros further on.
+        const bool picture = data[at - 2] == 0 && data[at - 1] == 0 && data[at + 1] == 0;
+        pictures += picture ? 1 : 0;
+        i = at + (picture ? 4 : 1);
+    }
     return pictures;
 }
 
