@@ -52,8 +52,9 @@ public:
     // that recording as their own clocks start again, so that each
     // recording's sound starts with its pictures. A stream whose first
     // packet of a recording would fall before its own last one (a picture
-    // held back by its parser past the next recording's sound) starts the
-    // recording for itself where it ends.
+    // held back by its parser past the next recording's sound) joins it
+    // where its own packets end.
+    //
     // A packet one of whose times lies further from the other than the clock
     // may jump comes back with the right one in both.
     int64_t Place(TTimelinePacket& packet);
@@ -77,7 +78,7 @@ private:
         int64_t Decoded = 0;  // on the conversion's clock
         int64_t Shown = 0;
         int64_t Lasts = 0;    // how long the last packet lasts when the clock stops after it
-        int64_t Began = 0;    // the decoding time its clock last started at, on the conversion's
+        int64_t Began = 0;    // where its clock last started, on the conversion's clock
         int64_t Shift = 0;    // of the recording the stream is in
         int Recording = 0;
         int Size = 0;
