@@ -125,8 +125,10 @@ void TCustomFFmpeg::ReportProgress(int64_t currentTime, int64_t timerStart, bool
             }
             videoSeen = true;
         }
-        current = outputTime(ost);
-        time = std::min(time, current);
+        // How far the conversion has run is where its furthest stream is:
+        // the pictures that outlast the sound still run after it ends.
+        current = std::max(current, outputTime(ost));
+        time = std::min(time, outputTime(ost));
     }
     // A report without any stream taken has no time yet.
     if (time == INT64_MAX)

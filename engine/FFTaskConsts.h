@@ -121,4 +121,5 @@ VORLANE_RESOURCESTRING(SStatusSize, "size=%8.0fkB time=%.2d:%.2d:%.2d.%.2d bitra
 VORLANE_RESOURCESTRING(SStatusDupDrop, " dup=%d drop=%d");
 VORLANE_RESOURCESTRING(STotals, "video:%1.0fkB audio:%1.0fkB global headers:%1.0fkB muxing overhead %f%%\r\n");
 VORLANE_RESOURCESTRING(SOutputEmpty, "Output file is empty, nothing was encoded (check -ss / -t / -frames parameters if used)");
+VORLANE_RESOURCESTRING(SNothingWritten, "Nothing was written to the output: %s");
 }  // namespace FFTaskConsts

@@ -10,6 +10,7 @@
 #include "engine/AVFilterStubs.h"
 #include "engine/AVFormatStubs.h"
 #include "engine/AVUtilStubs.h"
+#include "engine/FFRecordingsLength.h"
 #include "engine/FFTranscodeCut.h"
 #include "engine/FFmpeg.h"
 #include "engine/MyUtils.h"
@@ -18,21 +19,6 @@
 using namespace FFTaskConsts;
 
 namespace {
-
-// How long a packet of the stream lasts (µs): as it says, or else a
-// picture at the stream's rate or a frame of its sound; 0 when unknown.
-int64_t packetDuration(const AVStream* st, const AVPacket* packet)
-{
-    if (packet->duration > 0)
-        return ff::av_rescale_q(packet->duration, st->time_base, AV_TIME_BASE_Q);
-    const AVCodecParameters* par = st->codecpar;
-    const AVRational rate = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
-    if (par->codec_type == AVMEDIA_TYPE_VIDEO && rate.num > 0 && rate.den > 0)
-        return ff::av_rescale_q(1, AVRational{rate.den, rate.num}, AV_TIME_BASE_Q);
-    if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->sample_rate > 0)
-        return int64_t(1000000) * par->frame_size / par->sample_rate;
-    return 0;
-}
 
 // Where the output stream is, in microseconds.
 int64_t outputTime(const TTargetStream& ost)
@@ -99,6 +85,7 @@ void TCustomFFmpeg::Transcode()
                             : input.Context ? fileSizeOf(input.Context.get())
                                             : 0;
     FLastErrorText.clear();
+    FLastInputError.clear();
     const int ret = PrepareConversion();
     if (ret < 0)
         RaiseError(FLastErrorText.isEmpty() ? ErrorText(LoadResString(STranscodeInitError), ret) : FLastErrorText);
@@ -176,6 +163,7 @@ void TCustomFFmpeg::Transcode()
                 if (FSettings.ExitOnError)
                     RaiseError(text);
                 logText(llError, text);
+                FLastInputError = text;
             }
             // Demuxers end a cut file quietly: its last packet came short,
             // its index or its container names data past the file's end, or
@@ -210,29 +198,11 @@ void TCustomFFmpeg::Transcode()
         if (input.LastPacketCorrupt)
             input.Damaged = true;
         const AVRational tb = ist.Stream->time_base;
-        const int64_t offset = ff::av_rescale_q(input.TSOffset, AV_TIME_BASE_Q, tb);
+        const int64_t offset = ff::av_rescale_q(input.TSOffset + placeOnTimeline(input, packet.get()), AV_TIME_BASE_Q, tb);
         if (packet->dts != AV_NOPTS_VALUE)
             packet->dts = std::llround(double(packet->dts + offset) * ist.TSScale);
         if (packet->pts != AV_NOPTS_VALUE)
             packet->pts = std::llround(double(packet->pts + offset) * ist.TSScale);
-
-        if (packet->dts != AV_NOPTS_VALUE && ist.NextPacketTime != AV_NOPTS_VALUE &&
-            (ic->iformat->flags & AVFMT_TS_DISCONT)) {
-            const int64_t dtsTime = ff::av_rescale_q(packet->dts, tb, AV_TIME_BASE_Q);
-            const int64_t delta = dtsTime - ist.NextPacketTime;
-            const double threshold = double(FSettings.DtsDeltaThreshold) * 1000000.0;
-            if ((double(delta) < -threshold ||
-                 (double(delta) > threshold && ist.Stream->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) ||
-                 dtsTime + 1 < std::max(ist.Time, ist.LastPacketTime)) &&
-                !FSettings.CopyTS) {
-                input.TSOffset -= delta;
-                logText(llDebug, LoadResStringFmt(STimestampDiscontinuity, {delta, input.TSOffset}));
-                const int64_t shift = ff::av_rescale_q(delta, AV_TIME_BASE_Q, tb);
-                packet->dts -= shift;
-                if (packet->pts != AV_NOPTS_VALUE)
-                    packet->pts -= shift;
-            }
-        }
 
         if (FJoinMode) {
             const int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
@@ -280,7 +250,48 @@ void TCustomFFmpeg::Transcode()
     }
     WarnShortInputs();
     ReportProgress(ff::av_gettime_relative(), timerStart, true, -1);
+    // A run that wrote none of its pictures or sound did not convert
+    // anything, whatever its reading ended on: it fails, with why.
+    const bool media = std::any_of(FTargetStreams.begin(), FTargetStreams.end(), [](const TTargetStream& ost) {
+        const AVMediaType type = ost.Stream->codecpar->codec_type;
+        return type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO;
+    });
+    if (!FAbort.load() && media && FVideoBytes + FAudioBytes == 0)
+        RaiseError(LoadResStringFmt(SNothingWritten, {FLastInputError.isEmpty() ? LoadResString(SOutputEmpty)
+                                                                                : FLastInputError}));
     FFinished = !FAbort.load();
+}
+
+int64_t TCustomFFmpeg::placeOnTimeline(TSourceFile& input, AVPacket* packet)
+{
+    const AVFormatContext* ic = input.Context.get();
+    if (FSettings.CopyTS || !(ic->iformat->flags & AVFMT_TS_DISCONT))
+        return 0;
+    if (!input.Timeline) {
+        input.Timeline.emplace(int64_t(double(FSettings.DtsDeltaThreshold) * 1000000.0));
+        for (int i = 0; i < input.StreamCount; ++i) {
+            const AVStream* st = ic->streams[i];
+            const AVMediaType type = st->codecpar->codec_type;
+            if ((type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                input.Timeline->AddStream(i, TimelineStreamOf(st));
+        }
+    }
+    const int index = packet->stream_index;
+    if (packet->dts == AV_NOPTS_VALUE && packet->pts == AV_NOPTS_VALUE)
+        return input.Timeline->ShiftOf(index);
+    const TTimelinePacket read = TimelinePacketOf(ic->streams[index], packet);
+    TTimelinePacket placed = read;
+    const int64_t shift = input.Timeline->Place(placed);
+    // A damaged time is the other one.
+    if (packet->dts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && placed.DecodeAt != read.DecodeAt)
+        packet->dts = packet->pts;
+    else if (packet->dts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && placed.ShowAt != read.ShowAt)
+        packet->pts = packet->dts;
+    if (shift != input.TimelineShift) {
+        logText(llDebug, LoadResStringFmt(STimestampDiscontinuity, {input.TimelineShift - shift, input.TSOffset + shift}));
+        input.TimelineShift = shift;
+    }
+    return shift;
 }
 
 void TCustomFFmpeg::reportDecodeError(int sourceIndex)
@@ -292,6 +303,7 @@ void TCustomFFmpeg::reportDecodeError(int sourceIndex)
     if (FSettings.ExitOnError)
         RaiseError(text);
     logText(llError, text);
+    FLastInputError = text;
 }
 
 namespace {
@@ -400,12 +412,9 @@ int TCustomFFmpeg::ProcessPacket(int sourceIndex, const AVPacket* packet)
         ist.NextTime = ist.Time;
     if (packet && packet->dts != AV_NOPTS_VALUE) {
         const int64_t dts = ff::av_rescale_q(packet->dts, st->time_base, AV_TIME_BASE_Q);
-        ist.NextPacketTime = ist.LastPacketTime = dts;
         if (par->codec_type != AVMEDIA_TYPE_VIDEO || !ist.DecodingNeeded)
             ist.Time = ist.NextTime = dts;
     }
-    if (packet && ist.NextPacketTime != AV_NOPTS_VALUE)
-        ist.NextPacketTime += packetDuration(st, packet);
 
     if (ist.DecodingNeeded) {
         if (ist.Flushed)

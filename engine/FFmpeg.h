@@ -25,6 +25,7 @@ extern "C" {
 #include "engine/FFLog.h"
 #include "engine/FFOptions.h"
 #include "engine/FFOwnFilters.h"
+#include "engine/FFRecordingsTimeline.h"
 #include "engine/FormatConverter.h"
 #include "engine/OutputPlacement.h"
 #include "engine/FrameHook.h"
@@ -242,6 +243,11 @@ struct TSourceFile {
     // Its clock starts again part-way (recordings joined end to end): it
     // lasts longer than its container states.
     bool ClockStartsAgain = false;
+    // Where its packets go on the conversion's clock, for a container whose
+    // clock may start again part-way (recordings joined end to end); the
+    // shift it gave last (µs, beside TSOffset).
+    std::optional<TRecordingsTimeline> Timeline;
+    int64_t TimelineShift = 0;
     // An input read after another let go of what probing buffered; before
     // its first packet its reading goes back where probing left its start,
     // the given time stamp sought as the open did (µs on the file's clock).
@@ -269,15 +275,6 @@ struct TSourceStream {
     int64_t Start = 0;     // clock at the start, for rate emulation
     int64_t NextTime = AV_NOPTS_VALUE;  // microseconds
     int64_t Time = 0;      // microseconds
-    // Where the stream's next packet is due (µs), from the packets read, not
-    // the pictures decoded: a clock started again is judged by it, as a
-    // decoder holding pictures back (threads decoding several at once) would
-    // have the jump seen shorter, the rest of it then taken at the sound.
-    int64_t NextPacketTime = AV_NOPTS_VALUE;
-    // The decoding time of the stream's last packet read (µs): a packet
-    // due before it is a clock started again, however short the recording
-    // that ended, while the pictures decoded may still be behind both.
-    int64_t LastPacketTime = AV_NOPTS_VALUE;
     double TSScale = 1.0;
     TDisplayTurn Turn;  // what turns the pictures upright; none with "-noautorotate"
     bool AtStart = true;
@@ -576,6 +573,10 @@ public:
     // Logs "Error while decoding ..." for the stream (or raises it with
     // exit-on-error) and marks its input damaged.
     void reportDecodeError(int sourceIndex);
+    // The shift (µs, beside the input's TSOffset) that places the packet read
+    // on the conversion's clock across the places where the input's clock
+    // starts again; a damaged time of the packet becomes its other one.
+    int64_t placeOnTimeline(TSourceFile& input, AVPacket* packet);
     bool StreamWantsPacket(int sourceIndex, TTargetStream& ost);
     void CopyPacket(int sourceIndex, TTargetStream& ost, const AVPacket* packet);
     void WaitRateEmulation(int sourceIndex);
@@ -893,6 +894,9 @@ private:
 
     // Working state of a conversion.
     int64_t FVideoBytes = 0, FAudioBytes = 0, FHeaderBytes = 0;
+    // The last error the reading or decoding of an input logged, the reason
+    // given when nothing was written.
+    String FLastInputError;
     int FDupFrames = 0, FDropFrames = 0;
     bool FDupOrDropChanged = false;
     int64_t FPausedTime = 0;  // µs this conversion waited at its pause gate (its thread's own)

@@ -25,6 +25,7 @@
 #include "engine/FFDecodeAdts.h"
 #include "engine/FFTranscodeCut.h"
 #include "fuzz/FuzzAdts.h"
+#include "fuzz/FuzzTimeline.h"
 #include "fuzz/FuzzCaptions.h"
 #include "fuzz/FuzzContainers.h"
 #include "fuzz/FuzzCriteria.h"
@@ -407,11 +408,28 @@ Seeds adtsSeeds()
     return seeds;
 }
 
+// Recordings joined end to end whose clocks start again, stand still and
+// leap, a picture held past the next recording's sound, and times damaged
+// hours away; each must keep the timeline's promises.
+Seeds timelineSeeds()
+{
+    Seeds seeds;
+    for (const std::string& bytes : FuzzTimelineSeeds()) {
+        if (!FuzzTimelineRun(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).empty()) {
+            std::fprintf(stderr, "fuzz_seeds: the recordings' timeline breaks its promise on a seed\n");
+            return {};
+        }
+        seeds.push_back(QByteArray::fromStdString(bytes));
+    }
+    return seeds;
+}
+
 std::map<std::string, Seeds> allSeeds(const QByteArray& ASkin)
 {
     std::map<std::string, Seeds> seeds;
     const Seeds pictures = pictureFiles();
     seeds["ffdecodeadts_fuzz"] = adtsSeeds();
+    seeds["ffrecordingstimeline_fuzz"] = timelineSeeds();
     seeds["fftranscodecut_fuzz"] = cutReportSeeds();
     seeds["filer_fuzz"] = filerSeeds();
     seeds["format_fuzz"] = texts({"%d files in %s", "%1:s %0:-8d|%.3f|%x|%p", "%*.*d %%|%5.2n|%m|%e|%g|%u"});

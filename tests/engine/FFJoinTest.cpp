@@ -1304,7 +1304,13 @@ struct TRecordingsCase {
     // holds back all but one of them, longer than a short recording lasts.
     const char* Threads = "4";
     double Between = 0;  // when not 0, every second recording's length (both under a second)
-    double length(int i) const { return Between > 0 && i % 2 == 1 ? Between : Seconds; }
+    std::vector<double> Lengths = {};  // when not empty, the recordings' lengths in turn
+    const char* Sound = "aac";         // the sound's encoder
+    int SoundFrame = 1024;             // its samples a frame
+    double length(int i) const
+    {
+        return !Lengths.empty() ? Lengths[size_t(i) % Lengths.size()] : Between > 0 && i % 2 == 1 ? Between : Seconds;
+    }
 };
 void PrintTo(const TRecordingsCase& c, std::ostream* os)
 {
@@ -1319,10 +1325,17 @@ const TRecordingsCase kRecordingsCases[] = {
     {"TenLosslessH264OfAFifthOfASecond", 10, 0.2, "-c:v libx264 -preset ultrafast -qp 0 -bf 0", "8"},
     {"H264WithBFramesLongAndShortInTurn", 6, 0.96, "-c:v libx264 -preset ultrafast -bf 2", "8", 0.28},
     {"HevcLongAndShortInTurn", 6, 0.96, "-c:v libx265 -preset ultrafast -x265-params log-level=error", "8", 0.28},
+    // Recordings as short as a picture among longer ones: each one's sound
+    // still starts with its pictures, however long the one before.
+    {"TenH264OfShortLengths", 10, 0, "-c:v libx264 -preset ultrafast -bf 0", "4", 0,
+     {0.36, 0.36, 0.04, 0.16, 0.16, 0.16, 0.48, 0.16, 0.40, 0.04}},
+    // Sound whose packets each hold several frames: the recordings last
+    // their own length, no picture standing for the time between.
+    {"FiveMpeg2WithAc3", 5, 4, VORLANE_MPEG2, "4", 0, {}, "ac3", 1536},
 };
 
 // Recording i's pictures have the blue difference 16 + 11 (i mod 20) and the
-// red one 16 + 11 (i div 20); picture n of it, n under 25, the luma 16 + 8 n.
+// red one 16 + 11 (i div 20); picture n of it the luma 16 + 8 (n mod 25).
 constexpr int kRecordingsPerBlue = 20;
 
 // The recording and picture of each picture of the file's video, in the
@@ -1362,14 +1375,15 @@ protected:
         for (int i = 0; i < c.Count; ++i) {
             graph += QStringLiteral("color=c=black:s=64x48:r=25:d=%1,format=yuv420p,"
                                     "geq=lum=16+8*mod(N\\,25):cb=%2:cr=%3[v%4];"
-                                    "aevalsrc=exprs=0.5*sin(2*PI*1000*t)*lt(t\\,0.04):s=48000:d=%1[a%4];")
+                                    "aevalsrc=exprs=0.5*sin(2*PI*1000*t)*lt(t\\,0.04):s=48000:n=%5:d=%1[a%4];")
                          .arg(c.length(i))
                          .arg(16 + 11 * (i % kRecordingsPerBlue))
                          .arg(16 + 11 * (i / kRecordingsPerBlue))
-                         .arg(i);
+                         .arg(i)
+                         .arg(c.SoundFrame);
             outputs << QStringLiteral("-map") << QStringLiteral("[v%1]").arg(i) << QStringLiteral("-map")
                     << QStringLiteral("[a%1]").arg(i) << QString::fromLatin1(c.Codec).split(QLatin1Char(' '))
-                    << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-threads")
+                    << QStringLiteral("-c:a") << QString::fromLatin1(c.Sound) << QStringLiteral("-threads")
                     << QStringLiteral("1") << path(QStringLiteral("rec%1.ts").arg(i));
         }
         graph.chop(1);
@@ -1409,7 +1423,7 @@ TEST_P(FFJoinedRecordingsTest, EveryPictureOfEveryRecordingIsShownInOrderWithIts
     std::vector<TNumber> sources;
     for (int i = 0; i < c.Count; ++i)
         for (int n = 0; n < int(std::lround(c.length(i) * 25)); ++n)
-            sources.push_back({i, n});
+            sources.push_back({i, n % 25});
 
     TCustomFFmpeg task;
     task.ParseOptions(AnsiString("-threads ") + c.Threads);
@@ -1450,11 +1464,13 @@ TEST_P(FFJoinedRecordingsTest, EveryPictureOfEveryRecordingIsShownInOrderWithIts
     // a picture's time of that.
     const std::vector<int16_t> sound = placedSound(output);
     double firstLate = 0;
+    double heard = -1;  // the tone before, which lasts 40 ms
     for (int i = 0; i < c.Count; ++i) {
         const auto first = std::find(shown.begin(), shown.end(), TNumber{i, 0});
         ASSERT_NE(first, shown.end()) << "recording " << i;
         const double pictureAt = videoStart + double(first - shown.begin()) * Frame;
-        const double late = firstHeard(sound, pictureAt - 0.1) - pictureAt;
+        heard = firstHeard(sound, std::max(pictureAt - 0.1, heard + 0.05));
+        const double late = heard - pictureAt;
         if (i == 0) {
             firstLate = late;
             EXPECT_NEAR(late, 0, 0.03);

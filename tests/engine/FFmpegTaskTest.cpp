@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <random>
 
 #include <sched.h>
 #include <unistd.h>
@@ -549,7 +550,11 @@ TEST_F(FFmpegTaskTest, TheProgressTotalIsHowLongTheConversionRuns)
         const char* Name;
         String Input;
         double Seconds;
-    } cases[] = {{"late clock", late, 10.0}, {"clock started again", joined, 6.0}, {"many short recordings", many, 52.0}};
+    } cases[] = {{"late clock", late, 10.0},
+                 {"clock started again", joined, 6.0},
+                 // Each recording lasts as long as its sound: whole frames
+                 // of 1152 samples at 44.1 kHz, 1.019 s and 1.620 s.
+                 {"many short recordings", many, 20 * (39 + 62) * 1152 / 44100.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         int64_t total = -1, current = -1;
@@ -583,10 +588,26 @@ struct TRecordingsLength {
     std::vector<double> Seconds;
     int Times;
     const char* Extension = "ts";  // the container, as the tool picks it by the name
+    // The pictures' source, %1 the seconds and %2 the rate (of Rates, taken
+    // in turn); the sound's, %1 its seconds (SoundShare of the pictures'),
+    // none when empty.
+    const char* Pictures = "testsrc2=s=160x120:r=%2:d=%1";
+    const char* Sound = "sine=f=440:d=%1";
+    double SoundShare = 1.0;
+    std::vector<int> Rates = {25};
+    // When not 0, the seed of the bytes damaged: 0.04 % of the joined
+    // file's, overwritten.
+    unsigned Damage = 0;
 };
 
 #define VORLANE_H264_AAC "-c:v libx264 -preset ultrafast -bf 0 -c:a aac"
 #define VORLANE_MPEG2_MP2 "-c:v mpeg2video -c:a mp2"
+#define VORLANE_MPEG2_MP3 "-c:v mpeg2video -c:a libmp3lame -q:a 2"
+#define VORLANE_STILL_MPEG2 "-c:v mpeg2video -q:v 2 -g 12 -bf 2"
+#define VORLANE_STILL "color=c=gray:s=160x128:r=%2:d=%1"
+#define VORLANE_MOVING "testsrc2=s=160x120:r=%2:d=%1"
+#define VORLANE_SINE "sine=f=440:d=%1"
+#define VORLANE_QUIET_LOUD "aevalsrc=exprs=if(lt(t\\,%1/2)\\,0.001\\,0.8)*sin(2*PI*440*t):s=44100:d=%1"
 
 const TRecordingsLength kRecordingsLengths[] = {
     {"TwoH264OfTwoSeconds", VORLANE_H264_AAC, {2}, 2},
@@ -614,7 +635,31 @@ const TRecordingsLength kRecordingsLengths[] = {
     {"TenProgramStreamsOfAFifthOfASecond", VORLANE_MPEG2_MP2, {0.2}, 10, "mpg"},
     {"FiveProgramStreamsOfTwoSeconds", VORLANE_MPEG2_MP2, {2}, 5, "mpg"},
     {"TwentyProgramStreamsOfTwoLengthsInTurn", VORLANE_MPEG2_MP2, {0.2, 1.6}, 10, "mpg"},
+    // A still picture without sound: a few packets a recording, whose
+    // pictures the parser holds back.
+    {"TenStillProgramStreamsWithoutSound", VORLANE_STILL_MPEG2, {0.28}, 10, "vob", VORLANE_STILL, ""},
+    {"ThirtyStillProgramStreamsWithoutSound", VORLANE_STILL_MPEG2, {0.28}, 30, "vob", VORLANE_STILL, ""},
+    {"FiftyStillProgramStreamsWithoutSound", VORLANE_STILL_MPEG2, {0.28}, 50, "vob", VORLANE_STILL, ""},
+    {"TenProgramStreamsWithoutSound", "-c:v mpeg2video", {0.28}, 10, "vob", VORLANE_MOVING, ""},
+    {"TenProgramStreamsWithSoundHalfAsLong", VORLANE_MPEG2_MP2, {0.28}, 10, "vob", VORLANE_MOVING, VORLANE_SINE, 0.5},
+    // Sound of a variable rate, quiet then loud: its bytes say nothing of
+    // how long it lasts.
+    {"FiveProgramStreamsWithVariableRateSound", VORLANE_MPEG2_MP3, {4}, 5, "vob", VORLANE_MOVING, VORLANE_QUIET_LOUD},
+    {"FiveWithVariableRateSound", VORLANE_MPEG2_MP3, {4}, 5, "ts", VORLANE_MOVING, VORLANE_QUIET_LOUD},
+    {"EightOfFourRatesInTurn", VORLANE_MPEG2_MP2, {1, 1, 1, 1}, 2, "ts", VORLANE_MOVING, VORLANE_SINE, 1.0, {25, 30, 50, 24}},
+    {"TenMpeg4WithMp3", "-c:v mpeg4 -c:a libmp3lame", {0.4}, 10},
+    {"TenH264WithoutSound", "-c:v libx264 -preset ultrafast", {0.4}, 10, "ts", VORLANE_MOVING, ""},
+    // Damaged bytes: a time of hours among seconds is no recording of hours.
+    {"DamagedProgramStreams", VORLANE_MPEG2_MP2, {0.28}, 10, "vob", VORLANE_MOVING, VORLANE_SINE, 0.5, {25}, 2},
+    {"DamagedProgramStreamsWithVariableRateSound", VORLANE_MPEG2_MP3, {4}, 5, "vob", VORLANE_MOVING,
+     VORLANE_QUIET_LOUD, 1.0, {25}, 3},
+    {"DamagedTransportStreams", VORLANE_H264_AAC, {0.5}, 20, "ts", VORLANE_MOVING, VORLANE_SINE, 1.0, {25}, 4},
 };
+
+void PrintTo(const TRecordingsLength& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class FFRecordingsLengthTest : public FFmpegTaskTest, public ::testing::WithParamInterface<TRecordingsLength> {};
 
@@ -633,33 +678,46 @@ TEST_P(FFRecordingsLengthTest, ItsLengthIsHowLongItsConversionRuns)
     double pictures = 0;
     for (size_t i = 0; i < c.Seconds.size(); ++i) {
         const String recording = path(("rec" + std::to_string(i) + "." + c.Extension).c_str());
-        const QString seconds = QString::number(c.Seconds[i]);
-        tool(QStringLiteral("ffmpeg"),
-             QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+        const double seconds = c.Seconds[i];
+        QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                          QStringLiteral("lavfi"), QStringLiteral("-i"),
-                         QStringLiteral("testsrc2=s=160x120:r=25:d=") + seconds, QStringLiteral("-f"),
-                         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=440:d=") + seconds}
-                 << QString::fromLatin1(c.Codecs).split(QLatin1Char(' '))
-                 << QStringList{QStringLiteral("-threads"), QStringLiteral("1"), recording});
+                         QString::fromLatin1(c.Pictures).arg(seconds).arg(c.Rates[i % c.Rates.size()])};
+        if (*c.Sound)
+            args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                 << QString::fromLatin1(c.Sound).arg(seconds * c.SoundShare);
+        else
+            args << QStringLiteral("-an");
+        tool(QStringLiteral("ffmpeg"), args << QString::fromLatin1(c.Codecs).split(QLatin1Char(' '))
+                                            << QStringList{QStringLiteral("-threads"), QStringLiteral("1"), recording});
         const QByteArray bytes = readAll(recording);
         ASSERT_FALSE(bytes.isEmpty());
         period += bytes;
         pictures += c.Seconds[i] * c.Times;
     }
     const String joined = path((std::string("joined.") + c.Extension).c_str());
-    writeFile(joined, period.repeated(c.Times));
+    QByteArray bytes = period.repeated(c.Times);
+    if (c.Damage != 0) {
+        std::mt19937 random(c.Damage);
+        for (qsizetype i = 0; i < bytes.size() * 4 / 10000; ++i)
+            bytes[qsizetype(random() % uint32_t(bytes.size()))] = char(random());
+    }
+    writeFile(joined, bytes);
     TFFDecoder decoder(nullptr);
     ASSERT_TRUE(decoder.LoadFile(joined)) << decoder.LastError().toStdString();
     TFileStreamInfo info;
     decoder.GetFileStreamInfo(info);
     const double length = double(info.Length) / 1e6;
-    EXPECT_GE(length, pictures - 0.04);
+    if (c.Damage == 0) {
+        EXPECT_GE(length, pictures - 0.04);
+    }
 
     int64_t total = -1, current = -1;
+    bool back = false;  // the progress went back, or below 0
     const TRunResult r = convert(joined, "-c:v mpeg1video -c:a mp2 -threads 1", path("out.mpg"), [&](TTestTask& task) {
         task.SetProgressInterval(0);
         task.OnProgress = TProgressEvent::FromFunction(
             [&](TObject*, int, int, int, float, float, int64_t, int64_t now, int64_t all) {
+                back = back || now < std::max<int64_t>(current, 0);
                 current = now;
                 total = all;
             });
@@ -668,6 +726,7 @@ TEST_P(FFRecordingsLengthTest, ItsLengthIsHowLongItsConversionRuns)
     const double runs = double(current) / 1e6;
     EXPECT_NEAR(length, runs, std::max(runs * 0.01, 0.04))
         << QFileInfo(joined).size() << " bytes, pictures for " << pictures << " s";
+    EXPECT_FALSE(back);
     EXPECT_EQ(total, info.Length);
 }
 
@@ -711,4 +770,65 @@ TEST_F(FFmpegTaskTest, ALargeFileOfRecordingsWhoseSoundOutlastsThePicturesMeasur
     TFileStreamInfo info;
     decoder.GetFileStreamInfo(info);
     EXPECT_NEAR(double(info.Length) / 1e6, runs, runs * 0.01);
+}
+
+// What cannot be read fails in words. Recordings joined end to end whose
+// every sync byte is broken give no picture or sound: the run fails with
+// the reason, not "finished" without an output. One whose picture's
+// decoding time was damaged to twenty minutes on converts as long as it
+// lasts: no picture stands at that time.
+TEST_F(FFmpegTaskTest, RecordingsThatCannotBeReadFailOrConvertAsLongAsTheyLast)
+{
+    const String part = path("part.ts"), broken = path("broken.ts"), program = path("part.vob");
+    for (const auto& [name, codecs] : {std::pair(part, "-c:v libx264 -preset ultrafast -c:a aac"),
+                                       std::pair(program, "-c:v mpeg2video -c:a mp2")})
+        tool(QStringLiteral("ffmpeg"),
+             QString::fromLatin1("-v error -y -f lavfi -i testsrc2=s=160x120:r=25:d=0.4 -f lavfi -i sine=d=0.4 "
+                                 "-threads 1 %1")
+                     .arg(QLatin1String(codecs))
+                     .split(QLatin1Char(' '))
+                 << name);
+    QByteArray bytes = readAll(part).repeated(5);
+    ASSERT_FALSE(bytes.isEmpty());
+    for (qsizetype i = 0; i < bytes.size(); i += 188)
+        bytes[i] = 0;
+    writeFile(broken, bytes);
+    const TRunResult failed = convert(broken, "-c:v mpeg1video -c:a mp2 -threads 1", path("broken.mpg"));
+    EXPECT_TRUE(failed.Failed);
+    EXPECT_FALSE(failed.Finished);
+    EXPECT_TRUE(failed.Error.startsWith(QLatin1String("Nothing was written to the output: "))) << failed.Error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("broken.mpg")));
+
+    // The third recording's first picture with both times stated: its
+    // decoding time (33 bits in five bytes after the presentation time)
+    // put twenty minutes on.
+    const QByteArray recording = readAll(program);
+    QByteArray joined = recording.repeated(5);
+    const qsizetype from = 2 * recording.size();
+    qsizetype at = joined.indexOf(QByteArray("\x00\x00\x01\xE0", 4), from);
+    while (at >= 0 && at + 19 <= joined.size() && (uint8_t(joined[at + 7]) & 0xC0) != 0xC0)
+        at = joined.indexOf(QByteArray("\x00\x00\x01\xE0", 4), at + 4);
+    ASSERT_GE(at, 0);
+    const auto field = [&](qsizetype p) {
+        const auto b = [&](qsizetype k) { return uint64_t(uint8_t(joined[p + k])); };
+        return (b(0) >> 1 & 7) << 30 | b(1) << 22 | (b(2) >> 1) << 15 | b(3) << 7 | b(4) >> 1;
+    };
+    const uint64_t dts = field(at + 14) + 20 * 60 * 90000;
+    joined[at + 14] = char((uint8_t(joined[at + 14]) & 0xF1) | (dts >> 29 & 0x0E));
+    joined[at + 15] = char(dts >> 22);
+    joined[at + 16] = char((dts >> 14 & 0xFE) | 1);
+    joined[at + 17] = char(dts >> 7);
+    joined[at + 18] = char((dts << 1 & 0xFE) | 1);
+    ASSERT_EQ(field(at + 14), dts);
+    const String damaged = path("damaged.vob"), output = path("damaged.mpg");
+    writeFile(damaged, joined);
+    const TRunResult r = convert(damaged, "-c:v mpeg1video -c:a mp2 -threads 1", output);
+    ASSERT_FALSE(r.Failed) << r.Error.toStdString();
+    const double lasts = tool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                          QStringLiteral("-show_entries"),
+                                                          QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                                          QStringLiteral("csv=p=0"), output})
+                             .toDouble();
+    EXPECT_GT(lasts, 1.9);
+    EXPECT_LT(lasts, 2.2);
 }
