@@ -279,9 +279,10 @@ protected:
     }
 
     // Drags the active window by its caption, pressed at Grab (output
-    // coordinates), by By, as a hand does: the press, a first step past the
-    // drag distance, which the program takes in (it asks the compositor's
-    // move then), and the rest in steps.
+    // coordinates), by By, as a hand does: the press, which the program
+    // takes in (it asks the compositor's move then; kwin moves the window
+    // from where the pointer is when it hears), a first step, and the rest
+    // in steps.
     testing::AssertionResult dragBy(const QPoint& Grab, const QPoint& By)
     {
         const std::optional<QPoint> from = activeCorner();
@@ -289,6 +290,7 @@ protected:
             return testing::AssertionFailure() << "no active window to drag";
         if (!xpointer::MoveTo(onScreen(Grab)) || !xpointer::Press())
             return testing::AssertionFailure() << "xdotool failed to press";
+        program.Rests(WaylandLimitMs);
         constexpr int steps = 10;
         xpointer::MoveTo(onScreen(Grab + By / steps));
         program.Rests(WaylandLimitMs);
