@@ -674,7 +674,7 @@ bool TSknForm::frameMessage(TMessage& Message)
         FSkinData->HideCaptionHint();
         if (TNCObject* object = CaptionButtonAt(ScreenToWindow(screen))) {
             if (!FActive && FForm->HandleAllocated())
-                FForm->Widget()->activateWindow();
+                ActivateWindow(FForm->Widget());
             object->MouseDown();
             return true;
         }

@@ -212,7 +212,7 @@ bool TSknForm::ShowMenuButton(TMenuBtn* Button)
     }
     const bool rtl = FRightToLeft;
     const TPoint at = windowToScreen(TPoint{rtl ? Button->Rect.Right : Button->Rect.Left, Button->Rect.Bottom});
-    Button->Item->PopupAt(at, rtl);
+    Button->Item->PopupAt(at, rtl, FForm);
     QMenu* menu = Button->Item->BuildMenu();
     startMenuTracking(menu);
     // The first item is selected, as when the menu opens from the keyboard.

@@ -229,7 +229,7 @@ void TPreviewForm::AcceptFocus()
     w->overrideWindowFlags(flags);
     if (w->windowHandle() != nullptr)
         w->windowHandle()->setFlags(flags);
-    w->activateWindow();
+    ActivateWindow(w);
 }
 
 void TPreviewForm::closeQuery(TObject*, bool& CanClose)

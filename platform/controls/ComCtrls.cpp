@@ -626,7 +626,7 @@ void TToolButton::Click()
     TGraphicControl::Click();
     if (FMenuItem != nullptr) {
         if (FMenuItem->Count() > 0)
-            FMenuItem->PopupAt(ClientToScreen({0, Height()}), false);
+            FMenuItem->PopupAt(ClientToScreen({0, Height()}), false, this);
         else
             FMenuItem->Click();
     }

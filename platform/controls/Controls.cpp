@@ -21,6 +21,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/ToolkitWidget.h"
+#include "platform/controls/WindowManager.h"
 #include "platform/graphics/Graphics.h"
 
 namespace {
@@ -1013,7 +1014,7 @@ void TWinControl::SetFocus()
         throw EInvalidOperation(LoadResString(ControlsConsts::SCannotFocus));
     QWidget* w = Widget();
     if (QWidget* window = w->window(); window->isVisible())
-        window->activateWindow();
+        ActivateWindow(window);
     w->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1753,7 +1754,7 @@ void activateForPress(QWidget* Window)
     if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != Window)
         return;
     QApplication::setActiveWindow(Window);
-    Window->activateWindow();
+    ActivateWindow(Window);
 }
 
 }  // namespace

@@ -201,6 +201,13 @@ bool runFileDialog(TFileDialog& Dialog)
         return Dialog.exec() == QDialog::Accepted;
     const QPointer<QWidget> previous(QApplication::activeWindow());
     Dialog.setWindowModality(Qt::ApplicationModal);
+    // Under a Wayland compositor the name field completes nothing: the
+    // toolkit's list of completions is a pop-up that takes the keys while it
+    // shows and closes at a slash, and a key the compositor still sends to
+    // it then is lost, so that a typed path would arrive without it.
+    if (auto* edit = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        edit != nullptr && CompositorPlacesWindows())
+        edit->setCompleter(nullptr);
     // The dialog belongs to the window it was opened from (else the main
     // window): a tiling window manager floats it over that window rather
     // than squeezing both side by side, and it opens centred there.
@@ -234,7 +241,7 @@ bool runFileDialog(TFileDialog& Dialog)
     // this place once more.
     KeepPlaceAsked(&Dialog);
     Dialog.raise();
-    Dialog.activateWindow();
+    ActivateWindow(&Dialog);
     // Without a window manager (one that restarts) the keyboard can be left
     // to whichever window the pointer is in, where the program's other
     // windows, blocked by the dialog, would swallow what the user types
@@ -255,7 +262,7 @@ bool runFileDialog(TFileDialog& Dialog)
     // shown modally: without a window manager nobody else would give it.
     if (previous && previous->isVisible() && QApplication::activeModalWidget() == nullptr) {
         QApplication::setActiveWindow(previous);
-        previous->activateWindow();
+        ActivateWindow(previous);
     }
     return !Application->Terminated() && Dialog.result() == QDialog::Accepted;
 }

@@ -6,6 +6,8 @@
 #include "platform/rtl/Exception.h"
 
 #include <QApplication>
+#include <QStyleHints>
+#include <cstdlib>
 #include <QIcon>
 #include <QWindow>
 #include <algorithm>
@@ -354,7 +356,7 @@ void TCustomForm::Show()
     SetVisible(true);
     if (HandleAllocated()) {
         Widget()->raise();
-        Widget()->activateWindow();
+        ActivateWindow(Widget());
     }
 }
 
@@ -593,8 +595,27 @@ void TCustomForm::Dispatch(TMessage& Message)
     case WM_NCLBUTTONDOWN: {
         const auto hit = LRESULT(Message.WParam);
         if (hit == HTCAPTION && WindowState() == wsNormal) {
-            FCaptionPress = true;
-            FCaptionPressAt = PointFromLParam(Message.LParam);
+            const TPoint at = PointFromLParam(Message.LParam);
+            const auto now = std::chrono::steady_clock::now();
+            const QStyleHints* hints = QGuiApplication::styleHints();
+            const bool second =
+                FLastCaptionPress
+                && now - FLastCaptionPress->second < std::chrono::milliseconds(hints->mouseDoubleClickInterval())
+                && std::abs(at.X - FLastCaptionPress->first.X) + std::abs(at.Y - FLastCaptionPress->first.Y)
+                       <= hints->mouseDoubleClickDistance();
+            FLastCaptionPress = std::make_pair(at, now);
+            // A compositor keeps the spot pressed under the pointer only
+            // when its move is asked at the press: kwin moves the window
+            // from where the pointer is when it hears of the move, so a
+            // move asked once the pointer has gone the drag distance
+            // trails it by that much. A double click's second press starts
+            // none, so that the double click reaches the caption.
+            if (CompositorPlacesWindows() && !second) {
+                StartMoveSize(HTCAPTION, at);
+            } else {
+                FCaptionPress = true;
+                FCaptionPressAt = at;
+            }
         } else if (isSizingHit(hit) && sizeable())
             StartMoveSize(hit, PointFromLParam(Message.LParam));
         break;

@@ -2,8 +2,10 @@
 // loop (and the main-thread queue of the threads), and the screen.
 #pragma once
 #include <QApplication>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/controls/Controls.h"
@@ -320,6 +322,8 @@ private:
     bool FForeignSize = false;
     bool FCaptionPress = false;  // the caption was pressed: a move waits for the pointer
     TPoint FCaptionPressAt;
+    // The last press on the caption, which a second one may make a double click.
+    std::optional<std::pair<TPoint, std::chrono::steady_clock::time_point>> FLastCaptionPress;
     struct TDrag {
         LRESULT Hit = HTNOWHERE;
         TPoint Start;
@@ -503,9 +507,11 @@ private:
     // together.
     void watchScreens();
     // Once the toolkit runs: a modal dialog of the toolkit's own opens above
-    // the program's stay-on-top windows, as a modal form does.
+    // the program's stay-on-top windows, as a modal form does; on Wayland a
+    // modal dialog takes back the keyboard a window it blocks was given.
     void watchModalWindows();
     int FModalHook = 0;
+    std::unique_ptr<QObject> FModalFocusWatch;
     std::unique_ptr<QObject> FScreenWatch;
     // The screens' work areas as the forms last heard of them.
     std::vector<TRect> FWorkAreas;

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/FormsPrivate.h"
+#include "platform/controls/WindowManager.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Thread.h"
@@ -64,6 +66,38 @@ void TApplication::watchModalWindows()
 {
     if (FModalHook == 0 && QCoreApplication::instance() != nullptr)
         FModalHook = AddAppEventHook(watchModalWindow);
+    // Under a Wayland compositor a click on a window that a modal dialog
+    // blocks makes that window the active one, and the keys the user then
+    // types for the dialog (Escape) reach a window that swallows them. The
+    // dialog takes the keyboard back, as the toolkit has it do on X.
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (FModalFocusWatch || app == nullptr || !CompositorPlacesWindows())
+        return;
+    FModalFocusWatch = std::make_unique<QObject>();
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, FModalFocusWatch.get(), [](QWindow* Focus) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (Focus == nullptr || modal == nullptr || modal->windowHandle() == nullptr
+            || QApplication::activePopupWidget() != nullptr)
+            return;
+        // A window the dialog leads to (a box it opened) is not blocked; a
+        // window-modal dialog blocks only the windows it stands over.
+        for (const QWindow* up = Focus; up != nullptr; up = up->transientParent())
+            if (up == modal->windowHandle())
+                return;
+        bool blocked = modal->windowModality() == Qt::ApplicationModal;
+        for (const QWindow* up = modal->windowHandle()->transientParent(); up != nullptr && !blocked;
+             up = up->transientParent())
+            blocked = up == Focus;
+        if (!blocked)
+            return;
+        QMetaObject::invokeMethod(
+            modal,
+            [dialog = QPointer<QWidget>(modal)] {
+                if (dialog && dialog->isVisible() && QApplication::activeModalWidget() == dialog)
+                    ActivateWindow(dialog);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TApplication::watchScreens()
@@ -159,6 +193,7 @@ void TApplication::watchPopups()
 TApplication::~TApplication()
 {
     FScreenWatch.reset();
+    FModalFocusWatch.reset();
     RemoveAppEventHook(FPopupHook);
     RemoveAppEventHook(FModalHook);
     FHintTimer->stop();

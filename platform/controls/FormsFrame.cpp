@@ -161,7 +161,7 @@ void TCustomForm::SetCustomFrame(bool Value, bool KeepBounds)
                 [window, focus] {
                     if (!window || !window->isVisible())
                         return;
-                    window->activateWindow();
+                    ActivateWindow(window);
                     if (focus)
                         focus->setFocus(Qt::OtherFocusReason);
                 },

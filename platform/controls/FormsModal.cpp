@@ -99,7 +99,7 @@ TModalResult TCustomForm::ShowModal()
         (QApplication::activeModalWidget() == nullptr || QApplication::activeModalWidget() == previous) &&
         QApplication::activePopupWidget() == nullptr) {
         QApplication::setActiveWindow(previous);
-        previous->activateWindow();
+        ActivateWindow(previous);
     }
     // A form that frees itself when closed does so after a modal showing
     // too: kept, it would hold its name in its owner and refuse the next.

@@ -1,6 +1,7 @@
 #include "platform/controls/Menus.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFont>
 #include <QIcon>
 #include <QPixmap>
@@ -16,6 +17,7 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
+#include "platform/controls/WindowManager.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImgList.h"
@@ -383,9 +385,39 @@ void TMenuItem::dropMenu()
     FMenuWindow.reset();
 }
 
-void TMenuItem::PopupAt(TPoint P, bool RightAlign)
+namespace {
+
+// Gives Menu the window it drops from, that of Opener (else the active
+// window, else the main window). A Wayland compositor places a menu against
+// its parent window; the toolkit gives a menu without one the window that
+// has the keyboard, and makes one a window of its own, which the compositor
+// frames and places as any, when none has it, as under kwin for a while
+// after another menu closed. Elsewhere the menu stands where it is put.
+void anchorMenu(QMenu* Menu, const TControl* Opener)
+{
+    if (!CompositorPlacesWindows())
+        return;
+    QWidget* parent = nullptr;
+    if (const TCustomForm* form = Opener != nullptr ? GetParentForm(Opener) : nullptr; form != nullptr
+        && form->HandleAllocated())
+        parent = const_cast<TCustomForm*>(form)->Widget();
+    if (parent == nullptr)
+        parent = QApplication::activeWindow();
+    if (parent == nullptr && Application != nullptr && Application->MainForm() != nullptr
+        && Application->MainForm()->HandleAllocated())
+        parent = Application->MainForm()->Widget();
+    if (parent == nullptr || parent->windowHandle() == nullptr || parent == Menu)
+        return;
+    Menu->winId();
+    Menu->windowHandle()->setTransientParent(parent->windowHandle());
+}
+
+}  // namespace
+
+void TMenuItem::PopupAt(TPoint P, bool RightAlign, const TControl* Opener)
 {
     QMenu* menu = BuildMenu();
+    anchorMenu(menu, Opener);
     QPoint at(P.X, P.Y);
     if (RightAlign)
         at.rx() -= menu->sizeHint().width();
@@ -484,6 +516,7 @@ void TPopupMenu::Popup(int X, int Y)
     if (OnPopup)
         OnPopup(this);
     QMenu* menu = Items()->BuildMenu();
+    anchorMenu(menu, dynamic_cast<const TControl*>(FPopupComponent));
     menu->popup(alignedPoint(menu, X, Y));
 }
 
@@ -519,6 +552,7 @@ void TPopupMenu::PopupAndWait(int X, int Y, TWinControl* Owner)
     const QPointer<QMenu> menu = Items()->BuildMenu();
     TNoReplayFilter filter(menu, Owner != nullptr && Owner->HandleAllocated() ? Owner->Widget() : nullptr);
     menu->installEventFilter(&filter);
+    anchorMenu(menu, Owner != nullptr ? Owner : dynamic_cast<const TControl*>(FPopupComponent));
     menu->exec(alignedPoint(menu, X, Y));
     // The menu goes away with its items when a handler changed them.
     if (menu)

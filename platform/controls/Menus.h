@@ -16,6 +16,7 @@
 class QMenu;
 class QMenuBar;
 class QAction;
+class TControl;
 class TCustomForm;
 class TImageList;
 class TMenu;
@@ -144,8 +145,9 @@ public:
     // The children's menu window while it exists (made by BuildMenu).
     TMenuWindow* MenuWindow() const { return FMenuWindow.get(); }
     // Opens the children's menu at a screen point (at its top-right
-    // corner with RightAlign) and returns at once.
-    void PopupAt(TPoint P, bool RightAlign);
+    // corner with RightAlign), dropping from the window of Opener (the
+    // control it opens from), and returns at once.
+    void PopupAt(TPoint P, bool RightAlign, const TControl* Opener = nullptr);
 
 private:
     friend class TMenu;

@@ -94,6 +94,12 @@ bool CompositorPlacesWindows()
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+void ActivateWindow(QWidget* Window)
+{
+    if (Window != nullptr && (!CompositorPlacesWindows() || QGuiApplication::focusWindow() != nullptr))
+        Window->activateWindow();
+}
+
 bool WindowRegionsCutPictures()
 {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));

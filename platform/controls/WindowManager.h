@@ -28,6 +28,14 @@ bool WindowManagerManages(WId Window);
 // another size than the state it configured ends the program.
 bool CompositorPlacesWindows();
 
+// Asks that Window become the active window. Under a Wayland compositor
+// only while a window of the program has the keyboard: the compositor
+// activates a window only by a token it grants the active program, and
+// marks one that asks without such a token as needing attention; it gives
+// the keyboard to a new window, and back to the window under a closed one,
+// of itself.
+void ActivateWindow(QWidget* Window);
+
 // Whether a top-level window's region cuts its picture on the screen, as
 // the X server's shape does. A Wayland compositor shows every pixel of the
 // picture a window gives it, and takes a region for the pointer alone.

@@ -1,10 +1,10 @@
 #!/bin/sh
 # with-nested-compositor.sh COMPOSITOR PROGRAM [ARGUMENTS...]
 # Runs PROGRAM in a Wayland session of its own, as a user's desktop session
-# has one, under COMPOSITOR (kwin, mutter or weston) on that compositor's
-# own X11 backend: its output is one window filling the X server of
-# $DISPLAY (an xvfb-run session), which shows what the compositor draws and
-# takes the pointer and keys xdotool gives it. WAYLAND_DISPLAY names the
+# has one, under COMPOSITOR (kwin, mutter, gnome-shell or weston) on that
+# compositor's own X11 backend: its output is one window filling the X
+# server of $DISPLAY (an xvfb-run session), which shows what the compositor
+# draws and takes the pointer and keys xdotool gives it. WAYLAND_DISPLAY names the
 # session and VORLANE_TEST_COMPOSITOR the compositor; DISPLAY stays the X
 # server's. The compositor ends with the program, whose exit status is
 # returned. Exits with 77 (skipped) where the compositor is not installed.
@@ -40,7 +40,55 @@ mutter)
     cat "$log" >&2
     exit 1
   fi
-  mutter=$(cat "$dir/mutter.pid")
+  started=$(cat "$dir/mutter.pid")
+  ;;
+gnome-shell)
+  command -v gnome-shell >/dev/null && command -v dbus-run-session >/dev/null && command -v gdbus >/dev/null \
+    || exit 77
+  # The shell as a Debian user meets it, with his settings held in a file
+  # of the session's own: no animations, which show a window part of the
+  # way; no banners, which it shows a session run as root; no hot corner,
+  # which a drag near the output's corner would open the overview with;
+  # the background plain, as its picture's format needs a loader the
+  # shell does not depend on.
+  mkdir -p "$dir/home/.config/glib-2.0/settings" || exit 1
+  cat >"$dir/home/.config/glib-2.0/settings/keyfile" <<INI
+[org/gnome/desktop/interface]
+enable-animations=false
+enable-hot-corners=false
+[org/gnome/desktop/notifications]
+show-banners=false
+[org/gnome/desktop/background]
+picture-uri=''
+picture-uri-dark=''
+INI
+  # A session bus of its own, as mutter's, and a private bus standing in
+  # for the system bus, which the shell asks for the machine's services
+  # (none answers there); both end with the shell, whose process is the
+  # one ended with the program. The shell shows its overview once it has
+  # started: the desktop is shown instead, as after a user's first key.
+  HOME="$dir/home" GSETTINGS_BACKEND=keyfile MUTTER_DEBUG_DUMMY_MODE_SPECS="$size" dbus-run-session -- sh -c '
+    dbus-daemon --session --nofork --print-address=3 3>"$3" &
+    bus=$!
+    while [ ! -s "$3" ] && kill -0 $bus 2>/dev/null; do sleep 0.05; done
+    DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$3") gnome-shell --nested --wayland --no-x11 --wayland-display "$1" &
+    shell=$!
+    shown() {
+      gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.$1 org.gnome.Shell OverviewActive $2 2>/dev/null
+    }
+    until shown Get | grep -q true; do kill -0 $shell 2>/dev/null || break; sleep 0.05; done
+    shown Set "<false>" >/dev/null
+    until shown Get | grep -q false; do kill -0 $shell 2>/dev/null || break; sleep 0.05; done
+    echo $shell >"$2"
+    wait $shell
+    kill $bus' \
+    gnome-shell "$socket" "$dir/shell.pid" "$dir/system-bus" >"$log" 2>&1 &
+  if ! wait_until '[ -s "$dir/shell.pid" ]' $!; then
+    cat "$log" >&2
+    exit 1
+  fi
+  started=$(cat "$dir/shell.pid")
   ;;
 weston)
   command -v weston >/dev/null || exit 77
@@ -63,7 +111,7 @@ INI
   exit 2
   ;;
 esac
-wm=${mutter:-$!}
+wm=${started:-$!}
 # The compositor takes clients once its socket is there.
 if ! wait_until '[ -S "$run/$socket" ]' "$wm"; then
   echo "$compositor did not start" >&2

@@ -1,12 +1,13 @@
 // The program in the Wayland session of a desktop's own compositor (kwin,
-// mutter or weston; the entry runs it on its X11 backend inside Xvfb, see
-// with-nested-compositor.sh), run natively by the toolkit's Wayland
-// platform as those desktops run it. The real pointer and keys reach it
+// mutter, GNOME Shell or weston; the entry runs it on its X11 backend inside
+// Xvfb, see with-nested-compositor.sh), run natively by the toolkit's
+// Wayland platform as those desktops run it. The real pointer and keys reach it
 // through the compositor's window on the X server, and the windows are
 // found on that window's pixels: a Wayland client cannot tell where its
 // windows stand, and these compositors have no tool that tells it either.
 // The skin's caption moves its window (the main window, the output
-// options), maximises and restores it on the screen, nothing ends the
+// options) with the grabbed spot under the pointer, maximises and restores
+// it on the screen, a menu drops down under its button, nothing ends the
 // program, its frame shows no colour of the skin's transparent key, and a
 // conversion runs.
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QRect>
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -27,9 +29,9 @@
 namespace {
 
 // How far a window may stand from where the pointer's drag should have
-// taken it: the compositor starts its move where the pointer is when the
-// program asks, a step or two after the press.
-constexpr int dragSlack = 40;
+// taken it: none, as the grabbed spot stays under the pointer, but for a
+// pixel of rounding.
+constexpr int dragSlack = 1;
 
 // The colour the skin's pictures mark their transparent parts with.
 constexpr QRgb keyColour = qRgb(255, 0, 255);
@@ -119,10 +121,25 @@ protected:
                     output = w;
             return output.Id != 0;
         })) << "the compositor shows no output";
+        // GNOME Shell's top bar changes of itself (its clock, the active
+        // window's name): the pictures leave it out, from the row where the
+        // background, below it, starts.
+        if (qgetenv("VORLANE_TEST_COMPOSITOR") == "gnome-shell") {
+            ASSERT_TRUE(xpointer::WaitFor([&] {
+                const QImage now = shot();
+                const int column = now.width() / 4;
+                int below = 0;
+                while (below < now.height() && now.pixel(column, below) == now.pixel(column, 0))
+                    ++below;
+                topBar = below >= 16 && below <= 96 ? below : 0;
+                return topBar > 0;
+            })) << "GNOME Shell shows no top bar";
+        }
         // The desktop before the program, once the compositor has drawn it
-        // (weston's shell draws a panel on its background, mutter its
-        // background; kwin shows an empty black output) and it stays so;
-        // taken again with the pointer out of the way, near its corner.
+        // (weston's shell draws a panel on its background, mutter and GNOME
+        // Shell their background; kwin shows an empty black output) and it
+        // stays so; taken again with the pointer out of the way, near its
+        // corner.
         const auto settled = [&] {
             return xpointer::WaitFor([&] {
                 const QImage before = shot();
@@ -170,8 +187,17 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    // The output's picture now, in the output's coordinates.
-    QImage shot() const { return x.Image(output.Id).convertToFormat(QImage::Format_RGB32); }
+    // The output's picture now, in the output's coordinates, a top bar
+    // left out blank.
+    QImage shot() const
+    {
+        QImage now = x.Image(output.Id).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < std::min(topBar, int(now.height())); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(now.scanLine(y));
+            std::fill(row, row + now.width(), qRgb(0, 0, 0));
+        }
+        return now;
+    }
     QPoint onScreen(const QPoint& P) const { return P + output.Area.topLeft(); }
 
     // Starts the program natively on Wayland: the main window's area on the
@@ -253,9 +279,10 @@ protected:
     }
 
     // Drags the active window by its caption, pressed at Grab (output
-    // coordinates), by By, as a hand does: the press, a first step past the
-    // drag distance, which the program takes in (it asks the compositor's
-    // move then), and the rest in steps.
+    // coordinates), by By, as a hand does: the press, which the program
+    // takes in (it asks the compositor's move then; kwin moves the window
+    // from where the pointer is when it hears), a first step, and the rest
+    // in steps.
     testing::AssertionResult dragBy(const QPoint& Grab, const QPoint& By)
     {
         const std::optional<QPoint> from = activeCorner();
@@ -263,6 +290,7 @@ protected:
             return testing::AssertionFailure() << "no active window to drag";
         if (!xpointer::MoveTo(onScreen(Grab)) || !xpointer::Press())
             return testing::AssertionFailure() << "xdotool failed to press";
+        program.Rests(WaylandLimitMs);
         constexpr int steps = 10;
         xpointer::MoveTo(onScreen(Grab + By / steps));
         program.Rests(WaylandLimitMs);
@@ -275,38 +303,6 @@ protected:
         return cornerReaches(*from + By, dragSlack, xpointer::HangLimitMs);
     }
 
-    // Types Path into the open dialog's name field a folder at a time, as a
-    // user does who watches the completion: the field's completion list, a
-    // pop-up window of its own which has the keyboard while it shows, closes
-    // at each slash, and a key the compositor sends to it before it hears
-    // the pop-up is gone reaches a window the toolkit has already destroyed
-    // and is lost. The next folder is typed once the program rests and the
-    // output stays the same, the list closed or shown again.
-    testing::AssertionResult typeByFolders(const QString& Path)
-    {
-        QStringList parts;
-        qsizetype from = 0;
-        for (qsizetype i = 0; i < Path.size(); ++i)
-            if (Path.at(i) == QLatin1Char('/')) {
-                parts << Path.mid(from, i + 1 - from);
-                from = i + 1;
-            }
-        if (from < Path.size())
-            parts << Path.mid(from);
-        for (const QString& part : parts) {
-            if (!xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), part}))
-                return testing::AssertionFailure() << "xdotool failed to type " << part.toStdString();
-            if (!xpointer::WaitFor(
-                    [&] {
-                        const QImage now = shot();
-                        return program.Rests(WaylandLimitMs) && shot() == now;
-                    },
-                    WaylandLimitMs))
-                return testing::AssertionFailure() << "the open dialog never settled after " << part.toStdString();
-        }
-        return testing::AssertionSuccess();
-    }
-
     xview::TXServer x;
     xview::TWindow output;
     QImage desktop;
@@ -314,6 +310,7 @@ protected:
     static constexpr int cornerDrop = 5;        // below the rounded corner
     static constexpr int closeFromRight = 32;  // the Close button's mark's left edge
     int cornerAbove = 0;                        // from the corner's mark found to the window's top
+    int topBar = 0;                             // the height of the compositor's top bar left out
     TProgramProcess program;
 };
 
@@ -377,6 +374,70 @@ TEST_F(NestedCompositor, TheCaptionMovesMaximisesAndRestoresTheMainWindow)
     }
 }
 
+// The Help & Settings menu drops down under its button, each time, the
+// first time right after the start when the job list's menu has just been
+// opened and closed: the toolkit makes a menu whose parent it does not know
+// a window of its own, which kwin framed and put over the main window.
+TEST_F(NestedCompositor, TheMenusDropDownUnderTheirButtons)
+{
+    const std::optional<QRect> main = start();
+    ASSERT_TRUE(main);
+    // On the main window: the empty job list, the Help & Settings button's
+    // drop-down arrow, and the button's bottom left corner, where its menu
+    // hangs from.
+    const QPoint list = main->topLeft() + QPoint(400, 320);
+    const QPoint arrow = main->topLeft() + QPoint(190, 192);
+    const QPoint hangs = main->topLeft() + QPoint(85, 226);
+    const auto settled = [&](QImage& Now) {
+        return xpointer::WaitFor(
+            [&] {
+                Now = shot();
+                return program.Rests(WaylandLimitMs) && shot() == Now;
+            },
+            WaylandLimitMs);
+    };
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("the menu opened " + std::to_string(round) + " times");
+        QImage before;
+        ASSERT_TRUE(xpointer::MoveTo(onScreen(list)));
+        ASSERT_TRUE(settled(before));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+        QImage now;
+        ASSERT_TRUE(xpointer::WaitFor([&] { return settled(now) && now != before; }, WaylandLimitMs))
+            << "the job list's menu never showed";
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        // Closed: gone from below the pointer, where it hung (kwin then
+        // shows the main window inactive, as no window has the keyboard).
+        const QRect hung(list, QSize(100, 100));
+        ASSERT_TRUE(xpointer::WaitFor(
+            [&] { return settled(now) && changed(before.copy(hung), now.copy(hung)).isEmpty(); }, WaylandLimitMs))
+            << "the job list's menu never closed";
+        ASSERT_TRUE(xpointer::MoveTo(onScreen(arrow)));
+        ASSERT_TRUE(settled(before));
+        ASSERT_TRUE(xpointer::Click());
+        // The menu: what changed below the button, inside the main
+        // window's frame (kwin shows it active again).
+        const QRect under = QRect(QPoint(main->left() + 8, hangs.y()), main->bottomRight() - QPoint(8, 8));
+        QRect menu;
+        const bool dropped = xpointer::WaitFor(
+            [&] {
+                if (!settled(now))
+                    return false;
+                menu = changed(before.copy(under), now.copy(under)).translated(under.topLeft());
+                return menu.isValid();
+            },
+            WaylandLimitMs);
+        EXPECT_TRUE(dropped && (menu.topLeft() - hangs).manhattanLength() <= 2)
+            << "the menu's top left corner stands at " << describe(menu.topLeft()) << ", not under its button at "
+            << describe(hangs);
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        const QRect below(hangs, QSize(40, 40));
+        ASSERT_TRUE(xpointer::WaitFor(
+            [&] { return settled(now) && changed(before.copy(below), now.copy(below)).isEmpty(); }, WaylandLimitMs))
+            << "the menu never closed";
+    }
+}
+
 // The output options open by the keys and move by their caption; a
 // conversion started by the keys runs to its end.
 TEST_F(NestedCompositor, TheOutputOptionsMoveAndAConversionRuns)
@@ -394,7 +455,9 @@ TEST_F(NestedCompositor, TheOutputOptionsMoveAndAConversionRuns)
     ASSERT_TRUE(xpointer::WaitFor([&] { return changed(before, shot()).isValid() && program.Rests(WaylandLimitMs); },
                                   WaylandLimitMs))
         << "the open dialog never showed";
-    ASSERT_TRUE(typeByFolders(clip));
+    // The clip's name typed whole, as a user types it: every key lands.
+    ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), clip}));
+    ASSERT_TRUE(program.Rests(WaylandLimitMs));
     const QImage typed = shot();
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     // The output options: the active skinned window, away from the main
@@ -417,6 +480,27 @@ TEST_F(NestedCompositor, TheOutputOptionsMoveAndAConversionRuns)
     ASSERT_TRUE(dragBy(*options + QPoint(area.width() / 3, 10), QPoint(60, 40)))
         << "a drag on the output options' caption moved nothing";
     ASSERT_TRUE(program.Rests(WaylandLimitMs));
+    // A click on the main window, where the options do not cover it, leaves
+    // the keyboard to them: a compositor gives it to the window clicked, and
+    // the options take it back by the compositor's activation (mutter and
+    // GNOME Shell grant none for it, and the main window keeps it there).
+    // Where they stand: their corner, and their right end on their caption.
+    if (qgetenv("VORLANE_TEST_COMPOSITOR") != "mutter" && qgetenv("VORLANE_TEST_COMPOSITOR") != "gnome-shell") {
+        const std::optional<QPoint> at = activeCorner();
+        ASSERT_TRUE(at);
+        const std::optional<QPoint> end =
+            rightEnd(QRect(QPoint(at->x(), at->y() + cornerDrop - 2), QSize(output.Area.width() - at->x(), 5)));
+        ASSERT_TRUE(end) << "the output options' Close button is not found";
+        const QPoint spots[] = {main->topLeft() + QPoint(20, 60), main->bottomLeft() + QPoint(20, -20),
+                                main->topRight() + QPoint(-20, 60), main->bottomRight() + QPoint(-20, -20)};
+        const QPoint* spot = std::find_if(std::begin(spots), std::end(spots), [&](const QPoint& P) {
+            return P.x() < at->x() - 8 || P.y() < at->y() - 8 || P.x() > end->x() + 8;
+        });
+        ASSERT_NE(spot, std::end(spots)) << "the output options cover the main window";
+        ASSERT_TRUE(xpointer::MoveTo(onScreen(*spot)));
+        ASSERT_TRUE(xpointer::Click());
+        ASSERT_TRUE(program.Rests(WaylandLimitMs));
+    }
 
     // Their values taken with Return; the conversion by the keys.
     ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
