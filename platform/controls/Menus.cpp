@@ -848,9 +848,15 @@ bool TMenu::IsShortCut(const TMessage& Message)
     const UINT msg = Message.Msg >= CN_BASE ? Message.Msg - CN_BASE : Message.Msg;
     if (msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN)
         return false;
+    // A key the platform has no virtual key for (".", ",", the keypad's
+    // decimal key...) comes as 0, the shortcut of every item that has none:
+    // it is no item's shortcut.
+    const uint16_t virtualKey = uint16_t(Message.WParam & 0xFF);
+    if (virtualKey == 0)
+        return false;
     const TShiftState shift = KeyDataToShiftState(Message.LParam);
-    const TShortCut key = ShortCut(uint16_t(Message.WParam & 0xFF), shift.Contains(ssShift), shift.Contains(ssCtrl),
-                                   shift.Contains(ssAlt));
+    const TShortCut key =
+        ShortCut(virtualKey, shift.Contains(ssShift), shift.Contains(ssCtrl), shift.Contains(ssAlt));
     TMenuItem* item = findShortCut(Items(), key);
     if (item == nullptr)
         return false;
