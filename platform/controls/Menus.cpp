@@ -329,9 +329,15 @@ void TMenuItem::changed()
         const TMenu* menu = GetParentMenu();
         FAction->setShortcut(menu != nullptr && menu->OwnerDraw() ? QKeySequence() : toolkitShortCut(FShortCut));
         const TImageList* list = images();
-        if (list != nullptr && FImageIndex >= 0 && FImageIndex < list->Count())
-            FAction->setIcon(QIcon(QPixmap::fromImage(list->ImageAt(FImageIndex))));
-        else if (FBitmap != nullptr && !FBitmap->Empty())
+        if (list != nullptr && FImageIndex >= 0 && FImageIndex < list->Count()) {
+            // The list's rendition at the screen's pixels where it has one:
+            // a desktop at 150 % or 200 % shows the picture from it, greyed
+            // too, instead of the picture of 96 DPI enlarged (the toolkit
+            // takes an icon's picture of the item's size first, whatever
+            // its pixels).
+            const QImage sharp = list->SharpImageAt(FImageIndex);
+            FAction->setIcon(QIcon(QPixmap::fromImage(sharp.isNull() ? list->ImageAt(FImageIndex) : sharp)));
+        } else if (FBitmap != nullptr && !FBitmap->Empty())
             FAction->setIcon(QIcon(QPixmap::fromImage(FBitmap->ToImage())));
         else
             FAction->setIcon(QIcon());
