@@ -7,6 +7,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImgList.h"
 #include "skin/SknData.h"
@@ -180,17 +181,27 @@ void TSknForm::DrawMenuItemHandler(TObject* Sender, TCanvas* ACanvas, TRect ARec
         return;
     const int w = ARect.Width(), h = ARect.Height();
     const TRect local{0, 0, w, h};
-    TBitmap bitmap;
-    bitmap.SetPixelFormat(pf24bit);
-    bitmap.SetSize(w, h);
-    TCanvas* c = bitmap.Canvas();
+    // The item is drawn at the pixels of the menu's canvas (twice its size
+    // at 200 %), its picture from the image list's sharp rendition and its
+    // text at the screen's pixels, then copied pixel for pixel.
+    const QImage* target = ACanvas->Handle() != nullptr ? ACanvas->Handle()->Image() : nullptr;
+    QImage buffer = DeviceBuffer(QSize(w, h), target != nullptr ? target->devicePixelRatio() : 1.0,
+                                 QImage::Format_RGB32);
+    TDeviceContext dc(&buffer);
+    TCanvas canvas;
+    canvas.SetHandle(&dc);
+    TCanvas* c = &canvas;
     c->Font()->Assign(ACanvas->Font());
+    const auto show = [&] {
+        canvas.SetHandle(nullptr);
+        DrawImage(ACanvas->Handle(), ARect, buffer);
+    };
     const TDataSkinObject* skinItem = FSkinData->MenuItem.get();
     if (!hasImage(skinItem)) {
         c->Brush()->SetColor(skinColor(this, Selected ? scHilight : scMenu));
         c->FillRect(local);
         DrawMenuItem(this, item, c, Selected, local);
-        ACanvas->Draw(ARect.Left, ARect.Top, &bitmap);
+        show();
         return;
     }
     // The background from the window's composed image, where the item lies
@@ -240,7 +251,7 @@ void TSknForm::DrawMenuItemHandler(TObject* Sender, TCanvas* ACanvas, TRect ARec
             DrawTransparentBitmap(c->Handle(), TRect{0, h - rows, w, h}, &line, SkinKeyColor);
         }
     }
-    ACanvas->Draw(ARect.Left, ARect.Top, &bitmap);
+    show();
 }
 
 namespace {

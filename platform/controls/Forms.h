@@ -232,6 +232,9 @@ private:
     // Ends the watch of FMaximizeThroughFit kept after the screen had room
     // again, once the window system shows the maximised window filling it.
     void maximizedFitReached();
+    // Ends the watch of FThroughFitAskedWithRoom once the manager has fitted
+    // the window, looking again at its next Rounds answers.
+    void endWatchOnceManagerFits(int Rounds);
     std::optional<TRect> roomRegained(const TRect& Bounds, const TRect& Margins) const;
     // Bounds at the window's own size (the one it had before a work area
     // held it smaller) fitted into Work, as boundsInside does; the own size
@@ -311,6 +314,11 @@ private:
     // has not yet fitted the maximised window to it: the watch above holds
     // until it has.
     bool FThroughFitUntilFilled = false;
+    // The settle step asked the maximised area of a work area with room for
+    // the whole minimum, the manager being slow to fit the window to it: the
+    // watch above holds until the manager shows it has fitted the window (a
+    // restore after that is the user's, through its menu or a task bar).
+    bool FThroughFitAskedWithRoom = false;
     bool FAltAlone = false;  // Alt is down and no other key came since
     bool FFramed = false;  // the frame is known: shown once, or a frame of its own came
     int FAskedWidth = -1;  // the size the program asked before that

@@ -249,8 +249,10 @@ void TCustomForm::fitConstraintsTo(const TRect& Work, const TRect& M)
         return;
     FWorkAreaFit = fit;
     FThroughFitUntilFilled = false;
-    if (WindowState() == wsMaximized && (fit.X > 0 || fit.Y > 0) && !fillsMaximizedBounds())
+    if (WindowState() == wsMaximized && (fit.X > 0 || fit.Y > 0) && !fillsMaximizedBounds()) {
         FMaximizeThroughFit = true;
+        FThroughFitAskedWithRoom = false;
+    }
     // An area with room for the whole minimum again holds the window at no
     // minimum of the smaller screen: the manager fits it to the area as any
     // maximised window, and its next restore (by the user, through the
@@ -260,7 +262,7 @@ void TCustomForm::fitConstraintsTo(const TRect& Work, const TRect& M)
     // busy machine, is still its answer to the minimum.
     if (fit.X == 0 && fit.Y == 0 && FMaximizeThroughFit) {
         if (WindowState() != wsMaximized || fillsMaximizedBounds())
-            FMaximizeThroughFit = false;
+            FMaximizeThroughFit = FThroughFitAskedWithRoom = false;
         else
             FThroughFitUntilFilled = true;
     }
@@ -273,7 +275,7 @@ void TCustomForm::maximizedFitReached()
 {
     if (FThroughFitUntilFilled && FWorkAreaFit.X == 0 && FWorkAreaFit.Y == 0 && FWindowState == wsMaximized
         && fillsMaximizedBounds())
-        FMaximizeThroughFit = FThroughFitUntilFilled = false;
+        FMaximizeThroughFit = FThroughFitUntilFilled = FThroughFitAskedWithRoom = false;
 }
 
 TPoint TCustomForm::placeInWorkArea(const TRect& Bounds) const
@@ -537,10 +539,39 @@ void TCustomForm::settleMaximizedAfterWorkAreaChange()
         qCDebug(settleLog, "settled after a screen change: the maximised area asked");
         // A manager that takes this size for the end of the maximise is
         // asked the maximise again at its word (see followReportedState).
+        // On an area with room for the whole minimum nothing else ends that
+        // watch: it ends once the manager has fitted the window.
         FMaximizeThroughFit = true;
         FThroughFitUntilFilled = false;
+        FThroughFitAskedWithRoom = FWorkAreaFit.X == 0 && FWorkAreaFit.Y == 0;
         SetBoundsRect(m);
         setToolkitStates(Qt::WindowMaximized);
+        if (FThroughFitAskedWithRoom)
+            endWatchOnceManagerFits(10);
+    });
+}
+
+void TCustomForm::endWatchOnceManagerFits(int Rounds)
+{
+    // Each time the manager has answered since: once the X server shows the
+    // window maximised by the manager and filling the area, the manager is
+    // done with the size asked (it kept the window maximised, or was asked
+    // the maximise again at its end of it), and a restore from then on is
+    // the user's. A few rounds at most, each within the answer's bound: a
+    // manager that never fits the window leaves the watch on, as before.
+    AfterWindowManagerAnswers(Widget(), [this, Rounds] {
+        if (!HandleAllocated() || !FMaximizeThroughFit || !FThroughFitAskedWithRoom)
+            return;
+        const std::optional<TWindowOnScreen> shown = WindowOnScreen(Widget()->internalWinId());
+        const TRect m = MaximizedBounds();
+        const QRect area(m.Left, m.Top, m.Width(), m.Height());
+        if (shown && shown->Viewable && !shown->NormalState && shown->Area == area) {
+            qCDebug(settleLog, "settled after a screen change: the manager fitted the window to the area asked");
+            FMaximizeThroughFit = FThroughFitAskedWithRoom = false;
+            return;
+        }
+        if (Rounds > 1)
+            endWatchOnceManagerFits(Rounds - 1);
     });
 }
 
@@ -573,7 +604,7 @@ void TCustomForm::SetWindowState(TWindowState Value)
     }
     if (Value == wsMinimized && current != wsMinimized)
         FStateBeforeMinimize = current;
-    FMaximizeThroughFit = FThroughFitUntilFilled = false;
+    FMaximizeThroughFit = FThroughFitUntilFilled = FThroughFitAskedWithRoom = false;
     FWindowState = Value;
     if (FShown)
         applyWindowState();
@@ -728,7 +759,7 @@ void TCustomForm::followReportedState()
     // fitConstraintsTo): a restore after that is the user's own, through
     // the manager's menu or a task bar, and stands.
     if (reported == wsNormal && FMaximizeThroughFit) {
-        FMaximizeThroughFit = FThroughFitUntilFilled = false;
+        FMaximizeThroughFit = FThroughFitUntilFilled = FThroughFitAskedWithRoom = false;
         setToolkitStates(Qt::WindowMaximized);
         return;
     }

@@ -331,9 +331,15 @@ void TMenuItem::changed()
         const TMenu* menu = GetParentMenu();
         FAction->setShortcut(menu != nullptr && menu->OwnerDraw() ? QKeySequence() : toolkitShortCut(FShortCut));
         const TImageList* list = images();
-        if (list != nullptr && FImageIndex >= 0 && FImageIndex < list->Count())
-            FAction->setIcon(QIcon(QPixmap::fromImage(list->ImageAt(FImageIndex))));
-        else if (FBitmap != nullptr && !FBitmap->Empty())
+        if (list != nullptr && FImageIndex >= 0 && FImageIndex < list->Count()) {
+            // The list's rendition at the screen's pixels where it has one:
+            // a desktop at 150 % or 200 % shows the picture from it, greyed
+            // too, instead of the picture of 96 DPI enlarged (the toolkit
+            // takes an icon's picture of the item's size first, whatever
+            // its pixels).
+            const QImage sharp = list->SharpImageAt(FImageIndex);
+            FAction->setIcon(QIcon(QPixmap::fromImage(sharp.isNull() ? list->ImageAt(FImageIndex) : sharp)));
+        } else if (FBitmap != nullptr && !FBitmap->Empty())
             FAction->setIcon(QIcon(QPixmap::fromImage(FBitmap->ToImage())));
         else
             FAction->setIcon(QIcon());
@@ -882,9 +888,15 @@ bool TMenu::IsShortCut(const TMessage& Message)
     const UINT msg = Message.Msg >= CN_BASE ? Message.Msg - CN_BASE : Message.Msg;
     if (msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN)
         return false;
+    // A key the platform has no virtual key for (".", ",", the keypad's
+    // decimal key...) comes as 0, the shortcut of every item that has none:
+    // it is no item's shortcut.
+    const uint16_t virtualKey = uint16_t(Message.WParam & 0xFF);
+    if (virtualKey == 0)
+        return false;
     const TShiftState shift = KeyDataToShiftState(Message.LParam);
-    const TShortCut key = ShortCut(uint16_t(Message.WParam & 0xFF), shift.Contains(ssShift), shift.Contains(ssCtrl),
-                                   shift.Contains(ssAlt));
+    const TShortCut key =
+        ShortCut(virtualKey, shift.Contains(ssShift), shift.Contains(ssCtrl), shift.Contains(ssAlt));
     TMenuItem* item = findShortCut(Items(), key);
     if (item == nullptr)
         return false;

@@ -311,6 +311,11 @@ void TImageList::SetSharpImage(int Index, const QImage& Image)
     Change();
 }
 
+QImage TImageList::SharpImageAt(int Index) const
+{
+    return Index >= 0 && Index < Count() ? FSharp[size_t(Index)] : QImage();
+}
+
 void TImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) const
 {
     Draw(Canvas, X, Y, Index, FDrawingStyle, FImageType, Enabled);

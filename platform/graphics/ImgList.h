@@ -106,6 +106,9 @@ public:
     // image (replaced or deleted, the image has none); a null image drops
     // it; out of range nothing happens.
     void SetSharpImage(int Index, const QImage& Image);
+    // That rendition of image Index; a null image where it has none or out
+    // of range.
+    QImage SharpImageAt(int Index) const;
     // Copies image Index out as the system's lists keep it: Image gets the
     // colours as a pf32bit bitmap (fourth byte 0, hidden pixels black),
     // Mask a pf1bit bitmap (white hidden, black drawn); either may be

@@ -111,7 +111,9 @@ TEST_F(SknSubClassTest, CentredCaptionSitsInTheMiddleInRegularStyle)
 // ---- the control skinners --------------------------------------------------------
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ExtCtrls.h"
@@ -381,6 +383,32 @@ TEST_F(Skinners, CheckAndRadioFramesOnShortAndLongStrips)
             EXPECT_EQ(r->CurrentFrame(), radioFrame);
             EXPECT_EQ(colourAt(grab(radio), 6, 10), ::radioFrame(radioFrame));
         }
+    }
+}
+
+// Space shows the box as it made it, in what the window shows (not a box
+// drawn anew for the look): the toolkit paints the box as it toggles it,
+// before the program hears of the toggle and takes the new state.
+TEST_F(Skinners, SpaceShowsTheCheckBoxAsItMadeIt)
+{
+    auto* box = control<TCheckBox>(10, 10, 120, 21);
+    show();
+    skin<TSkinCheckBox>(box);
+    box->SetFocus();
+    const auto shown = [&] {
+        QApplication::processEvents();
+        QWidget* window = form->Widget();
+        const QImage image = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint glyph = box->Widget()->mapTo(window, QPoint(6, 10));
+        return colourAt(image, glyph.x(), glyph.y());
+    };
+    EXPECT_EQ(shown(), checkFrame(1));
+    for (const TColor made : {checkFrame(2), checkFrame(1), checkFrame(2)}) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(box->Widget(), &key);
+        }
+        EXPECT_EQ(shown(), made);
     }
 }
 

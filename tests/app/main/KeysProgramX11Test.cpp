@@ -69,21 +69,23 @@ protected:
     }
     void TearDown() override { program.End(keysLimitMs); }
 
-    // Where the program's own layout puts Pause (and Resume in its place)
-    // in its main window, from the window's top left corner: read from the
-    // same window made in the test's process.
-    void measurePause()
+    // Where the program's own layout puts Button in its main window, from
+    // the window's top left corner: read from the same window made in the
+    // test's process.
+    static void measure(TToolButton* TfrmMain::*Button, QRect& Area)
     {
         TProgramHome home;
         ASSERT_TRUE(home.Enter());
         TAnsweringDialogs dialogs;
         TfrmMain* main = home.StartProgram(&dialogs);
         settle();
-        const TToolButton* b = main->bPause;
-        pauseArea = QRect(main->ToolBar1->Widget()->mapTo(main->Widget(), QPoint(b->Left(), b->Top())),
-                          QSize(b->Width(), b->Height()));
+        const TToolButton* b = main->*Button;
+        Area = QRect(main->ToolBar1->Widget()->mapTo(main->Widget(), QPoint(b->Left(), b->Top())),
+                     QSize(b->Width(), b->Height()));
         home.EndProgram();
     }
+    // Pause's place (and Resume's in its place).
+    void measurePause() { measure(&TfrmMain::bPause, pauseArea); }
 
     // Presses Keys (xdotool's names, one after another) in whichever window
     // of the program has the keyboard.
@@ -123,6 +125,14 @@ protected:
         ASSERT_TRUE(TProgramProcess::HasKeys(main, keysLimitMs)) << "the main window did not have the keyboard back";
     }
 
+    // Converts the list: from the list, Tab three times comes to the tool
+    // bar, on Add Video; three times Right is Convert.
+    static bool convert()
+    {
+        return keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Right"),
+                     QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Return")});
+    }
+
     // The part of the main window where Pause and Resume stand, as the X
     // server shows it.
     QImage pausePlace() const { return X.Image(main).copy(pauseArea); }
@@ -153,11 +163,9 @@ TEST_F(KeysProgramX11, ReturnAfterPauseResumesTheRun)
     ASSERT_TRUE(makeKeysClip(clip, 30));
     ASSERT_NO_FATAL_FAILURE(startAndAdd(clip));
 
-    // From the list, Tab three times comes to the tool bar, on Add Video;
-    // three times Right is Convert. Convert gives the list the keyboard:
-    // Tab three times to the tool bar again, on Stop; Right is Pause.
-    ASSERT_TRUE(keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Right"),
-                      QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Return")}));
+    // Convert gives the list the keyboard: Tab three times to the tool bar
+    // again, on Stop; Right is Pause.
+    ASSERT_TRUE(convert());
     ASSERT_TRUE(keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Right"),
                       QStringLiteral("Return")}));
     // Held: the program rests with its run unfinished.
@@ -223,6 +231,60 @@ TEST_F(KeysProgramX11, SpaceOnACheckBoxShowsWhatItMadeIt)
     ASSERT_TRUE(keys({QStringLiteral("space")}));
     EXPECT_TRUE(look() == ticked) << "the third Space did not show the box ticked";
     ASSERT_TRUE(keys({QStringLiteral("Escape")}));
+}
+
+// After a run Add Video and Remove Video are disabled until Clear All, and
+// nothing of theirs answers: not the keys the platform has no key code for
+// (".", "," and the keypad's decimal key among them, which once reached Add
+// Video's item in the list's menu and opened the open dialog), not Delete
+// nor Insert on the list, not the list's menu key followed by Return on its
+// greyed Add Video, not a click on the greyed Add Video. The program then
+// shows no other window and its main window looks as it did after the run:
+// the same jobs, none added or removed.
+TEST_F(KeysProgramX11, AfterARunNoKeyMenuItemOrButtonOfADisabledActionDoesAnything)
+{
+    QRect addArea;
+    ASSERT_NO_FATAL_FAILURE(measure(&TfrmMain::bAdd, addArea));
+    const QString clip = program.Home() + QStringLiteral("/in/short.avi");
+    ASSERT_TRUE(makeKeysClip(clip, 1));
+    ASSERT_NO_FATAL_FAILURE(startAndAdd(clip));
+    ASSERT_TRUE(convert());
+    ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("short")) || !program.Running(); }, keysLimitMs))
+        << "the run never ended";
+    ASSERT_TRUE(program.Rests(keysLimitMs));
+    const QList<uint32_t> windows = program.Windows(QStringLiteral(".*"));
+    ASSERT_EQ(windows, QList<uint32_t>{main});
+    const QImage after = X.Image(main);
+    ASSERT_FALSE(after.isNull());
+
+    // Each press on its own, the program at rest after it: a window it
+    // opened would show by then.
+    const auto nothingDone = [&](const QStringList& Keys) {
+        const std::string pressed = Keys.join(u' ').toStdString();
+        ASSERT_TRUE(keys(Keys));
+        ASSERT_TRUE(program.Rests(keysLimitMs));
+        ASSERT_EQ(program.Windows(QStringLiteral(".*")), windows) << "a window showed after " << pressed;
+        EXPECT_TRUE(X.Image(main) == after) << "the main window changed after " << pressed;
+    };
+    for (const char* key : {"period", "comma", "KP_Decimal", "shift+period", "ctrl+period", "semicolon", "apostrophe",
+                            "bracketleft", "backslash", "grave", "equal", "Delete", "Insert", "Return"}) {
+        SCOPED_TRACE(key);
+        ASSERT_NO_FATAL_FAILURE(nothingDone({QString::fromLatin1(key)}));
+    }
+    // The list's menu, its greyed Add Video first: Return takes nothing.
+    const qsizetype shown = program.Windows(QStringLiteral(".*")).size();
+    ASSERT_TRUE(keys({QStringLiteral("Menu")}));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return program.Windows(QStringLiteral(".*")).size() > shown; }, keysLimitMs))
+        << "the list's menu never showed";
+    ASSERT_TRUE(keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(program.Rests(keysLimitMs));
+    EXPECT_EQ(program.Window(QStringLiteral("^Select files")), 0u) << "the menu's greyed Add Video opened the open dialog";
+    ASSERT_NO_FATAL_FAILURE(nothingDone({QStringLiteral("Escape")}));
+    // The greyed button under the pointer, then a name typed as a user does
+    // after it.
+    ASSERT_TRUE(xpointer::MoveTo(addArea.center() + X.Window(main).Area.topLeft()) && xpointer::Click());
+    ASSERT_NO_FATAL_FAILURE(nothingDone({QStringLiteral("m"), QStringLiteral("y"), QStringLiteral("period"),
+                                         QStringLiteral("m"), QStringLiteral("p"), QStringLiteral("4")}));
 }
 
 }  // namespace

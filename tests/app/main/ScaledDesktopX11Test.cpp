@@ -5,7 +5,7 @@
 // sharp: drawn at the screen's pixels, not at half of them and enlarged.
 // The user's own QT_ENABLE_HIGHDPI_SCALING=0 still gets pixels of 96 DPI.
 // Pictures too are drawn at the screen's pixels: the output options' frame
-// of the source and the tool bar's greyed pictures.
+// of the source, the tool bar's greyed pictures and the menus' pictures.
 #include <QDir>
 #include <QFile>
 #include <QWindow>
@@ -41,6 +41,50 @@ int sharpSquares(const QImage& Image, const QRect& Area = QRect())
         }
     return count;
 }
+
+// The pictures in a menu's column of pictures (Column wide at its left
+// edge, past the frame's Inset): each picture is a band of rows there not
+// of the menu's colour, and in each the squares of 2x2 pixels on the even
+// grid not of one colour are counted. A picture of 96 DPI enlarged has
+// none; one drawn from a rendition at the screen's pixels has many, greyed
+// too.
+QList<int> pictureSharpness(const QImage& Menu, int Inset, int Column)
+{
+    QList<int> pictures;
+    if (Menu.isNull())
+        return pictures;
+    // The menu's own colour: where its frame ends, below its top corner.
+    const QRgb background = Menu.pixel(Menu.width() - 1 - Inset, Inset);
+    const QRect strip(Inset, Inset, Column, Menu.height() - 2 * Inset);
+    const auto rowHasPicture = [&](int Y) {
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            if (Menu.pixel(x, Y) != background)
+                return true;
+        return false;
+    };
+    for (int y = strip.top(); y <= strip.bottom();) {
+        if (!rowHasPicture(y)) {
+            ++y;
+            continue;
+        }
+        int end = y;
+        while (end + 1 <= strip.bottom() && rowHasPicture(end + 1))
+            ++end;
+        // A separator's line is no picture.
+        if (end - y >= 8) {
+            // From the even row at or above the band's first.
+            const int top = y & ~1;
+            pictures << sharpSquares(Menu, QRect(strip.left() & ~1, top, strip.width(), end + 1 - top));
+        }
+        y = end + 1;
+    }
+    return pictures;
+}
+
+// A menu's frame (its panel's width) and its column of pictures beside it,
+// in pixels of 96 DPI.
+constexpr int menuInset = 3;
+constexpr int menuColumn = 20;
 
 // Within two pixels of Twice the size of Once.
 bool twice(const QSize& Scaled, const QSize& Once)
@@ -85,13 +129,37 @@ protected:
             xpointer::WaitFor([&] { return (id = Program.Window(Title)) != 0; }, showLimitMs);
             return id;
         };
+        // A menu the program shows: its window, the one more than Before.
+        const auto menuShown = [&](const QList<uint32_t>& Before, const QString& Name) {
+            uint32_t menu = 0;
+            ASSERT_TRUE(xpointer::WaitFor(
+                [&] {
+                    for (const uint32_t id : Program.Windows(QStringLiteral(".*")))
+                        if (!Before.contains(id))
+                            menu = id;
+                    return menu != 0;
+                },
+                showLimitMs))
+                << Name.toStdString() << " never showed";
+            measure(Name, menu);
+        };
+        // Help & Settings' menu: the main window opens with the keyboard on
+        // Add Video, and Left twice comes round to Help & Settings, whose
+        // menu Down opens. Without a window manager the keys go where the
+        // pointer is.
+        ASSERT_TRUE(xpointer::MoveTo(X.Frame(main).Area.center()));
+        ASSERT_TRUE(TProgramProcess::HasKeys(main, showLimitMs));
+        QList<uint32_t> before = Program.Windows(QStringLiteral(".*"));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"),
+                                       QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Down")}));
+        ASSERT_NO_FATAL_FAILURE(menuShown(before, QStringLiteral("help menu")));
+        ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return Program.Windows(QStringLiteral(".*")) == before; }, showLimitMs));
         // The list's menu, Add Video: the open dialog; the fixture's name
         // typed and Return: the output options.
-        const qsizetype windows = Program.Windows(QStringLiteral(".*")).size();
-        ASSERT_TRUE(xpointer::MoveTo(X.Frame(main).Area.center()));
+        before = Program.Windows(QStringLiteral(".*"));
         ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("click"), QStringLiteral("3")}));
-        ASSERT_TRUE(xpointer::WaitFor([&] { return Program.Windows(QStringLiteral(".*")).size() > windows; },
-                                      showLimitMs));
+        ASSERT_NO_FATAL_FAILURE(menuShown(before, QStringLiteral("list menu")));
         ASSERT_TRUE(xpointer::Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
         const uint32_t open = shown(QStringLiteral("^Select files"));
         ASSERT_NE(open, 0u) << "the open dialog never showed";
@@ -173,7 +241,8 @@ TEST_F(ScaledDesktopX11, EveryFormIsDrawnAtTwiceItsSizeSharpWholeAndOnTheScreen)
         return;
     const QRect screen = X.WorkArea();
     for (const QString& name : {QStringLiteral("main window"), QStringLiteral("open dialog"),
-                                QStringLiteral("output options")}) {
+                                QStringLiteral("output options"), QStringLiteral("list menu"),
+                                QStringLiteral("help menu")}) {
         SCOPED_TRACE(name.toStdString());
         const QSize client = scaled[name + QStringLiteral(" client")].size();
         const QSize clientOnce = once[name + QStringLiteral(" client")].size();
@@ -204,6 +273,20 @@ TEST_F(ScaledDesktopX11, EveryFormIsDrawnAtTwiceItsSizeSharpWholeAndOnTheScreen)
                 picture.width() * picture.height(), greyedSharp, greyed.width() * greyed.height());
     EXPECT_GE(framed, picture.width() * picture.height() / 10) << "the source's frame is enlarged from 96 DPI";
     EXPECT_GE(greyedSharp, greyed.width()) << "the greyed picture is enlarged from 96 DPI";
+
+    // The menus' pictures, the list's greyed ones among them (its list is
+    // empty): each drawn from its rendition at the screen's pixels.
+    for (const QString& name : {QStringLiteral("list menu"), QStringLiteral("help menu")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QList<int> sharp = pictureSharpness(scaledImages[name], 2 * menuInset, 2 * menuColumn);
+        std::printf("%s: sharp squares of each picture:", name.toUtf8().constData());
+        for (const int n : sharp)
+            std::printf(" %d", n);
+        std::printf("\n");
+        EXPECT_EQ(sharp.size(), 6) << "not six pictures in the menu";
+        for (int i = 0; i < sharp.size(); ++i)
+            EXPECT_GE(sharp[i], 4) << "picture " << i + 1 << " is enlarged from 96 DPI";
+    }
 }
 
 }  // namespace

@@ -244,6 +244,16 @@ protected:
                || (states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
                    && states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")));
     }
+    // True when the main window is smaller than Work, the area it filled
+    // maximised, and not maximised for the window manager.
+    bool restoredFrom(const QRect& Work) const
+    {
+        const QStringList s = X.States(main);
+        const QSize size = frame(main).size();
+        return (size.width() < Work.width() - snap || size.height() < Work.height() - snap)
+               && !s.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+               && !s.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    }
     std::string whereIs(uint32_t Id) const
     {
         return "it stands at " + xview::Describe(frame(Id)) + " in a work area of " + xview::Describe(X.WorkArea());
@@ -519,15 +529,8 @@ TEST_F(ScreenShrinkX11, AfterTheScreenShrankBelowTheMinimumAndGrewTheFirstRestor
         }
         case byManager: ASSERT_TRUE(X.AskMaximized(main, false)); break;
         }
-        // Restored: smaller than the area it filled, and not maximised for
-        // the manager; then the manager and the program are done with it.
-        const auto restored = [&] {
-            const QStringList s = X.States(main);
-            const QSize size = frame(main).size();
-            return (size.width() < work.width() - snap || size.height() < work.height() - snap)
-                   && !s.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
-                   && !s.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
-        };
+        // Restored, then the manager and the program are done with it.
+        const auto restored = [&] { return restoredFrom(work); };
         EXPECT_TRUE(xpointer::WaitFor(restored)) << "the first restore did not restore: " << whereIs(main) << states();
         EXPECT_TRUE(standsStill(main)) << whereIs(main);
         EXPECT_FALSE(xpointer::WaitFor([&] { return !restored(); }, 1000))
@@ -536,6 +539,72 @@ TEST_F(ScreenShrinkX11, AfterTheScreenShrankBelowTheMinimumAndGrewTheFirstRestor
         EXPECT_EQ(program.StoredShowCommand(), 1) << "the program did not count the window restored";
         ASSERT_TRUE(screen.Set(FLarge));
     }
+}
+
+// The main window maximised, the screen shrinks to 800x600 (below its
+// minimum) and grows again while the window manager is busy, as on a loaded
+// machine: the larger work area is published (by the test, as the manager
+// publishes it) a while before the manager fits the window to it, so the
+// program's settle step finds the window at the smaller size and asks the
+// maximised area itself. Once the manager goes on, the window fills the
+// area, maximised; then the manager's restore (its menu or a task bar asks
+// it) brings the window back to its normal size and holds. Under fluxbox,
+// whose restore came back maximised so on a loaded machine; openbox, held
+// still so while the machine is loaded besides, now and then restores the
+// window at the area's size, which this does not yet cover.
+TEST_F(ScreenShrinkX11, ARestoreByTheManagerHoldsAfterTheManagerWasSlowToFitTheWindowToTheGrownScreen)
+{
+    const pid_t manager = qEnvironmentVariableIntValue("VORLANE_TEST_WINDOW_MANAGER_PID");
+    if (!X.WindowManagerRunning() || X.WindowManagerName() != QLatin1String("Fluxbox"))
+        return;
+    ASSERT_GT(manager, 0) << "the harness did not name the window manager's process";
+    // The manager's work area on the large screen, as it publishes it.
+    const vorlane::test::TToolRun published =
+        vorlane::test::RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+    const QString largeArea =
+        QString::fromLatin1(published.Output).section(QLatin1Char('='), 1).simplified().remove(u' ');
+    ASSERT_TRUE(published.ExitCode == 0 && !largeArea.isEmpty()) << published.Output.toStdString();
+    program.SetLoggingRules(QStringLiteral("vorlane.window.settle.debug=true"));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const auto fills = [&] { return fillsWorkArea(main) && maximisedForManager(main); };
+    ASSERT_TRUE(xpointer::MoveTo(captionPoint(X, main)) && xpointer::DoubleClick());
+    ASSERT_TRUE(xpointer::WaitFor(fills)) << "not maximised: " << whereIs(main);
+    ASSERT_TRUE(screen.Set(QSize(800, 600))) << "the screen did not shrink";
+    ASSERT_TRUE(xpointer::WaitFor([&] { return answered(fills); }, moveLimitMs)) << whereIs(main) << leastSize();
+    const QByteArray asked("the maximised area asked");
+    const qsizetype askedBefore = program.Errors().count(asked);
+    {
+        // The manager goes on again however the test ends.
+        struct TGoesOn {
+            pid_t Pid;
+            ~TGoesOn() { ::kill(Pid, SIGCONT); }
+        };
+        ASSERT_EQ(::kill(manager, SIGSTOP), 0);
+        const TGoesOn goesOn{manager};
+        const QString size = QString::number(FLarge.width()) + QLatin1Char('x') + QString::number(FLarge.height());
+        ASSERT_EQ(vorlane::test::RunTool(QStringLiteral("xrandr"), {QStringLiteral("-s"), size}).ExitCode, 0);
+        ASSERT_TRUE(xpointer::WaitFor([&] { return QGuiApplication::primaryScreen()->geometry().size() == FLarge; },
+                                      xpointer::HangLimitMs))
+            << "the screen did not grow";
+        const QStringList publish{QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("_NET_WORKAREA"),
+                                  QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WORKAREA"),
+                                  largeArea};
+        ASSERT_EQ(vorlane::test::RunTool(QStringLiteral("xprop"), publish).ExitCode, 0);
+        ASSERT_TRUE(
+            xpointer::WaitFor([&] { return program.Errors().count(asked) > askedBefore; }, xpointer::HangLimitMs))
+            << "the settle step never asked the maximised area; the program said: " << program.Errors().toStdString();
+    }
+    ASSERT_TRUE(xpointer::WaitFor([&] { return fills() && standsStill(main); }, moveLimitMs))
+        << "not maximised after the screen grew: " << whereIs(main) << "; states "
+        << X.States(main).join(u' ').toStdString();
+    const QRect work = X.WorkArea();
+    ASSERT_TRUE(X.AskMaximized(main, false));
+    const auto restored = [&] { return restoredFrom(work); };
+    EXPECT_TRUE(xpointer::WaitFor(restored)) << "the restore did not restore: " << whereIs(main);
+    // The manager and the program done with it: restored still.
+    EXPECT_TRUE(program.Rests(showLimitMs) && standsStill(main));
+    EXPECT_TRUE(restored()) << "the restore was undone: " << whereIs(main) << "; states "
+                            << X.States(main).join(u' ').toStdString();
 }
 
 // The main window maximised, the screen shrinks to 800x600 (narrower than

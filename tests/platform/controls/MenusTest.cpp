@@ -11,6 +11,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/ImgList.h"
 
 TEST(MenusText, ShortCutsAndAccelerators)
 {
@@ -172,6 +173,42 @@ TEST_F(MenusTest, RightToLeftMenusMirrorAndOpenRightAligned)
     QApplication::processEvents();
     EXPECT_EQ(shown()->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(shown()->geometry().right() + 1, 500);
+}
+
+// An item's picture on a desktop at 200 % comes from its list's rendition
+// at the screen's pixels where the list has one (a dot of a quarter of a
+// pixel of 96 DPI shows whole), else from the list's image.
+TEST_F(MenusTest, AnItemsPictureComesFromItsListsSharpRendition)
+{
+    TImageList list(nullptr);
+    list.SetWidth(4);
+    list.SetHeight(4);
+    TBitmap strip;
+    strip.SetSize(8, 4);
+    strip.Canvas()->Brush()->SetColor(clFuchsia);
+    strip.Canvas()->FillRect(Rect(0, 0, 8, 4));
+    strip.SetPixels(1, 1, clBlue);
+    strip.SetPixels(5, 1, clBlue);
+    list.AddMasked(&strip, clFuchsia);
+    QImage sharp(8, 8, QImage::Format_ARGB32);
+    sharp.fill(Qt::transparent);
+    sharp.setPixel(3, 3, qRgb(0, 0, 255));
+    sharp.setDevicePixelRatio(2.0);
+    list.SetSharpImage(0, sharp);
+    menu->SetImages(&list);
+    item(0)->SetImageIndex(0);
+    item(2)->SetImageIndex(1);
+    const auto shown = [&](int Index) {
+        return item(Index)->Action()->icon().pixmap(QSize(4, 4), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage sharpShown = shown(0), enlarged = shown(2);
+    ASSERT_EQ(sharpShown.size(), QSize(8, 8));
+    EXPECT_EQ(sharpShown.pixel(3, 3), qRgb(0, 0, 255));
+    EXPECT_EQ(qAlpha(sharpShown.pixel(2, 2)), 0) << "the picture of 96 DPI enlarged";
+    // The toolkit enlarges it as it draws it.
+    ASSERT_EQ(enlarged.size(), QSize(4, 4));
+    EXPECT_EQ(enlarged.pixel(1, 1), qRgb(0, 0, 255));
+    menu->SetImages(nullptr);
 }
 
 TEST(MainMenuBar, DetachesFromItsFormAndReportsChanges)
