@@ -1296,8 +1296,9 @@ TEST_F(OutputEndsX11, APartRestoredWhereNoTimeOfBirthIsKeptIsNamedNotRemoved)
 
 // With Overwrite Files on, a run killed while a whole output takes the
 // place of the user's file at its name leaves only what a later run knows.
-// Killed as it first looks at the user's file, the output is still the
-// part, which the next Convert removes, and the user's file is as it was;
+// Killed as it first looks at the user's file, the output is still hidden,
+// marked whole, and the next Convert puts it beside the user's file, which
+// is as it was;
 // killed once the user's file stands aside, the whole output has the name,
 // and the next Convert names the file replaced, which stays. A part the
 // previous version of the program marked is named as well.
@@ -1355,10 +1356,14 @@ TEST_F(OutputEndsX11, AKillWhileAnOutputReplacesTheUsersFileLeavesWhatALaterRunK
         ASSERT_NO_FATAL_FAILURE(convert(first, later, [&] { return !parts(QStringLiteral("short")).isEmpty() || done(QStringLiteral("short")); }));
         ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("short")) || !first.Running(); }, windowsLimitMs));
         if (!aside) {
-            const QString told = Format(LoadResString(MainConsts::SPartialsRemoved), {output.absolutePath(), hidden.first()});
-            EXPECT_EQ(logLines(first, later, told, QStringLiteral("Unfinished outputs")).join(u'\n').toStdString(), told.toStdString());
+            // The output had finished: it is put beside the user's file.
+            const QString numbered = output.filePath(QStringLiteral("clip_(1).mpg"));
+            const QString told =
+                Format(LoadResString(MainConsts::SWholeOutputPlaced), {hidden.first(), output.absolutePath(), numbered});
+            EXPECT_EQ(logLines(first, later, told, QStringLiteral("The converted file ")).join(u'\n').toStdString(), told.toStdString());
             EXPECT_EQ(contents(name), usersOwn);
-            EXPECT_EQ(everything(output), "clip.mpg short.mpg");
+            EXPECT_EQ(whole(numbered), clipWhole);
+            EXPECT_EQ(everything(output), "clip.mpg clip_(1).mpg short.mpg");
         } else {
             const QStringList told{Format(LoadResString(MainConsts::SUnprovablePartials), {output.absolutePath(), older}),
                                    Format(LoadResString(MainConsts::SReplacedLeft), {output.absolutePath(), hidden.first()})};
@@ -1371,4 +1376,75 @@ TEST_F(OutputEndsX11, AKillWhileAnOutputReplacesTheUsersFileLeavesWhatALaterRunK
         }
         first.End(windowsLimitMs);
     }
+}
+
+// A finished conversion whose folder cannot be written when it is to take
+// its name (made read-only by its user, or immutable by the administrator,
+// during the conversion) is never thrown away: the log names the file it is
+// kept as and what failed, and the next Convert into the folder, once it
+// can be written, puts it at its name and says so.
+TEST_F(OutputEndsX11, AFinishedConversionWhoseFolderCannotBeWrittenIsKeptAndPlacedByTheNextRun)
+{
+    const QString longClip = first.Home() + QStringLiteral("/in/long.mp4");
+    const QString shortClip = first.Home() + QStringLiteral("/in/short.mp4");
+    makeClip(longClip, 20);
+    makeClip(shortClip, 2);
+    ASSERT_FALSE(HasFailure());
+    const std::string longWhole = whole(longClip);
+    ASSERT_FALSE(longWhole.empty());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    ASSERT_NO_FATAL_FAILURE(storeShown(""));
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+    // The administrator's programs pass over permissions: the folder is
+    // made immutable for them.
+    const bool administrator = ::geteuid() == 0;
+    const auto fix = [&](bool Fixed) {
+        if (!administrator)
+            return QFile::setPermissions(output.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                            | (Fixed ? QFileDevice::Permissions() : QFileDevice::WriteOwner));
+        const vorlane::test::TToolRun run = vorlane::test::RunTool(
+            QStringLiteral("chattr"), {QLatin1String(Fixed ? "+i" : "-i"), output.path()}, QProcess::MergedChannels);
+        return run.Finished && run.ExitCode == 0;
+    };
+    const QString name = output.filePath(QStringLiteral("long.mpg"));
+
+    uint32_t main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {longClip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return writing(QStringLiteral("long")); }));
+    ASSERT_EQ(::kill(first.Pid(), SIGSTOP), 0);
+    held = true;
+    const QStringList written = parts(QStringLiteral("long"));
+    ASSERT_EQ(written.size(), 1) << "the job ended before the folder could be made unwritable";
+    if (!fix(true))
+        GTEST_SKIP() << "the folder cannot be made unwritable here";
+    resumeFirst();
+    const QString kept = output.filePath(written.first());
+    const QString told = QStringLiteral("ERROR: ")
+                         + LoadResStringFmt(FFTaskConsts::SFinishedOutputKept,
+                                            {name,
+                                             LoadResStringFmt(FFTaskConsts::SFolderNotWritable,
+                                                              {QLatin1String(administrator ? "Operation not permitted"
+                                                                                           : "Permission denied")}),
+                                             kept})
+                         + QStringLiteral("  (VIDEO REMOVED:  long.mp4)");
+    const QStringList errors = logLines(first, main, told, QStringLiteral("ERROR: "));
+    ASSERT_TRUE(fix(false));
+    EXPECT_EQ(errors.join(u'\n').toStdString(), told.toStdString());
+    EXPECT_EQ(whole(kept), longWhole) << "the finished conversion is not kept whole";
+    first.End(windowsLimitMs);
+
+    main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed again";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {shortClip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return !parts(QStringLiteral("short")).isEmpty() || done(QStringLiteral("short")); }));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("short")) || !first.Running(); }, windowsLimitMs));
+    const QString placed =
+        Format(LoadResString(MainConsts::SWholeOutputPlaced), {written.first(), output.absolutePath(), name});
+    EXPECT_EQ(logLines(first, main, placed, QStringLiteral("The converted file ")).join(u'\n').toStdString(),
+              placed.toStdString());
+    EXPECT_EQ(logLines(first, main, placed, QStringLiteral("Unfinished outputs")).join(u'\n').toStdString(), "");
+    EXPECT_EQ(whole(name), longWhole);
+    EXPECT_EQ(everything(output), "long.mpg short.mpg");
+    first.End(windowsLimitMs);
 }
