@@ -1424,8 +1424,8 @@ TEST_F(OutputEndsX11, AFinishedConversionWhoseFolderCannotBeWrittenIsKeptAndPlac
                          + LoadResStringFmt(FFTaskConsts::SFinishedOutputKept,
                                             {name,
                                              LoadResStringFmt(FFTaskConsts::SFolderNotWritable,
-                                                              {QLatin1String(administrator ? "Operation not permitted"
-                                                                                           : "Permission denied")}),
+                                                              {String(QLatin1String(administrator ? "Operation not permitted"
+                                                                                           : "Permission denied"))}),
                                              kept})
                          + QStringLiteral("  (VIDEO REMOVED:  long.mp4)");
     const QStringList errors = logLines(first, main, told, QStringLiteral("ERROR: "));
