@@ -61,8 +61,10 @@ TMountedImage::TMountedImage(TKind Kind, const QString& Image, const QString& At
 
 TMountedImage::~TMountedImage()
 {
-    if (mounted)
-        failure(QStringLiteral("umount"), {at});
+    // A mount still busy (a program of the test's that ended badly) is
+    // taken away as soon as nothing holds it.
+    if (mounted && !failure(QStringLiteral("umount"), {at}).isEmpty())
+        failure(QStringLiteral("umount"), {QStringLiteral("-l"), at});
     if (!loop.isEmpty())
         failure(QStringLiteral("losetup"), {QStringLiteral("-d"), loop});
 }
