@@ -89,13 +89,27 @@ VORLANE_RESOURCESTRING(SUnmarkedPartials,
                        "Hidden files like unfinished outputs are left in %s, whose file system cannot mark the "
                        "program's own: %s. Remove them if they are not yours.");
 VORLANE_RESOURCESTRING(SUnprovablePartials,
-                       "Hidden files marked as unfinished outputs are left in %s: %s. Their mark cannot tell them "
+                       "Hidden files marked as outputs not yet at their names are left in %s: %s. Their mark cannot tell them "
                        "from copies (it was put by an earlier version of the program, or their file system keeps no "
                        "time of birth), so they are kept. Remove them if they are not yours.");
 VORLANE_RESOURCESTRING(SReplacedLeft,
                        "A run ended while its outputs replaced the files at their names: the files replaced are "
                        "left hidden in %s: %s. Remove them if you do not need them.");
 VORLANE_RESOURCESTRING(SOutputNotReplaceable, "%s could not be replaced and is kept; the job wrote %s instead.");
+VORLANE_RESOURCESTRING(SWholeOutputPlaced,
+                       "The converted file %s, which an earlier run finished but left hidden in %s, is whole and now "
+                       "stands at %s.");
+VORLANE_RESOURCESTRING(SWholeOutputKept,
+                       "The converted file %s, which an earlier run finished, is whole but still cannot take its name "
+                       "in %s: %s. It is kept there; the next Convert into that folder tries again.");
+VORLANE_RESOURCESTRING(SEmptyAtOutputName,
+                       "%s is empty: a run ended as it put its converted file there. The converted file is %s. Remove "
+                       "the empty file if it is not yours.");
+VORLANE_RESOURCESTRING(SStoppedOutputsLeft,
+                       "Unfinished outputs of stopped conversions stand in %s: %s. Convert their files again, or remove "
+                       "them.");
+VORLANE_RESOURCESTRING(SFolderCannotBeWritten, "the folder cannot be written (%s)");
+VORLANE_RESOURCESTRING(SFolderCannotBeSearched, "its folder cannot be searched (%s)");
 }  // namespace MainConsts
 
 // Messages the main window posts to itself.

@@ -8,6 +8,9 @@
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <system_error>
 
 #include "app/mainU.h"
 #include "platform/os/Shell.h"
@@ -33,6 +36,15 @@ String readOnlyMediumText(const String& Folder)
 
 // How long one turn of the event loop hands jobs to the encoder.
 constexpr qint64 prepareSliceMs = 4;
+
+// What kept a file from a name, in the words of what the placing does.
+String placingFailure(int Error)
+{
+    const String system = String::fromStdString(std::generic_category().message(Error));
+    return Error == EACCES || Error == EROFS || Error == EPERM
+               ? Format(LoadResString(MainConsts::SFolderCannotBeWritten), {system})
+               : system;
+}
 
 String withSeparator(const String& Folder)
 {
@@ -124,6 +136,21 @@ void TfrmMain::removeUnfinishedOutputs()
         for (const auto& [names, text] : told)
             if (!names.isEmpty())
                 AddLog(Format(LoadResString(text), {folder, names.join(QStringLiteral(", "))}));
+        for (const TLeftOutputs::TPlacedWhole& whole : left.Placed)
+            AddLog(Format(LoadResString(MainConsts::SWholeOutputPlaced), {whole.Hidden, folder, whole.Placed}));
+        for (const TLeftOutputs::TKeptWhole& whole : left.Kept)
+            AddLog(Format(LoadResString(MainConsts::SWholeOutputKept), {whole.Hidden, folder, placingFailure(whole.Error)}));
+        for (const TLeftOutputs::TEmptyAtName& empty : left.Empty)
+            AddLog(Format(LoadResString(MainConsts::SEmptyAtOutputName), {empty.Name, empty.Whole}));
+        // A job of this window stopped on its way is on the list, which says so.
+        QStringList stopped;
+        for (const String& name : std::as_const(left.Stopped))
+            if (std::none_of(FJobs.begin(), FJobs.end(), [&](const auto& job) {
+                    return job->StoppedOutput && QFileInfo(job->OutputFileName) == QFileInfo(folder + u'/' + name);
+                }))
+                stopped << name;
+        if (!stopped.isEmpty())
+            AddLog(Format(LoadResString(MainConsts::SStoppedOutputsLeft), {folder, stopped.join(QStringLiteral(", "))}));
     }
 }
 
@@ -470,6 +497,16 @@ void TfrmMain::FFEncoderTerminate(TObject*, const TTerminateInfo& ATerminateInfo
                     FShownFolders.insert(folder);
                     SelectInExplorer(folder, output);
                 }
+            } else if (row >= 0 && (PlayVideoAfter || OpenOutputFolder) && Jobs(row)->WrittenOutput) {
+                // What the job wrote cannot be looked at where it is: the log
+                // says why nothing opens.
+                struct stat st {};
+                const String output = Jobs(row)->OutputFileName;
+                const int error = ::lstat(Utf8FileName(output).constData(), &st) != 0 ? errno : 0;
+                if (error != 0 && error != ENOENT)
+                    AddLog(Format(LoadResString(MainConsts::SCannotOpen),
+                                  {output, Format(LoadResString(MainConsts::SFolderCannotBeSearched),
+                                                  {String::fromStdString(std::generic_category().message(error))})}));
             }
         }
         return;

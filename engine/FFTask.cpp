@@ -359,10 +359,20 @@ void TCustomFFmpeg::keepOutput(TTargetFile& of, int index, bool keep)
     }
     if (placed.Swapped)
         RaiseError(SOutputSwapped, {of.FileName, placed.Name});
+    // What failed, in the words of what the placing does: nothing need
+    // have stood at the name.
+    const String system = String::fromStdString(std::generic_category().message(error));
+    const String why = error == EACCES || error == EROFS || error == EPERM
+                           ? LoadResStringFmt(SFolderNotWritable, {system})
+                           : system;
+    // A finished conversion is never thrown away: it stays whole where it
+    // is, and the next run into the folder puts it at its name.
+    if (!placed.Kept.isEmpty())
+        RaiseError(SFinishedOutputKept, {of.FileName, why, placed.Kept});
     part->Remove();
     if (placed.FolderGone)
         RaiseError(SOutputFolderGone, {of.FileName});
-    RaiseError(SRenameFailed, {of.FileName, String::fromStdString(std::generic_category().message(error))});
+    RaiseError(SUnfinishedOutputNotPlaced, {of.FileName, why});
 }
 
 void TCustomFFmpeg::Cleanup()

@@ -11,6 +11,10 @@ VORLANE_RESOURCESTRING(SReadingBroken, "reading broken");
 VORLANE_RESOURCESTRING(SReadingTimeout, "connecting/reading timeout");
 VORLANE_RESOURCESTRING(SWritingTimeout, "connecting/writing timeout");
 VORLANE_RESOURCESTRING(SRenameFailed, "Could not replace \"%s\" with the converted file: %s");
+VORLANE_RESOURCESTRING(SFinishedOutputKept,
+                       "The converted file could not take its name \"%s\": %s. It is kept whole as \"%s\"; the next Convert into that folder puts it at its name");
+VORLANE_RESOURCESTRING(SUnfinishedOutputNotPlaced, "The stopped conversion's output could not take its name \"%s\": %s");
+VORLANE_RESOURCESTRING(SFolderNotWritable, "the folder cannot be written (%s)");
 VORLANE_RESOURCESTRING(SOutputFolderGone, "The folder of \"%s\" was removed during the conversion: the converted file is lost");
 VORLANE_RESOURCESTRING(SOutputFolderGoneBefore,
                        "The folder of \"%s\" was moved or removed before its conversion began: nothing was converted");

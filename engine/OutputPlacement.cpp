@@ -45,6 +45,34 @@ bool sameWrittenFile(int Dir, const QByteArray& Name, const TOutputMark& Mark)
            now->ModifiedNs == Mark.ModifiedNs;
 }
 
+// Writes the open file's bytes to the disk, so that whatever name it takes
+// next holds the whole file after a power cut as well.
+void syncFile(int Fd)
+{
+    while (::fsync(Fd) != 0 && errno == EINTR) {
+    }
+}
+
+void syncFile(int Dir, const QByteArray& Name)
+{
+    const int fd = ::openat(Dir, Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        syncFile(fd);
+        ::close(fd);
+    }
+}
+
+// Writes the open folder Dir's names to the disk: the name a file took in
+// it by a rename outlives a power cut.
+void syncFolder(int Dir)
+{
+    const int fd = Dir < 0 ? -1 : ::openat(Dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        syncFile(fd);
+        ::close(fd);
+    }
+}
+
 // A file in one folder and a name in another (or the same), each named
 // relative to an open folder (AT_FDCWD for names of the working folder's).
 struct TAt {
@@ -245,9 +273,16 @@ String PlaceOutput(const String& Written, const String& Target, const TOutputPla
                    const std::function<bool(const String&)>& Taken, int& Error)
 {
     bool swapped = false;
+    syncFile(AT_FDCWD, Utf8FileName(Written));
     const String placed = placeAt(TAt{AT_FDCWD, Utf8FileName(Written)}, TAt{AT_FDCWD, Utf8FileName(Target)}, AT_FDCWD,
                                   [](const String& name) { return Utf8FileName(name); }, Placement, Taken, Error,
                                   swapped);
+    if (!placed.isEmpty()) {
+        const int folder = ::open(Utf8FileName(QFileInfo(placed).path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        syncFolder(folder);
+        if (folder >= 0)
+            ::close(folder);
+    }
     return placed;
 }
 
@@ -259,6 +294,12 @@ namespace {
 // placed. Each names the file it was put on and the process that put it.
 constexpr const char* partMark = "user.vorlane.unfinished-output";
 constexpr const char* outputMark = "user.vorlane.output";
+// On a conversion that finished, from before it takes its name until it
+// has it: no clean-up takes it for an unfinished one, whatever keeps it
+// from its name. On the output a stopped conversion left at a name, for as
+// long as it is there: a later start names it for the unfinished file it is.
+constexpr const char* finishedMark = "user.vorlane.finished-output";
+constexpr const char* stoppedMark = "user.vorlane.stopped-output";
 // What the previous version put as the mark of an unfinished output.
 constexpr char previousPartMark[] = "vorlane";
 
@@ -426,6 +467,7 @@ std::unique_ptr<TUnfinishedOutput> TUnfinishedOutput::Make(const String& Asked, 
             *FolderGone = Error == ENOENT || Error == ENOTDIR;
         return nullptr;
     }
+    part->FFolderMade = folderNow(part->FFolder);
     for (int tries = 0; part->FFd < 0; ++tries) {
         part->FName = PartName();
         part->FPart = baseName(part->FName);
@@ -445,6 +487,14 @@ std::unique_ptr<TUnfinishedOutput> TUnfinishedOutput::Make(const String& Asked, 
     return part;
 }
 
+TUnfinishedOutput::TPartMark TUnfinishedOutput::markKind(int Fd, const char* Name)
+{
+    bool born = false;
+    if (!markOn(Fd, Name, &born))
+        return TPartMark::None;
+    return born ? TPartMark::Own : TPartMark::Unprovable;
+}
+
 TUnfinishedOutput::TPartMark TUnfinishedOutput::PartMark(int Fd)
 {
     // The previous version's mark, a fixed word, goes with every copy.
@@ -452,10 +502,52 @@ TUnfinishedOutput::TPartMark TUnfinishedOutput::PartMark(int Fd)
     if (::fgetxattr(Fd, partMark, value, sizeof value) == ssize_t(sizeof previousPartMark - 1) &&
         std::memcmp(value, previousPartMark, sizeof previousPartMark - 1) == 0)
         return TPartMark::Unprovable;
-    bool born = false;
-    if (!markOn(Fd, partMark, &born))
-        return TPartMark::None;
-    return born ? TPartMark::Own : TPartMark::Unprovable;
+    return markKind(Fd, partMark);
+}
+
+TUnfinishedOutput::TPartMark TUnfinishedOutput::FinishedMark(int Fd)
+{
+    return markKind(Fd, finishedMark);
+}
+
+TUnfinishedOutput::TPartMark TUnfinishedOutput::StoppedMark(int Fd)
+{
+    return markKind(Fd, stoppedMark);
+}
+
+void TUnfinishedOutput::ForgetPlacingMarks(int Fd)
+{
+    for (const char* name : {partMark, finishedMark})
+        if (markOn(Fd, name))
+            ::fremovexattr(Fd, name);
+}
+
+QByteArray TUnfinishedOutput::FinishedName(const QByteArray& Part, int64_t Size)
+{
+    const qsizetype at = Part.lastIndexOf(".part-");
+    const qsizetype dot = Part.lastIndexOf('.');
+    if (at <= 0 || dot <= at || Size < 0)
+        return QByteArray();
+    return Part.left(at) + ".done-" + Part.mid(at + 6, dot - at - 6) + '-' + QByteArray::number(qint64(Size), 16) +
+           Part.mid(dot);
+}
+
+void TUnfinishedOutput::markFinished()
+{
+    // Where a mark can be put, the finished conversion's replaces the
+    // part's, in that order: at every instant one of them is there.
+    if (putMark(FFd, finishedMark)) {
+        ::fremovexattr(FFd, partMark);
+        return;
+    }
+    if (!Unmarkable(FFd))
+        return;
+    // Where none can (FAT, exFAT), its name says it: a hidden name that
+    // bears its length, which a later run finds again in the file.
+    const QByteArray done = FinishedName(FPart, Size());
+    int error = 0;
+    if (!done.isEmpty() && moveWithoutReplacing(TAt{FFolder, FPart}, TAt{FFolder, done}, error, TNoReplaceWay::Rename))
+        FPart = done;
 }
 
 bool TUnfinishedOutput::Unmarkable(int Fd)
@@ -607,10 +699,21 @@ TUnfinishedOutput::TPlaced TUnfinishedOutput::Place(const TOutputPlacement& Plac
         return placed;
     }
     bool swapped = false;
-    // The placed output's mark comes first, for other windows to see; the
-    // part's goes only once the output has its name: a run that ends at
-    // any instant in between leaves under a hidden name only a file that
-    // bears the part's mark, which a later run removes.
+    // Its bytes reach the disk before it takes any name: after a power cut
+    // a name holds the whole output or what it held before.
+    syncFile(FFd);
+    // A conversion that finished says so before it takes its name, so that
+    // a run that ends in between, or a name it cannot take, never leaves it
+    // for a later run to remove as unfinished. The placed output's mark
+    // comes next, for other windows to see; the part's, or the finished
+    // one's, goes only once the output has its name: a run that ends at any
+    // instant in between leaves under a hidden name only a file that bears
+    // one of them. A stopped conversion's output bears its own mark as long
+    // as it stands at a name, for a later start to name it.
+    if (Whole)
+        markFinished();
+    else
+        putMark(FFd, stoppedMark);
     putMark(FFd, outputMark);
     String name;
     const auto inFolder = [](const String& numbered) { return baseName(numbered); };
@@ -630,13 +733,22 @@ TUnfinishedOutput::TPlaced TUnfinishedOutput::Place(const TOutputPlacement& Plac
     if (name.isEmpty()) {
         placed.Moves.clear();
         placed.Swapped = swapped;
-        if (swapped)
+        if (swapped) {
             placed.Name = folder + u'/' + String::fromUtf8(FPart);
-        else
+        } else {
             ::fremovexattr(FFd, outputMark);
+            ::fremovexattr(FFd, stoppedMark);
+            // A finished conversion stays whole where it is, for the caller
+            // to name and a later run to put at its name.
+            if (Whole && stillAt(FFolder, FPart))
+                placed.Kept = folder + u'/' + String::fromUtf8(FPart);
+        }
         return placed;
     }
     ::fremovexattr(FFd, partMark);
+    ::fremovexattr(FFd, finishedMark);
+    // The name it took outlives a power cut: once per output.
+    syncFolder(FFolder);
     // Where the output is: in the folder it was made in. The folder's name
     // as asked may lead elsewhere by now (renamed, moved, or a link
     // repointed): the output is then named by where the folder is.
@@ -648,8 +760,11 @@ TUnfinishedOutput::TPlaced TUnfinishedOutput::Place(const TOutputPlacement& Plac
     if (sameFolder && ::stat(Utf8FileName(askedFolder).constData(), &named) == 0)
         sameFolder = made.st_dev == named.st_dev && made.st_ino == named.st_ino;
     else if (sameFolder)
+        // The system's path for the folder unchanged since the part was made
+        // tells that it was not moved, also when the name asked for leads
+        // through a link whose target cannot be looked up now.
         sameFolder = errno != ENOENT && errno != ENOTDIR &&
-                     folder == QDir::cleanPath(QFileInfo(askedFolder).absoluteFilePath());
+                     (folder == QDir::cleanPath(QFileInfo(askedFolder).absoluteFilePath()) || folder == FFolderMade);
     const bool atTarget = name == String::fromUtf8(FTarget);
     const String nameOnly = QFileInfo(name).fileName();
     const String asked = QFileInfo(FAsked).path() + u'/' + nameOnly;

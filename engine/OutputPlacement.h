@@ -127,10 +127,15 @@ public:
         // meanwhile, and that file could not be put back: it is at Name,
         // the output at the target.
         bool Swapped = false;
+        // A finished conversion that could take no name (its folder cannot
+        // be written, ...): the path it is kept whole at, bearing the mark
+        // of a finished conversion (or, where no mark can be put, a hidden
+        // name that says so: see FinishedName). Empty otherwise.
+        String Kept;
     };
     // Puts the part at its name, by Placement's rule (see PlaceOutput and
     // Overwrite): in the folder it was made in, whatever that folder is
-    // called now. Without a rule for numbers it replaces what stands at the
+    // called now. Its bytes and then its name are written to the disk. Without a rule for numbers it replaces what stands at the
     // name, unless that is a name Taken by another output of the run. Whole
     // tells a finished conversion from a stopped one.
     TPlaced Place(const TOutputPlacement& Placement, const std::function<bool(const String&)>& Taken, bool Whole,
@@ -146,6 +151,19 @@ public:
     // was removed may get its inode again.
     enum class TPartMark { None, Own, Unprovable };
     static TPartMark PartMark(int Fd);
+    // The same of the mark a finished conversion bears until it has its
+    // name, and of the mark of a stopped conversion's output at a name.
+    static TPartMark FinishedMark(int Fd);
+    static TPartMark StoppedMark(int Fd);
+    // Takes from the open file Fd, an output that has its name, the marks
+    // of an output not yet placed that were put on that very file (a run
+    // that ended before it took them away left them).
+    static void ForgetPlacingMarks(int Fd);
+    // The hidden name a finished conversion takes before its name, where its
+    // file system takes no mark: the part's name Part with ".done-" in place
+    // of ".part-" and its length Size in hexadecimal after the part's number
+    // (".NAME.done-XXXX-SIZE.EXT"). Empty for a name not made as parts are.
+    static QByteArray FinishedName(const QByteArray& Part, int64_t Size);
     // Whether the file system of the open file Fd takes no such mark.
     static bool Unmarkable(int Fd);
 
@@ -157,6 +175,9 @@ private:
     String overwrite(const TOutputPlacement& Placement, const std::function<bool(const String&)>& Taken, int& Error,
                      bool& Swapped, std::vector<TOutputMove>& Moves);
     bool stillAt(int Dir, const QByteArray& Name) const;
+    static TPartMark markKind(int Fd, const char* Name);
+    // Marks the part as a finished conversion (see Place).
+    void markFinished();
     int FFd = -1;            // the part, locked
     int FFolder = -1;        // the folder the part and its name are in
     String FName;            // the part's path as made
@@ -164,4 +185,5 @@ private:
     QByteArray FTarget;      // the name's in FFolder
     String FAsked;           // the name asked for
     String FFolderName;      // the folder as the name asked for names it
+    String FFolderMade;      // the system's path for the folder as the part was made
 };

@@ -10,6 +10,7 @@ packages="
   libgtest-dev libbenchmark-dev libxcb1-dev
   ffmpeg gettext locales fonts-dejavu-core xvfb xauth dbus xdotool openbox metacity fluxbox wmctrl xserver-xephyr x11-xserver-utils icewm xfwm4 fvwm pekwm awesome tint2
   dvdauthor vcdimager
+  dosfstools exfatprogs fusefat exfat-fuse
   sway grim wtype xwayland qt6-wayland kwin-wayland mutter gnome-shell weston
   libwayland-dev libwayland-bin wayland-protocols qt6-base-private-dev
 "

@@ -1085,7 +1085,9 @@ TEST_F(FFEncodeTest, SetOutputRefusesAnOutputThatCouldNotBeMade)
 // An output name that is a folder is refused before anything is converted,
 // with the system's reason, whether the folder was there when the output
 // was set or came when the task started; one that comes while the task
-// converts fails it at the end with the same reason, and stays a folder.
+// converts fails it at the end with the same reason, and stays a folder:
+// the finished conversion is kept whole beside it, and the failure says
+// where.
 TEST_F(FFEncodeTest, AnOutputThatIsAFolderIsRefusedWithTheSystemsReason)
 {
     const String folder = path(QStringLiteral("x.mpg"));
@@ -1113,6 +1115,7 @@ TEST_F(FFEncodeTest, AnOutputThatIsAFolderIsRefusedWithTheSystemsReason)
         EXPECT_EQ(log.Records[0].ErrorMessage, isFolder);
     }
     ASSERT_TRUE(QDir().rmdir(folder));
+    String failed;
     {
         TCustomFFmpeg task;
         ASSERT_GE(task.OpenInput(nullptr, fixture("clip64x48.avi")), 0) << task.LastErrorText().toStdString();
@@ -1121,11 +1124,17 @@ TEST_F(FFEncodeTest, AnOutputThatIsAFolderIsRefusedWithTheSystemsReason)
         ASSERT_TRUE(QDir().mkdir(folder));
         task.Start();
         EXPECT_TRUE(task.Failed());
-        EXPECT_EQ(task.ErrorMessage(), QStringLiteral("Could not replace \"%1\" with the converted file: Is a directory").arg(folder));
+        failed = task.ErrorMessage();
     }
+    // The finished conversion is kept whole beside the folder, and named.
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("x.mpg")});
+    const QStringList left = QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+    EXPECT_EQ(left.last(), QStringLiteral("x.mpg"));
+    EXPECT_GT(QFileInfo(FDir.filePath(left.first())).size(), 0);
+    EXPECT_EQ(failed, QStringLiteral("The converted file could not take its name \"%1\": Is a directory. It is "
+                                                  "kept whole as \"%2\"; the next Convert into that folder puts it at its name")
+                                       .arg(folder, FDir.filePath(left.first())));
 }
 
 // The read-only folder of the run below that the test makes in a mount

@@ -6,8 +6,11 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -19,6 +22,7 @@
 #include <unistd.h>
 
 #include "engine/OutputPlacement.h"
+#include "tests/harness/MountedImage.h"
 
 namespace {
 
@@ -29,6 +33,10 @@ std::function<void()> afterNextRename;
 // Run after every rename, and every mark put or taken away, that succeeds:
 // the instants at which a run may end.
 std::function<void()> afterEachStep;
+// While set, what reaches the disk and what is renamed, in order: "file N"
+// for the bytes of the file of inode N, "folder" for a folder's names,
+// "rename" for a rename.
+std::vector<std::string>* diskSteps = nullptr;
 
 void stepped()
 {
@@ -38,6 +46,8 @@ void stepped()
 
 void renamed()
 {
+    if (diskSteps)
+        diskSteps->push_back("rename");
     if (afterNextRename)
         std::exchange(afterNextRename, nullptr)();
     stepped();
@@ -64,6 +74,17 @@ extern "C" int renameat(int FromDir, const char* From, int ToDir, const char* To
     const int result = real(FromDir, From, ToDir, To);
     if (result == 0)
         renamed();
+    return result;
+}
+
+extern "C" int fsync(int Fd)
+{
+    using TSync = int (*)(int);
+    static const auto real = reinterpret_cast<TSync>(::dlsym(RTLD_NEXT, "fsync"));
+    const int result = real(Fd);
+    struct stat st {};
+    if (result == 0 && diskSteps && ::fstat(Fd, &st) == 0)
+        diskSteps->push_back(S_ISDIR(st.st_mode) ? std::string("folder") : "file " + std::to_string(st.st_ino));
     return result;
 }
 
@@ -296,11 +317,15 @@ TEST_F(OutputPlacementTest, AFileSavedOverThePlacedOutputTheInstantAfterIsNotTak
 // is never thrown away for it.
 TEST_F(OutputPlacementTest, AnOutputIsPlacedInItsFolderWhosePathCannotBeLookedUp)
 {
-    const QString above = path(QStringLiteral("above")), inner = above + QStringLiteral("/films");
-    ASSERT_TRUE(QDir().mkpath(inner));
-    const QString film = inner + QStringLiteral("/film.mpg");
-    for (const bool overwrite : {false, true}) {
-        SCOPED_TRACE(overwrite ? "Overwrite Files on" : "Overwrite Files off");
+    const QString above = path(QStringLiteral("above")), real = above + QStringLiteral("/films");
+    ASSERT_TRUE(QDir().mkpath(real));
+    // The folder named as it is, and through a link to it: the link's
+    // target cannot be looked up either, and the folder did not move.
+    const QString link = path(QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(real, link));
+    for (const auto& [inner, overwrite] : {std::pair{real, false}, std::pair{real, true}, std::pair{link, false}}) {
+        SCOPED_TRACE((overwrite ? "Overwrite Files on, " : "Overwrite Files off, ") + inner.toStdString());
+        const QString film = inner + QStringLiteral("/film.mpg");
         QFile::remove(film);
         int error = -1;
         const auto part = TUnfinishedOutput::Make(film, [&] { return inner + QStringLiteral("/.film.part-1.mpg"); }, error);
@@ -327,7 +352,7 @@ TEST_F(OutputPlacementTest, AnOutputIsPlacedInItsFolderWhosePathCannotBeLookedUp
         EXPECT_EQ(error, 0);
         EXPECT_FALSE(placed.FolderGone);
         EXPECT_EQ(placed.Name.toStdString(), film.toStdString());
-        EXPECT_TRUE(placed.Moves.empty());
+        EXPECT_TRUE(placed.Moves.empty()) << "told as moved to " << placed.Moves.front().Written.toStdString();
         QFile f(film);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == "the output");
         EXPECT_EQ(QDir(inner).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(), "film.mpg");
@@ -367,8 +392,9 @@ TEST_F(OutputPlacementTest, WithOverwriteAFileThatCannotBeReplacedKeepsTheOutput
 
 // With Overwrite Files on and the user's file at the name, a run may end at
 // any instant of the placing: after every rename and every mark put or
-// taken away, each hidden file in the folder is either the part, bearing
-// its mark, or the user's file under the name that says it was replaced;
+// taken away, each hidden file in the folder is either the output, bearing
+// the part's mark or (from before it takes any name) the finished
+// output's, or the user's file under the name that says it was replaced;
 // the name holds the user's file or the whole output.
 TEST_F(OutputPlacementTest, WithOverwriteEveryInstantOfThePlacingLeavesFilesALaterRunKnows)
 {
@@ -388,10 +414,12 @@ TEST_F(OutputPlacementTest, WithOverwriteEveryInstantOfThePlacingLeavesFilesALat
             if (!name.startsWith(u'.'))
                 continue;
             const int fd = ::open(QFile::encodeName(path(name)).constData(), O_RDONLY | O_CLOEXEC);
-            const bool marked = fd >= 0 && TUnfinishedOutput::PartMark(fd) == TUnfinishedOutput::TPartMark::Own;
+            const bool part = fd >= 0 && TUnfinishedOutput::PartMark(fd) == TUnfinishedOutput::TPartMark::Own;
+            const bool finished = fd >= 0 && TUnfinishedOutput::FinishedMark(fd) == TUnfinishedOutput::TPartMark::Own;
             if (fd >= 0)
                 ::close(fd);
-            seen += "; " + name.toStdString() + ": " + (marked ? "the part" : contents(name).toStdString());
+            seen += "; " + name.toStdString() + ": " +
+                    (part ? "the part" : finished ? "the finished output" : contents(name).toStdString());
         }
         instants.push_back(seen);
     };
@@ -404,7 +432,8 @@ TEST_F(OutputPlacementTest, WithOverwriteEveryInstantOfThePlacingLeavesFilesALat
     EXPECT_EQ(placed.Name.toStdString(), path(QStringLiteral("film.mpg")).toStdString());
     const auto wholly = [](const std::string& instant) {
         return instant == "film.mpg: the user's; .film.part-1f.mpg: the part"
-               || instant == "film.mpg: the user's; .film.prev-1f.mpg: the part"
+               || instant == "film.mpg: the user's; .film.part-1f.mpg: the finished output"
+               || instant == "film.mpg: the user's; .film.prev-1f.mpg: the finished output"
                || instant == "film.mpg: the output; .film.prev-1f.mpg: the user's"
                || instant == "film.mpg: the output";
     };
@@ -413,6 +442,151 @@ TEST_F(OutputPlacementTest, WithOverwriteEveryInstantOfThePlacingLeavesFilesALat
     EXPECT_FALSE(instants.empty());
     EXPECT_EQ(files().join(u' ').toStdString(), "film.mpg");
     EXPECT_EQ(contents(QStringLiteral("film.mpg")), "the output");
+}
+
+// A finished conversion that cannot take its name (its folder made
+// read-only, or immutable by the administrator; with Overwrite Files on and
+// off) is never thrown away: it stays whole where it was written, says
+// where, and bears the mark of a finished conversion, which no clean-up
+// takes for an unfinished one. A stopped conversion's output has no such
+// mark and is not kept.
+TEST_F(OutputPlacementTest, AFinishedConversionThatCannotTakeItsNameIsKeptWholeAndMarkedFinished)
+{
+    const QString films = path(QStringLiteral("films"));
+    ASSERT_TRUE(QDir().mkpath(films));
+    const QString film = films + QStringLiteral("/film.mpg");
+    for (const bool immutable : {false, true})
+        for (const bool overwrite : {false, true})
+            for (const bool whole : {true, false}) {
+                SCOPED_TRACE(std::string(immutable ? "folder immutable, " : "folder read-only, ") +
+                             (overwrite ? "Overwrite Files on, " : "Overwrite Files off, ") + (whole ? "finished" : "stopped"));
+                for (const QString& name : QDir(films).entryList(QDir::Files | QDir::Hidden))
+                    QFile::remove(films + u'/' + name);
+                int error = -1;
+                const auto part =
+                    TUnfinishedOutput::Make(film, [&] { return films + QStringLiteral("/.film.part-1.mpg"); }, error);
+                ASSERT_NE(part, nullptr) << error;
+                {
+                    QFile f(part->WritePath());
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("the output") == 10);
+                }
+                TOutputPlacement placement;
+                placement.NumberedName = [&](int n) { return films + QStringLiteral("/film_(%1).mpg").arg(n); };
+                placement.Overwrite = overwrite;
+                TUnfinishedOutput::TPlaced placed;
+                if (immutable) {
+                    const TImmutable fixed(films);
+                    if (!fixed.Made())
+                        GTEST_SKIP() << "no folder can be made immutable here";
+                    placed = part->Place(placement, {}, whole, error);
+                } else {
+                    ASSERT_TRUE(QFile::setPermissions(films, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+                    {
+                        const TPermissionsApply asAUser;
+                        placed = part->Place(placement, {}, whole, error);
+                    }
+                    ASSERT_TRUE(QFile::setPermissions(films, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                 QFileDevice::ExeOwner));
+                    if (error == 0)
+                        GTEST_SKIP() << "permissions do not apply to this test's process";
+                }
+                EXPECT_EQ(error, immutable ? EPERM : EACCES);
+                EXPECT_TRUE(placed.Name.isEmpty());
+                EXPECT_FALSE(placed.Swapped);
+                const QString at = films + QStringLiteral("/.film.part-1.mpg");
+                EXPECT_EQ(placed.Kept.toStdString(), whole ? at.toStdString() : std::string());
+                EXPECT_EQ(QDir(films).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(), ".film.part-1.mpg");
+                QFile kept(at);
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), "the output");
+                EXPECT_EQ(TUnfinishedOutput::FinishedMark(kept.handle()),
+                          whole ? TUnfinishedOutput::TPartMark::Own : TUnfinishedOutput::TPartMark::None);
+                EXPECT_EQ(TUnfinishedOutput::PartMark(kept.handle()),
+                          whole ? TUnfinishedOutput::TPartMark::None : TUnfinishedOutput::TPartMark::Own);
+            }
+}
+
+// The output's bytes reach the disk before it takes any name, and the
+// folder's names once it has its own: once each, with Overwrite Files off
+// and on (the user's file at the name), and for an output placed by its path.
+TEST_F(OutputPlacementTest, AnOutputReachesTheDiskBeforeItTakesItsNameAndItsNameAfter)
+{
+    for (const int way : {0, 1, 2}) {
+        SCOPED_TRACE(way == 0 ? "Overwrite Files off" : way == 1 ? "Overwrite Files on" : "placed by its path");
+        for (const QString& name : files())
+            QFile::remove(path(name));
+        ASSERT_NO_FATAL_FAILURE(save(QStringLiteral("film.mpg"), "the user's"));
+        const QString film = path(QStringLiteral("film.mpg"));
+        TOutputPlacement placement;
+        placement.NumberedName = [this](int n) { return path(QStringLiteral("film_(%1).mpg").arg(n)); };
+        placement.Overwrite = way == 1;
+        int error = -1;
+        struct stat output {};
+        std::vector<std::string> steps;
+        if (way < 2) {
+            const auto part = TUnfinishedOutput::Make(film, [&] { return path(QStringLiteral(".film.part-1.mpg")); }, error);
+            ASSERT_NE(part, nullptr) << error;
+            {
+                QFile f(part->WritePath());
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("the output") == 10);
+            }
+            ASSERT_EQ(::stat(QFile::encodeName(part->Name()).constData(), &output), 0);
+            diskSteps = &steps;
+            EXPECT_FALSE(part->Place(placement, {}, true, error).Name.isEmpty());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save(QStringLiteral(".film.part-2.mpg"), "the output"));
+            ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral(".film.part-2.mpg"))).constData(), &output), 0);
+            diskSteps = &steps;
+            EXPECT_FALSE(PlaceOutput(path(QStringLiteral(".film.part-2.mpg")), film, placement, {}, error).isEmpty());
+        }
+        diskSteps = nullptr;
+        EXPECT_EQ(error, 0);
+        std::string seen;
+        for (const std::string& step : steps)
+            seen += step + "; ";
+        const std::string bytes = "file " + std::to_string(output.st_ino);
+        const auto first = [&](const std::string& step) { return std::find(steps.begin(), steps.end(), step) - steps.begin(); };
+        const auto last = [&](const std::string& step) { return std::find(steps.rbegin(), steps.rend(), step).base() - steps.begin() - 1; };
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), bytes), 1) << seen;
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), std::string("folder")), 1) << seen;
+        EXPECT_LT(first(bytes), first("rename")) << seen;
+        EXPECT_GT(first("folder"), last("rename")) << seen;
+    }
+}
+
+// On a file system that keeps no time of birth (ext4 made with 128-byte
+// inodes) the program's mark names only a device and an inode, which a copy
+// restored after the file was removed may get again: the mark of a part
+// made there, and of a finished conversion kept there, is not taken for the
+// program's own.
+TEST_F(OutputPlacementTest, AMarkWhereNoTimeOfBirthIsKeptIsNotTakenForTheProgramsOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the administrator mounts a file system here";
+    const QString at = path(QStringLiteral("mounted"));
+    ASSERT_TRUE(QDir().mkpath(at));
+    const vorlane::test::TMountedImage image(vorlane::test::TMountedImage::TKind::Ext4WithoutBirth,
+                                              path(QStringLiteral("ext4.img")), at);
+    if (!image.Unavailable().isEmpty())
+        GTEST_SKIP() << image.Unavailable().toStdString();
+    const QString film = at + QStringLiteral("/film.mpg");
+    int error = -1;
+    const auto part = TUnfinishedOutput::Make(film, [&] { return at + QStringLiteral("/.film.part-1.mpg"); }, error);
+    ASSERT_NE(part, nullptr) << error;
+    {
+        QFile f(part->WritePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("the output") == 10);
+    }
+    struct statx born {};
+    ASSERT_EQ(::statx(AT_FDCWD, QFile::encodeName(part->Name()).constData(), 0, STATX_BTIME, &born), 0);
+    ASSERT_FALSE(born.stx_mask & STATX_BTIME) << "this file system keeps times of birth";
+    QFile made(part->Name());
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_EQ(TUnfinishedOutput::PartMark(made.handle()), TUnfinishedOutput::TPartMark::Unprovable);
+    // Kept whole where its name is another output's and no number is given.
+    const TUnfinishedOutput::TPlaced placed = part->Place(TOutputPlacement{}, [&](const String&) { return true; }, true, error);
+    EXPECT_EQ(placed.Kept.toStdString(), part->Name().toStdString());
+    EXPECT_EQ(TUnfinishedOutput::FinishedMark(made.handle()), TUnfinishedOutput::TPartMark::Unprovable);
 }
 
 }  // namespace

@@ -32,7 +32,9 @@
 #include <poll.h>
 #include <sys/fanotify.h>
 #include <sys/inotify.h>
+#include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/xattr.h>
 #include <sys/stat.h>
 #include <thread>
@@ -45,6 +47,7 @@
 #include "tests/app/main/AnsweringDialogs.h"
 #include "tests/app/main/ProgramHome.h"
 #include "tests/app/main/ProgramProcess.h"
+#include "tests/harness/MountedImage.h"
 #include "tests/harness/RunTool.h"
 #include "tests/harness/XPointer.h"
 #include "tests/harness/XServerView.h"
@@ -819,6 +822,15 @@ protected:
         return lines.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(Start)));
     }
 
+    // The clip in/Base.mp4 of Seconds, made, and what ffprobe reads of it
+    // (empty when it cannot be read).
+    std::pair<QString, std::string> madeClip(const QString& Base, int Seconds)
+    {
+        const QString clip = first.Home() + QStringLiteral("/in/") + Base + QStringLiteral(".mp4");
+        makeClip(clip, Seconds);
+        return {clip, HasFailure() ? std::string() : whole(clip)};
+    }
+
     QString mounted;   // a file system the test mounted
     QByteArray path;   // PATH before the test changed it
     QString opened;    // where the desktop's opener notes what it opens
@@ -826,6 +838,21 @@ protected:
 
 // What becomes of a run that ends badly: stopped, or killed.
 class OutputEndsX11 : public OutputFilesX11 {};
+
+// The program started without the administrator's powers over permissions,
+// as a user runs it: in an entry of its own, as the test's process keeps
+// those powers from every program it starts from then on.
+class OutputUnsearchableX11 : public OutputFilesX11 {
+protected:
+    // False when the powers cannot be given up.
+    static bool asAUser()
+    {
+        if (::geteuid() != 0)
+            return true;
+        return ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0
+               && ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) == 0;
+    }
+};
 
 }  // namespace
 
@@ -1296,8 +1323,9 @@ TEST_F(OutputEndsX11, APartRestoredWhereNoTimeOfBirthIsKeptIsNamedNotRemoved)
 
 // With Overwrite Files on, a run killed while a whole output takes the
 // place of the user's file at its name leaves only what a later run knows.
-// Killed as it first looks at the user's file, the output is still the
-// part, which the next Convert removes, and the user's file is as it was;
+// Killed as it first looks at the user's file, the output is still hidden,
+// marked whole, and the next Convert puts it beside the user's file, which
+// is as it was;
 // killed once the user's file stands aside, the whole output has the name,
 // and the next Convert names the file replaced, which stays. A part the
 // previous version of the program marked is named as well.
@@ -1355,10 +1383,14 @@ TEST_F(OutputEndsX11, AKillWhileAnOutputReplacesTheUsersFileLeavesWhatALaterRunK
         ASSERT_NO_FATAL_FAILURE(convert(first, later, [&] { return !parts(QStringLiteral("short")).isEmpty() || done(QStringLiteral("short")); }));
         ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("short")) || !first.Running(); }, windowsLimitMs));
         if (!aside) {
-            const QString told = Format(LoadResString(MainConsts::SPartialsRemoved), {output.absolutePath(), hidden.first()});
-            EXPECT_EQ(logLines(first, later, told, QStringLiteral("Unfinished outputs")).join(u'\n').toStdString(), told.toStdString());
+            // The output had finished: it is put beside the user's file.
+            const QString numbered = output.filePath(QStringLiteral("clip_(1).mpg"));
+            const QString told =
+                Format(LoadResString(MainConsts::SWholeOutputPlaced), {hidden.first(), output.absolutePath(), numbered});
+            EXPECT_EQ(logLines(first, later, told, QStringLiteral("The converted file ")).join(u'\n').toStdString(), told.toStdString());
             EXPECT_EQ(contents(name), usersOwn);
-            EXPECT_EQ(everything(output), "clip.mpg short.mpg");
+            EXPECT_EQ(whole(numbered), clipWhole);
+            EXPECT_EQ(everything(output), "clip.mpg clip_(1).mpg short.mpg");
         } else {
             const QStringList told{Format(LoadResString(MainConsts::SUnprovablePartials), {output.absolutePath(), older}),
                                    Format(LoadResString(MainConsts::SReplacedLeft), {output.absolutePath(), hidden.first()})};
@@ -1371,4 +1403,161 @@ TEST_F(OutputEndsX11, AKillWhileAnOutputReplacesTheUsersFileLeavesWhatALaterRunK
         }
         first.End(windowsLimitMs);
     }
+}
+
+// A finished conversion whose folder cannot be written when it is to take
+// its name (made read-only by its user, or immutable by the administrator,
+// during the conversion) is never thrown away: the log names the file it is
+// kept as and what failed, and the next Convert into the folder, once it
+// can be written, puts it at its name and says so.
+TEST_F(OutputEndsX11, AFinishedConversionWhoseFolderCannotBeWrittenIsKeptAndPlacedByTheNextRun)
+{
+    const auto [longClip, longWhole] = madeClip(QStringLiteral("long"), 20);
+    const QString shortClip = madeClip(QStringLiteral("short"), 2).first;
+    ASSERT_FALSE(longWhole.empty() || HasFailure());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    ASSERT_NO_FATAL_FAILURE(storeShown(""));
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+    // The administrator's programs pass over permissions: the folder is
+    // made immutable for them.
+    const bool administrator = ::geteuid() == 0;
+    const auto fix = [&](bool Fixed) {
+        if (!administrator)
+            return QFile::setPermissions(output.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                            | (Fixed ? QFileDevice::Permissions() : QFileDevice::WriteOwner));
+        const vorlane::test::TToolRun run = vorlane::test::RunTool(
+            QStringLiteral("chattr"), {QLatin1String(Fixed ? "+i" : "-i"), output.path()}, QProcess::MergedChannels);
+        return run.Finished && run.ExitCode == 0;
+    };
+    const QString name = output.filePath(QStringLiteral("long.mpg"));
+
+    uint32_t main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {longClip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return writing(QStringLiteral("long")); }));
+    ASSERT_EQ(::kill(first.Pid(), SIGSTOP), 0);
+    held = true;
+    const QStringList written = parts(QStringLiteral("long"));
+    ASSERT_EQ(written.size(), 1) << "the job ended before the folder could be made unwritable";
+    if (!fix(true))
+        GTEST_SKIP() << "the folder cannot be made unwritable here";
+    resumeFirst();
+    const QString kept = output.filePath(written.first());
+    const QString told = QStringLiteral("ERROR: ")
+                         + LoadResStringFmt(FFTaskConsts::SFinishedOutputKept,
+                                            {name,
+                                             LoadResStringFmt(FFTaskConsts::SFolderNotWritable,
+                                                              {String(QLatin1String(administrator ? "Operation not permitted"
+                                                                                           : "Permission denied"))}),
+                                             kept})
+                         + QStringLiteral("  (VIDEO REMOVED:  long.mp4)");
+    const QStringList errors = logLines(first, main, told, QStringLiteral("ERROR: "));
+    ASSERT_TRUE(fix(false));
+    EXPECT_EQ(errors.join(u'\n').toStdString(), told.toStdString());
+    EXPECT_EQ(whole(kept), longWhole) << "the finished conversion is not kept whole";
+    first.End(windowsLimitMs);
+
+    main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed again";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {shortClip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return !parts(QStringLiteral("short")).isEmpty() || done(QStringLiteral("short")); }));
+    ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("short")) || !first.Running(); }, windowsLimitMs));
+    const QString placed =
+        Format(LoadResString(MainConsts::SWholeOutputPlaced), {written.first(), output.absolutePath(), name});
+    EXPECT_EQ(logLines(first, main, placed, QStringLiteral("The converted file ")).join(u'\n').toStdString(),
+              placed.toStdString());
+    EXPECT_EQ(logLines(first, main, placed, QStringLiteral("Unfinished outputs")).join(u'\n').toStdString(), "");
+    EXPECT_EQ(whole(name), longWhole);
+    EXPECT_EQ(everything(output), "long.mpg short.mpg");
+    first.End(windowsLimitMs);
+}
+
+// On a FAT32 or exFAT stick the program converts as anywhere; a crash the
+// instant an output takes its name there (the name held by the empty file
+// made first, the whole output hidden under a name that bears its length,
+// as the engine's placing leaves it) is named at the next Convert for what
+// it is: the whole output is put at the next free name and the empty file
+// is named, and no line tells the user to remove a whole conversion.
+TEST_F(OutputEndsX11, OnFatAndExFatWhatACrashLeavesAsAnOutputTakesItsNameIsNamed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the administrator mounts a file system here";
+    const auto [clip, clipWhole] = madeClip(QStringLiteral("clip"), 3);
+    const QString other = madeClip(QStringLiteral("other"), 2).first;
+    ASSERT_FALSE(clipWhole.empty() || HasFailure());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    ASSERT_NO_FATAL_FAILURE(storeShown(""));
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+    const QString name = output.filePath(QStringLiteral("clip.mpg"));
+    using TKind = vorlane::test::TMountedImage::TKind;
+    for (const TKind kind : {TKind::Fat32, TKind::ExFat}) {
+        SCOPED_TRACE(kind == TKind::Fat32 ? "FAT32" : "exFAT");
+        const vorlane::test::TMountedImage stick(kind, first.Home() + QStringLiteral("/stick.img"), output.path());
+        if (!stick.Unavailable().isEmpty())
+            GTEST_SKIP() << stick.Unavailable().toStdString();
+        uint32_t main = first.Start(windowsLimitMs);
+        ASSERT_NE(main, 0u) << "the window never showed";
+        ASSERT_NO_FATAL_FAILURE(first.Add(main, {clip}, {}, windowsLimitMs));
+        ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return !parts(QStringLiteral("clip")).isEmpty() || done(QStringLiteral("clip")); }));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("clip")) || !first.Running(); }, windowsLimitMs));
+        first.End(windowsLimitMs);
+        ASSERT_EQ(whole(name), clipWhole);
+        ASSERT_EQ(everything(output), "clip.mpg");
+        // What a crash between the two renames leaves.
+        const QString hidden = QStringLiteral(".clip.done-5a-%1.mpg").arg(QFileInfo(name).size(), 0, 16);
+        ASSERT_TRUE(QFile::rename(name, output.filePath(hidden)));
+        ASSERT_NO_FATAL_FAILURE(write(name, QByteArray()));
+
+        main = first.Start(windowsLimitMs);
+        ASSERT_NE(main, 0u) << "the window never showed again";
+        ASSERT_NO_FATAL_FAILURE(first.Add(main, {other}, {}, windowsLimitMs));
+        ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return !parts(QStringLiteral("other")).isEmpty() || done(QStringLiteral("other")); }));
+        ASSERT_TRUE(xpointer::WaitFor([&] { return done(QStringLiteral("other")) || !first.Running(); }, windowsLimitMs));
+        const QString numbered = output.filePath(QStringLiteral("clip_(1).mpg"));
+        const QStringList told{Format(LoadResString(MainConsts::SWholeOutputPlaced), {hidden, output.absolutePath(), numbered}),
+                               Format(LoadResString(MainConsts::SEmptyAtOutputName), {name, numbered})};
+        EXPECT_EQ((logLines(first, main, told.last(), QStringLiteral("The converted file "))
+                   + logLines(first, main, told.last(), name + QStringLiteral(" is empty")))
+                      .join(u'\n').toStdString(),
+                  told.join(u'\n').toStdString());
+        EXPECT_EQ(logLines(first, main, told.last(), QStringLiteral("Hidden files")).join(u'\n').toStdString(), "");
+        EXPECT_EQ(whole(numbered), clipWhole);
+        EXPECT_EQ(everything(output), "clip.mpg clip_(1).mpg other.mpg");
+        first.End(windowsLimitMs);
+    }
+}
+
+// A folder above the output folder made unsearchable during the run: the
+// output takes its name all the same, and Play Video and Open Output Folder
+// after conversion, which cannot reach it, say why in the log.
+TEST_F(OutputUnsearchableX11, PlayAfterTheConversionSaysWhyItCannotReachTheOutput)
+{
+    const auto [clip, clipWhole] = madeClip(QStringLiteral("long"), 20);
+    ASSERT_FALSE(clipWhole.empty());
+    ASSERT_NO_FATAL_FAILURE(noteOpened());
+    ASSERT_NO_FATAL_FAILURE(makeOutputFolder());
+    ASSERT_NO_FATAL_FAILURE(storeShown("\"PlayVideoAfter_Checked\"=\"TRUE\"\n\"OpenOutputFolder_Checked\"=\"TRUE\"\n"));
+    ASSERT_NO_FATAL_FAILURE(measureConvert());
+    ASSERT_TRUE(asAUser()) << std::strerror(errno);
+    const QString name = output.filePath(QStringLiteral("long.mpg"));
+    const QString above = QFileInfo(output.path()).path();
+
+    const uint32_t main = first.Start(windowsLimitMs);
+    ASSERT_NE(main, 0u) << "the window never showed";
+    ASSERT_NO_FATAL_FAILURE(first.Add(main, {clip}, {}, windowsLimitMs));
+    ASSERT_NO_FATAL_FAILURE(convert(first, main, [&] { return writing(QStringLiteral("long")); }));
+    ASSERT_EQ(::kill(first.Pid(), SIGSTOP), 0);
+    held = true;
+    ASSERT_EQ(parts(QStringLiteral("long")).size(), 1) << "the job ended before the folder could be closed";
+    ASSERT_TRUE(QFile::setPermissions(above, QFileDevice::Permissions()));
+    resumeFirst();
+    const QString told = Format(LoadResString(MainConsts::SCannotOpen),
+                                {name, Format(LoadResString(MainConsts::SFolderCannotBeSearched),
+                                              {String(QStringLiteral("Permission denied"))})});
+    const QStringList lines = logLines(first, main, told, QStringLiteral("Cannot open "));
+    ASSERT_TRUE(QFile::setPermissions(above, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_EQ(lines.join(u'\n').toStdString(), told.toStdString());
+    EXPECT_EQ(whole(name), clipWhole);
+    EXPECT_FALSE(QFileInfo::exists(opened)) << "opened: " << contents(opened).toStdString();
+    first.End(windowsLimitMs);
 }
