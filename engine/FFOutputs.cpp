@@ -415,8 +415,9 @@ int TCustomFFmpeg::Join(TFileOptions& o, AVFormatContext* oc, int firstStream)
         if (file.Duration > 0)
             total += file.Duration;
     // A recording time shorter than the inputs ends the output earlier.
-    if (o.RecordingTime != INT64_MAX && total > o.RecordingTime)
-        total = o.RecordingTime;
+    FJoinRecordingTime = o.RecordingTime;
+    if (total > FJoinRecordingTime)
+        total = FJoinRecordingTime;
     FTotalDuration = total > 0 ? total : -1;
     FJoinGroupCount = SourceFileCount();
     FJoinGroup = 0;
@@ -563,7 +564,7 @@ int TCustomFFmpeg::OpenOutput(const String& fileName, bool join)
             Task.FJoinGroupCount = 0;
             Task.FJoinGroup = 0;
         }
-    } undo{*this, FTotalDuration};
+    } undo{*this, FTotalDuration.load()};
 
     if (joining && FSettings.Pass != 0) {
         // Every group's fresh encoder would read the first pass's

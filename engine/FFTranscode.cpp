@@ -229,6 +229,7 @@ void TCustomFFmpeg::Transcode()
         const int64_t now = ff::av_gettime_relative();
         if (now - lastReport >= FProgressInterval) {
             lastReport = now;
+            followJoinTotal();
             ReportProgress(now, timerStart, false, file);
         }
     }
@@ -660,6 +661,20 @@ int64_t TCustomFFmpeg::joinLength(const TSourceFile& input) const
     if (input.Duration > 0 && !input.Cut)
         return std::max(input.Duration, since(input.PicturesEnd));
     return since(input.JoinEnd);
+}
+
+void TCustomFFmpeg::followJoinTotal()
+{
+    if (!FJoinMode || FJoinGroupCount <= 0 || FTotalDuration.load() < 0)
+        return;
+    const size_t group = size_t(FJoinGroup.load());
+    const TSourceFile& current = FSourceFiles[group];
+    int64_t total = current.JoinStart + std::max(current.Duration, joinLength(current));
+    for (size_t i = group + 1; i < FSourceFiles.size(); ++i)
+        total += std::max<int64_t>(0, FSourceFiles[i].Duration);
+    total = std::min(total, FJoinRecordingTime);
+    if (total > 0)
+        FTotalDuration = total;
 }
 
 void TCustomFFmpeg::openInputDecoders(const TSourceFile& input)

@@ -707,7 +707,7 @@ public:
     bool Aborted() const { return FAbort.load(); }
     int DupFrames() const { return FDupFrames; }
     int DropFrames() const { return FDropFrames; }
-    int64_t TotalDuration() const { return FTotalDuration; }
+    int64_t TotalDuration() const { return FTotalDuration.load(); }
     int64_t ProgressInterval() const { return FProgressInterval; }
     void SetProgressInterval(int64_t microseconds) { FProgressInterval = microseconds; }
     // Threads each decoder, and each video filter graph, gets when the
@@ -847,6 +847,10 @@ private:
     bool joinsShortInputs() const;
     // How long an ended input of a join lasts on the output's clock (µs).
     int64_t joinLength(const TSourceFile& input) const;
+    // Sets the total to where a join's read inputs end and the others
+    // would: the one being read lasts at least as far as its packets reach,
+    // those waiting what they say (one changed, what it says when opened).
+    void followJoinTotal();
     // Opens the decoders of one input's streams that are decoded; an input
     // of a join gets them only while it is read. Raises on failure.
     void openInputDecoders(const TSourceFile& input);
@@ -902,7 +906,10 @@ private:
     int64_t FPausedTime = 0;  // µs this conversion waited at its pause gate (its thread's own)
     int FVideoBufferSize = 262144;
     int64_t FLongestInputDuration = -1;
-    int64_t FTotalDuration = -1;
+    // Read while the conversion runs, when its inputs show a join lasts
+    // longer or shorter than they said.
+    std::atomic<int64_t> FTotalDuration{-1};
+    int64_t FJoinRecordingTime = INT64_MAX;  // where the join's output ends at the latest (µs)
     // Audio path: reused for the whole conversion, they only grow.
     std::vector<uint8_t> FAudioBuffer, FSilenceBuffer, FHookBuffer, FChannelMapBuffer;
     // Statistics.

@@ -1157,6 +1157,14 @@ TEST_F(FFJoinNumberedTest, EveryClipJoinsWholeWhateverItBecameSinceItWasAdded)
             EXPECT_NEAR(double(task.TotalDuration()) / 1e6, double(lengths) / 1e6, 0.04);
         }
         ASSERT_TRUE(later());
+        // How far past its total each report's progress went at most.
+        double furthest = 0;
+        task.SetProgressInterval(0);
+        task.OnProgress = TProgressEvent::FromFunction(
+            [&furthest](TObject*, int, int, int, float, float, int64_t, int64_t current, int64_t total) {
+                if (total > 0)
+                    furthest = std::max(furthest, double(current) / double(total));
+            });
         task.Start();
         ASSERT_FALSE(task.Failed()) << task.ErrorMessage().toStdString();
 
@@ -1170,6 +1178,11 @@ TEST_F(FFJoinNumberedTest, EveryClipJoinsWholeWhateverItBecameSinceItWasAdded)
         EXPECT_TRUE(distinct == sources) << firstDifference(distinct, sources);
         for (size_t i = 2; i < shown.size(); ++i)
             ASSERT_FALSE(shown[i] == shown[i - 1] && shown[i] == shown[i - 2]) << text(shown, i - 2, 6);
+        // The total the task shows as it ends follows the clip as it became:
+        // the progress ends at 100 % of the pictures written.
+        const double ran = double(shown.size()) * Frame;
+        EXPECT_NEAR(double(task.TotalDuration()) / 1e6, ran, 0.01 * ran) << "total shown, s";
+        EXPECT_LE(furthest, 1.01);
         if (change.ToolShowsAll) {
             const QString reference = toolJoin(made);
             ASSERT_FALSE(reference.isEmpty());
@@ -1305,8 +1318,12 @@ struct TRecordingsCase {
     const char* Threads = "4";
     double Between = 0;  // when not 0, every second recording's length (both under a second)
     std::vector<double> Lengths = {};  // when not empty, the recordings' lengths in turn
-    const char* Sound = "aac";         // the sound's encoder
+    const char* Sound = "aac";         // the sound's encoder and its options
     int SoundFrame = 1024;             // its samples a frame
+    const char* Container = "mpegts";  // the recordings' container
+    // Noise too quiet to be taken for the tone in each recording's second
+    // half: its sound's rate, where that varies, rises there.
+    bool LoudLater = false;
     double length(int i) const
     {
         return !Lengths.empty() ? Lengths[size_t(i) % Lengths.size()] : Between > 0 && i % 2 == 1 ? Between : Seconds;
@@ -1332,6 +1349,11 @@ const TRecordingsCase kRecordingsCases[] = {
     // Sound whose packets each hold several frames: the recordings last
     // their own length, no picture standing for the time between.
     {"FiveMpeg2WithAc3", 5, 4, VORLANE_MPEG2, "4", 0, {}, "ac3", 1536},
+    // Sound of a variable rate, quiet then loud, in both containers: a
+    // length taken from a rate the bytes keep to would be wrong.
+    {"FiveMpeg2WithVariableRateMp3", 5, 4, VORLANE_MPEG2, "4", 0, {}, "libmp3lame -q:a 2", 1152, "mpegts", true},
+    {"FiveMpeg2WithVariableRateMp3InAProgramStream", 5, 4, VORLANE_MPEG2, "4", 0, {}, "libmp3lame -q:a 2", 1152,
+     "vob", true},
 };
 
 // Recording i's pictures have the blue difference 16 + 11 (i mod 20) and the
@@ -1375,16 +1397,19 @@ protected:
         for (int i = 0; i < c.Count; ++i) {
             graph += QStringLiteral("color=c=black:s=64x48:r=25:d=%1,format=yuv420p,"
                                     "geq=lum=16+8*mod(N\\,25):cb=%2:cr=%3[v%4];"
-                                    "aevalsrc=exprs=0.5*sin(2*PI*1000*t)*lt(t\\,0.04):s=48000:n=%5:d=%1[a%4];")
+                                    "aevalsrc=exprs=0.5*sin(2*PI*1000*t)*lt(t\\,0.04)+%6:s=48000:n=%5:d=%1[a%4];")
                          .arg(c.length(i))
                          .arg(16 + 11 * (i % kRecordingsPerBlue))
                          .arg(16 + 11 * (i / kRecordingsPerBlue))
                          .arg(i)
-                         .arg(c.SoundFrame);
+                         .arg(c.SoundFrame)
+                         .arg(c.LoudLater ? QStringLiteral("0.02*(random(0)-0.5)*gte(t\\,%1/2)").arg(c.length(i))
+                                          : QStringLiteral("0"));
             outputs << QStringLiteral("-map") << QStringLiteral("[v%1]").arg(i) << QStringLiteral("-map")
                     << QStringLiteral("[a%1]").arg(i) << QString::fromLatin1(c.Codec).split(QLatin1Char(' '))
-                    << QStringLiteral("-c:a") << QString::fromLatin1(c.Sound) << QStringLiteral("-threads")
-                    << QStringLiteral("1") << path(QStringLiteral("rec%1.ts").arg(i));
+                    << QStringLiteral("-c:a") << QString::fromLatin1(c.Sound).split(QLatin1Char(' '))
+                    << QStringLiteral("-threads") << QStringLiteral("1") << QStringLiteral("-f")
+                    << QString::fromLatin1(c.Container) << path(QStringLiteral("rec%1.ts").arg(i));
         }
         graph.chop(1);
         const vorlane::test::TToolRun run = vorlane::test::RunTool(
@@ -1406,6 +1431,47 @@ protected:
         return name;
     }
 
+    // The recording and picture of each of the case's pictures, in order.
+    static std::vector<TNumber> picturesOf(const TRecordingsCase& c)
+    {
+        std::vector<TNumber> pictures;
+        for (int i = 0; i < c.Count; ++i)
+            for (int n = 0; n < int(std::lround(c.length(i) * 25)); ++n)
+                pictures.push_back({i, n % 25});
+        return pictures;
+    }
+
+    // Each recording's tone starts with its first picture, shown at the
+    // given places of the output's pictures: both are placed from the
+    // output's start, where its earliest stream starts. The first
+    // recording's tone comes as late after its picture as the tool places it
+    // (the encoders' delays); at every seam it keeps within a picture's time
+    // of that (sound whose frames fall across the pictures' edges comes a
+    // part of a picture's time earlier or later).
+    static void expectSoundWithPictures(const QString& output, const std::vector<size_t>& firsts)
+    {
+        const TPackets out = readPackets(output);
+        ASSERT_FALSE(out.Video.empty());
+        ASSERT_FALSE(out.Audio.empty());
+        const double videoStart = *std::min_element(out.Video.begin(), out.Video.end()) -
+                                  std::min(*std::min_element(out.Video.begin(), out.Video.end()),
+                                           *std::min_element(out.Audio.begin(), out.Audio.end()));
+        const std::vector<int16_t> sound = placedSound(output);
+        double firstLate = 0;
+        double heard = -1;  // the tone before, which lasts 40 ms
+        for (size_t i = 0; i < firsts.size(); ++i) {
+            const double pictureAt = videoStart + double(firsts[i]) * Frame;
+            heard = firstHeard(sound, std::max(pictureAt - 0.1, heard + 0.05));
+            const double late = heard - pictureAt;
+            if (i == 0) {
+                firstLate = late;
+                EXPECT_NEAR(late, 0, 0.03);
+            }
+            EXPECT_GE(late - firstLate, -Frame) << "recording " << i;
+            EXPECT_LE(late - firstLate, 0.05) << "recording " << i;
+        }
+    }
+
     QTemporaryDir FDir;
 };
 
@@ -1420,10 +1486,7 @@ TEST_P(FFJoinedRecordingsTest, EveryPictureOfEveryRecordingIsShownInOrderWithIts
     const TRecordingsCase& c = GetParam();
     const QString joined = makeJoined(c);
     ASSERT_FALSE(joined.isEmpty());
-    std::vector<TNumber> sources;
-    for (int i = 0; i < c.Count; ++i)
-        for (int n = 0; n < int(std::lround(c.length(i) * 25)); ++n)
-            sources.push_back({i, n % 25});
+    const std::vector<TNumber> sources = picturesOf(c);
 
     TCustomFFmpeg task;
     task.ParseOptions(AnsiString("-threads ") + c.Threads);
@@ -1451,33 +1514,63 @@ TEST_P(FFJoinedRecordingsTest, EveryPictureOfEveryRecordingIsShownInOrderWithIts
     for (size_t i = 2; i < shown.size(); ++i)
         ASSERT_FALSE(shown[i] == shown[i - 1] && shown[i] == shown[i - 2]) << text(shown, i - 2, 6);
 
-    // Each recording's tone starts with its first picture: both are placed
-    // from the output's start, where its earliest stream starts.
-    const TPackets out = readPackets(output);
-    ASSERT_FALSE(out.Video.empty());
-    ASSERT_FALSE(out.Audio.empty());
-    const double videoStart = *std::min_element(out.Video.begin(), out.Video.end()) -
-                              std::min(*std::min_element(out.Video.begin(), out.Video.end()),
-                                       *std::min_element(out.Audio.begin(), out.Audio.end()));
-    // The first recording's tone comes as late after its picture as the
-    // tool places it (the encoders' delays); at every seam it keeps within
-    // a picture's time of that.
-    const std::vector<int16_t> sound = placedSound(output);
-    double firstLate = 0;
-    double heard = -1;  // the tone before, which lasts 40 ms
+    std::vector<size_t> firsts;
     for (int i = 0; i < c.Count; ++i) {
         const auto first = std::find(shown.begin(), shown.end(), TNumber{i, 0});
         ASSERT_NE(first, shown.end()) << "recording " << i;
-        const double pictureAt = videoStart + double(first - shown.begin()) * Frame;
-        heard = firstHeard(sound, std::max(pictureAt - 0.1, heard + 0.05));
-        const double late = heard - pictureAt;
-        if (i == 0) {
-            firstLate = late;
-            EXPECT_NEAR(late, 0, 0.03);
-        }
-        EXPECT_GE(late - firstLate, -0.02) << "recording " << i;
-        EXPECT_LE(late - firstLate, 0.05) << "recording " << i;
+        firsts.push_back(size_t(first - shown.begin()));
     }
+    expectSoundWithPictures(output, firsts);
+}
+
+// A clip after recordings joined end to end starts where their pictures and
+// sound end, whatever their file says of its length (sound of a variable
+// rate makes it say more): no picture stands in a hole before the clip, and
+// the clip's sound starts with its pictures as every recording's does.
+TEST_P(FFJoinedRecordingsTest, AClipJoinedAfterThemStartsWhereTheyEndWithItsSound)
+{
+    const TRecordingsCase& c = GetParam();
+    if (c.Lengths.empty() && c.SoundFrame == 1024)
+        GTEST_SKIP() << "the recordings of short lengths and those of sound in longer frames show it";
+    TRecordingsCase after = c;
+    after.Count = 1;
+    after.Lengths = {2};
+    const QString clip = path(QStringLiteral("after.ts"));
+    ASSERT_TRUE(QFile::rename(makeJoined(after), clip));
+    const QString joined = makeJoined(c);
+    ASSERT_FALSE(joined.isEmpty());
+    std::vector<TNumber> sources = picturesOf(c);
+    const size_t clipFrom = sources.size();
+    for (int n = 0; n < 50; ++n)
+        sources.push_back({0, n % 25});
+
+    TCustomFFmpeg task;
+    ASSERT_GE(task.OpenInput(nullptr, joined), 0) << task.LastErrorText().toStdString();
+    ASSERT_GE(task.OpenInput(nullptr, clip), 0) << task.LastErrorText().toStdString();
+    task.ParseOptions("-target pal-dvd -threads 1");
+    const QString output = path(QStringLiteral("out.mpg"));
+    ASSERT_EQ(task.OpenOutput(output, true), 0) << task.LastErrorText().toStdString();
+    task.Start();
+    ASSERT_FALSE(task.Failed()) << task.ErrorMessage().toStdString();
+
+    const std::vector<TNumber> shown = shownRecordings(output);
+    std::vector<TNumber> distinct = shown;
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    ASSERT_TRUE(distinct == sources) << firstDifference(distinct, sources);
+    // Where each source picture is first shown.
+    std::vector<size_t> at;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (i == 0 || !(shown[i] == shown[i - 1]))
+            at.push_back(i);
+    // The clip's first picture follows the recordings' last one.
+    const double hole = double(at[clipFrom] - at[clipFrom - 1] - 1) * Frame;
+    EXPECT_LE(hole, Frame + 0.001) << "a hole of " << hole << " s before the clip";
+
+    std::vector<size_t> firsts;
+    for (size_t k = 0; k < sources.size(); ++k)
+        if (k == 0 || k == clipFrom || sources[k].Clip != sources[k - 1].Clip)
+            firsts.push_back(at[k]);
+    expectSoundWithPictures(output, firsts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Joins, FFJoinedRecordingsTest, ::testing::ValuesIn(kRecordingsCases),
