@@ -21,18 +21,9 @@
 #include "platform/rtl/Format.h"
 
 using namespace FFDecodeConsts;
+using namespace FFDecodeTime;
 
 namespace {
-
-constexpr AVRational microseconds{1, 1000000};
-
-// A zero denominator would make every rescale divide by zero.
-AVRational usableTimeBase(AVRational tb)
-{
-    if (tb.den == 0)
-        tb.den = tb.num != 0 ? tb.num : 1;
-    return tb;
-}
 
 // Case as the libraries compare keys by default (ignored).
 String metadataText(const AVDictionary* dict, const char* key)

@@ -18,6 +18,20 @@ extern "C" {
 #include "platform/rtl/ResString.h"
 #include "platform/rtl/String.h"
 
+// Stream times read by the decoder and by the length measure of joined
+// recordings, both in microseconds.
+namespace FFDecodeTime {
+inline constexpr AVRational microseconds{1, 1000000};
+
+// A zero denominator would make every rescale divide by zero.
+inline AVRational usableTimeBase(AVRational tb)
+{
+    if (tb.den == 0)
+        tb.den = tb.num != 0 ? tb.num : 1;
+    return tb;
+}
+}  // namespace FFDecodeTime
+
 namespace FFDecodeConsts {
 VORLANE_RESOURCESTRING(SUnknownInputFormat, "Unknown input format: %s");
 VORLANE_RESOURCESTRING(SOptionNotFound, "Option %s not found, ignored.");

@@ -11,17 +11,9 @@
 #include "engine/FFDecodeAdts.h"
 #include "engine/MyUtils.h"
 
+using namespace FFDecodeTime;
+
 namespace {
-
-constexpr AVRational microseconds{1, 1000000};
-
-// A zero denominator would make every rescale divide by zero.
-AVRational usableTimeBase(AVRational tb)
-{
-    if (tb.den == 0)
-        tb.den = tb.num != 0 ? tb.num : 1;
-    return tb;
-}
 
 AVRational streamFrameRate(const AVStream* st)
 {
